@@ -1,0 +1,47 @@
+#include "fakes/temp_dir.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fakes {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quarnel-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+IsolatedHome::IsolatedHome() {
+  setenv("HOME", (path() / "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", data_home().c_str(), 1);
+  setenv("XDG_CACHE_HOME", (path() / "xdg-cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (path() / "xdg-config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (path() / "xdg-runtime").c_str(), 1);
+  std::filesystem::create_directories(path() / "home");
+}
+
+IsolatedHome::~IsolatedHome() = default;
+
+void write_file(const std::filesystem::path& p, const std::string& contents) {
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace fakes
