@@ -1,0 +1,55 @@
+#include "platform/folders.hpp"
+
+#include <fstream>
+#include <string>
+
+#include "app/env.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An XDG base folder: the variable when it holds an absolute path, else $HOME/<fallback>.
+std::optional<fs::path> xdg_base(const char* variable, const char* fallback) {
+  if (auto v = app::env::get(variable); v && !v->empty() && fs::path(*v).is_absolute())
+    return fs::path(*v);
+  auto home = home_dir();
+  if (!home) return std::nullopt;
+  return *home / fallback;
+}
+
+// A folder of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else $HOME/<fallback>.
+std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallback) {
+  auto home = home_dir();
+  if (!home) return std::nullopt;
+  if (auto config = config_dir()) {
+    std::ifstream in(*config / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key + "=", 0) != 0) continue;
+      std::string value = line.substr(key.size() + 1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      if (value.rfind("$HOME", 0) == 0) return *home / value.substr(value.size() > 5 ? 6 : 5);
+      if (fs::path(value).is_absolute()) return fs::path(value);
+    }
+  }
+  return *home / fallback;
+}
+
+}  // namespace
+
+std::optional<fs::path> home_dir() {
+  auto home = app::env::get("HOME");
+  if (!home || home->empty()) return std::nullopt;
+  return fs::path(*home);
+}
+
+std::optional<fs::path> data_dir() { return xdg_base("XDG_DATA_HOME", ".local/share"); }
+std::optional<fs::path> cache_dir() { return xdg_base("XDG_CACHE_HOME", ".cache"); }
+std::optional<fs::path> config_dir() { return xdg_base("XDG_CONFIG_HOME", ".config"); }
+std::optional<fs::path> desktop_dir() { return xdg_user_dir("XDG_DESKTOP_DIR", "Desktop"); }
+std::optional<fs::path> download_dir() { return xdg_user_dir("XDG_DOWNLOAD_DIR", "Downloads"); }
+
+}  // namespace platform
