@@ -19,10 +19,12 @@ std::optional<fs::path> xdg_base(const char* variable, const char* fallback) {
   return *home / fallback;
 }
 
-// A folder of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else $HOME/<fallback>.
+// A folder of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else $HOME/<fallback>. The file
+// is shell syntax, so a later line for the same key wins.
 std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallback) {
   auto home = home_dir();
   if (!home) return std::nullopt;
+  std::optional<fs::path> found;
   if (auto config = config_dir()) {
     std::ifstream in(*config / "user-dirs.dirs");
     std::string line;
@@ -31,10 +33,15 @@ std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallbac
       std::string value = line.substr(key.size() + 1);
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-      if (value.rfind("$HOME", 0) == 0) return *home / value.substr(value.size() > 5 ? 6 : 5);
-      if (fs::path(value).is_absolute()) return fs::path(value);
+      if (value == "$HOME" || value == "$HOME/")
+        found = *home;
+      else if (value.rfind("$HOME/", 0) == 0)
+        found = *home / value.substr(6);
+      else if (fs::path(value).is_absolute())
+        found = fs::path(value);
     }
   }
+  if (found) return found;
   return *home / fallback;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Whole-file replacement for the launcher's state files, with the previous contents kept
+// beside the target as "<path>.bak".
+namespace infra::fs_atomic {
+
+// Writes `contents` to a temporary file next to `path`, flushes it to disk, moves the current
+// file (if any) to its backup and renames the temporary file into place.
+std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
+                                              std::string contents);
+
+// "<path>.bak": the path's text with ".bak" appended. Touches no file.
+std::filesystem::path backup_path_for(const std::filesystem::path& path);
+
+// The file's text, or its backup's when the file is missing, unreadable, not UTF-8 or blank.
+std::optional<std::string> read_to_string_with_backup(const std::filesystem::path& path);
+
+}  // namespace infra::fs_atomic

@@ -1,0 +1,81 @@
+#include "infra/fs_copy.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace infra::fs_copy {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Identity of a folder with links resolved; the chain of folders being copied holds these.
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> folder_id(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return FolderId{st.st_dev, st.st_ino};
+}
+
+std::expected<void, std::string> copy_file_item(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const fs::path parent = to.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec)
+    return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
+                           ec.message());
+  return {};
+}
+
+std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
+                                           std::vector<FolderId>& chain) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return std::unexpected("Не удалось создать " + target.string() + ": " + ec.message());
+
+  auto read_error = [&](const std::error_code& e) {
+    return std::unexpected("Ошибка чтения " + source.string() + ": " + e.message());
+  };
+  fs::directory_iterator it(source, ec);
+  if (ec) return read_error(ec);
+
+  // A failing step of the listing ends the loop with `ec` set.
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path from = it->path();
+    const fs::path to = target / from.filename();
+    std::error_code type_error;
+    if (fs::is_directory(from, type_error)) {
+      auto id = folder_id(from);
+      if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) continue;
+      if (id) chain.push_back(*id);
+      auto copied = copy_tree(from, to, chain);
+      if (id) chain.pop_back();
+      if (!copied) return copied;
+    } else if (auto copied = copy_file_item(from, to); !copied) {
+      return copied;
+    }
+  }
+  if (ec) return read_error(ec);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> copy_dir_recursive(const fs::path& source,
+                                                    const fs::path& target) {
+  std::vector<FolderId> chain;
+  if (auto id = folder_id(source)) chain.push_back(*id);
+  return copy_tree(source, target, chain);
+}
+
+}  // namespace infra::fs_copy

@@ -1,0 +1,16 @@
+#pragma once
+// Recursive folder copy: creates folders, follows links, overwrites existing files, never
+// deletes anything and stops at the first error.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace infra::fs_copy {
+
+// Copies the tree under `source` into `target`. A link to a folder is copied as a real folder,
+// except one that leads back to a folder being copied (that would recurse without end): it is
+// skipped.
+std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path& source,
+                                                    const std::filesystem::path& target);
+
+}  // namespace infra::fs_copy

@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 checks for text read from files and for file names that must become valid text.
+#include <string>
+#include <string_view>
+
+namespace infra::utf8 {
+
+// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or truncated sequences).
+bool is_valid(std::string_view bytes);
+
+// The bytes with every ill-formed sequence replaced by U+FFFD.
+std::string to_lossy(std::string_view bytes);
+
+// True when every code point is Unicode white space (so an empty text is blank too).
+// Ill-formed bytes count as not blank.
+bool is_blank(std::string_view text);
+
+}  // namespace infra::utf8

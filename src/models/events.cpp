@@ -1,0 +1,14 @@
+#include "models/events.hpp"
+
+namespace models::events {
+
+std::string to_json(const DownloadProgressPayload& p) { return json::write_compact(p); }
+std::string to_json(const GameConsoleLinePayload& p) { return json::write_compact(p); }
+std::string to_json(const GameProcessExitedPayload& p) { return json::write_compact(p); }
+std::string to_json(const PlaytimeUpdatedPayload& p) { return json::write_compact(p); }
+std::string to_json(const LastPlayedUpdatedPayload& p) { return json::write_compact(p); }
+std::string to_json(const MrpackImportProgressPayload& p) { return json::write_compact(p); }
+std::string to_json(const CurseforgeInstallProgressPayload& p) { return json::write_compact(p); }
+std::string to_json(const ExternalImportProgressPayload& p) { return json::write_compact(p); }
+
+}  // namespace models::events

@@ -1,0 +1,118 @@
+#pragma once
+// Payloads of the events that report downloads, launches and imports to the page. Each is
+// written compactly with every key present (null for an absent value), in declaration order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "json/record.hpp"
+
+namespace models::events {
+
+struct DownloadProgressPayload {
+  std::string version_id;
+  std::uint64_t downloaded = 0;
+  std::uint64_t total = 0;
+  float percent = 0;
+
+  static constexpr std::string_view event_name = "download-progress";
+  static constexpr std::string_view json_name = "DownloadProgressPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("version_id", &DownloadProgressPayload::version_id),
+                      json::field("downloaded", &DownloadProgressPayload::downloaded),
+                      json::field("total", &DownloadProgressPayload::total),
+                      json::field("percent", &DownloadProgressPayload::percent)};
+  }
+};
+
+struct GameConsoleLinePayload {
+  std::string line;
+  std::string source;  // "stdout" or "stderr"
+
+  static constexpr std::string_view event_name = "game-console-line";
+  static constexpr std::string_view json_name = "GameConsoleLinePayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("line", &GameConsoleLinePayload::line),
+                      json::field("source", &GameConsoleLinePayload::source)};
+  }
+};
+
+struct GameProcessExitedPayload {
+  std::optional<std::int32_t> exit_code;  // none when the process ended without a status
+
+  static constexpr std::string_view event_name = "game-process-exited";
+  static constexpr std::string_view json_name = "GameProcessExitedPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("exit_code", &GameProcessExitedPayload::exit_code)};
+  }
+};
+
+struct PlaytimeUpdatedPayload {
+  std::string profile_id;
+  std::uint64_t delta_seconds = 0;
+  std::uint64_t total_seconds = 0;
+
+  static constexpr std::string_view event_name = "playtime-updated";
+  static constexpr std::string_view json_name = "PlaytimeUpdatedPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("profile_id", &PlaytimeUpdatedPayload::profile_id),
+                      json::field("delta_seconds", &PlaytimeUpdatedPayload::delta_seconds),
+                      json::field("total_seconds", &PlaytimeUpdatedPayload::total_seconds)};
+  }
+};
+
+struct LastPlayedUpdatedPayload {
+  std::string profile_id;
+  std::uint64_t last_played_at = 0;  // Unix seconds
+
+  static constexpr std::string_view event_name = "last-played-updated";
+  static constexpr std::string_view json_name = "LastPlayedUpdatedPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("profile_id", &LastPlayedUpdatedPayload::profile_id),
+                      json::field("last_played_at", &LastPlayedUpdatedPayload::last_played_at)};
+  }
+};
+
+// The one shape of the three import-progress events; each event keeps its own record type.
+struct ImportProgress {
+  std::string phase;
+  std::optional<std::uint32_t> current;
+  std::optional<std::uint32_t> total;
+  std::optional<std::string> message;
+
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("phase", &ImportProgress::phase),
+                      json::field("current", &ImportProgress::current),
+                      json::field("total", &ImportProgress::total),
+                      json::field("message", &ImportProgress::message)};
+  }
+};
+
+struct MrpackImportProgressPayload : ImportProgress {
+  static constexpr std::string_view event_name = "mrpack-import-progress";
+  static constexpr std::string_view json_name = "MrpackImportProgressPayload";
+};
+
+struct CurseforgeInstallProgressPayload : ImportProgress {
+  static constexpr std::string_view event_name = "curseforge-install-progress";
+  static constexpr std::string_view json_name = "CurseforgeInstallProgressPayload";
+};
+
+struct ExternalImportProgressPayload : ImportProgress {
+  static constexpr std::string_view event_name = "external-import-progress";
+  static constexpr std::string_view json_name = "ExternalImportProgressPayload";
+};
+
+// Compact JSON of a payload, as it is sent with its event.
+std::string to_json(const DownloadProgressPayload& p);
+std::string to_json(const GameConsoleLinePayload& p);
+std::string to_json(const GameProcessExitedPayload& p);
+std::string to_json(const PlaytimeUpdatedPayload& p);
+std::string to_json(const LastPlayedUpdatedPayload& p);
+std::string to_json(const MrpackImportProgressPayload& p);
+std::string to_json(const CurseforgeInstallProgressPayload& p);
+std::string to_json(const ExternalImportProgressPayload& p);
+
+}  // namespace models::events

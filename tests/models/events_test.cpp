@@ -1,0 +1,43 @@
+#include "models/events.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace models::events;
+
+TEST(EventPayloads, SerialiseCompactlyInDeclarationOrder) {
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"download progress",
+       to_json(DownloadProgressPayload{"1.20.1", 1048576, 18446744073709551615ull, 33.333332f}),
+       R"({"version_id":"1.20.1","downloaded":1048576,"total":18446744073709551615,"percent":33.333332})"},
+      {"download done", to_json(DownloadProgressPayload{"x", 5, 5, 100.0f}),
+       R"({"version_id":"x","downloaded":5,"total":5,"percent":100.0})"},
+      {"console line", to_json(GameConsoleLinePayload{"[Render] \"ok\"\tdone", "stderr"}),
+       R"({"line":"[Render] \"ok\"\tdone","source":"stderr"})"},
+      {"exit with status", to_json(GameProcessExitedPayload{-1}), R"({"exit_code":-1})"},
+      {"exit without status", to_json(GameProcessExitedPayload{}), R"({"exit_code":null})"},
+      {"playtime", to_json(PlaytimeUpdatedPayload{"p1", 60, 3600}),
+       R"({"profile_id":"p1","delta_seconds":60,"total_seconds":3600})"},
+      {"last played", to_json(LastPlayedUpdatedPayload{"p1", 1700000000}),
+       R"({"profile_id":"p1","last_played_at":1700000000})"},
+      {"mrpack without counts", to_json(MrpackImportProgressPayload{{"x", {}, {}, {}}}),
+       R"({"phase":"x","current":null,"total":null,"message":null})"},
+      {"curseforge with counts",
+       to_json(CurseforgeInstallProgressPayload{{"mods", 3, 10, "Загрузка"}}),
+       R"({"phase":"mods","current":3,"total":10,"message":"Загрузка"})"},
+      {"external import", to_json(ExternalImportProgressPayload{{"copy", 4294967295u, 0, {}}}),
+       R"({"phase":"copy","current":4294967295,"total":0,"message":null})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.json, c.expected);
+  }
+}
+
+}  // namespace
