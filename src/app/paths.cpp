@@ -1,0 +1,127 @@
+#include "app/paths.hpp"
+
+#include <array>
+#include <optional>
+#include <system_error>
+
+#include "app/game_data_migrate.hpp"
+#include "infra/file_text.hpp"
+#include "infra/fs_atomic.hpp"
+#include "json/record.hpp"
+#include "models/profile.hpp"
+#include "platform/folders.hpp"
+#include "services/game/settings/store.hpp"
+
+namespace app::paths {
+namespace {
+
+namespace fs = std::filesystem;
+using app::game_data_migrate::game_root_from_directory_setting;
+using app::game_data_migrate::same_path;
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::optional<std::string> config_id_at(const fs::path& path) {
+  auto text = infra::file_text::read_text(path);
+  if (!text) return std::nullopt;
+  auto config = json::read<models::profile::InstanceConfig>(*text);
+  if (!config) return std::nullopt;
+  return std::move(config->id);
+}
+
+// The id of an instance folder: config.json when it parses, else its backup.
+std::optional<std::string> instance_folder_id(const fs::path& folder) {
+  const fs::path config = folder / "config.json";
+  if (auto id = config_id_at(config)) return id;
+  return config_id_at(infra::fs_atomic::backup_path_for(config));
+}
+
+std::expected<fs::path, std::string> under_game_root(const char* name) {
+  auto root = game_root_dir();
+  if (!root) return std::unexpected(root.error());
+  return *root / name;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> launcher_data_dir() {
+  auto data = platform::data_dir();
+  if (!data) return std::unexpected("Не удалось получить папку данных");
+  return *data / "Quarnel";
+}
+
+std::expected<fs::path, std::string> game_root_dir() {
+  return game_root_from_directory_setting(
+      services::game::settings::load_settings_from_disk().game_directory);
+}
+
+std::expected<fs::path, std::string> versions_dir() { return under_game_root("versions"); }
+std::expected<fs::path, std::string> libraries_dir() { return under_game_root("libraries"); }
+std::expected<fs::path, std::string> instances_root_dir() { return under_game_root("instances"); }
+
+std::expected<fs::path, std::string> instance_dir(std::string_view id) {
+  auto root = instances_root_dir();
+  if (!root) return std::unexpected(root.error());
+  if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
+  const fs::path named = *root / std::string(id);
+  if (is_dir(named)) return named;
+  if (!is_dir(*root)) return named;
+
+  std::error_code ec;
+  fs::directory_iterator it(*root, ec);
+  if (ec) return std::unexpected("Ошибка чтения папки instances: " + ec.message());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    const fs::path folder = it->path();
+    if (!is_dir(folder)) continue;
+    const fs::path config = folder / "config.json";
+    if (!is_file(config) && !is_file(infra::fs_atomic::backup_path_for(config))) continue;
+    if (auto found = instance_folder_id(folder); found && *found == id) return folder;
+  }
+  if (ec) return std::unexpected("Ошибка чтения entry instances: " + ec.message());
+  return named;
+}
+
+std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id) {
+  auto data = launcher_data_dir();
+  if (!data) return std::unexpected(data.error());
+  if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
+  return *data / "build_preset_icons" / (std::string(id) + ".png");
+}
+
+std::expected<void, std::string> ensure_game_data_layout() {
+  auto root = game_root_from_directory_setting(
+      services::game::settings::load_settings_from_disk().game_directory);
+  if (!root) return std::unexpected(root.error());
+  auto default_root = game_root_from_directory_setting(std::nullopt);
+  if (!default_root) return std::unexpected(default_root.error());
+  auto data = launcher_data_dir();
+  if (!data) return std::unexpected(data.error());
+
+  std::error_code ec;
+  fs::create_directories(*root, ec);
+  if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
+
+  // Earlier releases kept these directly in the launcher data folder.
+  for (const char* name : {"instances", "runtimes", "forge_installers"}) {
+    const fs::path legacy = *data / name;
+    const fs::path target = *root / name;
+    if (!is_dir(legacy) || same_path(legacy, target)) continue;
+    if (auto merged = app::game_data_migrate::merge_directory(legacy, target); !merged)
+      return merged;
+    if (is_dir(legacy) && fs::is_empty(legacy, ec) && !ec) fs::remove(legacy, ec);
+  }
+
+  if (!same_path(*root, *default_root) && is_dir(*default_root))
+    return app::game_data_migrate::migrate_between_game_roots(*default_root, *root);
+  return {};
+}
+
+}  // namespace app::paths

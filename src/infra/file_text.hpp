@@ -1,0 +1,12 @@
+#pragma once
+// Reading one whole file as UTF-8 text, with the system's error text on failure.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace infra::file_text {
+
+// The file's contents; fails with the system error text, or when the bytes are not UTF-8.
+std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
+
+}  // namespace infra::file_text

@@ -1,0 +1,167 @@
+#include "services/game/cache.hpp"
+
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "app/paths.hpp"
+#include "platform/folders.hpp"
+
+namespace services::game::cache {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> cache_root() {
+  auto data = app::paths::launcher_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return *data / "cache";
+}
+
+std::expected<fs::path, std::string> under_cache(const fs::path& rel) {
+  auto root = cache_root();
+  if (!root) return std::unexpected(root.error());
+  return *root / rel;
+}
+
+std::expected<void, std::string> create_folder(const std::expected<fs::path, std::string>& folder,
+                                               const char* message) {
+  if (!folder) return std::unexpected(folder.error());
+  std::error_code ec;
+  fs::create_directories(*folder, ec);
+  if (ec) return std::unexpected(std::string(message) + ec.message());
+  return {};
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// Merges a legacy folder into its new place, then deletes it whole: files the merge skipped
+// because the new place had them are discarded, the new copy wins.
+std::expected<void, std::string> absorb_legacy(const fs::path& legacy,
+                                               const std::expected<fs::path, std::string>& target) {
+  if (!target) return std::unexpected(target.error());
+  if (!is_dir(legacy)) return {};
+  if (auto merged = copy_tree_merge(legacy, *target); !merged) return merged;
+  std::error_code ec;
+  fs::remove_all(legacy, ec);
+  return {};
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> tmp_cache_dir() { return under_cache("tmp"); }
+std::expected<fs::path, std::string> avatars_mc_cache_dir() { return under_cache("avatars/mc"); }
+std::expected<fs::path, std::string> avatars_ely_cache_dir() { return under_cache("avatars/ely"); }
+
+std::expected<void, std::string> ensure_launcher_cache_layout() {
+  if (auto r = create_folder(avatars_ely_cache_dir(), "Не удалось создать папку кэша аватаров: ");
+      !r)
+    return r;
+  if (auto r = create_folder(avatars_mc_cache_dir(),
+                             "Не удалось создать папку кэша аватаров Minecraft: ");
+      !r)
+    return r;
+  if (auto r = create_folder(tmp_cache_dir(), "Не удалось создать папку временных файлов: "); !r)
+    return r;
+  return migrate_legacy_launcher_cache();
+}
+
+std::expected<void, std::string> migrate_legacy_launcher_cache() {
+  std::optional<fs::path> os_cache = platform::cache_dir();
+  if (!os_cache) os_cache = platform::data_dir();
+  if (os_cache) {
+    if (auto r =
+            absorb_legacy(*os_cache / "quarnelapp" / "avatars" / "ely", avatars_ely_cache_dir());
+        !r)
+      return r;
+  }
+  auto data = app::paths::launcher_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return absorb_legacy(*data / "tmp", tmp_cache_dir());
+}
+
+std::expected<void, std::string> copy_tree_merge(const fs::path& source, const fs::path& target) {
+  if (!is_dir(source)) return {};
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return std::unexpected("Не удалось создать папку кэша: " + ec.message());
+  fs::directory_iterator it(source, ec);
+  if (ec) return std::unexpected("Не удалось прочитать папку кэша: " + ec.message());
+  std::vector<fs::path> names;
+  for (fs::directory_iterator end; it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) return std::unexpected("Не удалось прочитать элемент кэша: " + ec.message());
+
+  for (const auto& name : names) {
+    const fs::path from = source / name;
+    const fs::path to = target / name;
+    if (is_dir(from)) {
+      if (auto r = copy_tree_merge(from, to); !r) return r;
+      continue;
+    }
+    std::error_code st_ec;
+    if (fs::exists(fs::symlink_status(to, st_ec))) continue;
+    fs::copy_file(from, to, ec);
+    if (ec) return std::unexpected("Не удалось скопировать файл кэша: " + ec.message());
+  }
+  return {};
+}
+
+SizeAndCount dir_size_and_count(const fs::path& path) {
+  SizeAndCount total;
+  std::error_code ec;
+  (void)fs::status(path, ec);
+  if (ec) return total;
+  std::vector<fs::path> stack{path};
+  while (!stack.empty()) {
+    const fs::path folder = std::move(stack.back());
+    stack.pop_back();
+    fs::directory_iterator it(folder, ec);
+    if (ec) continue;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+      std::error_code item_ec;
+      const fs::file_status st = it->symlink_status(item_ec);
+      if (item_ec) continue;
+      if (fs::is_directory(st)) {
+        stack.push_back(it->path());
+      } else if (fs::is_regular_file(st)) {
+        const std::uint64_t size = it->file_size(item_ec);
+        if (item_ec) continue;
+        total.bytes = saturating_add(total.bytes, size);
+        if (total.files < std::numeric_limits<std::uint32_t>::max()) ++total.files;
+      }
+    }
+  }
+  return total;
+}
+
+std::expected<std::uint64_t, std::string> get_launcher_cache_size() {
+  if (auto r = ensure_launcher_cache_layout(); !r) return std::unexpected(r.error());
+  auto root = cache_root();
+  if (!root) return std::unexpected(root.error());
+  return dir_size_and_count(*root).bytes;
+}
+
+std::expected<void, std::string> clear_launcher_cache() {
+  auto root = cache_root();
+  if (!root) return std::unexpected(root.error());
+  std::error_code ec;
+  (void)fs::symlink_status(*root, ec);
+  if (!ec) {
+    fs::remove_all(*root, ec);
+    if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
+  }
+  return ensure_launcher_cache_layout();
+}
+
+}  // namespace services::game::cache

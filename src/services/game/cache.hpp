@@ -1,0 +1,36 @@
+#pragma once
+// The launcher's cache folder (launcher data folder / "cache"): temporary downloads and cached
+// avatars. Creating, measuring, clearing, and carrying the caches of earlier releases into it.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace services::game::cache {
+
+// Paths only; none of these creates its folder.
+std::expected<std::filesystem::path, std::string> tmp_cache_dir();
+std::expected<std::filesystem::path, std::string> avatars_mc_cache_dir();
+std::expected<std::filesystem::path, std::string> avatars_ely_cache_dir();
+
+// Creates cache/avatars/ely, cache/avatars/mc and cache/tmp, then migrates the legacy caches.
+std::expected<void, std::string> ensure_launcher_cache_layout();
+std::expected<void, std::string> migrate_legacy_launcher_cache();
+
+// Copies what `target` lacks from `source`; existing files win and nothing is removed.
+std::expected<void, std::string> copy_tree_merge(const std::filesystem::path& source,
+                                                 const std::filesystem::path& target);
+
+struct SizeAndCount {
+  std::uint64_t bytes = 0;
+  std::uint32_t files = 0;
+};
+// Regular files below `path`, links neither followed nor counted; saturating. Never fails.
+SizeAndCount dir_size_and_count(const std::filesystem::path& path);
+
+// Bytes of all regular files under the cache folder, after the layout step.
+std::expected<std::uint64_t, std::string> get_launcher_cache_size();
+// Deletes the cache folder and rebuilds its empty layout.
+std::expected<void, std::string> clear_launcher_cache();
+
+}  // namespace services::game::cache

@@ -1,0 +1,39 @@
+#include "services/game/settings/change.hpp"
+
+#include "app/game_data_migrate.hpp"
+#include "app/paths.hpp"
+#include "services/game/settings/store.hpp"
+
+namespace services::game::settings {
+
+std::expected<void, std::string> set_settings(const DesktopSync& desktop,
+                                              const models::settings::Settings& next) {
+  const models::settings::Settings current = load_settings_from_disk();
+  if (auto saved = save_settings_to_disk(next); !saved) return saved;
+  // Compared as stored: a change of surrounding blanks counts, the migration then finds one root.
+  auto moved = current.game_directory == next.game_directory
+                   ? app::paths::ensure_game_data_layout()
+                   : app::game_data_migrate::migrate_game_directory_change(current.game_directory,
+                                                                           next.game_directory);
+  if (!moved) return moved;
+  if (desktop.sync_tray) desktop.sync_tray(next.minimize_to_tray_on_close, next.interface_language);
+  if (desktop.sync_autostart) desktop.sync_autostart(next.autostart_enabled);
+  return {};
+}
+
+std::expected<models::settings::Settings, std::string> reset_settings_to_default(
+    const DesktopSync& desktop) {
+  const models::settings::Settings current = load_settings_from_disk();
+  const models::settings::Settings defaults{};
+  if (auto saved = save_settings_to_disk(defaults); !saved) return std::unexpected(saved.error());
+  if (auto moved = app::game_data_migrate::migrate_game_directory_change(current.game_directory,
+                                                                         std::nullopt);
+      !moved)
+    return std::unexpected(moved.error());
+  if (desktop.sync_tray)
+    desktop.sync_tray(defaults.minimize_to_tray_on_close, defaults.interface_language);
+  if (desktop.sync_autostart) desktop.sync_autostart(defaults.autostart_enabled);
+  return defaults;
+}
+
+}  // namespace services::game::settings

@@ -1,0 +1,27 @@
+#pragma once
+// Applying new settings from the page and resetting them: save, move the game data when the
+// game directory changed, then bring the tray and the login item in line.
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "models/settings.hpp"
+
+namespace services::game::settings {
+
+// The desktop side that follows the settings. The commands wire it to the shell's tray and
+// login item; neither step reports a failure.
+struct DesktopSync {
+  std::function<void(bool visible, const std::string& language)> sync_tray;
+  std::function<void(bool enabled)> sync_autostart;
+};
+
+std::expected<void, std::string> set_settings(const DesktopSync& desktop,
+                                              const models::settings::Settings& next);
+
+// Saves the defaults and moves game data back to the default root; only settings.json (and
+// through it game_directory.json) changes.
+std::expected<models::settings::Settings, std::string> reset_settings_to_default(
+    const DesktopSync& desktop);
+
+}  // namespace services::game::settings

@@ -1,0 +1,108 @@
+#include "services/game/cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fakes/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::read_file;
+using fakes::write_file;
+using namespace services::game::cache;
+
+class LauncherCache : public ::testing::Test {
+ protected:
+  fs::path cache() const { return home.launcher_dir() / "cache"; }
+  fs::path legacy_avatars() const { return home / "xdg-cache" / "quarnelapp" / "avatars" / "ely"; }
+  void expect_layout() const {
+    for (const char* sub : {"tmp", "avatars/mc", "avatars/ely"}) {
+      SCOPED_TRACE(sub);
+      EXPECT_TRUE(fs::is_directory(cache() / sub));
+    }
+  }
+  fakes::IsolatedHome home;
+};
+
+TEST_F(LauncherCache, PathsAreBuiltWithoutCreatingFolders) {
+  EXPECT_EQ(*tmp_cache_dir(), cache() / "tmp");
+  EXPECT_EQ(*avatars_mc_cache_dir(), cache() / "avatars" / "mc");
+  EXPECT_EQ(*avatars_ely_cache_dir(), cache() / "avatars" / "ely");
+  EXPECT_FALSE(fs::exists(cache()));
+}
+
+TEST_F(LauncherCache, SizeOnAFreshSystemCreatesTheLayoutAndIsZero) {
+  auto size = get_launcher_cache_size();
+  ASSERT_TRUE(size) << size.error();
+  EXPECT_EQ(*size, 0u);
+  expect_layout();
+}
+
+TEST_F(LauncherCache, SizeCountsRegularFilesButNotLinks) {
+  write_file(cache() / "tmp" / "a.part", std::string(10, 'a'));
+  write_file(cache() / "avatars" / "mc" / "u.png", std::string(20, 'b'));
+  write_file(home / "big.bin", std::string(4096, 'c'));
+  fs::create_symlink(home / "big.bin", cache() / "tmp" / "link");
+  fs::create_directory_symlink(cache(), cache() / "avatars" / "loop");
+  EXPECT_EQ(*get_launcher_cache_size(), 30u);
+  auto counted = dir_size_and_count(cache());
+  EXPECT_EQ(counted.bytes, 30u);
+  EXPECT_EQ(counted.files, 2u);
+}
+
+TEST_F(LauncherCache, SizeWalkOfAMissingPathOrAFileIsZero) {
+  write_file(home / "file", "12345");
+  for (const fs::path& p : {home / "missing", home / "file"}) {
+    auto counted = dir_size_and_count(p);
+    EXPECT_EQ(counted.bytes, 0u);
+    EXPECT_EQ(counted.files, 0u);
+  }
+}
+
+TEST_F(LauncherCache, ClearDeletesEverythingAndRebuildsTheLayout) {
+  ASSERT_TRUE(clear_launcher_cache()) << "no cache folder yet";
+  expect_layout();
+  write_file(cache() / "avatars" / "ely" / "x.png", "png");
+  write_file(cache() / "stray" / "y", "y");
+  ASSERT_TRUE(clear_launcher_cache());
+  expect_layout();
+  EXPECT_FALSE(fs::exists(cache() / "stray"));
+  EXPECT_EQ(*get_launcher_cache_size(), 0u);
+}
+
+TEST_F(LauncherCache, LegacyFoldersAreMergedThenRemovedAndTheNewCopyWins) {
+  write_file(home.launcher_dir() / "tmp" / "a.part", "legacy");
+  write_file(home.launcher_dir() / "tmp" / "sub" / "b.part", "b");
+  write_file(cache() / "tmp" / "a.part", "current");
+  write_file(legacy_avatars() / "steve.png", "avatar");
+
+  ASSERT_TRUE(ensure_launcher_cache_layout());
+  EXPECT_EQ(read_file(cache() / "tmp" / "a.part"), "current");
+  EXPECT_EQ(read_file(cache() / "tmp" / "sub" / "b.part"), "b");
+  EXPECT_EQ(read_file(cache() / "avatars" / "ely" / "steve.png"), "avatar");
+  EXPECT_FALSE(fs::exists(home.launcher_dir() / "tmp"));
+  EXPECT_FALSE(fs::exists(legacy_avatars()));
+}
+
+TEST_F(LauncherCache, AnUnreadableLegacyFileStopsTheMigrationAndKeepsTheLegacyFolder) {
+  fs::create_directories(legacy_avatars());
+  fs::create_symlink(home / "gone.png", legacy_avatars() / "broken.png");
+  write_file(home.launcher_dir() / "tmp" / "a.part", "a");
+
+  auto r = ensure_launcher_cache_layout();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Не удалось скопировать файл кэша: ")) << r.error();
+  EXPECT_TRUE(fs::is_symlink(legacy_avatars() / "broken.png"));
+  EXPECT_TRUE(fs::exists(home.launcher_dir() / "tmp" / "a.part")) << "not migrated in this call";
+}
+
+TEST_F(LauncherCache, LayoutFailureNamesTheFolder) {
+  write_file(cache() / "avatars", "a file where a folder should be");
+  auto r = ensure_launcher_cache_layout();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Не удалось создать папку кэша аватаров: ")) << r.error();
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "services/game/settings/change.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "fakes/temp_dir.hpp"
+#include "services/game/settings/store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::read_file;
+using fakes::write_file;
+using models::settings::Settings;
+using namespace services::game::settings;
+
+// Records what the tray and the login item were told.
+struct RecordedDesktop {
+  std::vector<std::string> calls;
+  DesktopSync sync() {
+    return {[this](bool visible, const std::string& language) {
+              calls.push_back("tray " + std::string(visible ? "on " : "off ") + language);
+            },
+            [this](bool enabled) { calls.push_back(enabled ? "autostart on" : "autostart off"); }};
+  }
+};
+
+class SettingsChange : public ::testing::Test {
+ protected:
+  fs::path default_root() const { return home.launcher_dir() / "game"; }
+  fakes::IsolatedHome home;
+  RecordedDesktop desktop;
+};
+
+TEST_F(SettingsChange, UnchangedGameDirectoryRunsTheLayoutStepThenSyncsTheDesktop) {
+  Settings next;
+  next.minimize_to_tray_on_close = true;
+  next.interface_language = "de";
+  next.autostart_enabled = true;
+  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  EXPECT_EQ(load_settings_from_disk(), next);
+  EXPECT_TRUE(fs::is_directory(default_root()));
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"tray on de", "autostart on"}));
+}
+
+TEST_F(SettingsChange, ChangedGameDirectoryMovesTheGameData) {
+  write_file(default_root() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+  write_file(default_root() / "instances" / "a" / "config.json", "{}");
+  write_file(default_root() / "backups" / "b.zip", "zip");
+  const fs::path custom = home / "custom";
+  Settings next;
+  next.game_directory = custom.string();
+  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
+  EXPECT_EQ(read_file(custom / "instances" / "a" / "config.json"), "{}");
+  EXPECT_EQ(read_file(default_root() / "backups" / "b.zip"), "zip");
+  EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
+}
+
+TEST_F(SettingsChange, AFailingMigrationKeepsTheNewSettingsAndSkipsTheDesktop) {
+  write_file(default_root() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+  const fs::path nested = default_root() / "versions" / "x";
+  Settings next;
+  next.game_directory = nested.string();
+  next.minimize_to_tray_on_close = true;
+  auto r = set_settings(desktop.sync(), next);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("находится внутри папки"), std::string::npos) << r.error();
+  EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
+  EXPECT_FALSE(fs::exists(nested));
+  EXPECT_EQ(load_game_directory_sidecar(), nested.string());
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(SettingsChange, BlanksAroundTheSameRootCountAsAChangeThatMovesNothing) {
+  const fs::path custom = home / "custom";
+  write_file(custom / "versions" / "v" / "v.json", "v");
+  Settings first;
+  first.game_directory = custom.string();
+  ASSERT_TRUE(save_settings_to_disk(first));
+  Settings next = first;
+  next.game_directory = " " + custom.string() + "/ ";
+  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  EXPECT_EQ(read_file(custom / "versions" / "v" / "v.json"), "v");
+  EXPECT_EQ(desktop.calls.size(), 2u);
+}
+
+TEST_F(SettingsChange, ResetSavesDefaultsAndMovesDataBackToTheDefaultRoot) {
+  const fs::path custom = home / "custom";
+  Settings current;
+  current.game_directory = custom.string();
+  current.ram_mb = 12288;
+  current.autostart_enabled = true;
+  ASSERT_TRUE(save_settings_to_disk(current));
+  write_file(custom / "versions" / "v" / "v.json", "v");
+  const std::string java = R"({"xmx": "8G"})";
+  write_file(home.launcher_dir() / "java-settings.json", java);
+
+  auto reset = reset_settings_to_default(desktop.sync());
+  ASSERT_TRUE(reset) << reset.error();
+  EXPECT_EQ(*reset, Settings{});
+  EXPECT_EQ(load_settings_from_disk(), Settings{});
+  EXPECT_EQ(read_file(home.launcher_dir() / "game_directory.json"),
+            "{\n  \"game_directory\": null\n}");
+  EXPECT_EQ(read_file(default_root() / "versions" / "v" / "v.json"), "v");
+  EXPECT_EQ(read_file(home.launcher_dir() / "java-settings.json"), java);
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"tray off ru", "autostart off"}));
+}
+
+TEST_F(SettingsChange, ResetWhoseSaveFailsChangesNothing) {
+  write_file(home.data_home(), "a file where the data folder should be");
+  auto reset = reset_settings_to_default(desktop.sync());
+  ASSERT_FALSE(reset);
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+}  // namespace
