@@ -1,0 +1,25 @@
+#include "commands/registry.hpp"
+
+#include "commands/core_commands.hpp"
+#include "commands/java_commands.hpp"
+#include "commands/profiles_commands.hpp"
+#include "commands/settings_commands.hpp"
+#include "commands/versions_commands.hpp"
+
+namespace commands {
+
+void register_all_commands(CommandTable& table) {
+  register_core_commands(table);
+  register_settings_commands(table);
+  register_versions_commands(table);
+  register_java_commands(table);
+  register_profiles_commands(table);
+}
+
+CommandTable build_command_table() {
+  CommandTable table;
+  register_all_commands(table);
+  return table;
+}
+
+}  // namespace commands

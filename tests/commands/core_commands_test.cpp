@@ -1,0 +1,73 @@
+#include "commands/core_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "commands/dispatcher.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "services/game/runtime/cancel.hpp"
+
+namespace {
+
+class CoreCommandsTest : public testing::Test {
+ protected:
+  CoreCommandsTest() { commands::register_core_commands(table); }
+
+  // The answer of one call through the dispatcher, as compact JSON or the failure text.
+  std::string call(std::string name, nlohmann::json args = nlohmann::json::object()) {
+    infra::WorkerPool pool;
+    commands::Dispatcher d(table, commands::Context{app, mrpack, profile}, pool);
+    std::optional<commands::Result> answer;
+    bool handled = d.dispatch_command(
+        {std::move(name), std::move(args), [&](commands::Result r) { answer = std::move(r); }});
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(answer.has_value()) << "synchronous commands answer before dispatch returns";
+    if (!answer) return "";
+    return *answer ? json::dump_compact(**answer) : "error: " + answer->error();
+  }
+
+  fakes::RecordingAppHandle app;
+  app::PendingMrpackOpen mrpack;
+  app::PendingProfileLaunch profile;
+  commands::CommandTable table;
+};
+
+TEST_F(CoreCommandsTest, TakeCommandsEmptyTheirSlotOnce) {
+  mrpack.stash("/a/b.MRPACK");
+  profile.stash("abc");
+  EXPECT_EQ(call("take_pending_mrpack_open"), R"("/a/b.MRPACK")");
+  EXPECT_EQ(call("take_pending_mrpack_open"), "null");
+  EXPECT_EQ(call("take_pending_profile_launch", {{"ignored", 1}}), R"("abc")");
+  EXPECT_EQ(call("take_pending_profile_launch"), "null");
+}
+
+TEST_F(CoreCommandsTest, CancelSetsTheFlagAndResetClearsIt) {
+  services::game::runtime::reset_download_cancel_flag();
+  EXPECT_EQ(call("cancel_download"), "null");
+  EXPECT_TRUE(services::game::runtime::download_cancelled());
+  EXPECT_EQ(call("cancel_download"), "null");
+  EXPECT_TRUE(services::game::runtime::download_cancelled());
+  EXPECT_EQ(call("reset_download_cancel"), "null");
+  EXPECT_FALSE(services::game::runtime::download_cancelled());
+}
+
+TEST_F(CoreCommandsTest, LauncherLogsFallBackUnlessTheFileIsUtf8Text) {
+  fakes::TempDir dir;
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
+  EXPECT_EQ(call("get_launcher_logs_file"), R"("Логи пусты или файл не найден")");
+
+  fakes::write_file(dir / "launcher.log", "строка 1\nline 2\n");
+  EXPECT_EQ(call("get_launcher_logs"), R"("строка 1\nline 2\n")");
+  EXPECT_EQ(call("get_launcher_logs_file"), R"("строка 1\nline 2\n")");
+
+  fakes::write_file(dir / "launcher.log", "bad \xff byte");
+  EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
+  EXPECT_EQ(call("get_launcher_logs_file"), R"("Логи пусты или файл не найден")");
+
+  std::filesystem::remove(dir / "launcher.log");
+  std::filesystem::create_directory(dir / "launcher.log");
+  EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
+}
+
+}  // namespace

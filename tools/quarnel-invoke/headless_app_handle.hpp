@@ -1,0 +1,44 @@
+#pragma once
+// The application handle of quarnel-invoke: no windows on screen, every emitted event printed
+// as one JSON line {"event":…,"payload":…} on standard error.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "shell/app_handle.hpp"
+
+namespace quarnel_invoke {
+
+class HeadlessAppHandle : public shell::AppHandle {
+ public:
+  explicit HeadlessAppHandle(std::FILE* events_out);
+
+  void emit(std::string_view event, std::string payload_json) override;
+  // Only "main" exists; it is never on screen but remembers being shown or hidden.
+  std::shared_ptr<shell::Window> window(std::string_view label) override;
+  void exit(int code) override;
+
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+  // Waits until `event` has been emitted (at any time since start) or a command asked the
+  // application to exit; false when the deadline passes first.
+  bool wait_for_event(std::string_view event, Deadline deadline);
+  std::optional<int> exit_requested() const;
+
+ private:
+  std::FILE* out_;
+  std::shared_ptr<shell::Window> main_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string, std::less<>> seen_;
+  std::optional<int> exit_code_;
+};
+
+// The line printed for one event; a payload that is not JSON text is carried as a string.
+std::string event_line(std::string_view event, const std::string& payload_json);
+
+}  // namespace quarnel_invoke

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of quarnel-invoke:
+//   quarnel-invoke [--wait-event NAME] [--timeout SECONDS] NAME [JSON-ARGS]
+#include <chrono>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quarnel_invoke {
+
+struct InvokeOptions {
+  std::string command;
+  nlohmann::json args = nlohmann::json::object();
+  std::optional<std::string> wait_event;
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+inline constexpr const char* usage =
+    "usage: quarnel-invoke [--wait-event NAME] [--timeout SECONDS] NAME [JSON-ARGS]";
+
+// `arguments` without the program path.
+std::expected<InvokeOptions, std::string> parse_invoke_options(
+    std::span<const std::string> arguments);
+
+}  // namespace quarnel_invoke
