@@ -1,6 +1,7 @@
 #include "commands/registry.hpp"
 
 #include "commands/core_commands.hpp"
+#include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
 #include "commands/profiles_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -12,6 +13,7 @@ void register_all_commands(CommandTable& table) {
   register_core_commands(table);
   register_settings_commands(table);
   register_versions_commands(table);
+  register_install_commands(table);
   register_java_commands(table);
   register_profiles_commands(table);
 }

@@ -38,6 +38,43 @@ struct InstanceConfig {
   }
 };
 
+// The page's view of one instance: its config plus content counts and the folder path.
+struct InstanceProfileSummary {
+  std::string id;
+  std::string name;
+  std::optional<std::string> icon_path;
+  std::string game_version;
+  std::string loader;
+  std::optional<std::string> loader_version;
+  std::uint64_t created_at = 0;
+  std::uint64_t play_time_seconds = 0;
+  std::optional<std::uint64_t> last_played_at;
+  std::uint32_t mods_count = 0;
+  std::uint32_t resourcepacks_count = 0;
+  std::uint32_t shaderpacks_count = 0;
+  std::uint64_t total_size_bytes = 0;
+  std::string directory;
+
+  static constexpr std::string_view json_name = "InstanceProfileSummary";
+  static constexpr auto json_fields() {
+    using S = InstanceProfileSummary;
+    return std::tuple{json::field("id", &S::id),
+                      json::field("name", &S::name),
+                      json::field("icon_path", &S::icon_path),
+                      json::field("game_version", &S::game_version),
+                      json::field("loader", &S::loader),
+                      json::field("loader_version", &S::loader_version),
+                      json::field("created_at", &S::created_at),
+                      json::field("play_time_seconds", &S::play_time_seconds),
+                      json::field("last_played_at", &S::last_played_at),
+                      json::field("mods_count", &S::mods_count),
+                      json::field("resourcepacks_count", &S::resourcepacks_count),
+                      json::field("shaderpacks_count", &S::shaderpacks_count),
+                      json::field("total_size_bytes", &S::total_size_bytes),
+                      json::field("directory", &S::directory)};
+  }
+};
+
 // Every field is optional: none means the launcher-wide value applies.
 struct InstanceSettings {
   std::optional<std::uint32_t> ram_mb;

@@ -5,6 +5,7 @@
 #include "services/game/version_types/asset_index.hpp"
 #include "services/game/version_types/catalogue.hpp"
 #include "services/game/version_types/forge_ids.hpp"
+#include "services/game/version_types/integrity_result.hpp"
 #include "services/game/version_types/library.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/version_types/manifest.hpp"

@@ -1,0 +1,154 @@
+#include "commands/profiles_commands.hpp"
+
+#include <tuple>
+
+#include "models/profile.hpp"
+#include "platform/opener.hpp"
+#include "services/game/profiles/catalogue.hpp"
+#include "services/game/profiles/instance_settings.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/open_folders.hpp"
+#include "services/game/profiles/playtime.hpp"
+#include "services/game/profiles/selected_profile.hpp"
+
+namespace commands {
+namespace {
+
+namespace profiles = services::game::profiles;
+using models::profile::InstanceSettings;
+
+Result nothing_or(const std::expected<void, std::string>& r) {
+  if (!r) return std::unexpected(r.error());
+  return nullptr;
+}
+
+template <class T>
+Result document_or(const std::expected<T, std::string>& r) {
+  if (!r) return std::unexpected(r.error());
+  return json::to_document(*r);
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
+// The page may send the settings record as an array of its values in key order; it is read
+// as the object with those keys.
+std::expected<std::optional<InstanceSettings>, std::string> initial_settings_arg(const Args& args) {
+  static constexpr std::string_view key = "initialSettings";
+  auto it = args.json().find(key);
+  if (it == args.json().end() || !it->is_array()) return args.optional<InstanceSettings>(key);
+  nlohmann::json object = nlohmann::json::object();
+  std::size_t i = 0;
+  std::apply([&](const auto&... f) {
+    ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
+  }, InstanceSettings::json_fields());
+  if (it->size() > i)
+    return std::unexpected(invalid_args_message(args.command(), key, "trailing array values"));
+  nlohmann::json wrapper = {{std::string(key), object}};
+  return Args(args.command(), wrapper).optional<InstanceSettings>(key);
+}
+
+Result get_profiles(const Args&, const Context&) {
+  return document_or(profiles::load_all_instance_profiles());
+}
+
+Result get_selected_profile(const Args&, const Context&) {
+  return document_or(profiles::get_selected_profile());
+}
+
+Result create_profile(const Args& args, const Context&) {
+  auto name = args.required<std::string>("name");
+  if (!name) return std::unexpected(name.error());
+  auto game_version = args.required<std::string>("gameVersion");
+  if (!game_version) return std::unexpected(game_version.error());
+  auto loader = args.required<std::string>("loader");
+  if (!loader) return std::unexpected(loader.error());
+  auto loader_version = args.optional<std::string>("loaderVersion");
+  if (!loader_version) return std::unexpected(loader_version.error());
+  auto icon = args.optional<std::string>("iconSourcePath");
+  if (!icon) return std::unexpected(icon.error());
+  auto settings = initial_settings_arg(args);
+  if (!settings) return std::unexpected(settings.error());
+  return document_or(profiles::create_profile_impl({.name = std::move(*name),
+                                                    .game_version = std::move(*game_version),
+                                                    .loader = std::move(*loader),
+                                                    .loader_version = std::move(*loader_version),
+                                                    .icon_source_path = std::move(*icon),
+                                                    .initial_settings = std::move(*settings)}));
+}
+
+Result rename_profile(const Args& args, const Context&) {
+  auto id = args.required<std::string>("id");
+  if (!id) return std::unexpected(id.error());
+  auto name = args.required<std::string>("name");
+  if (!name) return std::unexpected(name.error());
+  return nothing_or(profiles::rename_profile(*id, *name));
+}
+
+Result change_profile_version(const Args& args, const Context&) {
+  auto id = args.required<std::string>("id");
+  if (!id) return std::unexpected(id.error());
+  auto game_version = args.required<std::string>("gameVersion");
+  if (!game_version) return std::unexpected(game_version.error());
+  auto loader_version = args.optional<std::string>("loaderVersion");
+  if (!loader_version) return std::unexpected(loader_version.error());
+  return document_or(profiles::change_profile_version(*id, *game_version, view(*loader_version)));
+}
+
+Result delete_profile(const Args& args, const Context&) {
+  auto id = args.required<std::string>("id");
+  if (!id) return std::unexpected(id.error());
+  return nothing_or(profiles::delete_profile(*id));
+}
+
+Result set_selected_profile(const Args& args, const Context&) {
+  auto id = args.optional<std::string>("id");
+  if (!id) return std::unexpected(id.error());
+  return nothing_or(profiles::set_selected_profile(view(*id)));
+}
+
+Result update_profile_settings(const Args& args, const Context&) {
+  auto id = args.required<std::string>("id");
+  if (!id) return std::unexpected(id.error());
+  auto patch = args.required<nlohmann::json>("patch");
+  if (!patch) return std::unexpected(patch.error());
+  return nothing_or(profiles::update_profile_settings(*id, *patch));
+}
+
+Result get_profile_play_time_seconds(const Args& args, const Context&) {
+  auto id = args.required<std::string>("profileId");
+  if (!id) return std::unexpected(id.error());
+  return document_or(profiles::get_profile_play_time_seconds(*id));
+}
+
+Result open_game_folder(const Args& args, const Context&) {
+  auto id = args.optional<std::string>("profileId");
+  if (!id) return std::unexpected(id.error());
+  return nothing_or(profiles::open_game_folder(platform::system_opener(), view(*id)));
+}
+
+Result open_profile_folder(const Args& args, const Context&) {
+  auto id = args.required<std::string>("profileId");
+  if (!id) return std::unexpected(id.error());
+  return nothing_or(profiles::open_profile_folder(platform::system_opener(), *id));
+}
+
+}  // namespace
+
+void register_profiles_commands(CommandTable& table) {
+  table.add("get_profiles", Kind::sync, get_profiles);
+  table.add("get_selected_profile", Kind::sync, get_selected_profile);
+  table.add("create_profile", Kind::sync, create_profile);
+  table.add("rename_profile", Kind::sync, rename_profile);
+  table.add("change_profile_version", Kind::sync, change_profile_version);
+  table.add("delete_profile", Kind::sync, delete_profile);
+  table.add("set_selected_profile", Kind::sync, set_selected_profile);
+  table.add("update_profile_settings", Kind::sync, update_profile_settings);
+  table.add("get_profile_play_time_seconds", Kind::sync, get_profile_play_time_seconds);
+  table.add("open_game_folder", Kind::async, open_game_folder);
+  table.add("open_profile_folder", Kind::async, open_profile_folder);
+}
+
+}  // namespace commands

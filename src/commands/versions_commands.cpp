@@ -1,0 +1,165 @@
+#include "commands/versions_commands.hpp"
+
+#include "services/game/files.hpp"
+#include "services/game/integrity.hpp"
+#include "services/game/settings/store.hpp"
+#include "services/game/version_remove.hpp"
+#include "services/game/versions.hpp"
+
+namespace commands {
+namespace {
+
+namespace versions = services::game::versions;
+namespace version_remove = services::game::version_remove;
+using versions::Fetcher;
+
+template <class T>
+Result answer(std::expected<T, std::string> value) {
+  if (!value) return std::unexpected(std::move(value.error()));
+  return json::to_document(*value);
+}
+
+Result nothing_or(const std::expected<void, std::string>& done) {
+  if (!done) return std::unexpected(done.error());
+  return nullptr;
+}
+
+// The catalogue: one fresh client per command.
+
+Result fetch_all_versions(const Args&, const Context&) {
+  return answer(versions::load_all_versions(Fetcher{}));
+}
+
+Result fetch_versions_for_loader(const Args& args, const Context&) {
+  auto loader = args.required<std::string>("loader");
+  if (!loader) return std::unexpected(loader.error());
+  auto snapshots = args.required<bool>("showSnapshots");
+  if (!snapshots) return std::unexpected(snapshots.error());
+  auto alpha = args.required<bool>("showAlpha");
+  if (!alpha) return std::unexpected(alpha.error());
+  return answer(versions::fetch_versions_for_loader(Fetcher{}, *loader, *snapshots, *alpha));
+}
+
+Result fetch_vanilla_releases(const Args&, const Context&) {
+  return answer(versions::fetch_vanilla_releases(Fetcher{}));
+}
+
+// The loader-build commands that take one game version.
+template <auto Operation>
+Result for_game_version(const Args& args, const Context&) {
+  auto game = args.required<std::string>("gameVersion");
+  if (!game) return std::unexpected(game.error());
+  return answer(Operation(Fetcher{}, *game));
+}
+
+Result fetch_forge_versions(const Args&, const Context&) {
+  return answer(versions::fetch_forge_versions(Fetcher{}));
+}
+
+Result fetch_forge_builds_for_game(const Args& args, const Context&) {
+  auto game = args.required<std::string>("gameVersion");
+  if (!game) return std::unexpected(game.error());
+  const bool fallback = services::game::settings::load_settings_from_disk().forge_proxy_fallback;
+  return answer(versions::fetch_forge_builds_for_game(Fetcher{}, *game, fallback));
+}
+
+Result fetch_neoforge_versions(const Args&, const Context&) {
+  return answer(versions::fetch_neoforge_versions(Fetcher{}));
+}
+
+// Installed and custom versions.
+
+Result get_game_root_dir(const Args&, const Context&) {
+  return answer(services::game::files::get_game_root_dir());
+}
+
+Result list_installed_versions(const Args&, const Context&) {
+  return answer(versions::list_installed_versions());
+}
+
+Result import_custom_version(const Args& args, const Context&) {
+  auto json_path = args.required<std::string>("jsonPath");
+  if (!json_path) return std::unexpected(json_path.error());
+  auto jar_path = args.optional<std::string>("jarPath");
+  if (!jar_path) return std::unexpected(jar_path.error());
+  return answer(versions::import_custom_version(*json_path, *jar_path));
+}
+
+template <auto Operation>
+Result installed_profile_id(const Args& args, const Context&) {
+  auto game = args.required<std::string>("gameVersion");
+  if (!game) return std::unexpected(game.error());
+  auto loader = args.optional<std::string>("loaderVersion");
+  if (!loader) return std::unexpected(loader.error());
+  return answer(Operation(*game, *loader));
+}
+
+Result list_installed_fabric_game_versions(const Args&, const Context&) {
+  return answer(versions::list_installed_fabric_game_versions());
+}
+
+Result list_installed_quilt_game_versions(const Args&, const Context&) {
+  return answer(versions::list_installed_quilt_game_versions());
+}
+
+// Install details and removal.
+
+Result get_version_install_details(const Args& args, const Context&) {
+  auto loader = args.required<std::string>("loader");
+  if (!loader) return std::unexpected(loader.error());
+  auto item = args.required<std::string>("itemId");
+  if (!item) return std::unexpected(item.error());
+  return answer(version_remove::get_version_install_details(*loader, *item));
+}
+
+Result delete_minecraft_installation(const Args& args, const Context&) {
+  auto loader = args.required<std::string>("loader");
+  if (!loader) return std::unexpected(loader.error());
+  auto item = args.required<std::string>("itemId");
+  if (!item) return std::unexpected(item.error());
+  auto scope = args.required<version_remove::VersionDeleteScope>("scope");
+  if (!scope) return std::unexpected(scope.error());
+  return nothing_or(version_remove::delete_minecraft_installation(*loader, *item, *scope));
+}
+
+// The version file check.
+
+Result check_version_files_integrity(const Args& args, const Context&) {
+  auto id = args.required<std::string>("versionId");
+  if (!id) return std::unexpected(id.error());
+  auto url = args.optional<std::string>("versionUrl");
+  if (!url) return std::unexpected(url.error());
+  return answer(services::game::integrity::check_version_files_integrity(Fetcher{}, *id, *url));
+}
+
+}  // namespace
+
+void register_versions_commands(CommandTable& table) {
+  table.add("check_version_files_integrity", Kind::async, check_version_files_integrity);
+
+  table.add("fetch_all_versions", Kind::async, fetch_all_versions);
+  table.add("fetch_versions_for_loader", Kind::async, fetch_versions_for_loader);
+  table.add("fetch_vanilla_releases", Kind::async, fetch_vanilla_releases);
+  table.add("fetch_fabric_loaders", Kind::async, for_game_version<versions::fetch_fabric_loaders>);
+  table.add("fetch_quilt_loaders", Kind::async, for_game_version<versions::fetch_quilt_loaders>);
+  table.add("fetch_forge_versions", Kind::async, fetch_forge_versions);
+  table.add("fetch_forge_builds_for_game", Kind::async, fetch_forge_builds_for_game);
+  table.add("fetch_neoforge_versions", Kind::async, fetch_neoforge_versions);
+  table.add("fetch_neoforge_builds_for_game", Kind::async,
+            for_game_version<versions::fetch_neoforge_builds_for_game>);
+
+  table.add("import_custom_version", Kind::sync, import_custom_version);
+  table.add("get_game_root_dir", Kind::sync, get_game_root_dir);
+  table.add("list_installed_versions", Kind::sync, list_installed_versions);
+  table.add("get_installed_fabric_profile_id", Kind::sync,
+            installed_profile_id<versions::get_installed_fabric_profile_id>);
+  table.add("get_installed_quilt_profile_id", Kind::sync,
+            installed_profile_id<versions::get_installed_quilt_profile_id>);
+  table.add("list_installed_fabric_game_versions", Kind::sync, list_installed_fabric_game_versions);
+  table.add("list_installed_quilt_game_versions", Kind::sync, list_installed_quilt_game_versions);
+
+  table.add("get_version_install_details", Kind::sync, get_version_install_details);
+  table.add("delete_minecraft_installation", Kind::sync, delete_minecraft_installation);
+}
+
+}  // namespace commands

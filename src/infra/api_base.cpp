@@ -1,0 +1,52 @@
+#include "infra/api_base.hpp"
+
+#include <optional>
+
+#include "app/env.hpp"
+#include "app/env_files.hpp"
+#include "infra/text.hpp"
+#include "infra/utf8.hpp"
+
+namespace infra::api_base {
+namespace {
+
+std::optional<std::string> configured_base() {
+  auto value = app::env::get("PLATFORM_API_BASE_URL");
+  if (!value || !utf8::is_valid(*value)) value = app::env::get("VITE_API_BASE_URL");
+  if (!value) return std::nullopt;
+  std::string_view base = text::trim(*value);
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  if (base.empty()) return std::nullopt;
+  return std::string(base);
+}
+
+}  // namespace
+
+std::string platform_api_base() {
+  app::env::load_dotenv_files();
+  return configured_base().value_or(std::string(DEFAULT_PLATFORM_API_BASE));
+}
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string platform_proxy_fetch_url(std::string_view url) {
+  return platform_api_base() + "/integrations/proxy/fetch?url=" + percent_encode(url);
+}
+
+}  // namespace infra::api_base

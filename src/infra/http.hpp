@@ -1,0 +1,133 @@
+#pragma once
+// The launcher's HTTP clients on libcurl. A client holds its settings and a pool of curl handles
+// (each keeps its own connections) plus a share handle for DNS and TLS sessions, so the requests
+// of one operation reuse connections. A client is owned by its caller and may be used from many
+// threads at once.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace infra::http {
+
+inline constexpr std::string_view USER_AGENT =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Quarnel/1.0 Chrome/122.0.0.0 Safari/537.36";
+inline constexpr std::chrono::seconds TOTAL_TIMEOUT{300};
+inline constexpr std::chrono::seconds CONNECT_TIMEOUT{30};
+
+enum class HttpVersion { negotiate, http1_1_only };
+
+struct ClientSettings {
+  std::optional<std::chrono::milliseconds> total_timeout{};  // connect through the last body byte
+  std::optional<std::chrono::milliseconds> connect_timeout{};
+  std::optional<std::string> user_agent{};
+  HttpVersion version = HttpVersion::negotiate;
+};
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+enum class Method { get, head, post, put, patch, delete_ };
+
+struct Request {
+  Method method = Method::get;
+  std::string url{};
+  Headers headers{};
+  std::optional<std::string> body{};
+  // Replaces the client's total time-out for this request.
+  std::optional<std::chrono::milliseconds> timeout{};
+  // When given, the transfer is aborted as soon as the flag reads true.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Status and headers of the final response (after redirects). Header names are lower-case.
+struct ResponseHead {
+  int status = 0;
+  Headers headers;
+  std::optional<std::uint64_t> content_length;
+
+  std::optional<std::string_view> header(std::string_view name) const;
+  bool success() const { return status >= 200 && status <= 299; }
+};
+
+struct Response : ResponseHead {
+  std::string body;
+};
+
+// Receives a response as it arrives: its head once, before any body bytes (also for an empty
+// body), then every chunk in order. An error from either stops the transfer at once.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  virtual std::expected<void, std::string> on_head(const ResponseHead&) { return {}; }
+  virtual std::expected<void, std::string> on_chunk(std::span<const char> chunk) = 0;
+};
+
+enum class FailureKind {
+  transport,  // the client's own error (connect, TLS, time-out, broken body …)
+  sink,       // the sink refused the head or a chunk
+  cancelled,  // the request's cancel flag was set
+};
+
+struct TransferError {
+  FailureKind kind = FailureKind::transport;
+  std::string message;
+  // Present when a response arrived before the failure.
+  std::optional<ResponseHead> head;
+};
+
+class Client {
+ public:
+  // Fails only when curl cannot set up its handles.
+  static std::expected<Client, std::string> create(ClientSettings settings);
+  // A client with no time-outs, no user agent and no shared caches; never fails.
+  static Client plain();
+
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+  ~Client();
+
+  const ClientSettings& settings() const;
+
+  // Sends the request and streams the response into the sink.
+  std::expected<ResponseHead, TransferError> stream(const Request& request, BodySink& sink) const;
+
+  // Sends the request and keeps the whole body; any status is a response, the error is the
+  // client's own message.
+  std::expected<Response, std::string> send(const Request& request) const;
+  std::expected<Response, std::string> get(std::string url, Headers headers = {}) const;
+  std::expected<Response, std::string> post_json(std::string url, std::string json_text,
+                                                 Headers headers = {}) const;
+  std::expected<Response, std::string> post_form(
+      std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
+      Headers headers = {}) const;
+
+  struct Impl;
+
+ private:
+  explicit Client(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The general client: the time-outs and user agent above, HTTP version as negotiated.
+Client http_client();
+// The same, limited to HTTP/1.1, for large binary downloads.
+Client http_client_for_binary_download();
+
+ClientSettings general_settings();
+ClientSettings binary_download_settings();
+
+// "404 Not Found": the number, a blank and the standard reason phrase.
+std::string status_text(int status);
+
+// application/x-www-form-urlencoded text of the fields, in order.
+std::string form_urlencode(const std::vector<std::pair<std::string, std::string>>& fields);
+
+}  // namespace infra::http

@@ -1,0 +1,359 @@
+// The libcurl side of infra::http::Client.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include "infra/http.hpp"
+
+namespace infra::http {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ShareDeleter {
+  void operator()(CURLSH* h) const { curl_share_cleanup(h); }
+};
+using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
+
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Idle handles kept per client; more than this many running at once are closed after use.
+constexpr std::size_t MAX_IDLE_HANDLES = 32;
+constexpr long MAX_REDIRECTS = 10;
+
+bool global_init() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim_ascii(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
+                        s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool is_followed_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// State of one request while curl runs it.
+struct Transfer {
+  BodySink& sink;
+  const Request& request;
+  CURL* easy;
+
+  // The header block being read; several arrive with redirects and interim responses.
+  int block_status = 0;
+  bool block_has_location = false;
+  Headers block_headers{};
+
+  ResponseHead head{};
+  bool head_complete = false;
+  bool head_delivered = false;
+  std::optional<std::string> sink_error{};
+  bool cancelled = false;
+
+  void on_header_line(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+      block_headers.clear();
+      block_has_location = false;
+      block_status = 0;
+      auto space = line.find(' ');
+      if (space != std::string_view::npos) {
+        std::string_view rest = line.substr(space + 1);
+        int status = 0;
+        for (char c : rest.substr(0, 3)) {
+          if (c < '0' || c > '9') break;
+          status = status * 10 + (c - '0');
+        }
+        block_status = status;
+      }
+      return;
+    }
+    if (trim_ascii(line).empty()) {
+      bool interim = block_status < 200 || (is_followed_redirect(block_status) && block_has_location);
+      if (!interim) {
+        head.status = block_status;
+        head.headers = std::move(block_headers);
+        head_complete = true;
+      }
+      block_headers.clear();
+      return;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string name = lower(trim_ascii(line.substr(0, colon)));
+    if (name == "location") block_has_location = true;
+    block_headers.emplace_back(std::move(name), std::string(trim_ascii(line.substr(colon + 1))));
+  }
+
+  void fill_head_from_handle() {
+    if (!head_complete) {
+      long code = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      head.status = static_cast<int>(code);
+      head_complete = code > 0;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length >= 0)
+      head.content_length = static_cast<std::uint64_t>(length);
+  }
+
+  bool deliver_head() {
+    if (head_delivered) return !sink_error;
+    head_delivered = true;
+    fill_head_from_handle();
+    if (auto r = sink.on_head(head); !r) sink_error = std::move(r.error());
+    return !sink_error;
+  }
+
+  static size_t write_cb(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (!self->deliver_head()) return 0;
+    if (auto r = self->sink.on_chunk(std::span<const char>(data, n)); !r) {
+      self->sink_error = std::move(r.error());
+      return 0;
+    }
+    return n;
+  }
+
+  static size_t header_cb(char* data, size_t size, size_t count, void* user) {
+    const size_t n = size * count;
+    static_cast<Transfer*>(user)->on_header_line(std::string_view(data, n));
+    return n;
+  }
+
+  static int progress_cb(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* self = static_cast<Transfer*>(user);
+    if (self->request.cancel && self->request.cancel->load()) {
+      self->cancelled = true;
+      return 1;
+    }
+    return 0;
+  }
+};
+
+class StringSink final : public BodySink {
+ public:
+  std::string body;
+  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
+    body.append(chunk.data(), chunk.size());
+    return {};
+  }
+};
+
+bool has_header(const Headers& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return lower(h.first) == lower(name); });
+}
+
+}  // namespace
+
+struct Client::Impl {
+  ClientSettings settings;
+  ShareHandle share;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex pool_mutex;
+  std::vector<EasyHandle> idle;
+
+  static void lock_cb(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].lock();
+  }
+  static void unlock_cb(CURL*, curl_lock_data data, void* user) {
+    static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].unlock();
+  }
+
+  // Sets up the share for DNS and TLS sessions. Connections stay with each easy handle: curl
+  // does not support one connection cache used by concurrent threads.
+  bool init_share() {
+    share.reset(curl_share_init());
+    if (!share) return false;
+    return curl_share_setopt(share.get(), CURLSHOPT_LOCKFUNC, &Impl::lock_cb) == CURLSHE_OK &&
+           curl_share_setopt(share.get(), CURLSHOPT_UNLOCKFUNC, &Impl::unlock_cb) == CURLSHE_OK &&
+           curl_share_setopt(share.get(), CURLSHOPT_USERDATA, this) == CURLSHE_OK &&
+           curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+           curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) ==
+               CURLSHE_OK;
+  }
+
+  EasyHandle acquire() {
+    {
+      std::lock_guard guard(pool_mutex);
+      if (!idle.empty()) {
+        EasyHandle h = std::move(idle.back());
+        idle.pop_back();
+        curl_easy_reset(h.get());
+        return h;
+      }
+    }
+    return EasyHandle(curl_easy_init());
+  }
+
+  void release(EasyHandle h) {
+    std::lock_guard guard(pool_mutex);
+    if (idle.size() < MAX_IDLE_HANDLES) idle.push_back(std::move(h));
+  }
+
+  std::expected<ResponseHead, TransferError> perform(const Request& request, BodySink& sink);
+};
+
+std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& request,
+                                                                 BodySink& sink) {
+  EasyHandle easy = acquire();
+  if (!easy) return std::unexpected(TransferError{FailureKind::transport, "curl_easy_init failed", {}});
+  CURL* h = easy.get();
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  Transfer transfer{sink, request, h};
+
+  HeaderList headers;
+  auto add_header = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    if (next) {
+      (void)headers.release();
+      headers.reset(next);
+    }
+  };
+  for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
+  if (request.body) add_header("Expect:");
+
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::write_cb);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::header_cb);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  if (request.cancel) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::progress_cb);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  }
+  if (share) curl_easy_setopt(h, CURLOPT_SHARE, share.get());
+  if (auto total = request.timeout ? request.timeout : settings.total_timeout)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
+  if (settings.connect_timeout)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
+  if (settings.user_agent) curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent->c_str());
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                   settings.version == HttpVersion::http1_1_only ? CURL_HTTP_VERSION_1_1
+                                                                 : CURL_HTTP_VERSION_2TLS);
+  switch (request.method) {
+    case Method::get: curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); break;
+    case Method::head: curl_easy_setopt(h, CURLOPT_NOBODY, 1L); break;
+    case Method::post: curl_easy_setopt(h, CURLOPT_POST, 1L); break;
+    case Method::put: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+    case Method::patch: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH"); break;
+    case Method::delete_: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+  }
+  if (request.body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+  } else if (request.method == Method::post) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+  }
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_OK) transfer.deliver_head();
+  else transfer.fill_head_from_handle();
+  // Unhook the stack state before the handle goes back to the pool.
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  release(std::move(easy));
+
+  std::optional<ResponseHead> head;
+  if (transfer.head_complete) head = transfer.head;
+  if (transfer.sink_error)
+    return std::unexpected(TransferError{FailureKind::sink, *transfer.sink_error, head});
+  if (transfer.cancelled)
+    return std::unexpected(TransferError{FailureKind::cancelled, "cancelled", head});
+  if (rc != CURLE_OK) {
+    std::string message = error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc);
+    return std::unexpected(TransferError{FailureKind::transport, std::move(message), head});
+  }
+  return transfer.head;
+}
+
+Client::Client(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+std::expected<Client, std::string> Client::create(ClientSettings settings) {
+  if (!global_init()) return std::unexpected("curl_global_init failed");
+  auto impl = std::make_unique<Impl>();
+  impl->settings = std::move(settings);
+  if (!impl->init_share()) return std::unexpected("curl_share_init failed");
+  return Client(std::move(impl));
+}
+
+Client Client::plain() {
+  global_init();
+  return Client(std::make_unique<Impl>());
+}
+
+const ClientSettings& Client::settings() const { return impl_->settings; }
+
+std::expected<ResponseHead, TransferError> Client::stream(const Request& request,
+                                                          BodySink& sink) const {
+  return impl_->perform(request, sink);
+}
+
+std::expected<Response, std::string> Client::send(const Request& request) const {
+  StringSink sink;
+  auto head = stream(request, sink);
+  if (!head) return std::unexpected(std::move(head.error().message));
+  Response response;
+  static_cast<ResponseHead&>(response) = std::move(*head);
+  response.body = std::move(sink.body);
+  return response;
+}
+
+std::expected<Response, std::string> Client::get(std::string url, Headers headers) const {
+  return send(Request{.method = Method::get, .url = std::move(url), .headers = std::move(headers)});
+}
+
+std::expected<Response, std::string> Client::post_json(std::string url, std::string json_text,
+                                                       Headers headers) const {
+  if (!has_header(headers, "content-type")) headers.emplace_back("Content-Type", "application/json");
+  return send(Request{.method = Method::post,
+                      .url = std::move(url),
+                      .headers = std::move(headers),
+                      .body = std::move(json_text)});
+}
+
+std::expected<Response, std::string> Client::post_form(
+    std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
+    Headers headers) const {
+  if (!has_header(headers, "content-type"))
+    headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  return send(Request{.method = Method::post,
+                      .url = std::move(url),
+                      .headers = std::move(headers),
+                      .body = form_urlencode(fields)});
+}
+
+}  // namespace infra::http

@@ -1,0 +1,98 @@
+#include "java_runtime/file_check.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "infra/sha1.hpp"
+#include "java_runtime/log.hpp"
+
+namespace java_runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms EXECUTE_BITS =
+    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+}  // namespace
+
+std::expected<bool, std::string> verify_cache(const fs::path& path, std::uint64_t expected_size,
+                                              std::string_view expected_sha1) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return false;
+  if (expected_size != 0 && size != expected_size) return false;
+  if (expected_size == 0 && size == 0) return false;
+  if (expected_sha1.empty()) return expected_size != 0;
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(std::system_category().message(errno));
+  infra::sha1::Hasher hasher;
+  char block[8192];
+  // A read error ends the reading; the digest of what was read then decides (and differs).
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    hasher.update(std::span<const char>(block, static_cast<std::size_t>(in.gcount())));
+  return infra::sha1::hex_equal(hasher.finish_hex(), expected_sha1);
+}
+
+std::expected<void, std::string> set_executable(const fs::path& path, Execute execute) {
+  std::error_code ec;
+  const fs::perms current = fs::status(path, ec).permissions();
+  if (ec) return std::unexpected(ec.message());
+  const fs::perms next = execute == Execute::on ? current | EXECUTE_BITS : current & ~EXECUTE_BITS;
+  fs::permissions(path, next, fs::perm_options::replace, ec);
+  if (ec) return std::unexpected(ec.message());
+  return {};
+}
+
+std::expected<void, std::string> ensure_executable(const fs::path& path) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return std::unexpected("Файл не найден: " + quoted(path));
+  status = fs::status(path, ec);
+  if (ec) return std::unexpected(ec.message());
+  if ((status.permissions() & fs::perms::owner_exec) != fs::perms::none) return {};
+  fs::permissions(path, status.permissions() | fs::perms::owner_exec, fs::perm_options::replace,
+                  ec);
+  if (ec) return std::unexpected(ec.message());
+  log("Выставлен флаг исполнения для " + quoted(path));
+  return {};
+}
+
+std::string quoted(const fs::path& path) {
+  std::string out = "\"";
+  for (unsigned char c : path.string()) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace java_runtime

@@ -1,0 +1,184 @@
+#include "java_runtime/install.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "java_runtime/client.hpp"
+#include "java_runtime/file_check.hpp"
+#include "java_runtime/install_lock.hpp"
+#include "java_runtime/log.hpp"
+#include "java_runtime/manifest.hpp"
+#include "java_runtime/runtime_folder.hpp"
+
+namespace java_runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+void remove_all_quietly(const fs::path& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+fs::path sibling(const fs::path& folder, std::string_view suffix) {
+  return folder.parent_path() / ("." + folder.filename().string() + std::string(suffix));
+}
+
+std::expected<void, std::string> write_marker(const fs::path& folder) {
+  std::ofstream out(folder / INSTALL_MARKER, std::ios::binary | std::ios::trunc);
+  if (out) out << "ok";
+  if (out) out.close();
+  if (!out)
+    return std::unexpected("Не удалось записать маркер завершения установки Java: " +
+                           std::system_category().message(errno));
+  return {};
+}
+
+std::expected<void, std::string> install_entry(const infra::http::Client& client,
+                                               const fs::path& folder, const std::string& rel,
+                                               const FileEntry& entry, const Sleeper& sleep) {
+  const EntryKind kind = entry_kind(entry);
+  if (kind == EntryKind::skipped) return {};
+  const auto target = entry_target(folder, rel);
+  if (!target) return {};  // would leave the runtime folder
+  std::error_code ec;
+  if (kind == EntryKind::directory) {
+    fs::create_directories(*target, ec);
+    if (ec) return std::unexpected(ec.message());
+    return {};
+  }
+  fs::create_directories(target->parent_path(), ec);
+  if (ec) return std::unexpected(ec.message());
+  const RawFile& raw = *entry.downloads->raw;
+  const auto cached = verify_cache(*target, raw.size, raw.sha1);
+  if (!cached || !*cached) {
+    auto downloaded =
+        download_java_file(client, {rel, raw.url, *target, raw.sha1, raw.size}, sleep);
+    if (!downloaded) return std::unexpected(downloaded.error());
+  }
+  if (entry.executable) (void)set_executable(*target, Execute::on);
+  return {};
+}
+
+// Downloads the component's files into `folder`, checks the result and marks it complete.
+// Gives the java executable inside `folder`.
+std::expected<fs::path, std::string> install_into(const fs::path& folder,
+                                                  std::string_view component, std::uint8_t major,
+                                                  const Sleeper& sleep) {
+  log("Установка Java " + std::to_string(major) + " (" + std::string(component) + ") для " +
+      std::string(runtime_platform()));
+  const infra::http::Client client = http_client();
+  auto manifest = fetch_file_manifest(client, component);
+  if (!manifest) return std::unexpected(manifest.error());
+
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(ec.message());
+  fs::remove(folder / INSTALL_MARKER, ec);
+
+  for (const auto& [rel, entry] : install_order(*manifest)) {
+    auto done = install_entry(client, folder, rel, entry, sleep);
+    if (!done) return std::unexpected(done.error());
+  }
+
+  const fs::path java = java_bin_path(folder);
+  if (!is_plain_file(java)) return std::unexpected("Бинарник Java не найден после установки");
+  const auto home = java_home_of(java);
+  if (!home) return std::unexpected("Не удалось определить JAVA_HOME");
+  if (!is_runtime_ready(*home, major))
+    return std::unexpected("Установленная Java повреждена (проверка готовности не пройдена)");
+  if (auto marked = write_marker(folder); !marked) return std::unexpected(marked.error());
+  return java;
+}
+
+std::string removal_failure(const fs::path& folder, const std::error_code& ec) {
+  return "Не удалось удалить Java runtime " + folder.string() + ": " + ec.message();
+}
+
+// A forced reinstall: the replacement is built in a staging folder and swapped in only once it
+// is complete; until then, and whenever the reinstall fails, the old runtime stays as it was.
+std::expected<fs::path, std::string> replace_runtime(const fs::path& folder,
+                                                     std::string_view component, std::uint8_t major,
+                                                     const Sleeper& sleep) {
+  const fs::path staging = sibling(folder, ".staging");
+  const fs::path previous = sibling(folder, ".previous");
+  std::error_code ec;
+  remove_all_quietly(previous);
+  fs::remove_all(staging, ec);
+  if (ec) return std::unexpected(removal_failure(staging, ec));
+
+  // The old folder must be movable for the swap; find out before downloading anything.
+  fs::rename(folder, previous, ec);
+  if (ec) return std::unexpected(removal_failure(folder, ec));
+  fs::rename(previous, folder, ec);
+  if (ec) return std::unexpected(removal_failure(folder, ec));
+
+  auto installed = install_into(staging, component, major, sleep);
+  if (!installed) {
+    remove_all_quietly(staging);
+    return std::unexpected(installed.error());
+  }
+  fs::rename(folder, previous, ec);
+  if (ec) {
+    remove_all_quietly(staging);
+    return std::unexpected(removal_failure(folder, ec));
+  }
+  fs::rename(staging, folder, ec);
+  if (ec) {
+    std::error_code restore;
+    fs::rename(previous, folder, restore);
+    remove_all_quietly(staging);
+    return std::unexpected("Не удалось финализировать " + folder.string() + ": " + ec.message());
+  }
+  remove_all_quietly(previous);
+  return java_bin_path(folder);
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> resolve_existing(std::string_view component,
+                                                                        std::uint8_t major) {
+  auto folder = runtime_dir(component, major);
+  if (!folder) return std::unexpected(folder.error());
+  const fs::path marker = *folder / INSTALL_MARKER;
+  if (!is_plain_file(marker)) return std::nullopt;
+  const fs::path java = java_bin_path(*folder);
+  if (!is_plain_file(java)) return std::nullopt;
+  if (has_ready_java(*folder, major)) return java.string();
+  std::error_code ec;
+  fs::remove(marker, ec);
+  return std::nullopt;
+}
+
+std::expected<std::string, std::string> ensure_java_runtime_inner(std::string_view component,
+                                                                  std::uint8_t major, Force force,
+                                                                  const Sleeper& sleep) {
+  auto folder = runtime_dir(component, major);
+  if (!folder) return std::unexpected(folder.error());
+
+  std::expected<fs::path, std::string> java;
+  if (force == Force::yes && path_exists(*folder)) {
+    log("Принудительная переустановка Java " + std::to_string(major) + " (" +
+        std::string(component) + ")");
+    java = replace_runtime(*folder, component, major, sleep);
+  } else {
+    auto existing = resolve_existing(component, major);
+    if (!existing) return std::unexpected(existing.error());
+    if (*existing) {
+      log("Найден готовый Java " + std::to_string(major) + ": " + **existing);
+      return **existing;
+    }
+    java = install_into(*folder, component, major, sleep);
+  }
+  if (!java) return std::unexpected(java.error());
+  log("Готово: " + java->string());
+  return java->string();
+}
+
+std::expected<std::string, std::string> ensure_java_runtime(std::string_view component,
+                                                            std::uint8_t major) {
+  InstallLockGuard hold(JAVA_INSTALL_LOCK);
+  return ensure_java_runtime_inner(component, major, Force::no);
+}
+
+}  // namespace java_runtime

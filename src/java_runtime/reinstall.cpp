@@ -1,0 +1,41 @@
+#include "java_runtime/reinstall.hpp"
+
+#include "java_runtime/install.hpp"
+#include "java_runtime/install_lock.hpp"
+#include "java_runtime/installed.hpp"
+#include "java_runtime/known_runtimes.hpp"
+#include "java_runtime/log.hpp"
+
+namespace java_runtime {
+namespace {
+
+std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
+    const std::optional<std::vector<std::uint8_t>>& majors) {
+  if (!majors) {
+    auto local = list_local_runtime_specs();
+    if (!local) return std::unexpected(local.error());
+    if (!local->empty()) return local;
+    log("Локальных runtime нет — устанавливаем стандартный набор");
+    return default_runtime_specs();
+  }
+  if (majors->empty()) return std::unexpected("Не выбрана ни одна версия Java");
+  auto known = default_runtime_specs_for_majors(*majors);
+  if (known.empty()) return std::unexpected("Неизвестные версии Java");
+  return known;
+}
+
+}  // namespace
+
+std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
+    const std::optional<std::vector<std::uint8_t>>& majors) {
+  InstallLockGuard hold(JAVA_INSTALL_LOCK);
+  auto specs = chosen_specs(majors);
+  if (!specs) return std::unexpected(specs.error());
+  for (const RuntimeSpec& spec : *specs) {
+    auto installed = ensure_java_runtime_inner(spec.component, spec.major, Force::yes);
+    if (!installed) return std::unexpected(installed.error());
+  }
+  return list_installed_runtimes();
+}
+
+}  // namespace java_runtime

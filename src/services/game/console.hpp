@@ -1,0 +1,13 @@
+#pragma once
+// Launcher lines in the game console view: installation and launch progress appear there exactly
+// like the game's own standard output.
+#include <string_view>
+
+#include "shell/app_handle.hpp"
+
+namespace services::game::console {
+
+// Sends "game-console-line" {line, source "stdout"} to every window; the line is not filtered.
+void log_to_console(shell::AppHandle& app, std::string_view line);
+
+}  // namespace services::game::console

@@ -1,0 +1,27 @@
+#pragma once
+// The asset phase of an installation: the asset index, then every missing object, at most 12
+// downloads at a time.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "infra/http.hpp"
+#include "services/game/version_types/version_detail.hpp"
+#include "shell/app_handle.hpp"
+
+namespace services::game::install {
+
+inline constexpr std::size_t ASSET_PARALLELISM = 12;
+
+// A present index is used as it is and never fetched again; present objects count their size
+// without a request. Progress continues from `already_counted` towards `total`.
+std::expected<void, std::string> download_assets(const infra::http::Client& client,
+                                                 const version_types::AssetIndexRef& index,
+                                                 const std::filesystem::path& game_root,
+                                                 shell::AppHandle& app, std::string_view version_id,
+                                                 std::uint64_t total,
+                                                 std::uint64_t already_counted);
+
+}  // namespace services::game::install

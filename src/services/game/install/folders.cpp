@@ -1,0 +1,40 @@
+#include "services/game/install/folders.hpp"
+
+#include <system_error>
+
+#include "app/paths.hpp"
+
+namespace services::game::install {
+
+namespace fs = std::filesystem;
+
+std::expected<void, std::string> create_folders(const fs::path& folder, std::string_view failure) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(std::string(failure) + ec.message());
+  return {};
+}
+
+bool path_present(const fs::path& path) {
+  std::error_code ec;
+  (void)fs::symlink_status(path, ec);
+  return !ec;
+}
+
+std::expected<InstallFolders, std::string> ensure_install_folders(const FolderMessages& messages) {
+  auto root = app::paths::game_root_dir();
+  if (!root) return std::unexpected(root.error());
+  auto libraries = app::paths::libraries_dir();
+  if (!libraries) return std::unexpected(libraries.error());
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+  if (auto made = create_folders(*root, messages.game_root); !made)
+    return std::unexpected(made.error());
+  if (auto made = create_folders(*libraries, messages.libraries); !made)
+    return std::unexpected(made.error());
+  if (auto made = create_folders(*versions, messages.versions); !made)
+    return std::unexpected(made.error());
+  return InstallFolders{*root, *libraries, *versions};
+}
+
+}  // namespace services::game::install

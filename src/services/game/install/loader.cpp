@@ -1,0 +1,302 @@
+#include "services/game/install/loader.hpp"
+
+#include <algorithm>
+
+#include "app/path_component.hpp"
+#include "app/relative_path.hpp"
+#include "infra/api_base.hpp"
+#include "infra/endpoints.hpp"
+#include "json/record.hpp"
+#include "services/game/console.hpp"
+#include "services/game/install/assets.hpp"
+#include "services/game/install/download_total.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/install/folders.hpp"
+#include "services/game/install/natives.hpp"
+#include "services/game/install/old_fabric_profiles.hpp"
+#include "services/game/install/vanilla.hpp"
+#include "services/game/install/write_whole.hpp"
+#include "services/game/library_rules.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/version_types/loader_meta.hpp"
+#include "services/game/version_types/version_detail.hpp"
+#include "services/game/versions/fetcher.hpp"
+#include "services/game/versions/manifest.hpp"
+
+namespace services::game::install {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dl = runtime::downloads;
+namespace endpoints = infra::endpoints;
+using console::log_to_console;
+using version_types::FabricProfile;
+using version_types::FabricProfileLibrary;
+using version_types::LibraryArtifact;
+using version_types::VersionDetail;
+
+// Where Fabric and Quilt differ.
+struct Loader {
+  std::string_view name;  // "Fabric" / "Quilt", as in the messages
+  const endpoints::Endpoint& meta;
+  std::string_view profile_path;  // "/v2" or "/v3"
+  const endpoints::Endpoint& maven;
+  NativeSize native_size;
+  bool adds_intermediary;
+  bool replaces_old_profiles;
+};
+
+const Loader FABRIC{"Fabric",
+                    endpoints::FABRIC_META,
+                    "/v2",
+                    endpoints::FABRIC_MAVEN,
+                    NativeSize::resolved_native,
+                    true,
+                    true};
+const Loader QUILT{"Quilt",
+                   endpoints::QUILT_META,
+                   "/v3",
+                   endpoints::QUILT_MAVEN,
+                   NativeSize::classifier_of_os,
+                   false,
+                   false};
+
+// One installation: its client, its console prefix and its running byte count.
+class Installation {
+ public:
+  Installation(shell::AppHandle& app, const Loader& loader) : app_(app), loader_(loader) {}
+
+  void log(std::string_view text) { log_to_console(app_, fill("[{}] {}", loader_.name, text)); }
+
+  std::expected<std::string, std::string> run(std::string_view game,
+                                              std::string_view loader_version);
+
+ private:
+  std::expected<FabricProfile, std::string> fetch_profile(std::string_view game,
+                                                          std::string_view loader_version);
+  std::expected<void, std::string> download(const std::string& url, const fs::path& file,
+                                            std::optional<std::string> sha1,
+                                            std::uint64_t listed_size);
+  std::expected<void, std::string> base_libraries(const VersionDetail& base,
+                                                  const fs::path& libraries,
+                                                  const fs::path& natives,
+                                                  const std::string& base_id);
+  std::expected<void, std::string> profile_libraries(const FabricProfile& profile,
+                                                     const fs::path& libraries);
+
+  shell::AppHandle& app_;
+  const Loader& loader_;
+  versions::Fetcher fetch_;  // every request of the installation goes through its client
+  std::optional<dl::DownloadProgress> progress_;
+  std::uint64_t downloaded_ = 0;
+};
+
+std::expected<FabricProfile, std::string> Installation::fetch_profile(
+    std::string_view game, std::string_view loader_version) {
+  const std::string url = fill(
+      "{}{}/versions/loader/{}/{}/profile/json", endpoints::url(loader_.meta), loader_.profile_path,
+      infra::api_base::percent_encode(game), infra::api_base::percent_encode(loader_version));
+  log(fill("Загрузка профиля с {}", url));
+  auto response = fetch_.client.get(url);
+  if (!response)
+    return std::unexpected(fill("Ошибка загрузки профиля {}: {}", loader_.name, response.error()));
+  log(fill("Ответ профиля: HTTP {}", infra::http::status_text(response->status)));
+  auto profile = json::read<FabricProfile>(response->body);
+  if (!profile)
+    return std::unexpected(fill("Ошибка разбора профиля {}: {}", loader_.name, profile.error()));
+  // Both ids become folder and file names.
+  if (auto valid = app::paths::validate_path_component(profile->id); !valid)
+    return std::unexpected(valid.error());
+  if (auto valid = app::paths::validate_path_component(profile->inheritsFrom); !valid)
+    return std::unexpected(valid.error());
+  return profile;
+}
+
+std::expected<void, std::string> Installation::download(const std::string& url,
+                                                        const fs::path& file,
+                                                        std::optional<std::string> sha1,
+                                                        std::uint64_t listed_size) {
+  if (auto made = create_folders(file.parent_path(), ""); !made) return made;
+  auto done = dl::download_file_checked(fetch_.client, {url, file, std::move(sha1)}, *progress_);
+  if (!done) return std::unexpected(done.error());
+  // The counter comes back to the sum of listed sizes after every file.
+  downloaded_ = saturating_add(downloaded_, listed_size);
+  if (progress_->counted() < downloaded_) progress_->add(downloaded_ - progress_->counted());
+  return {};
+}
+
+std::expected<void, std::string> Installation::base_libraries(const VersionDetail& base,
+                                                              const fs::path& libraries,
+                                                              const fs::path& natives,
+                                                              const std::string& base_id) {
+  auto fetch_jar = [&](const LibraryArtifact& artifact) -> std::expected<fs::path, std::string> {
+    auto file = app::paths::join_inside(libraries, artifact.path);
+    if (!file) return file;
+    std::optional<std::string> sha1 = artifact.sha1;
+    if (!sha1) sha1 = dl::try_fetch_remote_sha1(fetch_.client, artifact.url);
+    if (auto done = download(artifact.url, *file, std::move(sha1), artifact.size); !done)
+      return std::unexpected(done.error());
+    return file;
+  };
+  for (const auto& library : base.libraries) {
+    if (!library_rules::library_applies(library)) continue;
+    if (const auto& artifact = library.downloads.artifact) {
+      auto file = fetch_jar(*artifact);
+      if (!file) return std::unexpected(file.error());
+      std::error_code ec;
+      if (library_rules::is_probably_native_jar_path(artifact->path) &&
+          fs::is_regular_file(*file, ec))
+        extract_version_natives(*file, natives, base_id, library.name, artifact->path);
+    }
+    if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
+      auto file = fetch_jar(*native);
+      if (!file) return std::unexpected(file.error());
+      extract_version_natives(*file, natives, base_id, library.name, native->path);
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> Installation::profile_libraries(const FabricProfile& profile,
+                                                                 const fs::path& libraries) {
+  for (const FabricProfileLibrary& library : profile.libraries) {
+    const std::string relative = library_rules::fabric_library_path(library.name);
+    auto file = app::paths::join_inside(libraries, relative);
+    if (!file) return std::unexpected(file.error());
+    std::string base = library.url ? *library.url : endpoints::url(loader_.maven) + "/";
+    while (base.ends_with('/')) base.pop_back();
+    const std::string url = base + "/" + relative;
+    if (auto done =
+            download(url, *file, dl::try_fetch_remote_sha1(fetch_.client, url), library.size);
+        !done)
+      return done;
+  }
+  return {};
+}
+
+std::expected<std::string, std::string> Installation::run(std::string_view game,
+                                                          std::string_view loader_version) {
+  auto profile = fetch_profile(game, loader_version);
+  if (!profile) return std::unexpected(profile.error());
+  const std::string& base_id = profile->inheritsFrom;
+  if (loader_.adds_intermediary) {
+    const std::string coordinate = "net.fabricmc:intermediary:" + base_id;
+    const bool listed = std::ranges::any_of(profile->libraries,
+                                            [&](const auto& l) { return l.name == coordinate; });
+    if (!listed)
+      profile->libraries.push_back({coordinate, endpoints::url(endpoints::FABRIC_MAVEN) + "/", 0});
+  }
+
+  auto base_url = versions::get_mojang_version_url(fetch_, base_id);
+  if (!base_url) return std::unexpected(base_url.error());
+  log(fill("Манифест Mojang для базовой версии {}: {}", base_id, *base_url));
+  auto base_text = fetch_.text(*base_url);
+  if (!base_text) return std::unexpected(base_text.error());
+  auto base = json::read<VersionDetail>(*base_text);
+  if (!base) return std::unexpected("Ошибка разбора версии Mojang: " + base.error());
+
+  auto folders = ensure_install_folders({"Папка игры: ", "Папка библиотек: ", "Папка версий: "});
+  if (!folders) return std::unexpected(folders.error());
+  if (!base->downloads) return std::unexpected("Версия Mojang без downloads");
+
+  const std::uint64_t total =
+      expected_total_with_profile(*base, profile->libraries, loader_.native_size);
+  if (base->assetIndex) log(fill("Загрузка ассетов из {}", base->assetIndex->url));
+  log(fill("Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
+
+  progress_.emplace(profile->id, total, dl::emit_to(app_));
+  const fs::path jar = folders->game_root / (base_id + ".jar");
+  log(fill("Загрузка клиентского JAR в {}", jar.string()));
+  const auto& client_jar = base->downloads->client;
+  if (auto done = download(client_jar.url, jar, client_jar.sha1, client_jar.size); !done)
+    return std::unexpected(done.error());
+
+  const fs::path profile_dir = folders->versions / profile->id;
+  const fs::path natives = profile_dir / "natives";
+  if (auto made = create_folders(natives, "Не удалось создать папку natives: "); !made)
+    return std::unexpected(made.error());
+  log("Загрузка библиотек и natives Mojang");
+  if (auto done = base_libraries(*base, folders->libraries, natives, base_id); !done)
+    return std::unexpected(done.error());
+  if (auto done = profile_libraries(*profile, folders->libraries); !done)
+    return std::unexpected(done.error());
+  progress_->flush();
+
+  if (const auto& index = base->assetIndex) {
+    if (auto done = download_assets(fetch_.client, *index, folders->game_root, app_, profile->id,
+                                    total, downloaded_);
+        !done)
+      return std::unexpected(done.error());
+  }
+  if (auto done = ensure_base_version_json(folders->versions, base_id, *base_text); !done)
+    return std::unexpected(done.error());
+
+  if (auto made = create_folders(profile_dir, ""); !made) return std::unexpected(made.error());
+  if (auto written =
+          write_whole(profile_dir / "profile.json", version_types::write_fabric_profile(*profile));
+      !written)
+    return std::unexpected("Ошибка записи профиля: " + written.error());
+
+  if (loader_.replaces_old_profiles) {
+    if (auto removed = remove_other_fabric_profiles(game, profile->id); !removed)
+      return std::unexpected(removed.error());
+    log(fill("Удалены старые профили Fabric для {}", game));
+  }
+  return profile->id;
+}
+
+bool blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> install_fabric(shell::AppHandle& app,
+                                                       std::string_view game_version,
+                                                       std::string_view loader_version) {
+  runtime::reset_download_cancel_flag();
+  Installation installation(app, FABRIC);
+  installation.log(
+      fill("Начало установки Fabric для Minecraft {}, loader {}", game_version, loader_version));
+  return installation.run(game_version, loader_version);
+}
+
+std::expected<std::string, std::string> install_quilt(
+    shell::AppHandle& app, std::string_view game_version,
+    std::optional<std::string_view> loader_version) {
+  runtime::reset_download_cancel_flag();
+  Installation installation(app, QUILT);
+  installation.log(fill("Начало установки Quilt для Minecraft {}", game_version));
+  std::string loader;
+  if (loader_version && !blank(*loader_version)) {
+    loader = *loader_version;
+  } else {
+    auto latest = select_latest_quilt_loader(game_version);
+    if (!latest) return latest;
+    loader = std::move(*latest);
+  }
+  installation.log(fill("Выбран loader {}", loader));
+  return installation.run(game_version, loader);
+}
+
+std::expected<std::string, std::string> select_latest_quilt_loader(std::string_view game_version) {
+  const versions::Fetcher fetch;
+  auto text = fetch.text(endpoints::url(endpoints::QUILT_META) + "/v3/versions/loader/" +
+                         infra::api_base::percent_encode(game_version));
+  if (!text) return std::unexpected("Ошибка запроса списка Quilt: " + text.error());
+  auto entries = json::read<std::vector<version_types::QuiltLoaderEntry>>(*text);
+  if (!entries)
+    return std::unexpected("Ошибка разбора списка Quilt: " + entries.error() +
+                           ". Первые символы ответа: " + versions::text_head(*text));
+  if (entries->empty())
+    return std::unexpected(
+        fill("Для версии Minecraft {} нет доступных версий Quilt Loader", game_version));
+  const auto* best = &entries->front();
+  for (const auto& entry : *entries)
+    if (entry.loader.build > best->loader.build) best = &entry;
+  return best->loader.version;
+}
+
+}  // namespace services::game::install

@@ -1,0 +1,202 @@
+#include "services/game/install/vanilla.hpp"
+
+#include "app/path_component.hpp"
+#include "app/paths.hpp"
+#include "app/relative_path.hpp"
+#include "infra/file_text.hpp"
+#include "json/record.hpp"
+#include "services/game/console.hpp"
+#include "services/game/install/assets.hpp"
+#include "services/game/install/download_total.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/install/folders.hpp"
+#include "services/game/install/natives.hpp"
+#include "services/game/install/write_whole.hpp"
+#include "services/game/library_rules.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/runtime/downloads/task_group.hpp"
+#include "services/game/version_types/version_detail.hpp"
+
+namespace services::game::install {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dl = runtime::downloads;
+using console::log_to_console;
+using version_types::Library;
+using version_types::LibraryArtifact;
+
+enum class NativeCheck { by_path, always };
+
+// Everything one installation's library tasks share; it outlives the task group.
+struct LibraryPhase {
+  const infra::http::Client& client;
+  dl::DownloadProgress& progress;
+  const fs::path& natives_dir;
+  std::string_view version_id;
+};
+
+dl::TaskGroup::Task library_task(const LibraryPhase& phase, const Library& library,
+                                 const LibraryArtifact& artifact, fs::path file,
+                                 NativeCheck check) {
+  return [&phase, &library, &artifact, file = std::move(file),
+          check]() -> std::expected<void, std::string> {
+    std::optional<std::string> sha1 = artifact.sha1;
+    if (!sha1) sha1 = dl::try_fetch_remote_sha1(phase.client, artifact.url);
+    auto done = dl::download_file_checked(phase.client, {artifact.url, file, sha1}, phase.progress);
+    if (!done) return std::unexpected(done.error());
+    if (check == NativeCheck::always || library_rules::is_probably_native_jar_path(artifact.path))
+      extract_version_natives(file, phase.natives_dir, phase.version_id, library.name,
+                              artifact.path);
+    return {};
+  };
+}
+
+// Queues the library's missing jars and unpacks its present native jars. A present artifact
+// ends the library's turn: its native classifier is left for a later run.
+std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::TaskGroup& tasks,
+                                              const Library& library,
+                                              const fs::path& libraries_dir) {
+  if (const auto& artifact = library.downloads.artifact) {
+    auto file = app::paths::join_inside(libraries_dir, artifact->path);
+    if (!file) return std::unexpected(file.error());
+    if (path_present(*file)) {
+      if (library_rules::is_probably_native_jar_path(artifact->path))
+        extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
+                                artifact->path);
+      return {};
+    }
+    tasks.spawn(library_task(phase, library, *artifact, std::move(*file), NativeCheck::by_path));
+  }
+  if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
+    auto file = app::paths::join_inside(libraries_dir, native->path);
+    if (!file) return std::unexpected(file.error());
+    if (path_present(*file)) {
+      extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
+                              native->path);
+      return {};
+    }
+    tasks.spawn(library_task(phase, library, *native, std::move(*file), NativeCheck::always));
+  }
+  return {};
+}
+
+std::expected<void, std::string> task_outcome(std::expected<void, dl::TaskFailure> finished,
+                                              std::string_view abnormal_prefix) {
+  if (finished) return {};
+  if (finished.error().abnormal)
+    return std::unexpected(std::string(abnormal_prefix) + finished.error().message);
+  return std::unexpected(std::move(finished.error().message));
+}
+
+}  // namespace
+
+std::expected<void, std::string> install_version(shell::AppHandle& app, std::string_view version_id,
+                                                 std::string_view url) {
+  runtime::reset_download_cancel_flag();
+  const infra::http::Client client = infra::http::http_client();
+  log_to_console(app,
+                 fill("[Vanilla] Начало установки версии {}\nURL манифеста: {}", version_id, url));
+  auto text = dl::download_text_with_retries(client, url, dl::DEFAULT_ATTEMPTS);
+  if (!text) return std::unexpected(text.error());
+  return install_version_from_json(app, version_id, *text);
+}
+
+std::expected<void, std::string> install_local_version(shell::AppHandle& app,
+                                                       std::string_view version_id) {
+  runtime::reset_download_cancel_flag();
+  if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+  const fs::path file = *versions / std::string(version_id) / (std::string(version_id) + ".json");
+  auto text = infra::file_text::read_text(file);
+  if (!text)
+    return std::unexpected(
+        fill("Не найден {}: {}. Импортируйте кастомную версию или установите из списка.",
+             file.string(), text.error()));
+  log_to_console(app, fill("[Vanilla] Установка локальной версии {}", version_id));
+  return install_version_from_json(app, version_id, *text);
+}
+
+std::expected<void, std::string> install_version_from_json(shell::AppHandle& app,
+                                                           std::string_view version_id,
+                                                           const std::string& json_text) {
+  // The id names the jar and the version folder: it must be one path component.
+  if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
+  const std::string id(version_id);
+  const infra::http::Client client = infra::http::http_client();
+  auto version = json::read<version_types::VersionDetail>(json_text);
+  if (!version) return std::unexpected("Ошибка разбора описания версии: " + version.error());
+  if (!version->downloads)
+    return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
+
+  auto folders = ensure_install_folders(
+      {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
+       "Не удалось создать папку версий: "});
+  if (!folders) return std::unexpected(folders.error());
+
+  const std::uint64_t total = expected_total(*version, NativeSize::classifier_of_os);
+  dl::DownloadProgress progress(id, total, dl::emit_to(app));
+  log_to_console(
+      app, fill("[Vanilla] Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
+
+  const fs::path jar = folders->game_root / (id + ".jar");
+  log_to_console(app, fill("[Vanilla] Загрузка клиентского JAR в {}", jar.string()));
+  const auto& client_jar = version->downloads->client;
+  if (auto done =
+          dl::download_file_checked(client, {client_jar.url, jar, client_jar.sha1}, progress);
+      !done)
+    return std::unexpected(done.error());
+
+  const fs::path natives_dir = folders->versions / id / "natives";
+  if (auto made = create_folders(natives_dir, "Не удалось создать папку natives: "); !made)
+    return made;
+
+  log_to_console(app, "[Vanilla] Загрузка библиотек и natives (параллельно)");
+  {
+    const LibraryPhase phase{client, progress, natives_dir, id};
+    dl::TaskGroup tasks(LIBRARY_PARALLELISM);
+    for (const Library& library : version->libraries) {
+      if (!library_rules::library_applies(library)) continue;
+      if (auto planned = plan_library(phase, tasks, library, folders->libraries); !planned)
+        return planned;
+    }
+    auto finished = task_outcome(tasks.wait(), "Ошибка задачи загрузки библиотек: ");
+    if (!finished) return finished;
+  }
+  progress.flush();
+
+  if (const auto& index = version->assetIndex) {
+    log_to_console(app, fill("[Vanilla] Загрузка ассетов из {}", index->url));
+    if (auto done =
+            download_assets(client, *index, folders->game_root, app, id, total, progress.counted());
+        !done)
+      return done;
+  }
+
+  log_to_console(app, "[Vanilla] Сохранение json-описания версии и финализация установки");
+  const fs::path version_dir = folders->versions / id;
+  (void)create_folders(version_dir, "");
+  if (auto written = write_whole(version_dir / (id + ".json"), json_text); !written)
+    return std::unexpected("Не удалось сохранить описание версии: " + written.error());
+  return {};
+}
+
+std::expected<void, std::string> ensure_base_version_json(const fs::path& versions_dir,
+                                                          std::string_view base_id,
+                                                          std::string_view json_text) {
+  if (auto valid = app::paths::validate_path_component(base_id); !valid) return valid;
+  const fs::path folder = versions_dir / std::string(base_id);
+  if (auto made = create_folders(folder, "Не удалось создать папку базовой версии: "); !made)
+    return made;
+  const fs::path file = folder / (std::string(base_id) + ".json");
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) return {};
+  if (auto written = write_whole(file, json_text); !written)
+    return std::unexpected("Ошибка записи version.json: " + written.error());
+  return {};
+}
+
+}  // namespace services::game::install

@@ -1,0 +1,34 @@
+#pragma once
+// Installing a vanilla game version from its version JSON: client jar, libraries and natives
+// (at most 12 downloads at a time), then the assets, and the version JSON last, so that file
+// exists only for a complete installation.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "shell/app_handle.hpp"
+
+namespace services::game::install {
+
+inline constexpr std::size_t LIBRARY_PARALLELISM = 12;
+
+// Fetches the version JSON at `url` and installs from it.
+std::expected<void, std::string> install_version(shell::AppHandle& app, std::string_view version_id,
+                                                 std::string_view url);
+
+// Completes a version whose JSON already lies at versions/{id}/{id}.json.
+std::expected<void, std::string> install_local_version(shell::AppHandle& app,
+                                                       std::string_view version_id);
+
+// Everything after the fetch; the text is stored unchanged at the end.
+std::expected<void, std::string> install_version_from_json(shell::AppHandle& app,
+                                                           std::string_view version_id,
+                                                           const std::string& json_text);
+
+// Writes versions/{base}/{base}.json only when it is not there yet.
+std::expected<void, std::string> ensure_base_version_json(const std::filesystem::path& versions_dir,
+                                                          std::string_view base_id,
+                                                          std::string_view json_text);
+
+}  // namespace services::game::install

@@ -1,0 +1,72 @@
+#include "services/game/integrity/file_checks.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "infra/sha1.hpp"
+#include "infra/text.hpp"
+#include "services/game/runtime/downloads/task_group.hpp"
+#include "services/game/versions/version_order.hpp"
+
+namespace services::game::integrity {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool exists_following_links(const fs::path& path) {
+  std::error_code ec;
+  return fs::status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+}  // namespace
+
+std::optional<std::string> usable_sha1(const std::optional<std::string>& published) {
+  if (!published) return std::nullopt;
+  std::string sum = versions::ascii_lower(infra::text::trim(*published));
+  if (sum.empty() || code_points(sum) != 40) return std::nullopt;
+  return sum;
+}
+
+std::size_t hashing_parallelism() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t parallelism) {
+  FileCounts counts;
+  std::atomic<std::uint64_t> corrupted_by_hash{0};
+  {
+    runtime::downloads::TaskGroup hashing(parallelism);
+    for (const FileCheck& check : checks) {
+      ++counts.checked;
+      if (!check.path) {
+        ++counts.corrupted;
+        continue;
+      }
+      if (!exists_following_links(*check.path)) {
+        ++counts.missing;
+        continue;
+      }
+      auto expected = usable_sha1(check.expected_sha1);
+      if (!expected) continue;
+      hashing.spawn([&corrupted_by_hash, path = *check.path, sum = std::move(*expected)]()
+                        -> std::expected<void, std::string> {
+        // A file that cannot be read (a folder at that path, say) is as bad as a wrong sum.
+        auto actual = infra::sha1::hex_of_file(path);
+        if (!actual || *actual != sum) corrupted_by_hash.fetch_add(1, std::memory_order_relaxed);
+        return {};
+      });
+    }
+    (void)hashing.wait();
+  }
+  counts.corrupted += corrupted_by_hash.load();
+  return counts;
+}
+
+}  // namespace services::game::integrity

@@ -1,0 +1,86 @@
+#include <random>
+#include <system_error>
+
+#include "app/paths.hpp"
+#include "infra/fs_atomic.hpp"
+#include "infra/utf8.hpp"
+#include "json/record.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/folder_name.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/summary.hpp"
+
+namespace services::game::profiles {
+
+namespace fs = std::filesystem;
+using models::profile::InstanceConfig;
+using models::profile::InstanceProfileSummary;
+using models::profile::InstanceSettings;
+
+namespace {
+
+std::string random_instance_id() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string id(12, ' ');
+  for (char& c : id) c = kAlphabet[pick(engine)];
+  return id;
+}
+
+bool metadata_readable(const fs::path& p) {
+  std::error_code ec;
+  const auto st = fs::status(p, ec);
+  return !ec && fs::exists(st);
+}
+
+}  // namespace
+
+std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
+  auto root = app::paths::instances_root_dir();
+  if (!root) return std::unexpected(root.error());
+  std::error_code ec;
+  fs::create_directories(*root, ec);
+  if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
+
+  const std::string id = random_instance_id();
+  const fs::path folder = *root / unique_new_instance_folder_name(*root, request.name);
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected("Не удалось создать папку сборки: " + ec.message());
+  for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
+    fs::create_directories(folder / sub, ec);
+    if (ec)
+      return std::unexpected(std::string("Не удалось создать папку '") + sub + "': " + ec.message());
+  }
+
+  std::optional<std::string> icon_path;
+  if (request.icon_source_path && !request.icon_source_path->empty() &&
+      metadata_readable(*request.icon_source_path)) {
+    const fs::path icon = folder / "icon.png";
+    fs::copy_file(*request.icon_source_path, icon, fs::copy_options::none, ec);
+    if (ec) return std::unexpected("Не удалось скопировать иконку сборки: " + ec.message());
+    if (infra::utf8::is_valid(icon.string())) icon_path = icon.string();
+  }
+
+  InstanceConfig config{.id = id,
+                        .name = request.name,
+                        .icon_path = icon_path,
+                        .game_version = request.game_version,
+                        .loader = request.loader,
+                        .loader_version = request.loader_version,
+                        .created_at = unix_seconds_now(),
+                        .play_time_seconds = 0,
+                        .last_played_at = std::nullopt};
+  if (auto w = write_instance_config(folder / "config.json", config); !w)
+    return std::unexpected(w.error());
+
+  const InstanceSettings settings = request.initial_settings.value_or(InstanceSettings{});
+  if (auto w = infra::fs_atomic::write_atomic(folder / "settings.json", json::write_pretty(settings));
+      !w)
+    return std::unexpected("Не удалось записать settings.json сборки: " + w.error());
+
+  return summary_with_stored_icon(config, folder);
+}
+
+}  // namespace services::game::profiles

@@ -1,0 +1,113 @@
+#include "services/game/profiles/instance_settings.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "infra/fs_atomic.hpp"
+#include "json/record.hpp"
+#include "models/java.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/selected_profile.hpp"
+
+namespace services::game::profiles {
+
+namespace fs = std::filesystem;
+using models::profile::InstanceSettings;
+
+namespace {
+
+bool metadata_readable(const fs::path& p) {
+  std::error_code ec;
+  const auto st = fs::status(p, ec);
+  return !ec && fs::exists(st);
+}
+
+// Low 32 bits of a non-negative JSON integer; none for anything else.
+std::optional<std::uint32_t> non_negative_u32(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) return static_cast<std::uint32_t>(v.get<std::uint64_t>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+    return static_cast<std::uint32_t>(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
+// Where the read fails, the message names the settings file; `read_fail` and `parse_fail`
+// carry the caller's wording.
+std::expected<InstanceSettings, std::string> read_settings_file(const fs::path& file,
+                                                                std::string_view read_fail,
+                                                                std::string_view parse_fail) {
+  if (!metadata_readable(file) && !metadata_readable(infra::fs_atomic::backup_path_for(file))) return InstanceSettings{};
+  auto text = infra::fs_atomic::read_to_string_with_backup(file);
+  if (!text) return std::unexpected(std::string(read_fail) + file.string());
+  auto parsed = json::read<InstanceSettings>(*text);
+  if (!parsed) return std::unexpected(std::string(parse_fail) + parsed.error());
+  return std::move(*parsed);
+}
+
+}  // namespace
+
+InstanceSettings merge_instance_settings_patch(InstanceSettings record,
+                                               const nlohmann::json& patch) {
+  if (!patch.is_object()) return record;
+  const auto has = [&](const char* key) { return patch.contains(key); };
+
+  // ram_mb cannot be cleared through a patch: anything but a usable number keeps it.
+  if (has("ram_mb"))
+    if (auto v = non_negative_u32(patch["ram_mb"])) record.ram_mb = v;
+  if (has("jvm_args"))
+    record.jvm_args = patch["jvm_args"].is_string()
+                          ? std::optional(patch["jvm_args"].get<std::string>())
+                          : std::nullopt;
+  if (has("java_settings")) {
+    const auto& v = patch["java_settings"];
+    record.java_settings.reset();
+    if (!v.is_null())
+      if (auto java = json::read<models::java::JavaSettings>(v.dump())) record.java_settings = *java;
+  }
+  if (has("resolution_width")) record.resolution_width = non_negative_u32(patch["resolution_width"]);
+  if (has("resolution_height"))
+    record.resolution_height = non_negative_u32(patch["resolution_height"]);
+  const auto set_bool = [&](const char* key, std::optional<bool>& field) {
+    if (has(key) && patch[key].is_boolean()) field = patch[key].get<bool>();
+  };
+  set_bool("show_console_on_launch", record.show_console_on_launch);
+  set_bool("close_launcher_on_game_start", record.close_launcher_on_game_start);
+  set_bool("check_game_processes", record.check_game_processes);
+  return record;
+}
+
+std::expected<void, std::string> update_profile_settings(std::string_view id,
+                                                         const nlohmann::json& patch) {
+  auto dir = find_instance_dir(id);
+  if (!dir) return std::unexpected(dir.error());
+  if (!*dir) return std::unexpected("Папка сборки не найдена");
+  const fs::path file = **dir / "settings.json";
+
+  auto record = read_settings_file(file, "Ошибка чтения settings.json: ",
+                                   "Ошибка разбора settings.json: ");
+  if (!record) return std::unexpected(record.error());
+  const InstanceSettings merged = merge_instance_settings_patch(std::move(*record), patch);
+
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return std::unexpected("Не удалось создать папку для settings.json: " + ec.message());
+  if (auto w = infra::fs_atomic::write_atomic(file, json::write_pretty(merged)); !w)
+    return std::unexpected("Не удалось записать settings.json: " + w.error());
+  return {};
+}
+
+std::expected<std::optional<std::pair<std::string, InstanceSettings>>, std::string>
+load_selected_instance_settings() {
+  using Answer = std::optional<std::pair<std::string, InstanceSettings>>;
+  auto id = read_selected_profile_id();
+  if (!id) return Answer{};
+  auto dir = find_instance_dir(*id);
+  if (!dir) return std::unexpected(dir.error());
+  // An id that names no instance folder has no overrides.
+  if (!*dir) return Answer(std::pair{std::move(*id), InstanceSettings{}});
+  auto record = read_settings_file(**dir / "settings.json", "Ошибка чтения настроек сборки: ",
+                                   "Ошибка разбора настроек сборки: ");
+  if (!record) return std::unexpected(record.error());
+  return Answer(std::pair{std::move(*id), std::move(*record)});
+}
+
+}  // namespace services::game::profiles

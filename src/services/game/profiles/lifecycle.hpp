@@ -1,0 +1,37 @@
+#pragma once
+// Creating, renaming, re-versioning and deleting instances. Nothing is rolled back: a failure
+// returns its message and what was already done stays.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/profile.hpp"
+
+namespace services::game::profiles {
+
+struct NewInstance {
+  std::string name;
+  std::string game_version;
+  std::string loader;
+  std::optional<std::string> loader_version;
+  std::optional<std::string> icon_source_path;
+  std::optional<models::profile::InstanceSettings> initial_settings;
+};
+
+// A new folder named after the display name, with a random 12-character id.
+std::expected<models::profile::InstanceProfileSummary, std::string> create_profile_impl(
+    const NewInstance& request);
+
+// Stores the new name and moves the folder to the name's folder when that is free.
+std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name);
+
+// Moves the instance to another game or loader version (the loader kind stays).
+std::expected<models::profile::InstanceProfileSummary, std::string> change_profile_version(
+    std::string_view id, std::string_view game_version,
+    std::optional<std::string_view> loader_version);
+
+// Removes the instance folder; a selection of it is cleared first.
+std::expected<void, std::string> delete_profile(std::string_view id);
+
+}  // namespace services::game::profiles

@@ -1,0 +1,26 @@
+#pragma once
+// The page's view of one instance: its config, the counts and sizes of its content folders,
+// its folder path and the icon found in its tree.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "models/profile.hpp"
+
+namespace services::game::profiles {
+
+// Path of the first file named icon.png (ASCII case ignored) in a depth-first walk of the
+// folder, links not followed; none when there is none.
+std::optional<std::string> find_icon_png_in_profile(const std::filesystem::path& folder);
+
+// The summary with `icon_path` as the config has it (no icon search).
+std::expected<models::profile::InstanceProfileSummary, std::string> summary_with_stored_icon(
+    const models::profile::InstanceConfig& config, const std::filesystem::path& folder);
+
+// The summary with an icon found in the folder tree taking precedence over the stored one.
+std::expected<models::profile::InstanceProfileSummary, std::string>
+instance_profile_summary_for_dir(const models::profile::InstanceConfig& config,
+                                 const std::filesystem::path& folder);
+
+}  // namespace services::game::profiles

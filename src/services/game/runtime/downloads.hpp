@@ -1,0 +1,52 @@
+#pragma once
+// The download engine: every file and text the game-version services fetch goes through here.
+// Files stream into a temporary file beside their destination while their SHA-1 is computed, and
+// become the real file only once verified; transient failures are retried on a fixed schedule;
+// the process-wide CANCEL_DOWNLOAD flag stops every attempt and chunk. All calls block the
+// calling thread; run many at once with a TaskGroup (task_group.hpp).
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "infra/http.hpp"
+#include "services/game/runtime/downloads/progress.hpp"
+#include "services/game/runtime/downloads/retry.hpp"
+
+namespace services::game::runtime::downloads {
+
+inline constexpr std::string_view CANCELLED_MESSAGE = "Загрузка отменена пользователем";
+inline constexpr unsigned DEFAULT_ATTEMPTS = 6;
+inline constexpr unsigned SHA1_FILE_ATTEMPTS = 2;
+
+struct FileDownload {
+  std::string url;
+  std::filesystem::path destination;
+  // Hexadecimal, any letter case; none accepts any content.
+  std::optional<std::string> expected_sha1;
+  unsigned max_attempts = DEFAULT_ATTEMPTS;
+};
+
+// Saves the URL to the destination, reusing a present file that verifies. Gives the bytes
+// received by the successful attempt (0 when a present file was kept), or one message.
+std::expected<std::uint64_t, std::string> download_file_checked(
+    const infra::http::Client& client, const FileDownload& file, DownloadProgress& progress,
+    const Sleeper& sleep = real_sleep);
+
+// The body of a small document as text, with the same retry rule.
+std::expected<std::string, std::string> download_text_with_retries(
+    const infra::http::Client& client, std::string_view url, unsigned max_attempts,
+    const Sleeper& sleep = real_sleep);
+
+// The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40
+// characters in lower case, or none on any failure.
+std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& client,
+                                                 std::string_view artifact_url,
+                                                 const Sleeper& sleep = real_sleep);
+
+// 40 lower-case hexadecimal digits of the file's SHA-1, read in blocks.
+std::expected<std::string, std::string> sha1_hex_of_file(const std::filesystem::path& path);
+
+}  // namespace services::game::runtime::downloads

@@ -1,0 +1,200 @@
+// One URL to one verified file.
+#include <system_error>
+
+#include "infra/sha1.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/status_body.hpp"
+#include "services/game/runtime/downloads/temp_file.hpp"
+
+namespace services::game::runtime::downloads {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unexpected<std::string> cancelled() { return std::unexpected(std::string(CANCELLED_MESSAGE)); }
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ignored;
+  fs::remove(p, ignored);
+}
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+// Whether a file at the destination already verifies; a present file that is empty or does not
+// match is removed.
+std::expected<bool, std::string> verifies(const fs::path& destination,
+                                          const std::optional<std::string>& expected) {
+  if (!expected) return true;
+  auto actual = sha1_hex_of_file(destination);
+  if (!actual) return std::unexpected(std::move(actual.error()));
+  return infra::sha1::hex_equal(*actual, *expected);
+}
+
+std::expected<bool, std::string> keep_present_file(const fs::path& destination,
+                                                   const std::optional<std::string>& expected) {
+  if (!present(destination)) return false;
+  std::error_code ec;
+  const auto size = fs::file_size(destination, ec);
+  if (ec || size == 0) {
+    remove_quietly(destination);
+    return false;
+  }
+  auto ok = verifies(destination, expected);
+  if (ok && !*ok) remove_quietly(destination);
+  return ok;
+}
+
+// Receives one attempt's response: a success streams into the temporary file through the hash;
+// any other status keeps its body for the message.
+class AttemptSink final : public infra::http::BodySink {
+ public:
+  AttemptSink(TempFile& file, DownloadProgress& progress) : file_(file), progress_(progress) {}
+
+  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
+    success_ = head.success();
+    if (success_) file_total_ = progress_.file_total(head.content_length);
+    return {};
+  }
+
+  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
+    if (!success_) {
+      status_body_.append(chunk);
+      return {};
+    }
+    if (CANCEL_DOWNLOAD.load()) {
+      cancelled_ = true;
+      return std::unexpected(std::string(CANCELLED_MESSAGE));
+    }
+    if (auto written = file_.write(chunk); !written) {
+      write_error_ = written.error();
+      return std::unexpected(std::move(written.error()));
+    }
+    hasher_.update(chunk);
+    received_ += chunk.size();
+    progress_.chunk(chunk.size(), received_, file_total_);
+    return {};
+  }
+
+  void body_ended() { progress_.file_finished(received_, file_total_); }
+
+  bool cancelled() const { return cancelled_; }
+  const std::optional<std::string>& write_error() const { return write_error_; }
+  std::uint64_t received() const { return received_; }
+  std::string sha1() { return hasher_.finish_hex(); }
+  std::string status_body() const { return status_body_.text(); }
+
+ private:
+  TempFile& file_;
+  DownloadProgress& progress_;
+  bool success_ = false;
+  std::uint64_t file_total_ = 0;
+  std::uint64_t received_ = 0;
+  infra::sha1::Hasher hasher_;
+  StatusBody status_body_;
+  bool cancelled_ = false;
+  std::optional<std::string> write_error_;
+};
+
+// Puts the verified temporary file in place. Another download of the same file may have
+// finished first: its copy stands when it verifies.
+std::expected<std::uint64_t, std::string> move_into_place(TempFile& temp, const FileDownload& file,
+                                                          std::uint64_t received) {
+  if (present(file.destination)) {
+    auto ok = verifies(file.destination, file.expected_sha1);
+    if (!ok) return std::unexpected(std::move(ok.error()));
+    if (*ok) return received;
+    remove_quietly(file.destination);
+  }
+  auto renamed = temp.rename_to(file.destination);
+  if (renamed) return received;
+  if (present(file.destination)) {
+    auto ok = verifies(file.destination, file.expected_sha1);
+    if (!ok) return std::unexpected(std::move(ok.error()));
+    if (*ok) return received;
+  }
+  return std::unexpected("Не удалось финализировать файл: " + renamed.error().message() +
+                         " (url: " + file.url + ", target: " + file.destination.string() + ")");
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> download_file_checked(const infra::http::Client& client,
+                                                                const FileDownload& file,
+                                                                DownloadProgress& progress,
+                                                                const Sleeper& sleep) {
+  if (const fs::path parent = file.destination.parent_path(); !parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
+  }
+  const infra::http::Request request{.url = file.url, .cancel = &CANCEL_DOWNLOAD};
+
+  for (unsigned n = 0;; ++n) {
+    const bool last = n + 1 >= file.max_attempts;
+    if (CANCEL_DOWNLOAD.load()) return cancelled();
+
+    auto kept = keep_present_file(file.destination, file.expected_sha1);
+    if (!kept) return std::unexpected(std::move(kept.error()));
+    if (*kept) return 0;
+
+    auto temp = TempFile::create_beside(file.destination);
+    if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
+    // Every return below leaves through `temp`'s destructor, which removes the file unless it
+    // was moved into place.
+    AttemptSink sink(*temp, progress);
+    auto head = client.stream(request, sink);
+
+    int status = 0;
+    std::string body;
+    if (!head) {
+      const auto& error = head.error();
+      if (sink.cancelled() || error.kind == infra::http::FailureKind::cancelled) return cancelled();
+      if (sink.write_error()) return std::unexpected("Ошибка записи: " + *sink.write_error());
+      if (!error.head) {
+        temp->remove();
+        if (!last) {
+          sleep(retry_wait(n));
+          continue;
+        }
+        return std::unexpected("Ошибка загрузки " + file.url + ": " + error.message);
+      }
+      if (error.head->success()) return std::unexpected("Ошибка чтения потока: " + error.message);
+      status = error.head->status;
+      body = std::string(BODY_UNAVAILABLE);
+    } else if (!head->success()) {
+      status = head->status;
+      body = sink.status_body();
+    }
+
+    if (status != 0) {
+      temp->remove();
+      if (is_retried_status(status) && !last) {
+        sleep(retry_wait(n));
+        continue;
+      }
+      return std::unexpected(status_message(status, file.url, body));
+    }
+
+    sink.body_ended();
+    if (auto closed = temp->close(); !closed) return std::unexpected("Ошибка записи: " + closed.error());
+    if (file.expected_sha1) {
+      const std::string actual = sink.sha1();
+      if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {
+        temp->remove();
+        if (!last) {
+          sleep(checksum_retry_wait(n));
+          continue;
+        }
+        return std::unexpected("SHA1 не совпал для " + file.destination.string() + " (ожидалось " +
+                               *file.expected_sha1 + ", получено " + actual + ")");
+      }
+    }
+    return move_into_place(*temp, file, sink.received());
+  }
+}
+
+}  // namespace services::game::runtime::downloads

@@ -1,0 +1,71 @@
+#include "services/game/runtime/downloads/progress.hpp"
+
+namespace services::game::runtime::downloads {
+
+DownloadProgress::DownloadProgress(std::string version_id, std::uint64_t total, Emit emit,
+                                   std::uint64_t already_counted,
+                                   std::chrono::milliseconds min_interval)
+    : version_id_(std::move(version_id)),
+      total_(total),
+      emit_(std::move(emit)),
+      interval_(min_interval),
+      counter_(already_counted) {}
+
+std::uint64_t DownloadProgress::file_total(std::optional<std::uint64_t> content_length) const {
+  if (total_ != 0) return total_;
+  return content_length.value_or(0);
+}
+
+void DownloadProgress::chunk(std::uint64_t bytes, std::uint64_t received, std::uint64_t file_total) {
+  add(bytes);
+  report(received, file_total, Pace::throttled);
+}
+
+void DownloadProgress::file_finished(std::uint64_t received, std::uint64_t file_total) {
+  // A shared figure keeps its pace; a per-file figure must end on the file's own last value.
+  report(received, file_total, total_ == 0 ? Pace::now : Pace::throttled);
+}
+
+models::events::DownloadProgressPayload DownloadProgress::figure(std::uint64_t received,
+                                                           std::uint64_t file_total) const {
+  models::events::DownloadProgressPayload payload;
+  payload.version_id = version_id_;
+  // Read under the caller's lock, so the shared figure never goes backwards between events.
+  payload.downloaded = total_ != 0 ? counter_.load() : received;
+  payload.total = file_total;
+  payload.percent = file_total == 0 ? 0.0f
+                                    : static_cast<float>(payload.downloaded) /
+                                          static_cast<float>(file_total) * 100.0f;
+  return payload;
+}
+
+void DownloadProgress::report(std::uint64_t received, std::uint64_t file_total, Pace pace) {
+  std::lock_guard lock(mutex_);
+  auto payload = figure(received, file_total);
+  const auto now = std::chrono::steady_clock::now();
+  const bool reached_total = file_total != 0 && payload.downloaded >= file_total;
+  const bool due = !last_sent_ || now - *last_sent_ >= interval_;
+  if (pace == Pace::now || due || reached_total) {
+    last_sent_ = now;
+    send_locked(payload);
+  } else {
+    held_ = std::move(payload);
+  }
+}
+
+void DownloadProgress::flush() {
+  std::lock_guard lock(mutex_);
+  if (held_) send_locked(figure(held_->downloaded, held_->total));
+}
+
+void DownloadProgress::send_locked(const models::events::DownloadProgressPayload& payload) {
+  held_.reset();
+  if (!emit_) return;
+  try {
+    emit_(payload);
+  } catch (...) {
+    // A progress event that cannot be sent does not stop the download.
+  }
+}
+
+}  // namespace services::game::runtime::downloads

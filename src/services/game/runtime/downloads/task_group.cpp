@@ -1,0 +1,67 @@
+#include "services/game/runtime/downloads/task_group.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace services::game::runtime::downloads {
+
+TaskGroup::TaskGroup(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
+
+TaskGroup::~TaskGroup() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void TaskGroup::spawn(Task task) {
+  std::lock_guard lock(mutex_);
+  if (failure_) return;
+  queue_.push_back(std::move(task));
+  // Workers start as work arrives, never more than the limit.
+  if (queue_.size() > idle_workers_ && workers_.size() < limit_) workers_.emplace_back([this] { work(); });
+  changed_.notify_all();
+}
+
+std::expected<void, TaskFailure> TaskGroup::wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return failure_ || (queue_.empty() && running_ == 0); });
+  if (failure_) return std::unexpected(*failure_);
+  return {};
+}
+
+void TaskGroup::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_workers_;
+    changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+    --idle_workers_;
+    if (closing_) return;
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    ++running_;
+    lock.unlock();
+
+    std::optional<TaskFailure> failed;
+    try {
+      if (auto result = task(); !result) failed = TaskFailure{std::move(result.error()), false};
+    } catch (const std::exception& e) {
+      failed = TaskFailure{e.what(), true};
+    } catch (...) {
+      failed = TaskFailure{"unknown error", true};
+    }
+
+    lock.lock();
+    --running_;
+    if (failed && !failure_) {
+      failure_ = std::move(failed);
+      queue_.clear();
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace services::game::runtime::downloads

@@ -1,0 +1,52 @@
+#pragma once
+// Runs many download tasks at most `limit` at a time and reports the first failure in the order
+// tasks finish. Once a task has failed, tasks not yet started are dropped; the ones running go
+// on to their end (a cancelled download ends at its next chunk), and the group waits for them
+// when it is destroyed, so nothing they borrow goes away under them.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace services::game::runtime::downloads {
+
+struct TaskFailure {
+  std::string message;
+  // The task threw instead of returning a message; the caller words its own text around it.
+  bool abnormal = false;
+};
+
+class TaskGroup {
+ public:
+  using Task = std::function<std::expected<void, std::string>()>;
+
+  explicit TaskGroup(std::size_t limit);
+  ~TaskGroup();
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+
+  void spawn(Task task);
+  // Blocks until every task spawned so far has succeeded, or until the first failure.
+  std::expected<void, TaskFailure> wait();
+
+ private:
+  void work();
+
+  const std::size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Task> queue_;
+  std::vector<std::thread> workers_;
+  std::size_t idle_workers_ = 0;
+  std::size_t running_ = 0;
+  std::optional<TaskFailure> failure_;
+  bool closing_ = false;
+};
+
+}  // namespace services::game::runtime::downloads

@@ -1,0 +1,111 @@
+#include "services/game/version_remove/details.hpp"
+
+#include "app/paths.hpp"
+#include "services/game/version_remove/entry_ids.hpp"
+#include "services/game/version_remove/installed_profiles.hpp"
+#include "services/game/version_remove/removal.hpp"
+#include "services/game/version_types/forge_ids.hpp"
+#include "services/game/versions/folder_listing.hpp"
+
+namespace services::game::version_remove {
+namespace {
+
+namespace fs = std::filesystem;
+using versions::is_file;
+
+std::expected<bool, std::string> has_game_files(const std::string& game_id) {
+  auto folder = app::paths::versions_dir();
+  if (!folder) return std::unexpected(folder.error());
+  auto root = app::paths::game_root_dir();
+  if (!root) return std::unexpected(root.error());
+  const fs::path version = *folder / game_id;
+  return is_file(version / (game_id + ".json")) || is_file(*root / (game_id + ".jar")) ||
+         is_file(version / (game_id + ".jar"));
+}
+
+std::optional<LoaderKind> profile_kind(std::string_view loader) {
+  if (loader == "fabric") return LoaderKind::fabric;
+  if (loader == "quilt") return LoaderKind::quilt;
+  return std::nullopt;
+}
+
+// The loader step of a removal by scope "loader" or "all".
+std::expected<void, std::string> remove_loader_part(std::string_view loader, const EntryIds& ids) {
+  if (loader == "vanilla") return remove_game_version_files(ids.game_id);
+  if (auto kind = profile_kind(loader)) return remove_mod_loader_profiles(ids.game_id, *kind);
+  return remove_forge_loader(*ids.loader_id);
+}
+
+}  // namespace
+
+std::expected<VersionInstallDetails, std::string> get_version_install_details(
+    std::string_view loader, std::string_view item_id) {
+  auto ids = resolve_game_and_loader_ids(loader, item_id);
+  if (!ids) return std::unexpected(ids.error());
+  VersionInstallDetails details;
+  details.gameVersion = ids->game_id;
+  auto game_files = has_game_files(ids->game_id);
+  if (!game_files) return std::unexpected(game_files.error());
+  details.hasGameFiles = *game_files;
+
+  if (auto kind = profile_kind(loader)) {
+    auto profiles = find_mod_loader_profiles(ids->game_id, *kind);
+    if (!profiles) return std::unexpected(profiles.error());
+    for (const LoaderProfileEntry& p : *profiles) {
+      details.profileIds.push_back(p.folder);
+      details.loaderVersions.push_back(p.loader_version);
+    }
+    details.hasLoader = !profiles->empty();
+  } else if (ids->loader_id) {
+    auto present = forge_loader_dir_exists(*ids->loader_id);
+    if (!present) return std::unexpected(present.error());
+    details.hasLoader = *present;
+    auto parts = loader == "forge" ? version_types::parse_forge_id(item_id)
+                                   : version_types::parse_neoforge_id(item_id);
+    if (parts) details.loaderVersions.push_back(parts->build);
+    details.loaderVersionId = ids->loader_id;
+  }
+  return details;
+}
+
+std::expected<void, std::string> delete_minecraft_installation(std::string_view loader,
+                                                               std::string_view item_id,
+                                                               VersionDeleteScope scope) {
+  auto ids = resolve_game_and_loader_ids(loader, item_id);
+  if (!ids) return std::unexpected(ids.error());
+  const bool known = loader == "vanilla" || profile_kind(loader) || ids->loader_id;
+  if (!known) return std::unexpected("Неизвестный загрузчик: " + std::string(loader));
+
+  if (scope == VersionDeleteScope::game) return remove_game_version_files(ids->game_id);
+  if (auto removed = remove_loader_part(loader, *ids); !removed) return removed;
+  if (scope == VersionDeleteScope::all && loader != "vanilla")
+    return remove_game_version_files(ids->game_id);
+  return {};
+}
+
+}  // namespace services::game::version_remove
+
+namespace json {
+
+void Codec<services::game::version_remove::VersionDeleteScope>::read(
+    const Node& n, services::game::version_remove::VersionDeleteScope& out) {
+  using services::game::version_remove::VersionDeleteScope;
+  if (n.kind != Kind::string) invalid_type(n, expected());
+  if (n.text == "game") out = VersionDeleteScope::game;
+  else if (n.text == "loader") out = VersionDeleteScope::loader;
+  else if (n.text == "all") out = VersionDeleteScope::all;
+  else throw ReadError{"unknown variant `" + n.text + "`, expected " + std::string(expected()), n.end};
+}
+
+Document Codec<services::game::version_remove::VersionDeleteScope>::write(
+    services::game::version_remove::VersionDeleteScope scope) {
+  using services::game::version_remove::VersionDeleteScope;
+  switch (scope) {
+    case VersionDeleteScope::game: return "game";
+    case VersionDeleteScope::loader: return "loader";
+    case VersionDeleteScope::all: return "all";
+  }
+  return nullptr;
+}
+
+}  // namespace json

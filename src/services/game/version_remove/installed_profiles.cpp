@@ -1,0 +1,90 @@
+#include "services/game/version_remove/installed_profiles.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/paths.hpp"
+#include "services/game/version_remove/removal.hpp"
+#include "services/game/versions/folder_listing.hpp"
+
+namespace services::game::version_remove {
+namespace {
+
+namespace fs = std::filesystem;
+using versions::FolderEntry;
+using versions::path_exists;
+
+std::string loader_version_of(std::string_view profile_id, std::string_view prefix,
+                              std::string_view game_id) {
+  const std::string suffix = "-" + std::string(game_id);
+  if (profile_id.size() >= prefix.size() + suffix.size() && profile_id.starts_with(prefix) &&
+      profile_id.ends_with(suffix))
+    return std::string(profile_id.substr(prefix.size(), profile_id.size() - prefix.size() - suffix.size()));
+  return std::string(profile_id);
+}
+
+void report_damaged_profile(const fs::path& file) {
+  std::fprintf(stderr, "[Versions] Пропущен повреждённый profile.json: %s\n", file.c_str());
+}
+
+}  // namespace
+
+std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_profiles(
+    std::string_view game_id, LoaderKind kind) {
+  auto folder = app::paths::versions_dir();
+  if (!folder) return std::unexpected(folder.error());
+  std::vector<LoaderProfileEntry> out;
+  if (!path_exists(*folder)) return out;
+  auto entries = versions::list_versions_folder(*folder);
+  if (!entries) return std::unexpected(entries.error());
+  const std::string_view prefix = versions::loader_profile_prefix(kind);
+  for (const FolderEntry& entry : *entries) {
+    if (!entry.is_directory) continue;
+    const fs::path file = entry.path / "profile.json";
+    if (!path_exists(file)) continue;
+    auto profile = versions::try_read_fabric_profile(file);
+    if (!profile) {
+      report_damaged_profile(file);
+      continue;
+    }
+    if (!profile->id.starts_with(prefix) || profile->inheritsFrom != game_id || !entry.name) continue;
+    out.push_back({*entry.name, loader_version_of(profile->id, prefix, game_id)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const LoaderProfileEntry& a, const LoaderProfileEntry& b) {
+    return a.loader_version > b.loader_version;
+  });
+  return out;
+}
+
+std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id, LoaderKind kind) {
+  auto profiles = find_mod_loader_profiles(game_id, kind);
+  if (!profiles) return std::unexpected(profiles.error());
+  auto folder = app::paths::versions_dir();
+  if (!folder) return std::unexpected(folder.error());
+  for (const LoaderProfileEntry& entry : *profiles)
+    if (auto removed = remove_dir_if_exists(*folder / entry.folder); !removed) return removed;
+  return {};
+}
+
+std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id) {
+  auto folder = app::paths::versions_dir();
+  if (!folder) return std::unexpected(folder.error());
+  if (!path_exists(*folder)) return {};
+  auto entries = versions::list_versions_folder(*folder);
+  if (!entries) return std::unexpected(entries.error());
+  const std::string suffix = "-" + std::string(game_id);
+  for (const FolderEntry& entry : *entries) {
+    if (!entry.is_directory) continue;
+    bool remove = entry.name && entry.name->starts_with("fabric-loader-") && entry.name->ends_with(suffix);
+    if (!remove) {
+      auto profile = versions::try_read_fabric_profile(entry.path / "profile.json");
+      remove = profile && profile->id.starts_with("fabric-loader-") && profile->inheritsFrom == game_id;
+    }
+    if (remove) {
+      if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;
+    }
+  }
+  return {};
+}
+
+}  // namespace services::game::version_remove

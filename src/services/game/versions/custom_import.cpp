@@ -1,0 +1,95 @@
+#include "services/game/versions/custom_import.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/paths.hpp"
+#include "infra/file_text.hpp"
+#include "infra/text.hpp"
+#include "infra/utf8.hpp"
+#include "json/record.hpp"
+#include "services/game/runtime/downloads/temp_file.hpp"
+#include "services/game/version_types/version_detail.hpp"
+#include "services/game/versions/folder_listing.hpp"
+#include "services/game/versions/installed_versions.hpp"
+
+namespace services::game::versions {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::downloads::temp_path_for;
+
+// Copies through a temporary file beside the target, so a failed copy never leaves a cut file
+// under the real name. Copying a file onto itself keeps it as it is.
+std::expected<void, std::string> copy_replacing(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::equivalent(from, to, ec)) return {};
+  const fs::path temp = temp_path_for(to);
+  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temp, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return std::unexpected(ec.message());
+  }
+  return {};
+}
+
+std::expected<void, std::string> write_replacing(const fs::path& to, std::string_view bytes) {
+  auto temp = runtime::downloads::TempFile::create_beside(to);
+  if (!temp) return std::unexpected(temp.error());
+  if (auto written = temp->write(bytes); !written) return written;
+  if (auto closed = temp->close(); !closed) return closed;
+  if (auto renamed = temp->rename_to(to); !renamed) return std::unexpected(renamed.error().message());
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> import_custom_version(
+    const std::string& json_path, const std::optional<std::string>& jar_path) {
+  const fs::path json_file(json_path);
+  if (!is_file(json_file))
+    return std::unexpected("Файл version.json не найден: " + json_path);
+
+  const std::string stem = json_file.stem().string();
+  if (!infra::utf8::is_valid(stem) || infra::text::trim(stem).empty())
+    return std::unexpected("Не удалось определить id версии из имени JSON-файла");
+  const std::string id(infra::text::trim(stem));
+  // The id names a folder and a file in the game root: "..." gives "..", which must not.
+  if (auto valid = app::paths::validate_path_component(id); !valid)
+    return std::unexpected(valid.error());
+  if (is_loader_like(id))
+    return std::unexpected("Имя версии не должно совпадать с профилем mod loader");
+
+  auto text = infra::file_text::read_text(json_file);
+  if (!text) return std::unexpected("Не удалось прочитать JSON: " + text.error());
+  if (auto detail = json::read<version_types::VersionDetail>(*text); !detail)
+    return std::unexpected("Некорректный JSON версии Minecraft: " + detail.error());
+
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+  auto root = app::paths::game_root_dir();
+  if (!root) return std::unexpected(root.error());
+
+  const fs::path folder = *versions / id;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected("Не удалось создать папку версии: " + ec.message());
+  if (auto copied = copy_replacing(json_file, folder / (id + ".json")); !copied)
+    return std::unexpected("Не удалось скопировать JSON: " + copied.error());
+  if (auto marked = write_replacing(folder / ".custom", id); !marked)
+    return std::unexpected("Не удалось записать маркер кастомной версии: " + marked.error());
+
+  if (jar_path) {
+    const fs::path jar(*jar_path);
+    if (!is_file(jar)) return std::unexpected("JAR не найден: " + *jar_path);
+    fs::create_directories(*root, ec);
+    if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
+    if (auto copied = copy_replacing(jar, *root / (id + ".jar")); !copied)
+      return std::unexpected("Не удалось скопировать JAR: " + copied.error());
+  }
+  return id;
+}
+
+}  // namespace services::game::versions

@@ -1,0 +1,80 @@
+#include "services/game/versions/installed_versions.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "app/paths.hpp"
+#include "services/game/versions/folder_listing.hpp"
+
+namespace services::game::versions {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whole seconds of the file's modification time as text; empty when unreadable or before 1970.
+std::string modification_seconds(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return {};
+  return std::to_string(st.st_mtim.tv_sec);
+}
+
+}  // namespace
+
+bool is_loader_like(std::string_view name) {
+  return name.find("-forge-") != std::string_view::npos ||
+         name.find("-neoforge-") != std::string_view::npos || name.starts_with("fabric-loader-") ||
+         name.starts_with("quilt-loader-");
+}
+
+std::expected<std::vector<std::string>, std::string> list_installed_versions() {
+  auto root = app::paths::game_root_dir();
+  if (!root) return std::unexpected(root.error());
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+
+  std::set<std::string> ids;
+  if (path_exists(*root)) {
+    auto entries = list_folder(*root, "Ошибка чтения папки игры: ");
+    if (!entries) return std::unexpected(entries.error());
+    for (const FolderEntry& entry : *entries) {
+      if (!entry.name) return std::unexpected("Неверная кодировка имени файла");
+      if (entry.name->ends_with(".jar"))
+        ids.insert(entry.name->substr(0, entry.name->size() - std::string_view(".jar").size()));
+    }
+  }
+  if (path_exists(*versions)) {
+    auto entries = list_versions_folder(*versions);
+    if (!entries) return std::unexpected(entries.error());
+    for (const FolderEntry& entry : *entries) {
+      if (!entry.is_directory || !entry.name || entry.name->empty()) continue;
+      if (path_exists(entry.path / "profile.json") || path_exists(entry.path / (*entry.name + ".json")))
+        ids.insert(*entry.name);
+    }
+  }
+  return std::vector<std::string>(ids.begin(), ids.end());
+}
+
+std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summaries(
+    const std::set<std::string, std::less<>>& known) {
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+  std::vector<VersionSummary> out;
+  if (!path_exists(*versions)) return out;
+  auto entries = list_versions_folder(*versions);
+  if (!entries) return std::unexpected(entries.error());
+  for (const FolderEntry& entry : *entries) {
+    if (!entry.is_directory || !entry.name || entry.name->empty() || is_loader_like(*entry.name))
+      continue;
+    const std::string& name = *entry.name;
+    const fs::path json_file = entry.path / (name + ".json");
+    if (!path_exists(json_file) || path_exists(entry.path / "profile.json")) continue;
+    if (!path_exists(entry.path / ".custom") && known.contains(name)) continue;
+    out.push_back({name, "custom", "", modification_seconds(json_file)});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const VersionSummary& a, const VersionSummary& b) { return a.id > b.id; });
+  return out;
+}
+
+}  // namespace services::game::versions

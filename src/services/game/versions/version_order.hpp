@@ -1,0 +1,29 @@
+#pragma once
+// Orderings and labels of loader build texts shared by the Forge and NeoForge catalogues.
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/game/version_types/catalogue.hpp"
+
+namespace services::game::versions {
+
+using version_types::LoaderVersionChannel;
+
+// Larger versions first: the numeric pieces (split at ".", "-", "+") decide, a missing piece
+// counting as 0; when they tie, the larger text ranks first. `less` means a ranks before b.
+std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b);
+
+// Stable sort by cmp_dot_version_desc, then adjacent duplicates dropped.
+void dedupe_sort_versions(std::vector<std::string>& versions);
+
+// The text with ASCII capitals made small; other bytes stay.
+std::string ascii_lower(std::string_view text);
+
+// "alpha" when the lower-cased text holds "alpha"; beta for "beta", "snapshot", "-rc" or
+// "pre"; otherwise none.
+std::optional<LoaderVersionChannel> channel_from_version_string(std::string_view version);
+
+}  // namespace services::game::versions

@@ -1,0 +1,93 @@
+#include "services/java/detect.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/env.hpp"
+#include "infra/text.hpp"
+#include "infra/utf8.hpp"
+#include "platform/run_program.hpp"
+
+namespace services::java::detect {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string first_line(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return std::string(infra::text::trim(line));
+}
+
+std::optional<std::uint8_t> parse_u8(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint8_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<JavaRuntimeInfo> detect_java_version(std::string_view path, std::string_view source,
+                                                   std::chrono::milliseconds time_limit) {
+  auto run = platform::run_program(std::string(path), {"-version"}, time_limit);
+  if (!run) return std::nullopt;
+  if (run->timed_out) {
+    std::fprintf(stderr, "[Java] %.*s -version не ответила за %lld с, проверка прервана\n",
+                 static_cast<int>(path.size()), path.data(),
+                 static_cast<long long>(time_limit.count() / 1000));
+    return std::nullopt;
+  }
+  const std::string& raw = run->standard_error.empty() ? run->standard_output : run->standard_error;
+  std::string line = first_line(infra::utf8::to_lossy(raw));
+  if (line.empty()) return std::nullopt;
+  return JavaRuntimeInfo{std::string(path), std::move(line), std::string(source)};
+}
+
+std::optional<std::uint8_t> parse_java_major(std::string_view version_line) {
+  const std::size_t open = version_line.find('"');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = version_line.find('"', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view version = version_line.substr(open + 1, close - open - 1);
+
+  const std::size_t dot = version.find('.');
+  std::string_view part = version.substr(0, dot);
+  if (part == "1") {
+    // The old numbering: 1.8.0 is Java 8.
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = version.substr(dot + 1);
+    part = rest.substr(0, rest.find('.'));
+  }
+  return parse_u8(part);
+}
+
+std::optional<std::uint8_t> detect_java_major_version(std::string_view path,
+                                                      std::chrono::milliseconds time_limit) {
+  auto info = detect_java_version(path, "LAUNCH_JAVA_RUNTIME", time_limit);
+  if (!info) return std::nullopt;
+  return parse_java_major(info->version);
+}
+
+std::vector<JavaRuntimeInfo> detect_java_runtimes() {
+  std::vector<JavaRuntimeInfo> found;
+  if (auto home = app::env::get("JAVA_HOME"); home && infra::utf8::is_valid(*home)) {
+    const fs::path java = fs::path(*home) / "bin" / "java";
+    std::error_code ec;
+    const fs::file_status status = fs::status(java, ec);
+    if (!ec && fs::exists(status))
+      if (auto info = detect_java_version(java.string(), "JAVA_HOME")) found.push_back(*info);
+  }
+  if (auto info = detect_java_version("java", "PATH")) {
+    bool listed = false;
+    for (const JavaRuntimeInfo& f : found) listed = listed || f.path == info->path;
+    if (!listed) found.push_back(*info);
+  }
+  return found;
+}
+
+}  // namespace services::java::detect

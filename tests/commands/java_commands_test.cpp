@@ -1,0 +1,82 @@
+#include "commands/java_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fakes/recording_app_handle.hpp"
+#include "java_runtime/runtime_server.hpp"
+#include "services/java/test_java.hpp"
+
+namespace {
+
+class JavaCommands : public ::testing::Test {
+ protected:
+  JavaCommands() { commands::register_java_commands(table); }
+
+  commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
+    const commands::Command* command = table.find(name);
+    if (!command) return std::unexpected("no command " + name);
+    return command->handler(commands::Args(command->name, args), context);
+  }
+
+  runtime_tests::RuntimeService service;
+  fakes::RecordingAppHandle app;
+  app::PendingMrpackOpen mrpack;
+  app::PendingProfileLaunch launch;
+  commands::Context context{app, mrpack, launch};
+  commands::CommandTable table;
+};
+
+TEST_F(JavaCommands, FiveCommandsOfTheirKinds) {
+  EXPECT_TRUE(table.registration_errors().empty());
+  EXPECT_EQ(table.size(), 5u);
+  EXPECT_EQ(table.find("list_installed_java_runtimes")->kind, commands::Kind::sync);
+  for (const char* name : {"verify_java_runtimes", "reinstall_java_runtimes",
+                           "detect_java_runtimes", "validate_java_args"})
+    EXPECT_EQ(table.find(name)->kind, commands::Kind::async) << name;
+}
+
+TEST_F(JavaCommands, RuntimeCommandsAnswerJson) {
+  auto listed = call("list_installed_java_runtimes");
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(listed->dump(), "[]");
+
+  auto verified = call("verify_java_runtimes", {{"majors", nullptr}});
+  ASSERT_TRUE(verified) << verified.error();
+  EXPECT_EQ((*verified)["is_ok"], true);
+
+  service.publish("jre-legacy", runtime_tests::ready_runtime_files(8));
+  testing::internal::CaptureStderr();
+  auto reinstalled = call("reinstall_java_runtimes", {{"majors", {8}}});
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(reinstalled) << reinstalled.error();
+  ASSERT_EQ(reinstalled->size(), 1u);
+  EXPECT_EQ((*reinstalled)[0]["version"], "Java 8");
+  EXPECT_EQ((*call("list_installed_java_runtimes"))[0]["source"], "Mojang runtime");
+
+  auto refused = call("reinstall_java_runtimes", {{"majors", {300}}});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(
+      refused.error().starts_with("invalid args `majors` for command `reinstall_java_runtimes`"))
+      << refused.error();
+  EXPECT_FALSE(call("verify_java_runtimes", {{"majors", "8"}}));
+}
+
+TEST_F(JavaCommands, ValidateAndDetectRunJava) {
+  auto valid = call("validate_java_args", {{"javaPath", java_tests::real_java()},
+                                           {"args", "-XX:+UnlockExperimentalVMOptions"}});
+  ASSERT_TRUE(valid) << valid.error();
+  EXPECT_EQ((*valid)["ok"], true);
+  EXPECT_EQ((*valid)["warnings"].size(), 1u);
+  EXPECT_EQ(std::vector<std::string>({"ok", "warnings", "errors", "output"}), [&] {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : valid->items()) keys.push_back(k);
+    return keys;
+  }());
+  EXPECT_FALSE(call("validate_java_args", {{"javaPath", java_tests::real_java()}}));
+
+  auto detected = call("detect_java_runtimes");
+  ASSERT_TRUE(detected) << detected.error();
+  EXPECT_TRUE(detected->is_array());
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "infra/http.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "app/env.hpp"
+#include "fakes/fake_server.hpp"
+#include "fakes/temp_dir.hpp"
+
+namespace {
+
+using fakes::FakeServer;
+using fakes::Reply;
+using infra::http::Client;
+using infra::http::FailureKind;
+using infra::http::Request;
+
+class CollectingSink final : public infra::http::BodySink {
+ public:
+  std::string body;
+  std::optional<int> status_at_first_chunk;
+  int status_seen = 0;
+  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
+    status_seen = head.status;
+    return {};
+  }
+  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
+    if (!status_at_first_chunk) status_at_first_chunk = status_seen;
+    body.append(chunk.data(), chunk.size());
+    return {};
+  }
+};
+
+TEST(HttpStatusText, NumberAndStandardPhrase) {
+  EXPECT_EQ(infra::http::status_text(404), "404 Not Found");
+  EXPECT_EQ(infra::http::status_text(403), "403 Forbidden");
+  EXPECT_EQ(infra::http::status_text(429), "429 Too Many Requests");
+  EXPECT_EQ(infra::http::status_text(503), "503 Service Unavailable");
+  EXPECT_EQ(infra::http::status_text(599), "599 <unknown status code>");
+}
+
+TEST(HttpFormEncode, EncodesLikeBrowserForms) {
+  EXPECT_EQ(infra::http::form_urlencode({{"grant_type", "refresh_token"}, {"q", "a b&c=d/é"}}),
+            "grant_type=refresh_token&q=a+b%26c%3Dd%2F%C3%A9");
+}
+
+TEST(HttpClientSettings, GeneralAndBinaryClients) {
+  Client general = infra::http::http_client();
+  EXPECT_EQ(general.settings().total_timeout, std::chrono::milliseconds(300'000));
+  EXPECT_EQ(general.settings().connect_timeout, std::chrono::milliseconds(30'000));
+  EXPECT_EQ(general.settings().user_agent, std::string(infra::http::USER_AGENT));
+  EXPECT_EQ(general.settings().version, infra::http::HttpVersion::negotiate);
+  Client binary = infra::http::http_client_for_binary_download();
+  EXPECT_EQ(binary.settings().version, infra::http::HttpVersion::http1_1_only);
+  EXPECT_EQ(binary.settings().total_timeout, general.settings().total_timeout);
+}
+
+TEST(HttpClient, GetSendsUserAgentAndReturnsStatusHeadersBody) {
+  FakeServer server;
+  server.on_get("/doc", {Reply::status_only(418, "short and stout").with_header("X-Kind", "teapot")});
+  Client client = infra::http::http_client_for_binary_download();
+  auto r = client.get(server.url("/doc?x=1"), {{"Accept", "text/plain"}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->status, 418);
+  EXPECT_EQ(r->body, "short and stout");
+  EXPECT_EQ(r->header("x-kind"), "teapot");
+  EXPECT_EQ(r->header("X-KIND"), "teapot");
+  EXPECT_EQ(r->content_length, 15u);
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].query, "x=1");
+  EXPECT_EQ(seen[0].header("User-Agent"), infra::http::USER_AGENT);
+  EXPECT_EQ(seen[0].header("Accept"), "text/plain");
+}
+
+TEST(HttpClient, PostJsonAndForm) {
+  FakeServer server;
+  server.on("POST", "/json", {Reply::ok("{}")});
+  server.on("POST", "/form", {Reply::ok("done")});
+  Client client = infra::http::http_client();
+  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})"));
+  ASSERT_TRUE(client.post_form(server.url("/form"), {{"code", "x y"}}));
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].body, R"({"a":1})");
+  EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(seen[1].body, "code=x+y");
+  EXPECT_EQ(seen[1].header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST(HttpClient, FollowsRedirects) {
+  FakeServer server;
+  server.on_get("/old", {Reply::status_only(302).with_header("Location", "/new")});
+  server.on_get("/new", {Reply::ok("moved here")});
+  auto r = infra::http::http_client().get(server.url("/old"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "moved here");
+}
+
+TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
+  FakeServer server;
+  server.on_get("/a", {Reply::ok("1")});
+  Client first = infra::http::http_client();
+  ASSERT_TRUE(first.get(server.url("/a")));
+  ASSERT_TRUE(first.get(server.url("/a")));
+  Client second = infra::http::http_client();
+  ASSERT_TRUE(second.get(server.url("/a")));
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);
+  EXPECT_NE(seen[0].remote_port, seen[2].remote_port);
+}
+
+TEST(HttpClient, StreamDeliversHeadBeforeBodyInChunks) {
+  FakeServer server;
+  Reply big = Reply::ok(std::string(200'000, 'z'));
+  big.chunk_size = 10'000;
+  server.on_get("/big", {big});
+  CollectingSink sink;
+  auto head = infra::http::http_client().stream(Request{.url = server.url("/big")}, sink);
+  ASSERT_TRUE(head) << head.error().message;
+  EXPECT_EQ(sink.status_at_first_chunk, 200);
+  EXPECT_EQ(sink.body.size(), 200'000u);
+  EXPECT_EQ(head->content_length, 200'000u);
+}
+
+TEST(HttpClient, FailuresAreClassified) {
+  FakeServer server;
+  server.on_get("/drop", {Reply::dropped()});
+  server.on_get("/short", {Reply::short_body(std::string(1000, 'a'), 100)});
+  Reply slow = Reply::ok("late");
+  slow.delay = std::chrono::seconds(30);
+  server.on_get("/slow", {slow});
+  Client client = infra::http::http_client();
+
+  CollectingSink dropped;
+  auto d = client.stream(Request{.url = server.url("/drop")}, dropped);
+  ASSERT_FALSE(d);
+  EXPECT_EQ(d.error().kind, FailureKind::transport);
+  EXPECT_FALSE(d.error().head) << "no response arrived";
+  EXPECT_FALSE(d.error().message.empty());
+
+  CollectingSink cut;
+  auto s = client.stream(Request{.url = server.url("/short")}, cut);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().kind, FailureKind::transport);
+  ASSERT_TRUE(s.error().head);
+  EXPECT_EQ(s.error().head->status, 200);
+
+  CollectingSink late;
+  auto t = client.stream(
+      Request{.url = server.url("/slow"), .timeout = std::chrono::milliseconds(200)}, late);
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().kind, FailureKind::transport);
+  EXPECT_FALSE(t.error().head);
+}
+
+TEST(HttpClient, CancelFlagAbortsTransfer) {
+  FakeServer server;
+  Reply slow = Reply::ok("late");
+  slow.delay = std::chrono::seconds(30);
+  server.on_get("/slow", {slow});
+  std::atomic<bool> cancel{true};
+  CollectingSink sink;
+  auto r = infra::http::http_client().stream(Request{.url = server.url("/slow"), .cancel = &cancel}, sink);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, FailureKind::cancelled);
+}
+
+TEST(HttpClient, SinkRefusalStopsTransfer) {
+  struct Refusing final : infra::http::BodySink {
+    int chunks = 0;
+    std::expected<void, std::string> on_chunk(std::span<const char>) override {
+      ++chunks;
+      return std::unexpected("disk full");
+    }
+  } sink;
+  FakeServer server;
+  Reply big = Reply::ok(std::string(500'000, 'q'));
+  big.chunk_size = 16'384;
+  server.on_get("/big", {big});
+  auto r = infra::http::http_client().stream(Request{.url = server.url("/big")}, sink);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, FailureKind::sink);
+  EXPECT_EQ(r.error().message, "disk full");
+  EXPECT_EQ(sink.chunks, 1);
+}
+
+TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / ".env", "QUARNEL_HTTP_TEST_NEW=from-file\nQUARNEL_HTTP_TEST_SET=from-file\n");
+  std::filesystem::create_directories(dir / "deeper");
+  ASSERT_EQ(chdir((dir / "deeper").c_str()), 0);
+  setenv("QUARNEL_HTTP_TEST_SET", "from-environment", 1);
+  (void)infra::http::http_client();
+  EXPECT_EQ(app::env::get("QUARNEL_HTTP_TEST_NEW"), "from-file");
+  EXPECT_EQ(app::env::get("QUARNEL_HTTP_TEST_SET"), "from-environment");
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "java_runtime/install.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "java_runtime/install_lock.hpp"
+#include "java_runtime/runtime_folder.hpp"
+#include "java_runtime/runtime_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace java_runtime;
+using fakes::Reply;
+using Json = nlohmann::json;
+using runtime_tests::ready_runtime_files;
+using runtime_tests::RuntimeService;
+
+const Sleeper no_wait = [](std::chrono::milliseconds) {};
+
+class RuntimeInstall : public ::testing::Test {
+ protected:
+  std::expected<std::string, std::string> install(std::string_view component, std::uint8_t major,
+                                                  Force force = Force::no) {
+    testing::internal::CaptureStderr();
+    auto r = ensure_java_runtime_inner(component, major, force, no_wait);
+    log = testing::internal::GetCapturedStderr();
+    return r;
+  }
+
+  RuntimeService service;
+  std::string log;
+};
+
+TEST_F(RuntimeInstall, InstallsVerifiesMarksAndThenReusesWithoutARequest) {
+  const fs::path outside = service.home.path() / "escaped";
+  service.publish(
+      "jre-legacy", ready_runtime_files(8),
+      {{"lib", {{"type", "directory"}}},
+       {"legal/empty", {{"type", "directory"}}},
+       {"bin/jjs", {{"type", "link"}, {"target", "../../../../../escaped"}}},
+       {"lib/untyped.txt",
+        {{"downloads",
+          {{"raw",
+            {{"url", service.server.url("/files/untyped")},
+             {"sha1", runtime_tests::sha1_of("u")},
+             {"size", 1}}}}}}},
+       {"../../../escaped",
+        {{"type", "file"},
+         {"downloads",
+          {{"raw", {{"url", service.server.url("/files/evil")}, {"sha1", ""}, {"size", 0}}}}}}},
+       {outside.string(),
+        {{"type", "file"},
+         {"downloads",
+          {{"raw", {{"url", service.server.url("/files/evil")}, {"sha1", ""}, {"size", 0}}}}}}},
+       {"nothing", {{"type", "file"}, {"downloads", nullptr}}}});
+  service.server.on_get("/files/untyped", {Reply::ok("u")});
+  service.server.on_get("/files/evil", {Reply::ok("evil")});
+
+  auto java = install("jre-legacy", 8);
+  ASSERT_TRUE(java) << java.error();
+  const fs::path folder = service.folder("jre-legacy-java8");
+  EXPECT_EQ(*java, (folder / "bin/java").string());
+  EXPECT_EQ(fakes::read_file(folder / INSTALL_MARKER), "ok");
+  EXPECT_NE(fs::status(folder / "bin/java").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(folder / "lib/jvm.cfg").permissions() & fs::perms::owner_exec,
+            fs::perms::none);
+  EXPECT_EQ(fakes::read_file(folder / "lib/untyped.txt"), "u");
+  EXPECT_TRUE(fs::is_directory(folder / "legal/empty"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "bin/jjs")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "nothing")));
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_EQ(service.server.count("GET", "/files/evil"), 0u);
+  EXPECT_EQ(log, "[Java] Установка Java 8 (jre-legacy) для linux\n[Java] Готово: " + *java + "\n");
+
+  const std::size_t before = service.requests();
+  auto again = install("jre-legacy", 8);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, *java);
+  EXPECT_EQ(service.requests(), before);
+  EXPECT_EQ(log, "[Java] Найден готовый Java 8: " + *java + "\n");
+}
+
+TEST_F(RuntimeInstall, LibAndConfFilesComeFirst) {
+  service.publish("jre-legacy", {{"a.txt", "a"},
+                                 {"conf/x", "c"},
+                                 {"bin/java", "j", true},
+                                 {"lib/jvm.cfg", "cfg"},
+                                 {"lib/z", "z"}});
+  ASSERT_TRUE(install("jre-legacy", 8));
+  std::vector<std::string> order;
+  for (const auto& r : service.server.requests())
+    if (r.path.starts_with("/files/"))
+      order.push_back(r.path.substr(std::string("/files/jre-legacy/").size()));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"lib/jvm.cfg", "lib/z", "conf/x", "a.txt", "bin/java"}));
+}
+
+TEST_F(RuntimeInstall, AStaleMarkerIsDroppedAndTheRuntimeInstalledAgain) {
+  service.publish("java-runtime-delta", ready_runtime_files(21));
+  ASSERT_TRUE(install("java-runtime-delta", 21));
+  const fs::path folder = service.folder("java-runtime-delta-java21");
+  fakes::write_file(folder / "lib/jvm.cfg", "");
+
+  auto existing = resolve_existing("java-runtime-delta", 21);
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(*existing, std::nullopt);
+  EXPECT_FALSE(fs::exists(folder / INSTALL_MARKER));
+
+  const std::size_t modules_before =
+      service.server.count("GET", RuntimeService::file_route("java-runtime-delta", "lib/modules"));
+  auto again = install("java-runtime-delta", 21);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(fakes::read_file(folder / "lib/jvm.cfg"), "-server KNOWN\n");
+  EXPECT_TRUE(fs::exists(folder / INSTALL_MARKER));
+  // Files that still verify are kept, not fetched again.
+  EXPECT_EQ(
+      service.server.count("GET", RuntimeService::file_route("java-runtime-delta", "lib/modules")),
+      modules_before);
+}
+
+TEST_F(RuntimeInstall, AFailedInstallKeepsItsFilesAndNoMarker) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  service.server.on_get(RuntimeService::file_route("jre-legacy", "bin/java"),
+                        {Reply::status_only(404)});
+  auto failed = install("jre-legacy", 8);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Ошибка загрузки bin/java: 404 Not Found");
+  const fs::path folder = service.folder("jre-legacy-java8");
+  EXPECT_TRUE(fs::exists(folder / "lib/jvm.cfg"));
+  EXPECT_FALSE(fs::exists(folder / INSTALL_MARKER));
+
+  service.server.on_get(RuntimeService::file_route("jre-legacy", "bin/java"),
+                        {Reply::ok("#!/bin/sh\n")});
+  ASSERT_TRUE(install("jre-legacy", 8));
+  EXPECT_EQ(service.server.count("GET", RuntimeService::file_route("jre-legacy", "lib/jvm.cfg")),
+            1u);
+}
+
+TEST_F(RuntimeInstall, ChecksAfterTheDownloads) {
+  service.publish("jre-legacy", {{"lib/jvm.cfg", "cfg"}});
+  auto no_java = install("jre-legacy", 8);
+  ASSERT_FALSE(no_java);
+  EXPECT_EQ(no_java.error(), "Бинарник Java не найден после установки");
+
+  service.publish("java-runtime-gamma",
+                  {{"bin/java", "j"}, {"lib/jvm.cfg", "cfg"}, {"lib/modules", "small"}});
+  auto broken = install("java-runtime-gamma", 17);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "Установленная Java повреждена (проверка готовности не пройдена)");
+  EXPECT_FALSE(fs::exists(service.folder("java-runtime-gamma-java17") / INSTALL_MARKER));
+}
+
+TEST_F(RuntimeInstall, IndexPlatformFallbackAndMissingComponents) {
+  service.publish("jre-legacy", ready_runtime_files(8), Json::object(), "gamecore");
+  auto via_gamecore = install("jre-legacy", 8);
+  ASSERT_TRUE(via_gamecore) << via_gamecore.error();
+
+  auto missing = install("java-runtime-zeta", 30);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Java не найдена для linux/java-runtime-zeta");
+
+  service.index["linux"]["java-runtime-delta"] = Json::array();
+  service.serve_index();
+  auto empty = install("java-runtime-delta", 21);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(), "Java не найдена для linux/java-runtime-delta");
+  // Nothing was created for them.
+  EXPECT_FALSE(fs::exists(service.folder("java-runtime-delta-java21")));
+
+  service.server.on_get(RuntimeService::INDEX,
+                        {Reply::ok(R"({"linux": {"x": {"not": "a list"}}})")});
+  auto unreadable = install("x", 8);
+  ASSERT_FALSE(unreadable);
+  EXPECT_NE(unreadable.error().find("expected a sequence"), std::string::npos)
+      << unreadable.error();
+
+  service.server.on_get(RuntimeService::INDEX, {Reply::status_only(502)});
+  auto down = install("x", 8);
+  ASSERT_FALSE(down);
+  EXPECT_NE(down.error().find("502"), std::string::npos) << down.error();
+}
+
+TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  const std::string java_route = RuntimeService::file_route("jre-legacy", "bin/java");
+  Reply slow = Reply::ok("#!/bin/sh\n");
+  slow.delay = std::chrono::milliseconds(300);
+  service.server.on_get(java_route, {slow});
+
+  std::expected<std::string, std::string> first, second;
+  testing::internal::CaptureStderr();
+  std::thread a([&] { first = ensure_java_runtime("jre-legacy", 8); });
+  ASSERT_TRUE(service.server.wait_for_in_flight(1, std::chrono::seconds(30)));
+  std::thread b([&] { second = ensure_java_runtime("jre-legacy", 8); });
+  a.join();
+  b.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(*first, *second);
+  EXPECT_EQ(service.server.count("GET", java_route), 1u);
+  EXPECT_EQ(service.server.count("GET", RuntimeService::INDEX), 1u);
+  EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *first), std::string::npos) << log;
+}
+
+TEST(InstallLockOrder, WaitersAreAdmittedInTheOrderTheyAsked) {
+  InstallLock lock;
+  std::vector<int> order;
+  std::mutex order_mutex;
+  lock.lock();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      lock.lock();
+      {
+        std::lock_guard g(order_mutex);
+        order.push_back(i);
+      }
+      lock.unlock();
+    });
+    while (lock.waiting() != static_cast<std::uint64_t>(i + 1)) std::this_thread::yield();
+  }
+  lock.unlock();
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+class ForcedReinstall : public RuntimeInstall {
+ protected:
+  ForcedReinstall() {
+    service.publish("jre-legacy", ready_runtime_files(8, "#!/bin/sh\necho old\n"));
+    EXPECT_TRUE(install("jre-legacy", 8));
+    fakes::write_file(folder() / "user-added.txt", "left over");
+    service.publish("jre-legacy", ready_runtime_files(8, "#!/bin/sh\necho new\n"));
+  }
+  fs::path folder() const { return service.folder("jre-legacy-java8"); }
+};
+
+TEST_F(ForcedReinstall, ReplacesTheWholeFolderOnceTheNewOneIsComplete) {
+  auto java = install("jre-legacy", 8, Force::yes);
+  ASSERT_TRUE(java) << java.error();
+  EXPECT_EQ(*java, (folder() / "bin/java").string());
+  EXPECT_EQ(fakes::read_file(folder() / "bin/java"), "#!/bin/sh\necho new\n");
+  EXPECT_FALSE(fs::exists(folder() / "user-added.txt"));
+  EXPECT_TRUE(fs::exists(folder() / INSTALL_MARKER));
+  EXPECT_EQ(std::distance(fs::directory_iterator(service.runtimes()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(
+      log.starts_with("[Java] Принудительная переустановка Java 8 (jre-legacy)\n"
+                      "[Java] Установка Java 8 (jre-legacy) для linux\n"))
+      << log;
+  EXPECT_TRUE(log.ends_with("[Java] Готово: " + *java + "\n")) << log;
+}
+
+TEST_F(ForcedReinstall, AFailureKeepsTheWorkingRuntime) {
+  service.server.on_get(RuntimeService::file_route("jre-legacy", "bin/java"),
+                        {Reply::status_only(500)});
+  auto failed = install("jre-legacy", 8, Force::yes);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Ошибка загрузки bin/java: 500 Internal Server Error");
+  EXPECT_EQ(fakes::read_file(folder() / "bin/java"), "#!/bin/sh\necho old\n");
+  EXPECT_TRUE(fs::exists(folder() / "user-added.txt"));
+  EXPECT_TRUE(is_complete_install(folder(), 8));
+  EXPECT_EQ(std::distance(fs::directory_iterator(service.runtimes()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ForcedReinstall, AFolderThatCannotBeReplacedDownloadsNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may rename inside a read-only folder";
+  const std::size_t before = service.requests();
+  fs::permissions(service.runtimes(), fs::perms(0555), fs::perm_options::replace);
+  auto failed = install("jre-legacy", 8, Force::yes);
+  fs::permissions(service.runtimes(), fs::perms(0755), fs::perm_options::replace);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(
+      failed.error().starts_with("Не удалось удалить Java runtime " + folder().string() + ": "))
+      << failed.error();
+  EXPECT_EQ(service.requests(), before);
+  EXPECT_TRUE(is_complete_install(folder(), 8));
+}
+
+}  // namespace

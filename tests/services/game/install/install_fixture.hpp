@@ -1,0 +1,72 @@
+#pragma once
+// Shared set-up of the installation tests: an isolated home, one loopback server standing in for
+// every outside service, a recording application handle, and helpers that serve files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/paths.hpp"
+#include "fakes/fake_server.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "infra/sha1.hpp"
+#include "services/game/runtime/cancel.hpp"
+
+namespace install_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string sha1_of(const std::string& bytes) {
+  infra::sha1::Hasher hasher;
+  hasher.update(std::span<const char>(bytes.data(), bytes.size()));
+  return hasher.finish_hex();
+}
+
+class InstallFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services::game::runtime::CANCEL_DOWNLOAD.store(false);
+    for (const char* variable :
+         {"QUARNEL_MOJANG_RESOURCES_URL", "QUARNEL_MOJANG_META_URL", "QUARNEL_FABRIC_META_URL",
+          "QUARNEL_QUILT_META_URL", "QUARNEL_FABRIC_MAVEN_URL", "QUARNEL_QUILT_MAVEN_URL"})
+      setenv(variable, server.url(std::string("/") + variable).c_str(), 1);
+    auto found = app::paths::game_root_dir();
+    ASSERT_TRUE(found.has_value()) << found.error();
+    root = *found;
+  }
+  void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
+
+  std::string base(const char* variable) const { return server.url(std::string("/") + variable); }
+
+  // Serves the bytes at the path after a short pause, so parallel downloads overlap.
+  void serve(const std::string& path, const std::string& bytes,
+             std::chrono::milliseconds delay = 0ms) {
+    fakes::Reply reply = fakes::Reply::ok(bytes);
+    reply.delay = delay;
+    server.on_get(path, {reply});
+  }
+
+  std::vector<std::string> console_lines() const {
+    std::vector<std::string> lines;
+    for (const auto& event : app.events_named("game-console-line")) {
+      auto payload = nlohmann::json::parse(event.payload);
+      EXPECT_EQ(payload.at("source"), "stdout");
+      lines.push_back(payload.at("line").get<std::string>());
+    }
+    return lines;
+  }
+
+  fakes::IsolatedHome home;
+  fakes::FakeServer server;
+  fakes::RecordingAppHandle app;
+  fs::path root;
+};
+
+}  // namespace install_test

@@ -1,0 +1,89 @@
+#include "services/game/runtime/downloads/natives_jar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fakes/temp_dir.hpp"
+#include "services/game/install/natives.hpp"
+#include "zip_builder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using install_test::make_zip;
+using services::game::runtime::downloads::extract_natives_jar;
+
+std::vector<fs::path> files_below(const fs::path& root) {
+  std::vector<fs::path> found;
+  if (!fs::exists(root)) return found;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) found.push_back(fs::relative(e.path(), root));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(NativesJar, UnpacksLibrariesAndSkipsManifestAndEscapes) {
+  fakes::TempDir dir;
+  const fs::path jar = dir / "lwjgl-natives-linux.jar";
+  fakes::write_file(jar, make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"},
+                                   {"linux/", ""},
+                                   {"linux/x64/liblwjgl.so", "ELF-bytes"},
+                                   {"meta-inf/kept.txt", "lower case is no manifest"},
+                                   {"../escaped.so", "outside"},
+                                   {"/absolute.so", "outside"},
+                                   {"a/../../climbed.so", "outside"}}));
+  const fs::path out = dir / "sandbox" / "natives";
+
+  ASSERT_TRUE(extract_natives_jar(jar, out).has_value());
+  EXPECT_EQ(files_below(out),
+            (std::vector<fs::path>{"linux/x64/liblwjgl.so", "meta-inf/kept.txt"}));
+  EXPECT_EQ(fakes::read_file(out / "linux/x64/liblwjgl.so"), "ELF-bytes");
+  EXPECT_EQ(files_below(dir / "sandbox"),
+            (std::vector<fs::path>{"natives/linux/x64/liblwjgl.so", "natives/meta-inf/kept.txt"}));
+  EXPECT_FALSE(fs::exists("/absolute.so"));
+
+  // A second run overwrites what the first wrote.
+  fakes::write_file(out / "linux/x64/liblwjgl.so", "changed");
+  ASSERT_TRUE(extract_natives_jar(jar, out).has_value());
+  EXPECT_EQ(fakes::read_file(out / "linux/x64/liblwjgl.so"), "ELF-bytes");
+}
+
+TEST(NativesJar, FailuresNameTheirStep) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "text.jar", "this is not a zip archive at all");
+
+  auto missing = extract_natives_jar(dir / "absent.jar", dir / "out");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(missing.error().starts_with("Не удалось открыть jar: ")) << missing.error();
+
+  auto not_zip = extract_natives_jar(dir / "text.jar", dir / "out");
+  ASSERT_FALSE(not_zip.has_value());
+  EXPECT_TRUE(not_zip.error().starts_with("Ошибка zip: ")) << not_zip.error();
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(NativesJar, EmptyJarCreatesNothing) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "empty.jar", make_zip({}));
+  auto done = extract_natives_jar(dir / "empty.jar", dir / "out");
+  ASSERT_TRUE(done.has_value()) << done.error();
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(NativesJar, VersionNativesGoWhereTheLaunchRuleSays) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "n.jar", make_zip({{"libjna.so", "x"}}));
+  services::game::install::extract_version_natives(dir / "n.jar", dir / "old", "1.20.1",
+                                                   "org.lwjgl:lwjgl:3", "lwjgl-natives.jar");
+  services::game::install::extract_version_natives(dir / "n.jar", dir / "new", "26.1-snapshot",
+                                                   "net.java.dev.jna:jna:5", "jna-5.jar");
+  EXPECT_TRUE(fs::exists(dir / "old" / "libjna.so"));
+  EXPECT_TRUE(fs::exists(dir / "new" / "jna" / "libjna.so"));
+  // A broken jar is no failure of the caller.
+  services::game::install::extract_version_natives(dir / "absent.jar", dir / "old", "1.20.1", "x",
+                                                   "y");
+}
+
+}  // namespace

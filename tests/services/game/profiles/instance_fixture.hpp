@@ -1,0 +1,30 @@
+#pragma once
+// An isolated home with helpers to lay out instance folders by hand.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fakes/temp_dir.hpp"
+
+namespace profiles_test {
+
+inline std::string config_json(const std::string& id, const std::string& name = "N",
+                               std::uint64_t created_at = 1,
+                               const std::string& loader = "vanilla",
+                               const std::string& loader_version = "null") {
+  return R"({"id": ")" + id + R"(", "name": ")" + name +
+         R"(", "game_version": "1.20.1", "loader": ")" + loader + R"(", "loader_version": )" +
+         loader_version + R"(, "created_at": )" + std::to_string(created_at) + "}";
+}
+
+struct Instances {
+  fakes::IsolatedHome home;
+  std::filesystem::path root() const { return home.launcher_dir() / "game" / "instances"; }
+  // Writes folder/config.json and returns the folder.
+  std::filesystem::path add(const std::string& folder, const std::string& config) const {
+    fakes::write_file(root() / folder / "config.json", config);
+    return root() / folder;
+  }
+};
+
+}  // namespace profiles_test

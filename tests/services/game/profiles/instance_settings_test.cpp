@@ -1,0 +1,92 @@
+#include "services/game/profiles/instance_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "instance_fixture.hpp"
+#include "services/game/profiles/selected_profile.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace profiles = services::game::profiles;
+using fakes::read_file;
+using fakes::write_file;
+using models::profile::InstanceSettings;
+using nlohmann::json;
+
+TEST(InstanceSettingsPatch, EachKeyFollowsItsRule) {
+  InstanceSettings base;
+  base.ram_mb = 4096;
+  base.jvm_args = "-Xss1m";
+  base.resolution_width = 800;
+  base.show_console_on_launch = true;
+
+  auto r = profiles::merge_instance_settings_patch(base, json{{"ram_mb", nullptr},
+                                                              {"resolution_width", 1280.5},
+                                                              {"jvm_args", ""},
+                                                              {"show_console_on_launch", "yes"},
+                                                              {"java_settings", json::object()},
+                                                              {"unknown", 1}});
+  EXPECT_EQ(r.ram_mb, 4096u);
+  EXPECT_FALSE(r.resolution_width);
+  EXPECT_EQ(r.jvm_args, "");
+  EXPECT_EQ(r.show_console_on_launch, true);
+  ASSERT_TRUE(r.java_settings);
+  EXPECT_EQ(r.java_settings->preset, "balanced");
+
+  auto r2 = profiles::merge_instance_settings_patch(
+      r, json{{"jvm_args", 5}, {"java_settings", "x"}, {"ram_mb", -1}, {"resolution_height", 720},
+              {"check_game_processes", false}});
+  EXPECT_EQ(r2.ram_mb, 4096u);
+  EXPECT_FALSE(r2.jvm_args);
+  EXPECT_FALSE(r2.java_settings);
+  EXPECT_EQ(r2.resolution_height, 720u);
+  EXPECT_EQ(r2.check_game_processes, false);
+  EXPECT_EQ(profiles::merge_instance_settings_patch(base, json{{"ram_mb", 4294967296ull + 7}}).ram_mb,
+            7u);
+  for (const json& not_object : {json::array({1}), json(nullptr)})
+    EXPECT_EQ(profiles::merge_instance_settings_patch(base, not_object).ram_mb, 4096u);
+}
+
+TEST(InstanceSettingsFile, UpdateCreatesReadsBackupAndRefusesBlank) {
+  profiles_test::Instances inst;
+  const fs::path dir = inst.add("a", profiles_test::config_json("a"));
+  ASSERT_TRUE(profiles::update_profile_settings("a", json{{"ram_mb", 6144}}));
+  const std::string written = read_file(dir / "settings.json");
+  EXPECT_TRUE(written.starts_with("{\n  \"ram_mb\": 6144,\n  \"jvm_args\": null,")) << written;
+
+  ASSERT_TRUE(profiles::update_profile_settings("a", json{{"jvm_args", "-A"}}));
+  write_file(dir / "settings.json", "   ");
+  ASSERT_TRUE(profiles::update_profile_settings("a", json{{"jvm_args", "-X"}}));  // from .bak
+  EXPECT_NE(read_file(dir / "settings.json").find("6144"), std::string::npos);
+
+  fs::remove(dir / "settings.json.bak");
+  write_file(dir / "settings.json", " ");
+  auto blank = profiles::update_profile_settings("a", json::object());
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error(), "Ошибка чтения settings.json: " + (dir / "settings.json").string());
+  EXPECT_EQ(read_file(dir / "settings.json"), " ");
+
+  auto bad_id = profiles::update_profile_settings("../a", json::object());
+  ASSERT_FALSE(bad_id);
+  EXPECT_EQ(bad_id.error(), "Папка сборки не найдена");
+}
+
+TEST(InstanceSettingsFile, SelectedInstanceRecord) {
+  profiles_test::Instances inst;
+  auto none = profiles::load_selected_instance_settings();
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  inst.add("a", profiles_test::config_json("a"));
+  ASSERT_TRUE(profiles::set_selected_profile("a"));
+  auto empty = profiles::load_selected_instance_settings();
+  ASSERT_TRUE(empty && *empty);
+  EXPECT_EQ((*empty)->first, "a");
+  EXPECT_FALSE((*empty)->second.ram_mb);
+
+  ASSERT_TRUE(profiles::update_profile_settings("a", json{{"ram_mb", 2048}}));
+  EXPECT_EQ((*profiles::load_selected_instance_settings())->second.ram_mb, 2048u);
+}
+
+}  // namespace

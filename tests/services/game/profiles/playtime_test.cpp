@@ -1,0 +1,83 @@
+#include "services/game/profiles/playtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include "instance_fixture.hpp"
+#include "services/game/profiles/config_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace profiles = services::game::profiles;
+using namespace std::chrono_literals;
+using profiles_test::config_json;
+
+class Playtime : public ::testing::Test, protected profiles_test::Instances {
+ protected:
+  Playtime() { folder = add("inst", config_json("inst")); }
+  std::uint64_t stored() {
+    return profiles::read_instance_config(folder / "config.json")->play_time_seconds;
+  }
+  std::chrono::steady_clock::time_point now{};
+  profiles::PlaytimeTracker tracker{[this] { return now; }};
+  fs::path folder;
+};
+
+TEST_F(Playtime, FlushesAddTheSecondsSinceTheLastStep) {
+  tracker.start("inst");
+  now += 900ms;
+  EXPECT_FALSE(tracker.flush());
+  EXPECT_EQ(stored(), 0u);
+  now += 29100ms;  // 30 s
+  auto first = tracker.flush();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->delta_seconds, 30u);
+  EXPECT_EQ(first->total_seconds, 30u);
+  now += 31s;  // 61 s
+  auto second = tracker.finish();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->delta_seconds, 31u);
+  EXPECT_EQ(second->total_seconds, 61u);
+  EXPECT_EQ(stored(), 61u);
+  EXPECT_FALSE(tracker.finish());  // empty slot
+}
+
+TEST_F(Playtime, FailedFlushKeepsSecondsForTheNextStep) {
+  tracker.start("inst");
+  fs::rename(folder, home / "away");  // outside the instances root: not found
+  now += 10s;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(tracker.flush());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Playtime] flush failed: config.json не найден для профиля inst\n");
+  fs::rename(home / "away", folder);
+  now += 5s;
+  auto step = tracker.flush();
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->delta_seconds, 15u);
+}
+
+TEST_F(Playtime, RestartDropsUnsavedSeconds) {
+  tracker.start("inst");
+  now += 20s;
+  tracker.start("inst");
+  now += 3s;
+  EXPECT_EQ(tracker.finish()->delta_seconds, 3u);
+}
+
+TEST_F(Playtime, LastPlayedAndTotal) {
+  auto at = profiles::record_profile_last_played("inst");
+  ASSERT_TRUE(at);
+  EXPECT_GT(*at, 0u);
+  EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, *at);
+  EXPECT_EQ(profiles::get_profile_play_time_seconds("inst"), 0u);
+  EXPECT_EQ(profiles::get_profile_play_time_seconds("nobody"), 0u);
+  EXPECT_EQ(profiles::get_profile_play_time_seconds(".."), 0u);
+
+  fs::remove(folder / "config.json.bak");
+  fakes::write_file(folder / "config.json", "{corrupt");
+  EXPECT_EQ(profiles::record_profile_last_played("inst"), 0u);
+  EXPECT_EQ(fakes::read_file(folder / "config.json"), "{corrupt");
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "fixture.hpp"
+#include "infra/sha1.hpp"
+#include "services/game/runtime/downloads/task_group.hpp"
+#include "services/game/runtime/downloads/temp_file.hpp"
+
+namespace downloads_test {
+namespace {
+
+using fakes::Reply;
+
+std::string sha1_of(const std::string& text) {
+  infra::sha1::Hasher h;
+  h.update(text);
+  return h.finish_hex();
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class DownloadFile : public DownloadFixture {
+ protected:
+  std::expected<std::uint64_t, std::string> fetch(const std::string& path,
+                                                  std::optional<std::string> sha1 = std::nullopt,
+                                                  unsigned attempts = 6) {
+    return dl::download_file_checked(
+        client, dl::FileDownload{server.url(path), target(), std::move(sha1), attempts}, progress,
+        recording_sleeper());
+  }
+  std::filesystem::path target() const { return dir / "libs/x-1.0.jar"; }
+
+  const std::string body = std::string(70'000, 'b') + "end";
+};
+
+TEST_F(DownloadFile, StreamsVerifiesAndReportsTheFile) {
+  server.on_get("/x.jar", {Reply::ok(body)});
+  auto r = fetch("/x.jar", upper(sha1_of(body)));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, body.size());
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().version_id, "1.20.1");
+  EXPECT_EQ(events.back().downloaded, body.size());
+  EXPECT_EQ(events.back().total, body.size()) << "a total of 0 reports the file's Content-Length";
+  EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(DownloadFile, PresentFileThatVerifiesIsKeptWithoutRequest) {
+  fakes::write_file(target(), "cached");
+  auto r = fetch("/x.jar", upper(sha1_of("cached")));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, 0u);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(events.empty());
+
+  // Without a checksum any non-empty content is kept.
+  fakes::write_file(target(), "anything");
+  ASSERT_EQ(fetch("/x.jar"), 0u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadFile, PresentFileThatIsEmptyOrWrongIsFetchedAgain) {
+  server.on_get("/x.jar", {Reply::ok(body)});
+  fakes::write_file(target(), "");
+  ASSERT_EQ(fetch("/x.jar"), body.size());
+  EXPECT_EQ(fakes::read_file(target()), body);
+
+  fakes::write_file(target(), "stale");
+  ASSERT_EQ(fetch("/x.jar", sha1_of(body)), body.size());
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(server.count("GET", "/x.jar"), 2u);
+}
+
+TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
+  struct Case {
+    int status;
+    bool retried;
+  };
+  const Case cases[] = {{404, true}, {408, true}, {429, true}, {500, true}, {503, true},
+                        {599, true}, {400, false}, {401, false}, {403, false}, {410, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string path = "/s" + std::to_string(c.status);
+    server.on_get(path, {Reply::status_only(c.status, "nope"), Reply::ok(body)});
+    waits.clear();
+    std::filesystem::remove(target());
+    auto r = fetch(path);
+    EXPECT_EQ(server.count("GET", path), c.retried ? 2u : 1u);
+    if (c.retried) {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_EQ(waits, ms_list({1000}));
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " + server.url(path) + ": nope");
+      EXPECT_TRUE(waits.empty());
+      EXPECT_FALSE(std::filesystem::exists(target()));
+    }
+  }
+  EXPECT_TRUE(files_in(dir.path()).empty()) << "the last case failed and left nothing";
+}
+
+TEST_F(DownloadFile, ForbiddenFailsAfterOneRequest) {
+  server.on_get("/x.jar", {Reply::status_only(403, "denied")});
+  auto r = fetch("/x.jar");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "HTTP 403 Forbidden для " + server.url("/x.jar") + ": denied");
+  EXPECT_EQ(server.count("GET", "/x.jar"), 1u);
+}
+
+TEST_F(DownloadFile, NotFoundTriesSixTimesWithGrowingWaits) {
+  server.on_get("/x.jar", {Reply::status_only(404, "first"), Reply::status_only(404, "gone")});
+  auto r = fetch("/x.jar");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "HTTP 404 Not Found для " + server.url("/x.jar") + ": gone");
+  EXPECT_EQ(server.count("GET", "/x.jar"), 6u);
+  EXPECT_EQ(waits, ms_list({1000, 2000, 4000, 8000, 16000}));
+  EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, ChecksumMismatchIsRetriedThenFails) {
+  server.on_get("/x.jar", {Reply::ok("wrong bytes")});
+  const std::string expected = upper(sha1_of(body));
+  auto r = fetch("/x.jar", expected);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "SHA1 не совпал для " + target().string() + " (ожидалось " + expected +
+                           ", получено " + sha1_of("wrong bytes") + ")");
+  EXPECT_EQ(server.count("GET", "/x.jar"), 6u);
+  EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
+  EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, ChecksumMismatchThenGoodCopy) {
+  server.on_get("/x.jar", {Reply::ok("wrong bytes"), Reply::ok(body)});
+  auto r = fetch("/x.jar", sha1_of(body));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(waits, ms_list({800}));
+}
+
+TEST_F(DownloadFile, DroppedConnectionIsRetriedAndReportedAtTheEnd) {
+  server.on_get("/flaky", {Reply::dropped(), Reply::ok(body)});
+  ASSERT_EQ(fetch("/flaky"), body.size());
+  EXPECT_EQ(waits, ms_list({1000}));
+
+  std::filesystem::remove(target());
+  waits.clear();
+  server.on_get("/down", {Reply::dropped()});
+  auto r = fetch("/down", std::nullopt, 2);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Ошибка загрузки " + server.url("/down") + ": ")) << r.error();
+  EXPECT_EQ(waits, ms_list({1000}));
+  EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, ShortBodyIsAReadErrorNotRetried) {
+  server.on_get("/x.jar", {Reply::short_body(body, 1000), Reply::ok(body)});
+  auto r = fetch("/x.jar");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Ошибка чтения потока: ")) << r.error();
+  EXPECT_EQ(server.count("GET", "/x.jar"), 1u);
+  EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, StatusWithUnreadableBody) {
+  Reply broken = Reply::short_body("partial error page", 4);
+  broken.status = 500;
+  server.on_get("/x.jar", {broken});
+  auto r = fetch("/x.jar", std::nullopt, 1);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "HTTP 500 Internal Server Error для " + server.url("/x.jar") +
+                           ": <тело ответа недоступно>");
+}
+
+TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
+  Reply slow = Reply::ok(std::string(400'000, 'c'));
+  slow.chunk_size = 16'384;
+  slow.chunk_delay = 5ms;
+  server.on_get("/big", {slow});
+  dl::DownloadProgress cancelling{"v", 0, [](const auto&) {
+                                    services::game::runtime::CANCEL_DOWNLOAD.store(true);
+                                  }, 0, 0ms};
+  auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
+                                     cancelling, recording_sleeper());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Загрузка отменена пользователем");
+  EXPECT_TRUE(files_in(dir.path()).empty());
+  EXPECT_TRUE(waits.empty());
+
+  auto again = fetch("/big");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "Загрузка отменена пользователем");
+  EXPECT_EQ(server.count("GET", "/big"), 1u);
+}
+
+TEST_F(DownloadFile, UnknownLengthReportsZeroTotal) {
+  Reply chunked = Reply::ok(body);
+  chunked.chunked = true;
+  chunked.chunk_size = 8192;
+  server.on_get("/x.jar", {chunked});
+  ASSERT_EQ(fetch("/x.jar"), body.size());
+  ASSERT_GT(events.size(), 1u);
+  for (const auto& e : events) {
+    EXPECT_EQ(e.total, 0u);
+    EXPECT_EQ(e.percent, 0.0f);
+  }
+  EXPECT_EQ(events.back().downloaded, body.size());
+}
+
+TEST_F(DownloadFile, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
+  fakes::write_file(dir / "libs", "a file where the folder should be");
+  auto r = fetch("/x.jar");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Не удалось создать папку: ")) << r.error();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
+  const std::string pid = std::to_string(::getpid());
+  EXPECT_TRUE(dl::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
+  EXPECT_TRUE(dl::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
+}
+
+TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
+  const int files = 8;
+  for (int i = 0; i < files; ++i) server.on_get("/f" + std::to_string(i), {Reply::ok(body)});
+  const std::uint64_t total = files * body.size();
+  dl::DownloadProgress shared{"1.20.1", total, recording_emit(), 0, 0ms};
+  {
+    dl::TaskGroup group(3);
+    for (int i = 0; i < files; ++i)
+      group.spawn([&, i]() -> std::expected<void, std::string> {
+        auto r = dl::download_file_checked(
+            client, {server.url("/f" + std::to_string(i)), dir / ("f" + std::to_string(i)), sha1_of(body), 6},
+            shared, recording_sleeper());
+        if (!r) return std::unexpected(r.error());
+        return {};
+      });
+    ASSERT_TRUE(group.wait());
+  }
+  EXPECT_EQ(shared.counted(), total);
+  ASSERT_FALSE(events.empty());
+  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
+  EXPECT_EQ(events.back().downloaded, total);
+  EXPECT_EQ(events.back().total, total);
+  EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
+}
+
+TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
+  Reply slow = Reply::ok(body);
+  slow.chunk_size = 8192;
+  slow.chunk_delay = 2ms;
+  server.on_get("/x.jar", {slow});
+  std::atomic<int> ok{0};
+  {
+    dl::TaskGroup group(2);
+    for (int i = 0; i < 2; ++i)
+      group.spawn([&]() -> std::expected<void, std::string> {
+        auto r = dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
+                                           progress, recording_sleeper());
+        if (!r) return std::unexpected(r.error());
+        ++ok;
+        return {};
+      });
+    ASSERT_TRUE(group.wait());
+  }
+  EXPECT_EQ(ok.load(), 2);
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
+}
+
+}  // namespace
+}  // namespace downloads_test

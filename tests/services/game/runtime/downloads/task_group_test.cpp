@@ -1,0 +1,75 @@
+#include "services/game/runtime/downloads/task_group.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "fakes/fake_server.hpp"
+#include "infra/http.hpp"
+
+namespace {
+
+namespace dl = services::game::runtime::downloads;
+using namespace std::chrono_literals;
+
+TEST(TaskGroup, RunsAtMostTheLimitAtOnce) {
+  fakes::FakeServer server;
+  const std::size_t limit = 4;
+  // The requests wait until `limit` have been answered together: a group that ran fewer at a
+  // time would show a lower peak, one that ran more a higher one.
+  server.on("GET", "/file", [&](const fakes::RecordedRequest&) {
+    server.wait_for_peak_in_flight(limit, 10s);
+    return fakes::Reply::ok("data");
+  });
+  infra::http::Client client = infra::http::http_client();
+  std::atomic<int> done{0};
+  {
+    dl::TaskGroup group(limit);
+    for (int i = 0; i < 20; ++i)
+      group.spawn([&]() -> std::expected<void, std::string> {
+        auto r = client.get(server.url("/file"));
+        if (!r) return std::unexpected(r.error());
+        ++done;
+        return {};
+      });
+    ASSERT_TRUE(group.wait());
+  }
+  EXPECT_EQ(done.load(), 20);
+  EXPECT_EQ(server.peak_in_flight(), limit);
+}
+
+TEST(TaskGroup, FirstFailureEndsTheWaitAndDropsTasksNotStarted) {
+  std::atomic<int> started{0};
+  std::expected<void, dl::TaskFailure> result;
+  {
+    dl::TaskGroup group(1);
+    group.spawn([]() -> std::expected<void, std::string> { return std::unexpected("HTTP 403 Forbidden"); });
+    for (int i = 0; i < 10; ++i)
+      group.spawn([&]() -> std::expected<void, std::string> {
+        ++started;
+        return {};
+      });
+    result = group.wait();
+  }
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "HTTP 403 Forbidden");
+  EXPECT_FALSE(result.error().abnormal);
+  EXPECT_EQ(started.load(), 0);
+}
+
+TEST(TaskGroup, ThrowingTaskIsAnAbnormalEnd) {
+  dl::TaskGroup group(2);
+  group.spawn([]() -> std::expected<void, std::string> { throw std::runtime_error("boom"); });
+  auto r = group.wait();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "boom");
+  EXPECT_TRUE(r.error().abnormal);
+}
+
+TEST(TaskGroup, EmptyGroupSucceeds) {
+  dl::TaskGroup group(12);
+  EXPECT_TRUE(group.wait());
+}
+
+}  // namespace
