@@ -38,27 +38,34 @@ class VersionsCommands : public ::testing::Test {
 TEST_F(VersionsCommands, NineteenCommandsWithTheirKinds) {
   EXPECT_EQ(table.size(), 19u);
   EXPECT_TRUE(table.registration_errors().empty());
-  for (const char* async : {"check_version_files_integrity", "fetch_all_versions", "fetch_versions_for_loader",
-                            "fetch_vanilla_releases", "fetch_fabric_loaders", "fetch_quilt_loaders",
-                            "fetch_forge_versions", "fetch_forge_builds_for_game", "fetch_neoforge_versions",
-                            "fetch_neoforge_builds_for_game"})
+  for (const char* async :
+       {"check_version_files_integrity", "fetch_all_versions", "fetch_versions_for_loader",
+        "fetch_vanilla_releases", "fetch_fabric_loaders", "fetch_quilt_loaders",
+        "fetch_forge_versions", "fetch_forge_builds_for_game", "fetch_neoforge_versions",
+        "fetch_neoforge_builds_for_game"})
     EXPECT_EQ(table.find(async)->kind, commands::Kind::async) << async;
 }
 
 TEST_F(VersionsCommands, ArgumentsAreReadUnderTheirKeys) {
-  EXPECT_EQ(call("fetch_versions_for_loader", {{"loader", "vanilla"}, {"showSnapshots", true}}).error(),
-            "invalid args `showAlpha` for command `fetch_versions_for_loader`: command "
-            "fetch_versions_for_loader missing required key showAlpha");
-  EXPECT_EQ(call("fetch_versions_for_loader", {{"loader", "forge"}, {"showSnapshots", false}, {"showAlpha", false}})
+  EXPECT_EQ(
+      call("fetch_versions_for_loader", {{"loader", "vanilla"}, {"showSnapshots", true}}).error(),
+      "invalid args `showAlpha` for command `fetch_versions_for_loader`: command "
+      "fetch_versions_for_loader missing required key showAlpha");
+  EXPECT_EQ(call("fetch_versions_for_loader",
+                 {{"loader", "forge"}, {"showSnapshots", false}, {"showAlpha", false}})
                 .error(),
             "Для загрузчика forge используйте fetch_forge_versions или fetch_neoforge_versions");
-  EXPECT_TRUE(call("fetch_fabric_loaders", {{"gameVersion", 1}}).error().starts_with(
-      "invalid args `gameVersion` for command `fetch_fabric_loaders`: invalid type: integer `1`"));
+  EXPECT_TRUE(call("fetch_fabric_loaders", {{"gameVersion", 1}})
+                  .error()
+                  .starts_with("invalid args `gameVersion` for command `fetch_fabric_loaders`: "
+                               "invalid type: integer `1`"));
 
-  auto scope = call("delete_minecraft_installation", {{"loader", "vanilla"}, {"itemId", "1.20.1"}, {"scope", "everything"}});
+  auto scope = call("delete_minecraft_installation",
+                    {{"loader", "vanilla"}, {"itemId", "1.20.1"}, {"scope", "everything"}});
   ASSERT_FALSE(scope);
-  EXPECT_EQ(scope.error(), "invalid args `scope` for command `delete_minecraft_installation`: unknown variant "
-                           "`everything`, expected one of `game`, `loader`, `all`");
+  EXPECT_EQ(scope.error(),
+            "invalid args `scope` for command `delete_minecraft_installation`: unknown variant "
+            "`everything`, expected one of `game`, `loader`, `all`");
 }
 
 TEST_F(VersionsCommands, InstalledVersionsAndDetailsAnswerAsThePageExpects) {
@@ -69,15 +76,18 @@ TEST_F(VersionsCommands, InstalledVersionsAndDetailsAnswerAsThePageExpects) {
   EXPECT_EQ(*call("list_installed_versions"),
             (json::Document{"1.20.1", "fabric-loader-0.15.11-1.20.1"}));
   EXPECT_EQ(*call("get_game_root_dir"), (home.launcher_dir() / "game").string());
-  EXPECT_EQ(*call("get_installed_fabric_profile_id", {{"gameVersion", "1.20.1"}, {"loaderVersion", nullptr}}),
+  EXPECT_EQ(*call("get_installed_fabric_profile_id",
+                  {{"gameVersion", "1.20.1"}, {"loaderVersion", nullptr}}),
             "fabric-loader-0.15.11-1.20.1");
   EXPECT_TRUE(call("get_installed_quilt_profile_id", {{"gameVersion", "1.20.1"}})->is_null());
   EXPECT_EQ(call("list_installed_fabric_game_versions")->dump(), R"(["1.20.1"])");
-  EXPECT_EQ(call("get_version_install_details", {{"loader", "fabric"}, {"itemId", "1.20.1"}})->dump(),
-            R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":true,"loaderVersions":["0.15.11"],)"
-            R"("profileIds":["fabric-loader-0.15.11-1.20.1"],"loaderVersionId":null})");
+  EXPECT_EQ(
+      call("get_version_install_details", {{"loader", "fabric"}, {"itemId", "1.20.1"}})->dump(),
+      R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":true,"loaderVersions":["0.15.11"],)"
+      R"("profileIds":["fabric-loader-0.15.11-1.20.1"],"loaderVersionId":null})");
 
-  auto removed = call("delete_minecraft_installation", {{"loader", "fabric"}, {"itemId", "1.20.1"}, {"scope", "all"}});
+  auto removed = call("delete_minecraft_installation",
+                      {{"loader", "fabric"}, {"itemId", "1.20.1"}, {"scope", "all"}});
   ASSERT_TRUE(removed) << removed.error();
   EXPECT_TRUE(removed->is_null());
   EXPECT_EQ(call("list_installed_versions")->dump(), "[]");
@@ -87,16 +97,21 @@ TEST_F(VersionsCommands, CatalogueCommandsAnswerListsFromTheServices) {
   fakes::FakeServer server;
   setenv("QUARNEL_FABRIC_META_URL", server.base_url().c_str(), 1);
   setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
-  server.on_get("/v2/versions/loader/1.20.1", {Reply::ok(R"([{"loader": {"version": "0.15.11", "stable": true}}])")});
-  server.on_get("/mc/game/version_manifest_v2.json",
-                {Reply::ok(R"({"versions": [{"id": "1.20.1", "type": "release", "url": "u", "releaseTime": "t"}]})")});
+  server.on_get("/v2/versions/loader/1.20.1",
+                {Reply::ok(R"([{"loader": {"version": "0.15.11", "stable": true}}])")});
+  server.on_get(
+      "/mc/game/version_manifest_v2.json",
+      {Reply::ok(
+          R"({"versions": [{"id": "1.20.1", "type": "release", "url": "u", "releaseTime": "t"}]})")});
   EXPECT_EQ(call("fetch_fabric_loaders", {{"gameVersion", "1.20.1"}})->dump(),
             R"([{"version":"0.15.11","channel":"stable"}])");
   EXPECT_EQ(call("fetch_all_versions")->dump(),
             R"([{"id":"1.20.1","version_type":"release","url":"u","release_time":"t"}])");
-  auto integrity = call("check_version_files_integrity", {{"versionId", "1.20.1"}, {"versionUrl", nullptr}});
+  auto integrity =
+      call("check_version_files_integrity", {{"versionId", "1.20.1"}, {"versionUrl", nullptr}});
   ASSERT_FALSE(integrity);
-  EXPECT_EQ(integrity.error(), "Для проверки файлов не найден локальный version.json и не передан versionUrl.");
+  EXPECT_EQ(integrity.error(),
+            "Для проверки файлов не найден локальный version.json и не передан versionUrl.");
 }
 
 }  // namespace

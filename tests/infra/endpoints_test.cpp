@@ -49,4 +49,18 @@ TEST(Endpoints, ReadmeListsEveryVariable) {
   EXPECT_NE(readme.find("`VITE_API_BASE_URL`"), std::string::npos);
 }
 
+TEST(Endpoints, ForgeRepositoriesFollowTheirHosts) {
+  for (const char* v : {"QUARNEL_FORGE_MIRROR_URL", "QUARNEL_FORGE_MAVEN_URL", "QUARNEL_NEOFORGE_MAVEN_URL"})
+    unsetenv(v);
+  EXPECT_EQ(infra::endpoints::forge_mirror_base(), "https://maven.creeperhost.net");
+  EXPECT_EQ(infra::endpoints::forge_mirror_maven(), "https://maven.creeperhost.net/net/minecraftforge/forge");
+  EXPECT_EQ(infra::endpoints::forge_official_maven(),
+            "https://maven.minecraftforge.net/net/minecraftforge/forge");
+  EXPECT_EQ(infra::endpoints::neoforge_maven(),
+            "https://maven.neoforged.net/releases/net/neoforged/neoforge");
+  setenv("QUARNEL_FORGE_MIRROR_URL", "http://127.0.0.1:9/m/", 1);
+  EXPECT_EQ(infra::endpoints::forge_mirror_base(), "http://127.0.0.1:9/m");
+  EXPECT_EQ(infra::endpoints::forge_mirror_maven(), "http://127.0.0.1:9/m/net/minecraftforge/forge");
+}
+
 }  // namespace

@@ -9,7 +9,8 @@ std::expected<std::string, std::string> get_game_root_dir() {
   auto root = app::paths::game_root_dir();
   if (!root) return std::unexpected(root.error());
   std::string text = root->string();
-  if (!infra::utf8::is_valid(text)) return std::unexpected("Не удалось преобразовать путь к строке");
+  if (!infra::utf8::is_valid(text))
+    return std::unexpected("Не удалось преобразовать путь к строке");
   return text;
 }
 

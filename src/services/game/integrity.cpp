@@ -33,10 +33,12 @@ std::vector<FileCheck> files_of(const VersionDetail& detail, const fs::path& gam
                                 const fs::path& libraries, std::string_view version_id) {
   std::vector<FileCheck> checks;
   if (detail.downloads)
-    checks.push_back({game_root / (std::string(version_id) + ".jar"), detail.downloads->client.sha1});
+    checks.push_back(
+        {game_root / (std::string(version_id) + ".jar"), detail.downloads->client.sha1});
   for (const auto& library : detail.libraries) {
     if (!library_rules::library_applies(library)) continue;
-    if (library.downloads.artifact) checks.push_back(library_file(libraries, *library.downloads.artifact));
+    if (library.downloads.artifact)
+      checks.push_back(library_file(libraries, *library.downloads.artifact));
     if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library))
       checks.push_back(library_file(libraries, *native));
   }

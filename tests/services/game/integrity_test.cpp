@@ -29,7 +29,10 @@ class Integrity : public versions_test::CatalogueFixture {
     if (install) write_file(libraries() / path, content);
     return {{"name", "g:" + path + ":1"},
             {"downloads",
-             {{"artifact", {{"path", path}, {"url", "https://l/" + path}, {"sha1", sha1.value_or(sha1_of(content))}}}}}};
+             {{"artifact",
+               {{"path", path},
+                {"url", "https://l/" + path},
+                {"sha1", sha1.value_or(sha1_of(content))}}}}}};
   }
 
   nlohmann::json vanilla_description() {
@@ -38,13 +41,19 @@ class Integrity : public versions_test::CatalogueFixture {
     natives["natives"] = {{"linux", "natives-linux"}, {"osx", "natives-macos"}};
     write_file(libraries() / "org/lwjgl/lwjgl-natives-linux.jar", "native");
     natives["downloads"]["classifiers"] = {
-        {"natives-linux", {{"path", "org/lwjgl/lwjgl-natives-linux.jar"}, {"url", "u"}, {"sha1", sha1_of("native")}}},
-        {"natives-windows", {{"path", "org/lwjgl/lwjgl-natives-windows.jar"}, {"url", "u"}, {"sha1", sha1_of("x")}}}};
+        {"natives-linux",
+         {{"path", "org/lwjgl/lwjgl-natives-linux.jar"},
+          {"url", "u"},
+          {"sha1", sha1_of("native")}}},
+        {"natives-windows",
+         {{"path", "org/lwjgl/lwjgl-natives-windows.jar"}, {"url", "u"}, {"sha1", sha1_of("x")}}}};
     nlohmann::json elsewhere = library("only/windows.jar", "w", std::nullopt, false);
     elsewhere["rules"] = {{{"action", "allow"}, {"os", {{"name", "windows"}}}}};
-    return {{"mainClass", "net.minecraft.client.main.Main"},
-            {"downloads", {{"client", {{"url", "https://c/client.jar"}, {"sha1", sha1_of("client")}, {"size", 6}}}}},
-            {"libraries", {library("com/a/a.jar", "aaa"), natives, elsewhere}}};
+    return {
+        {"mainClass", "net.minecraft.client.main.Main"},
+        {"downloads",
+         {{"client", {{"url", "https://c/client.jar"}, {"sha1", sha1_of("client")}, {"size", 6}}}}},
+        {"libraries", {library("com/a/a.jar", "aaa"), natives, elsewhere}}};
   }
 
   void install(const std::string& id, const nlohmann::json& description) {
@@ -76,11 +85,12 @@ TEST_F(Integrity, MissingAndChangedFilesAreCounted) {
 
 TEST_F(Integrity, PublishedSumsAreNormalisedAndUnusableOnesSkipReading) {
   auto d = vanilla_description();
-  d["libraries"].push_back(library("caps.jar", "caps", "  " + [] {
-    std::string s = sha1_of("caps");
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }() + "\n"));
+  d["libraries"].push_back(library(
+      "caps.jar", "caps", "  " + [] {
+        std::string s = sha1_of("caps");
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+      }() + "\n"));
   d["libraries"].push_back(library("short.jar", "anything", std::string(39, 'a')));
   d["libraries"].push_back(library("folder.jar", "", std::nullopt, false));
   fs::create_directories(libraries() / "folder.jar");  // exists, but cannot be read as a file
@@ -108,8 +118,9 @@ TEST_F(Integrity, DescriptionErrors) {
   EXPECT_EQ(check("1.20.1").error(),
             "Для проверки файлов не найден локальный version.json и не передан versionUrl.");
   write_file(versions_dir() / "bad" / "bad.json", "{\"mainClass\": 1}");
-  EXPECT_EQ(check("bad").error(), "Ошибка разбора установленного version.json: invalid type: integer "
-                                  "`1`, expected a string at line 1 column 15");
+  EXPECT_EQ(check("bad").error(),
+            "Ошибка разбора установленного version.json: invalid type: integer "
+            "`1`, expected a string at line 1 column 15");
   for (const char* id : {"..", ".", "", "a/b"}) EXPECT_FALSE(check(id)) << id;
   EXPECT_TRUE(check("..").error().starts_with("Некорректный идентификатор")) << check("..").error();
 
@@ -119,18 +130,23 @@ TEST_F(Integrity, DescriptionErrors) {
             "Не найден parent version.json для '1.20.1'. Переустановите версию.");
   // A parent name that would leave the versions folder is refused.
   install("evil", {{"mainClass", "m"}, {"inheritsFrom", "../../outside"}});
-  EXPECT_TRUE(check("evil").error().starts_with("Некорректный идентификатор")) << check("evil").error();
+  EXPECT_TRUE(check("evil").error().starts_with("Некорректный идентификатор"))
+      << check("evil").error();
 }
 
 TEST_F(Integrity, ADescriptionFromItsUrlCountsTheMissingJson) {
   server.on_get("/v/1.20.1.json", {Reply::ok(vanilla_description().dump())});
-  EXPECT_EQ(check("1.20.1", server.url("/v/1.20.1.json")), (VersionIntegrityCheckResult{false, 5, 1, 0}));
+  EXPECT_EQ(check("1.20.1", server.url("/v/1.20.1.json")),
+            (VersionIntegrityCheckResult{false, 5, 1, 0}));
   // A local JSON is not read when a URL is given.
   write_file(versions_dir() / "1.20.1" / "1.20.1.json", "garbage");
-  EXPECT_EQ(check("1.20.1", server.url("/v/1.20.1.json")), (VersionIntegrityCheckResult{true, 5, 0, 0}));
+  EXPECT_EQ(check("1.20.1", server.url("/v/1.20.1.json")),
+            (VersionIntegrityCheckResult{true, 5, 0, 0}));
 
   server.on_get("/v/broken.json", {Reply::ok("[]")});
-  EXPECT_TRUE(check("1.20.1", server.url("/v/broken.json")).error().starts_with("Ошибка разбора описания версии: "));
+  EXPECT_TRUE(check("1.20.1", server.url("/v/broken.json"))
+                  .error()
+                  .starts_with("Ошибка разбора описания версии: "));
   server.on_get("/v/gone.json", {Reply::status_only(403, "x")});
   EXPECT_EQ(check("1.20.1", server.url("/v/gone.json")).error(),
             "HTTP 403 Forbidden для " + server.url("/v/gone.json") + ": x");
@@ -147,7 +163,8 @@ TEST_F(Integrity, AParentNotInstalledComesFromTheManifest) {
   // The child has no client download: the parent's is checked against the child's jar name.
   write_file(game_root() / "1.20.1-forge-47.2.0.jar", "client");
   write_file(versions_dir() / "1.20.1-forge-47.2.0" / "1.20.1-forge-47.2.0.json", child.dump());
-  EXPECT_EQ(check("1.20.1-forge-47.2.0", server.url("/child.json")), (VersionIntegrityCheckResult{true, 6, 0, 0}));
+  EXPECT_EQ(check("1.20.1-forge-47.2.0", server.url("/child.json")),
+            (VersionIntegrityCheckResult{true, 6, 0, 0}));
 
   serve_manifest({{"1.19.4", "release", "x"}});
   EXPECT_EQ(check("1.20.1-forge-47.2.0", server.url("/child.json")).error(),

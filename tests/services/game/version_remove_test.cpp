@@ -30,7 +30,8 @@ class VersionRemove : public ::testing::Test {
   }
   void add_profile(const std::string& folder, const std::string& id, const std::string& parent) {
     write_file(versions_dir() / folder / "profile.json",
-               services::game::version_types::write_fabric_profile(FabricProfile{id, parent, "Main", {}, {}}));
+               services::game::version_types::write_fabric_profile(
+                   FabricProfile{id, parent, "Main", {}, {}}));
   }
   void add_forge(const std::string& loader_id) {
     write_file(versions_dir() / loader_id / (loader_id + ".json"), "{}");
@@ -53,7 +54,7 @@ TEST_F(VersionRemove, FabricDetailsListEveryProfileNewestFirst) {
   add_game("1.20.1");
   add_profile("fabric-loader-0.14.21-1.20.1", "fabric-loader-0.14.21-1.20.1", "1.20.1");
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
-  add_profile("odd", "fabric-loader-custom", "1.20.1");            // id without "-1.20.1"
+  add_profile("odd", "fabric-loader-custom", "1.20.1");  // id without "-1.20.1"
   add_profile("other-parent", "fabric-loader-0.15.11-1.20.1", "1.20.2");
   add_profile("quilt-loader-0.26.0-1.20.1", "quilt-loader-0.26.0-1.20.1", "1.20.1");
 
@@ -89,7 +90,8 @@ TEST_F(VersionRemove, ADamagedProfileIsSkippedNotFatal) {
                      (versions_dir() / "broken" / "profile.json").string() + "\n"),
             std::string::npos)
       << err;
-  EXPECT_NE(err.find((versions_dir() / "blank" / "profile.json").string()), std::string::npos) << err;
+  EXPECT_NE(err.find((versions_dir() / "blank" / "profile.json").string()), std::string::npos)
+      << err;
 
   ASSERT_TRUE(vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader));
   EXPECT_TRUE(fs::exists(versions_dir() / "broken"));
@@ -100,15 +102,17 @@ TEST_F(VersionRemove, ForgeDetailsAndIdErrors) {
   add_game("1.20.1");
   auto d = vr::get_version_install_details("forge", "1.20.1-forge-47.2.0");
   ASSERT_TRUE(d) << d.error();
-  EXPECT_EQ(json::write_compact(*d),
-            R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":false,"loaderVersions":["47.2.0"],)"
-            R"("profileIds":[],"loaderVersionId":"1.20.1-forge-47.2.0"})");
+  EXPECT_EQ(
+      json::write_compact(*d),
+      R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":false,"loaderVersions":["47.2.0"],)"
+      R"("profileIds":[],"loaderVersionId":"1.20.1-forge-47.2.0"})");
   add_forge("1.20.1-forge-47.2.0");
   EXPECT_TRUE(vr::get_version_install_details("forge", "1.20.1-forge-47.2.0")->hasLoader);
   EXPECT_EQ(vr::get_version_install_details("neoforge", "1.21.1-neoforge-21.1.77")->loaderVersionId,
             "1.21.1-neoforge-21.1.77");
 
-  EXPECT_EQ(vr::get_version_install_details("forge", "1.20.1").error(), "Некорректный id Forge: 1.20.1");
+  EXPECT_EQ(vr::get_version_install_details("forge", "1.20.1").error(),
+            "Некорректный id Forge: 1.20.1");
   EXPECT_EQ(vr::get_version_install_details("neoforge", "1.20.1-forge-47.2.0").error(),
             "Некорректный id NeoForge: 1.20.1-forge-47.2.0");
   auto other = vr::get_version_install_details("optifine", "1.20.1");
@@ -127,11 +131,20 @@ TEST_F(VersionRemove, ScopesRemoveWhatTheTableSays) {
   const Case cases[] = {
       {"vanilla", "1.20.1", VersionDeleteScope::loader, {"fabric-a", "forge", "quilt-a"}},
       {"fabric", "1.20.1", VersionDeleteScope::game, {"fabric-a", "forge", "quilt-a"}},
-      {"fabric", "1.20.1", VersionDeleteScope::loader, {"1.20.1", "1.20.1.jar", "forge", "quilt-a"}},
+      {"fabric",
+       "1.20.1",
+       VersionDeleteScope::loader,
+       {"1.20.1", "1.20.1.jar", "forge", "quilt-a"}},
       {"fabric", "1.20.1", VersionDeleteScope::all, {"forge", "quilt-a"}},
-      {"quilt", "1.20.1", VersionDeleteScope::loader, {"1.20.1", "1.20.1.jar", "fabric-a", "forge"}},
+      {"quilt",
+       "1.20.1",
+       VersionDeleteScope::loader,
+       {"1.20.1", "1.20.1.jar", "fabric-a", "forge"}},
       {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::game, {"fabric-a", "forge", "quilt-a"}},
-      {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::loader, {"1.20.1", "1.20.1.jar", "fabric-a", "quilt-a"}},
+      {"forge",
+       "1.20.1-forge-47.2.0",
+       VersionDeleteScope::loader,
+       {"1.20.1", "1.20.1.jar", "fabric-a", "quilt-a"}},
       {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::all, {"fabric-a", "quilt-a"}},
   };
   for (const Case& c : cases) {
@@ -144,7 +157,9 @@ TEST_F(VersionRemove, ScopesRemoveWhatTheTableSays) {
     ASSERT_TRUE(vr::delete_minecraft_installation(c.loader, c.item, c.scope));
     Strings left;
     for (const auto& e : fs::directory_iterator(versions_dir()))
-      left.push_back(e.path().filename().string() == "1.20.1-forge-47.2.0" ? "forge" : e.path().filename().string());
+      left.push_back(e.path().filename().string() == "1.20.1-forge-47.2.0"
+                         ? "forge"
+                         : e.path().filename().string());
     if (fs::exists(root() / "1.20.1.jar")) left.push_back("1.20.1.jar");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, c.left);
@@ -157,15 +172,17 @@ TEST_F(VersionRemove, RefusalsTouchNothing) {
   add_game("1.20.1");
   write_file(home.path() / "outside.jar", "keep");
   const Strings before = tree();
-  EXPECT_EQ(vr::delete_minecraft_installation("optifine", "1.20.1", VersionDeleteScope::all).error(),
-            "Неизвестный загрузчик: optifine");
+  EXPECT_EQ(
+      vr::delete_minecraft_installation("optifine", "1.20.1", VersionDeleteScope::all).error(),
+      "Неизвестный загрузчик: optifine");
   for (const char* item : {"..", ".", "", "../game", "a/b"}) {
     SCOPED_TRACE(item);
     EXPECT_FALSE(vr::delete_minecraft_installation("vanilla", item, VersionDeleteScope::all));
     EXPECT_FALSE(vr::get_version_install_details("vanilla", item));
   }
   EXPECT_FALSE(vr::delete_minecraft_installation("forge", "..-forge-1", VersionDeleteScope::game));
-  EXPECT_FALSE(vr::delete_minecraft_installation("neoforge", "1.21-neoforge-../x", VersionDeleteScope::loader));
+  EXPECT_FALSE(vr::delete_minecraft_installation("neoforge", "1.21-neoforge-../x",
+                                                 VersionDeleteScope::loader));
   EXPECT_EQ(tree(), before);
   EXPECT_TRUE(fs::exists(home.path() / "outside.jar"));
   // Nothing installed under that name: success, nothing removed.
@@ -175,8 +192,9 @@ TEST_F(VersionRemove, RefusalsTouchNothing) {
 
 TEST_F(VersionRemove, ScopeArgumentReadsOnlyTheThreeNames) {
   EXPECT_EQ(json::read<VersionDeleteScope>("\"loader\""), VersionDeleteScope::loader);
-  EXPECT_EQ(json::read<VersionDeleteScope>("\"everything\"").error(),
-            "unknown variant `everything`, expected one of `game`, `loader`, `all` at line 1 column 12");
+  EXPECT_EQ(
+      json::read<VersionDeleteScope>("\"everything\"").error(),
+      "unknown variant `everything`, expected one of `game`, `loader`, `all` at line 1 column 12");
   EXPECT_FALSE(json::read<VersionDeleteScope>("\"All\""));
   EXPECT_FALSE(json::read<VersionDeleteScope>("1"));
 }
@@ -190,9 +208,11 @@ TEST_F(VersionRemove, FabricProfilesAreClearedBeforeAFabricInstall) {
   add_game("1.20.1");
   ASSERT_TRUE(vr::remove_fabric_profiles_for_game_version("1.20.1"));
   Strings left;
-  for (const auto& e : fs::directory_iterator(versions_dir())) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(versions_dir()))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (Strings{"1.20.1", "fabric-loader-0.16.0-1.20.2", "junk", "quilt-loader-0.26.0-1.20.1"}));
+  EXPECT_EQ(left, (Strings{"1.20.1", "fabric-loader-0.16.0-1.20.2", "junk",
+                           "quilt-loader-0.26.0-1.20.1"}));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::expected<VersionDetail, std::string> read_local(const fs::path& path, std::string_view read_error,
+std::expected<VersionDetail, std::string> read_local(const fs::path& path,
+                                                     std::string_view read_error,
                                                      std::string_view parse_error) {
   auto text = infra::file_text::read_text(path);
   if (!text) return std::unexpected(std::string(read_error) + text.error());
@@ -20,9 +21,9 @@ std::expected<VersionDetail, std::string> read_local(const fs::path& path, std::
   return detail;
 }
 
-std::expected<VersionDetail, std::string> own_description(const versions::Fetcher& fetch,
-                                                          const fs::path& json_path,
-                                                          const std::optional<std::string>& version_url) {
+std::expected<VersionDetail, std::string> own_description(
+    const versions::Fetcher& fetch, const fs::path& json_path,
+    const std::optional<std::string>& version_url) {
   if (version_url) {
     auto text = fetch.text(*version_url);
     if (!text) return std::unexpected(text.error());
@@ -46,9 +47,11 @@ std::expected<VersionDetail, std::string> parent_description(const versions::Fet
     return std::unexpected(valid.error());
   const fs::path local = versions_dir / parent / (parent + ".json");
   if (versions::path_exists(local))
-    return read_local(local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
+    return read_local(
+        local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
   if (!have_url)
-    return std::unexpected("Не найден parent version.json для '" + parent + "'. Переустановите версию.");
+    return std::unexpected("Не найден parent version.json для '" + parent +
+                           "'. Переустановите версию.");
 
   auto resolved = versions::resolve_mojang_version(fetch, parent);
   if (!resolved) return std::unexpected(resolved.error());
@@ -71,11 +74,13 @@ VersionDetail merge_with_parent(VersionDetail child, const VersionDetail& parent
 }
 
 std::expected<VersionDetail, std::string> load_checked_description(
-    const versions::Fetcher& fetch, const fs::path& versions_dir, const fs::path& json_path, const std::optional<std::string>& version_url) {
+    const versions::Fetcher& fetch, const fs::path& versions_dir, const fs::path& json_path,
+    const std::optional<std::string>& version_url) {
   auto own = own_description(fetch, json_path, version_url);
   if (!own) return own;
   if (!own->inheritsFrom) return own;
-  auto parent = parent_description(fetch, versions_dir, *own->inheritsFrom, version_url.has_value());
+  auto parent =
+      parent_description(fetch, versions_dir, *own->inheritsFrom, version_url.has_value());
   if (!parent) return std::unexpected(parent.error());
   return merge_with_parent(std::move(*own), *parent);
 }

@@ -20,7 +20,6 @@ VersionDetail merge_with_parent(VersionDetail child, const VersionDetail& parent
 // The merged description of the version whose JSON lies (or would lie) at `json_path`.
 std::expected<VersionDetail, std::string> load_checked_description(
     const versions::Fetcher& fetch, const std::filesystem::path& versions_dir,
-    const std::filesystem::path& json_path,
-    const std::optional<std::string>& version_url);
+    const std::filesystem::path& json_path, const std::optional<std::string>& version_url);
 
 }  // namespace services::game::integrity

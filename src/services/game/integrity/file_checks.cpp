@@ -55,8 +55,8 @@ FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t paralle
       }
       auto expected = usable_sha1(check.expected_sha1);
       if (!expected) continue;
-      hashing.spawn([&corrupted_by_hash, path = *check.path, sum = std::move(*expected)]()
-                        -> std::expected<void, std::string> {
+      hashing.spawn([&corrupted_by_hash, path = *check.path,
+                     sum = std::move(*expected)]() -> std::expected<void, std::string> {
         // A file that cannot be read (a folder at that path, say) is as bad as a wrong sum.
         auto actual = infra::sha1::hex_of_file(path);
         if (!actual || *actual != sum) corrupted_by_hash.fetch_add(1, std::memory_order_relaxed);

@@ -91,19 +91,26 @@ void Codec<services::game::version_remove::VersionDeleteScope>::read(
     const Node& n, services::game::version_remove::VersionDeleteScope& out) {
   using services::game::version_remove::VersionDeleteScope;
   if (n.kind != Kind::string) invalid_type(n, expected());
-  if (n.text == "game") out = VersionDeleteScope::game;
-  else if (n.text == "loader") out = VersionDeleteScope::loader;
-  else if (n.text == "all") out = VersionDeleteScope::all;
-  else throw ReadError{"unknown variant `" + n.text + "`, expected " + std::string(expected()), n.end};
+  if (n.text == "game")
+    out = VersionDeleteScope::game;
+  else if (n.text == "loader")
+    out = VersionDeleteScope::loader;
+  else if (n.text == "all")
+    out = VersionDeleteScope::all;
+  else
+    throw ReadError{"unknown variant `" + n.text + "`, expected " + std::string(expected()), n.end};
 }
 
 Document Codec<services::game::version_remove::VersionDeleteScope>::write(
     services::game::version_remove::VersionDeleteScope scope) {
   using services::game::version_remove::VersionDeleteScope;
   switch (scope) {
-    case VersionDeleteScope::game: return "game";
-    case VersionDeleteScope::loader: return "loader";
-    case VersionDeleteScope::all: return "all";
+    case VersionDeleteScope::game:
+      return "game";
+    case VersionDeleteScope::loader:
+      return "loader";
+    case VersionDeleteScope::all:
+      return "all";
   }
   return nullptr;
 }

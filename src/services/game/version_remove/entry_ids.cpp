@@ -10,7 +10,8 @@ std::expected<EntryIds, std::string> resolve_game_and_loader_ids(std::string_vie
   EntryIds ids;
   if (loader == "forge" || loader == "neoforge") {
     const bool forge = loader == "forge";
-    auto parts = forge ? version_types::parse_forge_id(item_id) : version_types::parse_neoforge_id(item_id);
+    auto parts =
+        forge ? version_types::parse_forge_id(item_id) : version_types::parse_neoforge_id(item_id);
     if (!parts)
       return std::unexpected((forge ? "Некорректный id Forge: " : "Некорректный id NeoForge: ") +
                              std::string(item_id));

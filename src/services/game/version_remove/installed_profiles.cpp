@@ -19,7 +19,8 @@ std::string loader_version_of(std::string_view profile_id, std::string_view pref
   const std::string suffix = "-" + std::string(game_id);
   if (profile_id.size() >= prefix.size() + suffix.size() && profile_id.starts_with(prefix) &&
       profile_id.ends_with(suffix))
-    return std::string(profile_id.substr(prefix.size(), profile_id.size() - prefix.size() - suffix.size()));
+    return std::string(
+        profile_id.substr(prefix.size(), profile_id.size() - prefix.size() - suffix.size()));
   return std::string(profile_id);
 }
 
@@ -47,16 +48,19 @@ std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_prof
       report_damaged_profile(file);
       continue;
     }
-    if (!profile->id.starts_with(prefix) || profile->inheritsFrom != game_id || !entry.name) continue;
+    if (!profile->id.starts_with(prefix) || profile->inheritsFrom != game_id || !entry.name)
+      continue;
     out.push_back({*entry.name, loader_version_of(profile->id, prefix, game_id)});
   }
-  std::stable_sort(out.begin(), out.end(), [](const LoaderProfileEntry& a, const LoaderProfileEntry& b) {
-    return a.loader_version > b.loader_version;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const LoaderProfileEntry& a, const LoaderProfileEntry& b) {
+                     return a.loader_version > b.loader_version;
+                   });
   return out;
 }
 
-std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id, LoaderKind kind) {
+std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id,
+                                                            LoaderKind kind) {
   auto profiles = find_mod_loader_profiles(game_id, kind);
   if (!profiles) return std::unexpected(profiles.error());
   auto folder = app::paths::versions_dir();
@@ -75,10 +79,12 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
   const std::string suffix = "-" + std::string(game_id);
   for (const FolderEntry& entry : *entries) {
     if (!entry.is_directory) continue;
-    bool remove = entry.name && entry.name->starts_with("fabric-loader-") && entry.name->ends_with(suffix);
+    bool remove =
+        entry.name && entry.name->starts_with("fabric-loader-") && entry.name->ends_with(suffix);
     if (!remove) {
       auto profile = versions::try_read_fabric_profile(entry.path / "profile.json");
-      remove = profile && profile->id.starts_with("fabric-loader-") && profile->inheritsFrom == game_id;
+      remove =
+          profile && profile->id.starts_with("fabric-loader-") && profile->inheritsFrom == game_id;
     }
     if (remove) {
       if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;

@@ -26,7 +26,8 @@ std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_prof
     std::string_view game_id, LoaderKind kind);
 
 // Removes each folder that find_mod_loader_profiles lists; the first failure stops.
-std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id, LoaderKind kind);
+std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id,
+                                                            LoaderKind kind);
 
 // Before a Fabric install: removes every folder named "fabric-loader-…-<game id>" and every
 // folder whose profile is a Fabric profile of the game id. Quilt profiles stay.

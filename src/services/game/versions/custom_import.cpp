@@ -40,7 +40,8 @@ std::expected<void, std::string> write_replacing(const fs::path& to, std::string
   if (!temp) return std::unexpected(temp.error());
   if (auto written = temp->write(bytes); !written) return written;
   if (auto closed = temp->close(); !closed) return closed;
-  if (auto renamed = temp->rename_to(to); !renamed) return std::unexpected(renamed.error().message());
+  if (auto renamed = temp->rename_to(to); !renamed)
+    return std::unexpected(renamed.error().message());
   return {};
 }
 
@@ -49,8 +50,7 @@ std::expected<void, std::string> write_replacing(const fs::path& to, std::string
 std::expected<std::string, std::string> import_custom_version(
     const std::string& json_path, const std::optional<std::string>& jar_path) {
   const fs::path json_file(json_path);
-  if (!is_file(json_file))
-    return std::unexpected("Файл version.json не найден: " + json_path);
+  if (!is_file(json_file)) return std::unexpected("Файл version.json не найден: " + json_path);
 
   const std::string stem = json_file.stem().string();
   if (!infra::utf8::is_valid(stem) || infra::text::trim(stem).empty())

@@ -27,7 +27,8 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder(const fs::path&
   return out;
 }
 
-std::expected<std::vector<FolderEntry>, std::string> list_versions_folder(const fs::path& versions) {
+std::expected<std::vector<FolderEntry>, std::string> list_versions_folder(
+    const fs::path& versions) {
   return list_folder(versions, "Ошибка чтения versions: ");
 }
 

@@ -18,8 +18,8 @@ struct FolderEntry {
 
 // Listing order as the system gives it. `open_error` prefixes the error of opening the folder
 // ("Ошибка чтения versions: "); a failing entry gives "Ошибка чтения: {e}".
-std::expected<std::vector<FolderEntry>, std::string> list_folder(const std::filesystem::path& folder,
-                                                                 std::string_view open_error);
+std::expected<std::vector<FolderEntry>, std::string> list_folder(
+    const std::filesystem::path& folder, std::string_view open_error);
 
 // versions with "Ошибка чтения versions: {e}".
 std::expected<std::vector<FolderEntry>, std::string> list_versions_folder(

@@ -56,16 +56,19 @@ Promoted promoted_builds(const Fetcher& fetch, std::string_view game_version) {
   return out;
 }
 
-std::optional<LoaderVersionChannel> forge_channel(const std::string& build, const Promoted& promoted) {
+std::optional<LoaderVersionChannel> forge_channel(const std::string& build,
+                                                  const Promoted& promoted) {
   if (promoted.recommended == build) return LoaderVersionChannel::stable;
   if (promoted.latest == build) return LoaderVersionChannel::beta;
   return channel_from_version_string(build);
 }
 
-std::expected<std::string, std::string> forge_metadata(const Fetcher& fetch, bool official_fallback) {
+std::expected<std::string, std::string> forge_metadata(const Fetcher& fetch,
+                                                       bool official_fallback) {
   auto mirror = fetch.text(infra::endpoints::forge_mirror_maven() + "/maven-metadata.xml");
   if (mirror) return mirror;
-  if (!official_fallback) return std::unexpected("Ошибка загрузки Forge metadata: " + mirror.error());
+  if (!official_fallback)
+    return std::unexpected("Ошибка загрузки Forge metadata: " + mirror.error());
   auto official = fetch.text(infra::endpoints::forge_official_maven() + "/maven-metadata.xml");
   if (official) return official;
   return std::unexpected("Ошибка загрузки Forge metadata с зеркала: " + mirror.error() +
@@ -80,12 +83,14 @@ std::string forge_installer_url(std::string_view mc_version, std::string_view bu
          "-installer.jar";
 }
 
-std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(const Fetcher& fetch) {
+std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(
+    const Fetcher& fetch) {
   runtime::reset_download_cancel_flag();
   auto text = fetch.text(promotions_url());
   if (!text) return std::unexpected("Ошибка загрузки Forge promotions: " + text.error());
   auto promotions = json::read<ForgePromotionsSlim>(*text);
-  if (!promotions) return std::unexpected("Ошибка разбора Forge promotions JSON: " + promotions.error());
+  if (!promotions)
+    return std::unexpected("Ошибка разбора Forge promotions JSON: " + promotions.error());
 
   std::map<std::string, std::string> build_of;
   for (const auto& [key, build] : promotions->promos) {
@@ -100,9 +105,10 @@ std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_version
   std::vector<ForgeVersionSummary> out;
   for (const auto& [mc, build] : build_of)
     out.push_back({mc + "-forge-" + build, mc, build, forge_installer_url(mc, build)});
-  std::stable_sort(out.begin(), out.end(), [](const ForgeVersionSummary& a, const ForgeVersionSummary& b) {
-    return a.mc_version > b.mc_version;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ForgeVersionSummary& a, const ForgeVersionSummary& b) {
+                     return a.mc_version > b.mc_version;
+                   });
   return out;
 }
 
@@ -122,7 +128,8 @@ std::expected<std::vector<LoaderVersionOption>, std::string> fetch_forge_builds_
   dedupe_sort_versions(builds);
 
   std::vector<LoaderVersionOption> options;
-  for (const std::string& build : builds) options.push_back({build, forge_channel(build, promoted)});
+  for (const std::string& build : builds)
+    options.push_back({build, forge_channel(build, promoted)});
   return options;
 }
 

@@ -18,7 +18,8 @@ using version_types::LoaderVersionOption;
 std::string forge_installer_url(std::string_view mc_version, std::string_view build);
 
 // Clears the download cancel flag first. Largest game version text first.
-std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(const Fetcher& fetch);
+std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(
+    const Fetcher& fetch);
 
 // `official_fallback` is the `forge_proxy_fallback` setting.
 std::expected<std::vector<LoaderVersionOption>, std::string> fetch_forge_builds_for_game(

@@ -37,11 +37,13 @@ std::expected<std::vector<VersionSummary>, std::string> with_custom_versions(
 // Keeps the entries the loader's metadata service lists as supported game versions.
 std::expected<std::vector<VersionSummary>, std::string> supported_by_loader(
     const Fetcher& fetch, const std::string& loader, std::vector<VersionSummary> visible_list) {
-  const std::string url = loader == "fabric"
-                              ? infra::endpoints::url(infra::endpoints::FABRIC_META) + "/v2/versions/game"
-                              : infra::endpoints::url(infra::endpoints::QUILT_META) + "/v3/versions/game";
+  const std::string url =
+      loader == "fabric"
+          ? infra::endpoints::url(infra::endpoints::FABRIC_META) + "/v2/versions/game"
+          : infra::endpoints::url(infra::endpoints::QUILT_META) + "/v3/versions/game";
   auto text = fetch.text(url);
-  if (!text) return std::unexpected("Ошибка загрузки списка версий для " + loader + ": " + text.error());
+  if (!text)
+    return std::unexpected("Ошибка загрузки списка версий для " + loader + ": " + text.error());
   auto listed = json::read<std::vector<LoaderMetaGameVersion>>(*text);
   if (!listed)
     return std::unexpected("Ошибка разбора списка версий для " + loader + ": " + listed.error() +
@@ -80,7 +82,8 @@ std::expected<std::vector<VersionSummary>, std::string> fetch_versions_for_loade
   return std::unexpected("Неизвестный загрузчик: " + std::string(loader));
 }
 
-std::expected<std::vector<VersionSummary>, std::string> fetch_vanilla_releases(const Fetcher& fetch) {
+std::expected<std::vector<VersionSummary>, std::string> fetch_vanilla_releases(
+    const Fetcher& fetch) {
   auto all = load_all_versions(fetch);
   if (!all) return std::unexpected(all.error());
   std::erase_if(*all, [](const VersionSummary& v) { return v.version_type != "release"; });

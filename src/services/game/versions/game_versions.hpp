@@ -23,6 +23,7 @@ std::expected<std::vector<VersionSummary>, std::string> fetch_versions_for_loade
     const Fetcher& fetch, std::string_view loader, bool show_snapshots, bool show_alpha);
 
 // The manifest's entries of type "release", newest first.
-std::expected<std::vector<VersionSummary>, std::string> fetch_vanilla_releases(const Fetcher& fetch);
+std::expected<std::vector<VersionSummary>, std::string> fetch_vanilla_releases(
+    const Fetcher& fetch);
 
 }  // namespace services::game::versions

@@ -48,7 +48,8 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
     if (!entries) return std::unexpected(entries.error());
     for (const FolderEntry& entry : *entries) {
       if (!entry.is_directory || !entry.name || entry.name->empty()) continue;
-      if (path_exists(entry.path / "profile.json") || path_exists(entry.path / (*entry.name + ".json")))
+      if (path_exists(entry.path / "profile.json") ||
+          path_exists(entry.path / (*entry.name + ".json")))
         ids.insert(*entry.name);
     }
   }

@@ -33,7 +33,8 @@ void sort_fabric_loader_options(std::vector<LoaderVersionOption>& options) {
   std::stable_sort(options.begin(), options.end(),
                    [](const LoaderVersionOption& a, const LoaderVersionOption& b) {
                      const auto order = library_rules::compare_version_like(a.version, b.version);
-                     if (order != std::strong_ordering::equal) return order == std::strong_ordering::greater;
+                     if (order != std::strong_ordering::equal)
+                       return order == std::strong_ordering::greater;
                      const bool a_stable = a.channel == LoaderVersionChannel::stable;
                      const bool b_stable = b.channel == LoaderVersionChannel::stable;
                      return a_stable && !b_stable;
@@ -43,8 +44,8 @@ void sort_fabric_loader_options(std::vector<LoaderVersionOption>& options) {
 
 std::expected<std::vector<LoaderVersionOption>, std::string> fetch_fabric_loaders(
     const Fetcher& fetch, std::string_view game_version) {
-  auto text = fetch.text(infra::endpoints::url(infra::endpoints::FABRIC_META) + "/v2/versions/loader/" +
-                         std::string(game_version));
+  auto text = fetch.text(infra::endpoints::url(infra::endpoints::FABRIC_META) +
+                         "/v2/versions/loader/" + std::string(game_version));
   if (!text) return std::unexpected("Ошибка запроса списка Fabric: " + text.error());
   auto entries = json::read<std::vector<FabricLoaderEntry>>(*text);
   if (!entries)
@@ -52,16 +53,16 @@ std::expected<std::vector<LoaderVersionOption>, std::string> fetch_fabric_loader
                            ". Первые символы ответа: " + text_head(*text));
   std::vector<LoaderVersionOption> options;
   for (const FabricLoaderEntry& e : *entries)
-    options.push_back({e.loader.version,
-                       e.loader.stable ? LoaderVersionChannel::stable : LoaderVersionChannel::beta});
+    options.push_back({e.loader.version, e.loader.stable ? LoaderVersionChannel::stable
+                                                         : LoaderVersionChannel::beta});
   sort_fabric_loader_options(options);
   return options;
 }
 
 std::expected<std::vector<LoaderVersionOption>, std::string> fetch_quilt_loaders(
     const Fetcher& fetch, std::string_view game_version) {
-  auto text = fetch.text(infra::endpoints::url(infra::endpoints::QUILT_META) + "/v3/versions/loader/" +
-                         std::string(game_version));
+  auto text = fetch.text(infra::endpoints::url(infra::endpoints::QUILT_META) +
+                         "/v3/versions/loader/" + std::string(game_version));
   if (!text) return std::unexpected("Ошибка запроса списка Quilt: " + text.error());
   auto entries = json::read<std::vector<QuiltLoaderEntry>>(*text);
   if (!entries)
@@ -69,9 +70,10 @@ std::expected<std::vector<LoaderVersionOption>, std::string> fetch_quilt_loaders
                            ". Первые символы ответа: " + text_head(*text));
   std::vector<std::pair<std::int32_t, LoaderVersionOption>> builds;
   for (const QuiltLoaderEntry& e : *entries)
-    builds.push_back({e.loader.build,
-                      {e.loader.version, channel_from_version_string(e.loader.version)
-                                             .value_or(LoaderVersionChannel::stable)}});
+    builds.push_back(
+        {e.loader.build,
+         {e.loader.version,
+          channel_from_version_string(e.loader.version).value_or(LoaderVersionChannel::stable)}});
   std::stable_sort(builds.begin(), builds.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   drop_repeated_versions(builds, [](const auto& b) { return b.second.version; });

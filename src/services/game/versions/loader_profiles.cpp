@@ -85,7 +85,8 @@ bool quilt_profile_matches_loader_version(std::string_view profile_id, std::stri
 std::string fabric_loader_version_from_profile_id(std::string_view folder_name,
                                                   std::string_view game_version) {
   std::string_view rest = folder_name;
-  if (rest.starts_with("fabric-loader-")) rest.remove_prefix(std::string_view("fabric-loader-").size());
+  if (rest.starts_with("fabric-loader-"))
+    rest.remove_prefix(std::string_view("fabric-loader-").size());
   const std::string suffix = "-" + std::string(game_version);
   if (rest.ends_with(suffix)) rest.remove_suffix(suffix.size());
   return std::string(rest);

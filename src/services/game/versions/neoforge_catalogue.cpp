@@ -59,7 +59,8 @@ std::expected<std::vector<LoaderVersionOption>, std::string> fetch_neoforge_buil
     if (neoforge_build_matches_mc(v, game_version)) builds.push_back(std::move(v));
   dedupe_sort_versions(builds);
   std::vector<LoaderVersionOption> options;
-  for (const std::string& build : builds) options.push_back({build, channel_from_version_string(build)});
+  for (const std::string& build : builds)
+    options.push_back({build, channel_from_version_string(build)});
   return options;
 }
 

@@ -45,9 +45,10 @@ std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b
 }
 
 void dedupe_sort_versions(std::vector<std::string>& versions) {
-  std::stable_sort(versions.begin(), versions.end(), [](const std::string& a, const std::string& b) {
-    return cmp_dot_version_desc(a, b) == std::strong_ordering::less;
-  });
+  std::stable_sort(versions.begin(), versions.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return cmp_dot_version_desc(a, b) == std::strong_ordering::less;
+                   });
   versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
 }
 

@@ -7,10 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
@@ -44,17 +43,24 @@ class CatalogueFixture : public ::testing::Test {
   void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
 
   static constexpr const char* manifest_path = "/mojang/mc/game/version_manifest_v2.json";
-  static constexpr const char* promotions_path = "/files/maven/net/minecraftforge/forge/promotions_slim.json";
-  static constexpr const char* mirror_metadata_path = "/mirror/net/minecraftforge/forge/maven-metadata.xml";
-  static constexpr const char* official_metadata_path = "/official/net/minecraftforge/forge/maven-metadata.xml";
-  static constexpr const char* neoforge_metadata_path = "/neo/releases/net/neoforged/neoforge/maven-metadata.xml";
+  static constexpr const char* promotions_path =
+      "/files/maven/net/minecraftforge/forge/promotions_slim.json";
+  static constexpr const char* mirror_metadata_path =
+      "/mirror/net/minecraftforge/forge/maven-metadata.xml";
+  static constexpr const char* official_metadata_path =
+      "/official/net/minecraftforge/forge/maven-metadata.xml";
+  static constexpr const char* neoforge_metadata_path =
+      "/neo/releases/net/neoforged/neoforge/maven-metadata.xml";
 
   // The manifest document; each entry's description lies at /v/<id>.json.
   std::string manifest_json(const std::vector<ManifestEntry>& list) const {
     nlohmann::json versions = nlohmann::json::array();
     for (const auto& e : list)
-      versions.push_back({{"id", e.id}, {"type", e.type}, {"url", server.url("/v/" + e.id + ".json")},
-                          {"time", e.release_time}, {"releaseTime", e.release_time}});
+      versions.push_back({{"id", e.id},
+                          {"type", e.type},
+                          {"url", server.url("/v/" + e.id + ".json")},
+                          {"time", e.release_time},
+                          {"releaseTime", e.release_time}});
     return nlohmann::json{{"latest", {{"release", "x"}}}, {"versions", versions}}.dump();
   }
   void serve_manifest(const std::vector<ManifestEntry>& list) {

@@ -1,10 +1,11 @@
 // The game-version lists of the catalogue against a loopback manifest and loader services.
+#include "services/game/versions/game_versions.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "fixture.hpp"
 #include "json/record.hpp"
-#include "services/game/versions/game_versions.hpp"
 #include "services/game/versions/manifest.hpp"
 
 namespace versions_test {
@@ -52,9 +53,10 @@ TEST_F(GameVersions, AllVersionsNewestFirstAndTheCancelFlagCleared) {
   ASSERT_TRUE(all) << all.error();
   EXPECT_FALSE(CANCEL_DOWNLOAD.load());
   // Equal release times keep the manifest's order.
-  EXPECT_EQ(ids_of(*all), (std::vector<std::string>{"1.21-pending:pending", "23w31a:snapshot",
-                                                    "1.20.1:release", "1.20:release", "1.19.4:release",
-                                                    "b1.7.3:old_beta", "rd-132211:old_alpha"}));
+  EXPECT_EQ(ids_of(*all),
+            (std::vector<std::string>{"1.21-pending:pending", "23w31a:snapshot", "1.20.1:release",
+                                      "1.20:release", "1.19.4:release", "b1.7.3:old_beta",
+                                      "rd-132211:old_alpha"}));
   EXPECT_EQ((*all)[2], (VersionSummary{"1.20.1", "release", server.url("/v/1.20.1.json"),
                                        "2023-06-12T13:25:51+00:00"}));
 
@@ -98,18 +100,19 @@ TEST_F(GameVersions, ForgeFamilyIsSentElsewhereWithoutAnyRequest) {
 }
 
 TEST_F(GameVersions, VanillaListFiltersTypesAndJoinsCustomVersions) {
-  add_version_folder("MyPack", false, 1700000000);      // not a Mojang id: custom without a marker
-  add_version_folder("23w31a", true, 1700000001);       // hidden snapshot, marked: listed as custom
-  add_version_folder("1.20.1", true, 1700000002);       // marked, but visible: left out
-  add_version_folder("1.20", false, 1700000003);        // an installed Mojang version
-  add_version_folder("1.20.1-forge-47.2.0", true, 1);   // loader-like names are never custom
+  add_version_folder("MyPack", false, 1700000000);     // not a Mojang id: custom without a marker
+  add_version_folder("23w31a", true, 1700000001);      // hidden snapshot, marked: listed as custom
+  add_version_folder("1.20.1", true, 1700000002);      // marked, but visible: left out
+  add_version_folder("1.20", false, 1700000003);       // an installed Mojang version
+  add_version_folder("1.20.1-forge-47.2.0", true, 1);  // loader-like names are never custom
   fakes::write_file(versions_dir() / "Untimed" / "Untimed.json", "{}");
   set_mtime(versions_dir() / "Untimed" / "Untimed.json", -5);  // before 1970: no release time
 
   auto r = versions::fetch_versions_for_loader(fetcher(), "Vanilla", false, false);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(ids_of(*r), (std::vector<std::string>{"1.20.1:release", "1.20:release", "1.19.4:release",
-                                                  "23w31a:custom", "MyPack:custom", "Untimed:custom"}));
+  EXPECT_EQ(ids_of(*r),
+            (std::vector<std::string>{"1.20.1:release", "1.20:release", "1.19.4:release",
+                                      "23w31a:custom", "MyPack:custom", "Untimed:custom"}));
   EXPECT_EQ(r->at(4), (VersionSummary{"MyPack", "custom", "", "1700000000"}));
   EXPECT_EQ(r->at(5).release_time, "");
 
@@ -124,8 +127,9 @@ TEST_F(GameVersions, VanillaListFiltersTypesAndJoinsCustomVersions) {
 
 TEST_F(GameVersions, LoaderListsKeepWhatTheServiceSupports) {
   add_version_folder("MyPack", true, 1700000000);
-  server.on_get("/fabric/v2/versions/game",
-                {Reply::ok(R"([{"version": "23w31a", "stable": false}, {"version": "1.20.1", "stable": true},
+  server.on_get(
+      "/fabric/v2/versions/game",
+      {Reply::ok(R"([{"version": "23w31a", "stable": false}, {"version": "1.20.1", "stable": true},
                               {"version": "1.19.4"}, {"version": "MyPack"}])")});
   auto fabric = versions::fetch_versions_for_loader(fetcher(), "fabric", true, false);
   ASSERT_TRUE(fabric) << fabric.error();
@@ -135,8 +139,9 @@ TEST_F(GameVersions, LoaderListsKeepWhatTheServiceSupports) {
   server.on_get("/quilt/v3/versions/game", {Reply::ok(R"([{"stable": true}])")});
   auto broken = versions::fetch_versions_for_loader(fetcher(), "Quilt", true, false);
   ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.error(), "Ошибка разбора списка версий для quilt: missing field `version` at "
-                            "line 1 column 16. Первые символы: [{\"stable\": true}]");
+  EXPECT_EQ(broken.error(),
+            "Ошибка разбора списка версий для quilt: missing field `version` at "
+            "line 1 column 16. Первые символы: [{\"stable\": true}]");
 
   server.on_get("/quilt/v3/versions/game", {Reply::status_only(401, "key")});
   auto refused = versions::fetch_versions_for_loader(fetcher(), "quilt", true, false);
@@ -153,7 +158,8 @@ TEST_F(GameVersions, UnknownLoaderIsToldAfterTheManifest) {
 }
 
 TEST_F(GameVersions, ResolvesManifestIdsAndTheirUrls) {
-  serve_manifest({{"26.1.1", "release", "b"}, {"26.1.2", "release", "a"}, {"1.20.1", "release", "c"}});
+  serve_manifest(
+      {{"26.1.1", "release", "b"}, {"26.1.2", "release", "a"}, {"1.20.1", "release", "c"}});
   CANCEL_DOWNLOAD.store(false);
   auto exact = versions::resolve_mojang_version(fetcher(), "1.20.1");
   ASSERT_TRUE(exact) << exact.error();

@@ -27,8 +27,9 @@ class Installed : public ::testing::Test {
   fs::path versions_dir() const { return root() / "versions"; }
 
   // A loader profile in versions/<folder>/profile.json.
-  void add_profile(const std::string& folder, const std::string& id, const std::string& parent,
-                   const std::string& main_class = "net.fabricmc.loader.impl.launch.knot.KnotClient") {
+  void add_profile(
+      const std::string& folder, const std::string& id, const std::string& parent,
+      const std::string& main_class = "net.fabricmc.loader.impl.launch.knot.KnotClient") {
     write_file(versions_dir() / folder / "profile.json",
                services::game::version_types::write_fabric_profile(
                    FabricProfile{id, parent, main_class, {}, {}}));
@@ -69,18 +70,23 @@ TEST_F(Installed, ImportCopiesTheJsonMarksItAndCopiesTheJar) {
   fakes::TempDir picked;
   write_file(picked / "MyPack.json", R"({"mainClass": "a.B", "extra": 1})");
   write_file(picked / "client.jar", "PK-jar");
-  auto id = versions::import_custom_version((picked / "MyPack.json").string(), (picked / "client.jar").string());
+  auto id = versions::import_custom_version((picked / "MyPack.json").string(),
+                                            (picked / "client.jar").string());
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, "MyPack");
-  EXPECT_EQ(read_file(versions_dir() / "MyPack" / "MyPack.json"), R"({"mainClass": "a.B", "extra": 1})");
+  EXPECT_EQ(read_file(versions_dir() / "MyPack" / "MyPack.json"),
+            R"({"mainClass": "a.B", "extra": 1})");
   EXPECT_EQ(read_file(versions_dir() / "MyPack" / ".custom"), "MyPack");
   EXPECT_EQ(read_file(root() / "MyPack.jar"), "PK-jar");
   // Nothing but the three files is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(versions_dir() / "MyPack"), fs::directory_iterator{}), 2);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(versions_dir() / "MyPack"), fs::directory_iterator{}),
+      2);
 
   // The stem is trimmed, inner spaces stay.
   write_file(picked / "My Pack .json", R"({"mainClass": "a.B"})");
-  EXPECT_EQ(versions::import_custom_version((picked / "My Pack .json").string(), std::nullopt), "My Pack");
+  EXPECT_EQ(versions::import_custom_version((picked / "My Pack .json").string(), std::nullopt),
+            "My Pack");
 
   // Importing the installed file onto itself keeps it whole.
   const auto installed = versions_dir() / "MyPack" / "MyPack.json";
@@ -103,8 +109,10 @@ TEST_F(Installed, ImportRefusals) {
   const Case cases[] = {
       {(picked / "missing.json").string(), std::nullopt,
        "Файл version.json не найден: " + (picked / "missing.json").string()},
-      {picked.path().string(), std::nullopt, "Файл version.json не найден: " + picked.path().string()},
-      {(picked / " .json").string(), std::nullopt, "Не удалось определить id версии из имени JSON-файла"},
+      {picked.path().string(), std::nullopt,
+       "Файл version.json не найден: " + picked.path().string()},
+      {(picked / " .json").string(), std::nullopt,
+       "Не удалось определить id версии из имени JSON-файла"},
       {(picked / "1.20.1-forge-47.2.0.json").string(), std::nullopt,
        "Имя версии не должно совпадать с профилем mod loader"},
       {(picked / "Broken.json").string(), std::nullopt,
@@ -131,7 +139,8 @@ TEST_F(Installed, CustomVersionsAreMarkedOrUnknownToTheManifest) {
   write_file(versions_dir() / "Zeta" / "Zeta.json", "{}");
   write_file(versions_dir() / "Alpha" / "Alpha.json", "{}");
   write_file(versions_dir() / "Alpha" / "profile.json", "{}");
-  write_file(versions_dir() / "quilt-loader-0.26.0-1.20.1" / "quilt-loader-0.26.0-1.20.1.json", "{}");
+  write_file(versions_dir() / "quilt-loader-0.26.0-1.20.1" / "quilt-loader-0.26.0-1.20.1.json",
+             "{}");
   auto customs = versions::read_custom_version_summaries({"1.20.1", "1.20.2"});
   ASSERT_TRUE(customs) << customs.error();
   Strings ids;
@@ -152,9 +161,12 @@ TEST_F(Installed, NewestUsableFabricProfileOfAGameVersion) {
   write_file(versions_dir() / "damaged" / "profile.json", "{\"id\": ");
   write_file(versions_dir() / "blank" / "profile.json", "  \n");
 
-  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", std::nullopt), "fabric-loader-0.15.11-1.20.1");
-  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", "0.14"), "fabric-loader-0.14.22-1.20.1");
-  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", "0.15"), "fabric-loader-0.15.11-1.20.1");
+  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", std::nullopt),
+            "fabric-loader-0.15.11-1.20.1");
+  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", "0.14"),
+            "fabric-loader-0.14.22-1.20.1");
+  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", "0.15"),
+            "fabric-loader-0.15.11-1.20.1");
   EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", "0.17"), std::nullopt);
   EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20", std::nullopt), std::nullopt);
   EXPECT_EQ(versions::get_installed_quilt_profile_id("1.20.1", ""), "quilt-loader-0.26.0-1.20.1");
@@ -164,7 +176,8 @@ TEST_F(Installed, NewestUsableFabricProfileOfAGameVersion) {
   // A legacy profile counts as not installed: the older one serves, and with both legacy none.
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1",
               "net.fabricmc.loader.launch.knot.KnotClient");
-  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", std::nullopt), "fabric-loader-0.14.22-1.20.1");
+  EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", std::nullopt),
+            "fabric-loader-0.14.22-1.20.1");
   add_profile("fabric-loader-0.14.22-1.20.1", "fabric-loader-0.14.22-1.20.1", "1.20.1",
               "net.fabricmc.loader.launch.knot.KnotClient");
   EXPECT_EQ(versions::get_installed_fabric_profile_id("1.20.1", std::nullopt), std::nullopt);
@@ -172,7 +185,9 @@ TEST_F(Installed, NewestUsableFabricProfileOfAGameVersion) {
 }
 
 TEST(LoaderProfileIds, LoaderVersionFromTheFolderName) {
-  EXPECT_EQ(versions::fabric_loader_version_from_profile_id("fabric-loader-0.15.11-1.20.1", "1.20.1"), "0.15.11");
+  EXPECT_EQ(
+      versions::fabric_loader_version_from_profile_id("fabric-loader-0.15.11-1.20.1", "1.20.1"),
+      "0.15.11");
   EXPECT_EQ(versions::fabric_loader_version_from_profile_id("my-0.15.11", "1.20.1"), "my-0.15.11");
   EXPECT_TRUE(versions::fabric_profile_matches_loader_version("fabric-loader-0.15.11-1.20.1", ""));
 }

@@ -33,7 +33,8 @@ TEST_F(LoaderCatalogue, FabricBuildsNewestFirstStableWinsATie) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("Ошибка разбора списка Fabric: invalid type: integer `1`"))
       << broken.error();
-  EXPECT_TRUE(broken.error().ends_with(". Первые символы ответа: [{\"loader\": 1}]")) << broken.error();
+  EXPECT_TRUE(broken.error().ends_with(". Первые символы ответа: [{\"loader\": 1}]"))
+      << broken.error();
 }
 
 TEST_F(LoaderCatalogue, QuiltBuildsByBuildNumberWithChannelsFromTheirText) {
@@ -76,9 +77,10 @@ TEST_F(LoaderCatalogue, ForgeVersionsShowTheRecommendedElseTheLatestBuild) {
   EXPECT_EQ((*r)[0].mc_version, "1.9.4");
   EXPECT_EQ((*r)[1].mc_version, "1.21");
   EXPECT_EQ((*r)[2].mc_version, "1.20.6");
-  EXPECT_EQ((*r)[3], (ForgeVersionSummary{
-                         "1.20.1-forge-47.2.0", "1.20.1", "47.2.0",
-                         server.url("/mirror/net/minecraftforge/forge/1.20.1-47.2.0/forge-1.20.1-47.2.0-installer.jar")}));
+  EXPECT_EQ((*r)[3],
+            (ForgeVersionSummary{"1.20.1-forge-47.2.0", "1.20.1", "47.2.0",
+                                 server.url("/mirror/net/minecraftforge/forge/1.20.1-47.2.0/"
+                                            "forge-1.20.1-47.2.0-installer.jar")}));
 
   server.on_get(promotions_path, {Reply::ok(R"({"promos": {"1.20.1-latest": 47}})")});
   EXPECT_TRUE(versions::fetch_forge_versions(fetcher()).error().starts_with(
@@ -88,15 +90,22 @@ TEST_F(LoaderCatalogue, ForgeVersionsShowTheRecommendedElseTheLatestBuild) {
       "Ошибка загрузки Forge promotions: HTTP 403 Forbidden"));
 }
 
-const std::vector<std::string> forge_builds{
-    "1.20.1-47.1.10",      "1.20.1-47.2.0",         "1.20.1-47.2.20", "1.20.1-47.2.0",
-    "1.20.1-47.3.0pre1",   "1.20.1-48.0.0-1.20.1", "1.20.10-1.0",    "1.7.10-10.13.4.1614-1.7.10",
-    "1.20.1-"};
+const std::vector<std::string> forge_builds{"1.20.1-47.1.10",
+                                            "1.20.1-47.2.0",
+                                            "1.20.1-47.2.20",
+                                            "1.20.1-47.2.0",
+                                            "1.20.1-47.3.0pre1",
+                                            "1.20.1-48.0.0-1.20.1",
+                                            "1.20.10-1.0",
+                                            "1.7.10-10.13.4.1614-1.7.10",
+                                            "1.20.1-"};
 
 TEST_F(LoaderCatalogue, ForgeBuildsOfOneGameVersionWithPromotedChannels) {
   server.on_get(mirror_metadata_path, {Reply::ok(maven_metadata(forge_builds))});
-  server.on_get(promotions_path, {Reply::ok(
-      R"({"promos": {"1.20.1-latest": "47.2.20", "1.20.1-recommended": "47.2.0", "1.20-latest": "46.0.14"}})")});
+  server.on_get(
+      promotions_path,
+      {Reply::ok(
+          R"({"promos": {"1.20.1-latest": "47.2.20", "1.20.1-recommended": "47.2.0", "1.20-latest": "46.0.14"}})")});
   auto r = versions::fetch_forge_builds_for_game(fetcher(), "1.20.1", true);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(compact(*r), R"([{"version":"47.3.0pre1","channel":"beta"},)"
@@ -124,7 +133,8 @@ TEST_F(LoaderCatalogue, ForgeMetadataFallsBackToTheOfficialRepositoryWhenAllowed
   ASSERT_TRUE(official) << official.error();
   EXPECT_EQ(compact(*official), R"([{"version":"47.2.0"}])");
 
-  const std::string e1 = "HTTP 403 Forbidden для " + server.url(mirror_metadata_path) + ": mirror says no";
+  const std::string e1 =
+      "HTTP 403 Forbidden для " + server.url(mirror_metadata_path) + ": mirror says no";
   auto off = versions::fetch_forge_builds_for_game(fetcher(), "1.20.1", false);
   ASSERT_FALSE(off);
   EXPECT_EQ(off.error(), "Ошибка загрузки Forge metadata: " + e1);
@@ -139,7 +149,7 @@ TEST_F(LoaderCatalogue, ForgeMetadataFallsBackToTheOfficialRepositoryWhenAllowed
 }
 
 const std::vector<std::string> neoforge_builds{
-    "21.1.77", "21.10.5", "21.9.1", "20.4.237-beta", "26.1.2.7", "0.25w14craftmine.3",
+    "21.1.77", "21.10.5", "21.9.1",      "20.4.237-beta", "26.1.2.7", "0.25w14craftmine.3",
     "abc",     "21.1.77", "21.1.1-beta", "21.0.167"};
 
 TEST_F(LoaderCatalogue, NeoForgeVersionsWithTheirGameVersions) {
@@ -151,17 +161,22 @@ TEST_F(LoaderCatalogue, NeoForgeVersionsWithTheirGameVersions) {
   std::vector<std::string> ids;
   for (const auto& v : *r) ids.push_back(v.id);
   // Builds sort as text: 21.9.1 before 21.10.5.
-  EXPECT_EQ(ids, (std::vector<std::string>{"26.1.2-neoforge-26.1.2.7", "1.21.9-neoforge-21.9.1",
-                                           "1.21.10-neoforge-21.10.5", "1.21.1-neoforge-21.1.77",
-                                           "1.21.1-neoforge-21.1.1-beta", "1.21.0-neoforge-21.0.167",
-                                           "1.20.4-neoforge-20.4.237-beta"}));
-  EXPECT_EQ((*r)[3], (NeoForgeVersionSummary{
-                         "1.21.1-neoforge-21.1.77", "1.21.1", "21.1.77",
-                         server.url("/neo/releases/net/neoforged/neoforge/21.1.77/neoforge-21.1.77-installer.jar")}));
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{"26.1.2-neoforge-26.1.2.7", "1.21.9-neoforge-21.9.1",
+                                      "1.21.10-neoforge-21.10.5", "1.21.1-neoforge-21.1.77",
+                                      "1.21.1-neoforge-21.1.1-beta", "1.21.0-neoforge-21.0.167",
+                                      "1.20.4-neoforge-20.4.237-beta"}));
+  EXPECT_EQ(
+      (*r)[3],
+      (NeoForgeVersionSummary{
+          "1.21.1-neoforge-21.1.77", "1.21.1", "21.1.77",
+          server.url(
+              "/neo/releases/net/neoforged/neoforge/21.1.77/neoforge-21.1.77-installer.jar")}));
 
   auto builds = versions::fetch_neoforge_builds_for_game(fetcher(), "1.21.1");
   ASSERT_TRUE(builds) << builds.error();
-  EXPECT_EQ(compact(*builds), R"([{"version":"21.1.77"},{"version":"21.1.1-beta","channel":"beta"}])");
+  EXPECT_EQ(compact(*builds),
+            R"([{"version":"21.1.77"},{"version":"21.1.1-beta","channel":"beta"}])");
 }
 
 TEST_F(LoaderCatalogue, NeoForgeMetadataComesThroughTheProxyWhenTheRepositoryFails) {
@@ -172,16 +187,18 @@ TEST_F(LoaderCatalogue, NeoForgeMetadataComesThroughTheProxyWhenTheRepositoryFai
   EXPECT_EQ(compact(*r), R"([{"version":"21.1.77"}])");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].query, "url=" + infra::api_base::percent_encode(server.url(neoforge_metadata_path)));
+  EXPECT_EQ(requests[1].query,
+            "url=" + infra::api_base::percent_encode(server.url(neoforge_metadata_path)));
 
   server.on_get("/api/integrations/proxy/fetch", {Reply::status_only(401, "who")});
   auto both = versions::fetch_neoforge_versions(fetcher());
   ASSERT_FALSE(both);
-  EXPECT_EQ(both.error(), "Ошибка загрузки NeoForge metadata: HTTP 403 Forbidden для " +
-                              server.url(neoforge_metadata_path) +
-                              ": blocked; через серверный прокси: HTTP 401 Unauthorized для " +
-                              infra::api_base::platform_proxy_fetch_url(server.url(neoforge_metadata_path)) +
-                              ": who");
+  EXPECT_EQ(both.error(),
+            "Ошибка загрузки NeoForge metadata: HTTP 403 Forbidden для " +
+                server.url(neoforge_metadata_path) +
+                ": blocked; через серверный прокси: HTTP 401 Unauthorized для " +
+                infra::api_base::platform_proxy_fetch_url(server.url(neoforge_metadata_path)) +
+                ": who");
 }
 
 }  // namespace

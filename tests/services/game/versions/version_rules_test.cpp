@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "services/game/versions/maven_metadata.hpp"
 #include "services/game/versions/manifest.hpp"
+#include "services/game/versions/maven_metadata.hpp"
 #include "services/game/versions/neoforge_versions.hpp"
 #include "services/game/versions/version_order.hpp"
 
@@ -64,11 +64,13 @@ TEST(NeoForgeVersions, GameVersionOfABuild) {
     std::optional<std::string> mc;
   };
   const Case cases[] = {
-      {"21.1.77", "1.21.1"},      {"21.0.167", "1.21.0"},         {"20.4.237-beta", "1.20.4"},
-      {"21.1", "1.21.1"},         {"25.3.1", "1.25.3"},           {"26.1", "26.1"},
-      {"26.1.2.7", "26.1.2"},     {"26.1.0.1-beta+snapshot-3", "26.1.0"},
-      {"26.1.x", std::nullopt},   {"0.25w14craftmine.3", std::nullopt},
-      {"21", std::nullopt},       {"x.1.2", std::nullopt},        {"21.01.3", "1.21.1"},
+      {"21.1.77", "1.21.1"},       {"21.0.167", "1.21.0"},
+      {"20.4.237-beta", "1.20.4"}, {"21.1", "1.21.1"},
+      {"25.3.1", "1.25.3"},        {"26.1", "26.1"},
+      {"26.1.2.7", "26.1.2"},      {"26.1.0.1-beta+snapshot-3", "26.1.0"},
+      {"26.1.x", std::nullopt},    {"0.25w14craftmine.3", std::nullopt},
+      {"21", std::nullopt},        {"x.1.2", std::nullopt},
+      {"21.01.3", "1.21.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.build);
@@ -83,11 +85,11 @@ TEST(NeoForgeVersions, BuildMatchesGameVersion) {
     bool want;
   };
   const Case cases[] = {
-      {"21.0.167", "1.21", true},   // 1.21.0 begins with "1.21."
-      {"21.1.77", "1.21.1", true},  {"21.1.77", "1.21", true},
-      {"21.10.5", "1.21.1", false}, {"21.1.77", "1.20.1", false},
-      {"26.1.2.7", "26.1", true},   // the game version names the release line
-      {"26.1", "26.1.2", true},     // the build names the line of the game version
+      {"21.0.167", "1.21", true},  // 1.21.0 begins with "1.21."
+      {"21.1.77", "1.21.1", true},  {"21.1.77", "1.21", true},  {"21.10.5", "1.21.1", false},
+      {"21.1.77", "1.20.1", false}, {"26.1.2.7", "26.1", true},  // the game version names the
+                                                                 // release line
+      {"26.1", "26.1.2", true},  // the build names the line of the game version
       {"abc", "1.21", false},
   };
   for (const Case& c : cases) {
@@ -97,13 +99,15 @@ TEST(NeoForgeVersions, BuildMatchesGameVersion) {
 }
 
 TEST(NeoForgeVersions, SnapshotBuildsInstallOverTheirSnapshot) {
-  EXPECT_EQ(neoforge_minecraft_version_for_install("26.1.0.1-beta+snapshot-3", "26.1"), "26.1-snapshot-3");
+  EXPECT_EQ(neoforge_minecraft_version_for_install("26.1.0.1-beta+snapshot-3", "26.1"),
+            "26.1-snapshot-3");
   EXPECT_EQ(neoforge_minecraft_version_for_install("26.1.0.1-beta", "26.1"), "26.1");
   EXPECT_EQ(neoforge_minecraft_version_for_install("26.1.0.1+snapshot-x", "26.1"), "26.1");
   EXPECT_EQ(neoforge_minecraft_version_for_install("snap+snapshot-3", "fallback"), "fallback");
 }
 
-std::vector<ManifestVersion> entries(std::initializer_list<std::pair<const char*, const char*>> ids) {
+std::vector<ManifestVersion> entries(
+    std::initializer_list<std::pair<const char*, const char*>> ids) {
   std::vector<ManifestVersion> out;
   for (auto [id, type] : ids) out.push_back({id, type, std::string("https://m/") + id, "t"});
   return out;
@@ -122,8 +126,8 @@ TEST(ManifestIds, YearNumberedVersionsResolveToAListedOne) {
   EXPECT_EQ(resolve_manifest_version_id(manifest, "1.20.9"), std::nullopt);  // first number 1
 
   // 26.1 itself is not "26.1.<digits>", so the first "26.1-" entry stands in.
-  const auto no_point_releases =
-      entries({{"26.1", "release"}, {"26.1-snapshot-5", "snapshot"}, {"26.1-snapshot-4", "snapshot"}});
+  const auto no_point_releases = entries(
+      {{"26.1", "release"}, {"26.1-snapshot-5", "snapshot"}, {"26.1-snapshot-4", "snapshot"}});
   EXPECT_EQ(resolve_manifest_version_id(no_point_releases, "26.1.0"), "26.1-snapshot-5");
   EXPECT_EQ(resolve_manifest_version_id(entries({{"26.1", "release"}}), "26.1.0"), std::nullopt);
   EXPECT_EQ(resolve_manifest_version_id(manifest, "27"), std::nullopt);

@@ -41,21 +41,25 @@ models::events::DownloadProgressPayload DownloadProgress::figure(std::uint64_t r
 
 void DownloadProgress::report(std::uint64_t received, std::uint64_t file_total, Pace pace) {
   std::lock_guard lock(mutex_);
-  auto payload = figure(received, file_total);
   const auto now = std::chrono::steady_clock::now();
-  const bool reached_total = file_total != 0 && payload.downloaded >= file_total;
+  const std::uint64_t downloaded = total_ != 0 ? counter_.load() : received;
+  // The figure that first reaches the total goes out at once; later ones (a retried file can
+  // carry the count past it) keep the pace.
+  const bool reaches_total = file_total != 0 && downloaded >= file_total && last_downloaded_ < file_total;
   const bool due = !last_sent_ || now - *last_sent_ >= interval_;
-  if (pace == Pace::now || due || reached_total) {
+  if (pace == Pace::now || due || reaches_total) {
     last_sent_ = now;
-    send_locked(payload);
+    last_downloaded_ = downloaded;
+    send_locked(figure(received, file_total));
   } else {
-    held_ = std::move(payload);
+    // Only the numbers are kept: a held-back chunk costs no allocation.
+    held_ = Held{received, file_total};
   }
 }
 
 void DownloadProgress::flush() {
   std::lock_guard lock(mutex_);
-  if (held_) send_locked(figure(held_->downloaded, held_->total));
+  if (held_) send_locked(figure(held_->received, held_->file_total));
 }
 
 void DownloadProgress::send_locked(const models::events::DownloadProgressPayload& payload) {

@@ -59,7 +59,12 @@ class DownloadProgress {
 
   std::mutex mutex_;
   std::optional<std::chrono::steady_clock::time_point> last_sent_;
-  std::optional<models::events::DownloadProgressPayload> held_;
+  std::uint64_t last_downloaded_ = 0;
+  struct Held {
+    std::uint64_t received;
+    std::uint64_t file_total;
+  };
+  std::optional<Held> held_;
 };
 
 }  // namespace services::game::runtime::downloads
