@@ -9,7 +9,7 @@ packages=(
   libicu-dev libstb-dev zlib1g-dev libzstd-dev libbz2-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
   xvfb xauth webkit2gtk-driver
   nodejs npm
 )

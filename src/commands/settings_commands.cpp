@@ -1,5 +1,7 @@
 #include "commands/settings_commands.hpp"
 
+#include "infra/autostart.hpp"
+#include "infra/tray.hpp"
 #include "models/java.hpp"
 #include "models/settings.hpp"
 #include "services/game/cache.hpp"
@@ -18,10 +20,18 @@ Result nothing_or(const std::expected<void, std::string>& r) {
   return nullptr;
 }
 
-// The tray and the login item follow the settings through the shell. Not connected yet: until
-// infra::tray::sync_tray_from_settings and infra::autostart::sync_autostart_from_settings exist,
-// saving settings leaves both as they are.
-settings::DesktopSync desktop_sync(const Context&) { return {}; }
+// The tray and the login item follow the settings through the shell.
+settings::DesktopSync desktop_sync(const Context& context) {
+  shell::AppHandle& app = context.app;
+  return {
+      .sync_tray = [&app](bool visible, const std::string& language) {
+        infra::tray::sync_tray_from_settings(app, visible, language);
+      },
+      .sync_autostart = [&app](bool enabled) {
+        infra::autostart::sync_autostart_from_settings(app, enabled);
+      },
+  };
+}
 
 Result get_settings(const Args&, const Context&) {
   return json::to_document(settings::load_settings_from_disk());

@@ -1,0 +1,19 @@
+#pragma once
+// The setup step, run once on the main thread when the event loop starts.
+#include <span>
+#include <string>
+
+#include "app/pending_slot.hpp"
+#include "lifecycle/hooks.hpp"
+#include "shell/app_handle.hpp"
+
+namespace lifecycle {
+
+// Stashes the command line's .mrpack and "--launch-profile" requests, ensures the game data
+// layout, sets the window icon, builds the tray, syncs auto-start and installs the example
+// theme. Failures of the layout and the tray are printed; the step never fails.
+void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
+              app::PendingProfileLaunch& profile, std::span<const std::string> argv,
+              const Hooks& hooks);
+
+}  // namespace lifecycle

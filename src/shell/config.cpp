@@ -1,0 +1,129 @@
+#include "shell/config.hpp"
+
+#include <initializer_list>
+
+#include "app/application_id.hpp"
+#include "infra/api_base.hpp"
+#include "infra/endpoints.hpp"
+
+namespace shell::config {
+namespace {
+
+// "https://host" of a built-in default address (its path and port dropped).
+std::string origin_host(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  const auto host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const auto host_end = url.find_first_of(":/", host_start);
+  return std::string(url.substr(host_start, host_end - host_start));
+}
+
+const std::string API_HOST = origin_host(infra::api_base::DEFAULT_PLATFORM_API_BASE);
+constexpr std::string_view CODE_HOST = "github.com";
+constexpr std::string_view REPOSITORY = "https://github.com/quarnel/quarnel";
+
+// Joins pieces with += (g++ 12 warns falsely on chains of operator+ over temporaries).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (auto p : parts) out += p;
+  return out;
+}
+
+std::string join(const std::vector<std::string>& sources) {
+  std::string out;
+  for (const auto& s : sources) {
+    if (!out.empty()) out += ' ';
+    out += s;
+  }
+  return out;
+}
+
+std::string build_policy() {
+  namespace ep = infra::endpoints;
+  const std::vector<std::string> connect = {
+      "'self'",
+      cat({"https://", API_HOST}),
+      cat({"wss://", API_HOST}),
+      cat({"https://", origin_host(ep::MODRINTH_API.default_url)}),
+      cat({"https://", origin_host(ep::ELY_ACCOUNT.default_url)}),
+      cat({"https://", origin_host(ep::ELY_AUTH.default_url)}),
+      cat({"https://", origin_host(ep::ELY_SKINS.default_url)}),
+      cat({"https://", origin_host(ep::SKIN_RENDER.default_url)}),
+      "https://raw.githubusercontent.com",
+      "https://cdn.jsdelivr.net",
+      cat({"https://", origin_host(ep::FORGE_MIRROR.default_url)}),
+      cat({"https://", CODE_HOST}),
+      "http://localhost:*",
+      "http://127.0.0.1:*",
+      "ws://localhost:*",
+      "ws://127.0.0.1:*",
+  };
+  const std::vector<std::string> images = {"'self'", "https:", "asset:", "http://asset.localhost",
+                                           "data:",  "blob:"};
+  return cat({"default-src 'self'; connect-src ", join(connect), "; img-src ", join(images),
+              "; media-src ", join(images), "; style-src 'self' 'unsafe-inline'"});
+}
+
+}  // namespace
+
+const Identity& identity() {
+  static const Identity value{
+      .product_name = "Quarnel",
+      .version = "3.2.12",
+      .identifier = app::application_id::identifier,
+      .package_name = "quarnelapp",
+      .authors = "Quarnel",
+      .description =
+          "An optimized Minecraft launcher for creating modpacks, downloading mods directly, and "
+          "launching the game with custom settings.",
+  };
+  return value;
+}
+
+const WindowConfig& main_window() {
+  static const WindowConfig value{
+      .label = "main",
+      .page = "/index.html",
+      .title = "Quarnel",
+      .width = 1280,
+      .height = 720,
+      .decorations = false,
+  };
+  return value;
+}
+
+const std::string& content_security_policy() {
+  static const std::string value = build_policy();
+  return value;
+}
+
+const std::vector<std::string>& http_scope() {
+  static const std::vector<std::string> value = {
+      cat({"https://", API_HOST, "/**"}),
+      "http://127.0.0.1:*/**",
+      "http://localhost:*/**",
+  };
+  return value;
+}
+
+const std::vector<std::string>& opener_scope() {
+  static const std::vector<std::string> value = {"mailto:*", "tel:*", "http://*", "https://*"};
+  return value;
+}
+
+Updater build_updater() {
+  Updater value;
+  value.endpoints.push_back(cat({REPOSITORY, "/releases/latest/download/latest.json"}));
+  value.endpoints.push_back(cat({"https://", API_HOST, "/releases/latest.json"}));
+  // The release signing key of this deployment (a minisign public key file, Base64).
+  value.pubkey =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDRBMzNGQjBFNjY0QTgyQTcKUldTbmdrcG1Edn"
+      "N6U2pSdkpQbHVHZlV0dDhKWmZFMG1iNXZ4UU1pZjVLdC9aR0JjdFN2eTQ2Y1gK";
+  return value;
+}
+
+const Updater& updater() {
+  static const Updater value = build_updater();
+  return value;
+}
+
+}  // namespace shell::config

@@ -1,0 +1,62 @@
+#pragma once
+// The built-in configuration of the application: identity, the window "main", the page's
+// security policy, the scopes of the page's HTTP requests and URL opening, and the updater.
+// Fixed at build time; nothing here is read from a file or changed while the program runs.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell::config {
+
+struct Identity {
+  std::string_view product_name;
+  std::string_view version;
+  std::string_view identifier;
+  std::string_view package_name;
+  std::string_view authors;
+  std::string_view description;
+};
+
+const Identity& identity();
+
+struct WindowConfig {
+  std::string_view label;
+  std::string_view page;  // path in the embedded assets
+  std::string_view title;
+  int width = 0;
+  int height = 0;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorations = true;
+  bool focus = true;
+  bool visible = true;
+  bool center = false;
+  bool drag_drop = true;
+  bool zoom_hotkeys = false;
+};
+
+// The one window created at start.
+const WindowConfig& main_window();
+
+// The content security policy that every served HTML page carries.
+const std::string& content_security_policy();
+
+// URL patterns of the page's HTTP requests ("scheme://host:port/path" with * and **).
+const std::vector<std::string>& http_scope();
+
+// URL patterns of addresses the page may open with the system.
+const std::vector<std::string>& opener_scope();
+
+struct Updater {
+  std::vector<std::string> endpoints;
+  std::string_view pubkey;
+};
+
+const Updater& updater();
+
+// The framework name and version the page can ask for.
+inline constexpr std::string_view FRAMEWORK_VERSION = "1.0.0";
+
+}  // namespace shell::config

@@ -1,0 +1,67 @@
+#include <glib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/plugins.hpp"
+#include "shell/plugin_args.hpp"
+
+namespace shell::gtk::plugins {
+namespace {
+
+// This process's own command line, program first.
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string current;
+  for (char c : raw) {
+    if (c == '\0') {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  return args;
+}
+
+std::expected<void, std::string> spawn_again() {
+  auto args = own_arguments();
+  if (args.empty()) return std::unexpected("restart: cannot read the command line");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  const bool spawned = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                                     nullptr, nullptr, &error);
+  if (spawned) return {};
+  std::string message = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return std::unexpected("restart: " + message);
+}
+
+}  // namespace
+
+Plugin process() {
+  return {"process", [](Application& app) {
+            app.router().add_plugin("plugin:process|exit", [&app](PluginCall call, Reply reply) {
+              const int code =
+                  static_cast<int>(plugin_args::integer(call.args, "code").value_or(0));
+              reply(CallResult(nullptr));
+              app.exit(code);
+            });
+            app.router().add_plugin("plugin:process|restart", [&app](PluginCall, Reply reply) {
+              // The new process must not find this one still holding the single-instance socket.
+              app.release_single_instance();
+              auto spawned = spawn_again();
+              if (!spawned) return reply(std::unexpected(spawned.error()));
+              reply(CallResult(nullptr));
+              app.exit(0);
+            });
+          }};
+}
+
+}  // namespace shell::gtk::plugins

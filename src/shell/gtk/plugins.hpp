@@ -1,0 +1,16 @@
+#pragma once
+// The framework operations the pages may call, grouped as plugins. Each registers its
+// operations ("plugin:{facility}|{operation}") with the application's router.
+#include "shell/gtk/application.hpp"
+
+namespace shell::gtk::plugins {
+
+// Application information, events, windows and webview windows: always present.
+Plugin core();
+Plugin opener();
+Plugin dialog();
+Plugin process();
+Plugin window_state();
+Plugin http();
+
+}  // namespace shell::gtk::plugins

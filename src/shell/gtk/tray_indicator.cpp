@@ -1,0 +1,107 @@
+#include "shell/gtk/tray_indicator.hpp"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/folders.hpp"
+
+namespace shell::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Indicators take their picture from a file: the icon goes to a private folder of the user.
+std::expected<fs::path, std::string> write_icon_file(const std::string& id, const Icon& icon) {
+  auto cache = platform::cache_dir();
+  if (!cache) return std::unexpected("tray: no cache folder for the icon");
+  const fs::path dir = *cache / "Quarnel" / "tray";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return std::unexpected("tray: cannot create " + dir.string() + ": " + ec.message());
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
+                                                int(icon.height), int(icon.width) * 4);
+  g_bytes_unref(bytes);
+  const fs::path file = dir / ("quarnel-tray-" + id + "-" + std::to_string(::getpid()) + ".png");
+  GError* error = nullptr;
+  const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
+  g_object_unref(pixbuf);
+  if (!saved) {
+    std::string message = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return std::unexpected("tray: cannot write the icon: " + message);
+  }
+  return file;
+}
+
+class Indicator : public TrayIcon, public std::enable_shared_from_this<Indicator> {
+ public:
+  Indicator(TrayIconSpec spec, AppIndicator* indicator, fs::path icon_file)
+      : spec_(std::move(spec)), indicator_(indicator), icon_file_(std::move(icon_file)) {}
+  ~Indicator() override {
+    g_object_unref(indicator_);
+    std::error_code ec;
+    fs::remove(icon_file_, ec);
+  }
+
+  std::string id() const override { return spec_.id; }
+
+  std::expected<void, std::string> set_menu(TrayMenu menu) override {
+    GtkWidget* gtk_menu = gtk_menu_new();
+    GtkWidget* first = nullptr;
+    for (const auto& item : menu.items) {
+      GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
+      if (!widget) return std::unexpected("tray: cannot create the menu item " + item.id);
+      if (!first) first = widget;
+      auto* id = new std::string(item.id);
+      g_object_set_data_full(G_OBJECT(widget), "quarnel-item-id", id,
+                             [](gpointer p) { delete static_cast<std::string*>(p); });
+      g_signal_connect(widget, "activate", G_CALLBACK(on_activate_item), this);
+      gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), widget);
+      gtk_widget_show(widget);
+    }
+    app_indicator_set_menu(indicator_, GTK_MENU(gtk_menu));
+    if (first && spec_.on_activate) app_indicator_set_secondary_activate_target(indicator_, first);
+    return {};
+  }
+
+  std::expected<void, std::string> set_visible(bool visible) override {
+    app_indicator_set_status(indicator_,
+                             visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    return {};
+  }
+
+ private:
+  static void on_activate_item(GtkMenuItem* item, gpointer self) {
+    auto* indicator = static_cast<Indicator*>(self);
+    const auto* id =
+        static_cast<std::string*>(g_object_get_data(G_OBJECT(item), "quarnel-item-id"));
+    if (id && indicator->spec_.on_menu_item) indicator->spec_.on_menu_item(*id);
+  }
+
+  TrayIconSpec spec_;
+  AppIndicator* indicator_;
+  fs::path icon_file_;
+};
+
+}  // namespace
+
+std::expected<std::shared_ptr<TrayIcon>, std::string> create_indicator(TrayIconSpec spec) {
+  auto icon_file = write_icon_file(spec.id, spec.icon);
+  if (!icon_file) return std::unexpected(icon_file.error());
+  AppIndicator* indicator = app_indicator_new(("quarnel-" + spec.id).c_str(), icon_file->c_str(),
+                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  if (!indicator) return std::unexpected("tray: cannot create the indicator");
+  app_indicator_set_title(indicator, spec.tooltip.c_str());
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
+  TrayMenu menu = spec.menu;
+  auto tray = std::make_shared<Indicator>(std::move(spec), indicator, *icon_file);
+  if (auto set = tray->set_menu(std::move(menu)); !set) return std::unexpected(set.error());
+  return tray;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,235 @@
+#include "shell/gtk/webview_window.hpp"
+
+#include "shell/gtk/main_thread.hpp"
+#include "shell/page_scripts.hpp"
+
+namespace shell::gtk {
+
+WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, bool automation,
+                             std::function<bool(WebviewWindow&)> close_requested,
+                             std::function<void(WebviewWindow&)> destroyed)
+    : label_(o.label),
+      url_(o.url),
+      invoke_key_(page_scripts::new_invoke_key()),
+      close_requested_(std::move(close_requested)),
+      destroyed_(std::move(destroyed)) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, o.title.c_str());
+  gtk_window_set_default_size(window_, o.width, o.height);
+  gtk_window_set_resizable(window_, o.resizable);
+  gtk_window_set_decorated(window_, o.decorations);
+  gtk_window_set_accept_focus(window_, TRUE);
+  gtk_window_set_focus_on_map(window_, o.focus);
+  if (o.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  if (o.min_width > 0 || o.min_height > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = o.min_width;
+    geometry.min_height = o.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+
+  content_manager_ = webkit_user_content_manager_new();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager_,
+      "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (o.visible) {
+    gtk_widget_show(GTK_WIDGET(window_));
+    visible_ = true;
+  }
+}
+
+WebviewWindow::~WebviewWindow() {
+  destroyed_flag_ = true;
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (content_manager_) g_object_unref(content_manager_);
+}
+
+void WebviewWindow::load() {
+  if (view_) webkit_web_view_load_uri(view_, url_.c_str());
+}
+
+gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<WebviewWindow*>(self);
+  const bool keep = w->close_requested_ && w->close_requested_(*w);
+  return keep ? TRUE : FALSE;
+}
+
+void WebviewWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<WebviewWindow*>(self);
+  w->window_ = nullptr;
+  w->view_ = nullptr;
+  w->visible_ = false;
+  if (w->destroyed_flag_) return;
+  w->destroyed_flag_ = true;
+  if (w->destroyed_) w->destroyed_(*w);
+}
+
+gboolean WebviewWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* w = static_cast<WebviewWindow*>(self);
+  w->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+gboolean WebviewWindow::on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* w = static_cast<WebviewWindow*>(self);
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+    w->press_x_ = event->x_root;
+    w->press_y_ = event->y_root;
+    w->press_time_ = event->time;
+  }
+  return FALSE;
+}
+
+// Only the application's own pages are shown: links and drops elsewhere do not navigate.
+gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && page_scripts::is_app_page_uri(uri)) return FALSE;
+  if (uri && std::string_view(uri) == "about:blank") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* WebviewWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+void WebviewWindow::show() {
+  run_on_main([self = shared_from_this()] {
+    if (!self->window_) return;
+    gtk_widget_show(GTK_WIDGET(self->window_));
+    self->visible_ = true;
+  });
+}
+
+void WebviewWindow::hide() {
+  run_on_main([self = shared_from_this()] {
+    if (!self->window_) return;
+    gtk_widget_hide(GTK_WIDGET(self->window_));
+    self->visible_ = false;
+  });
+}
+
+void WebviewWindow::unminimize() {
+  run_on_main([self = shared_from_this()] {
+    if (self->window_) gtk_window_deiconify(self->window_);
+  });
+}
+
+void WebviewWindow::set_focus() {
+  run_on_main([self = shared_from_this()] {
+    if (self->window_) gtk_window_present(self->window_);
+  });
+}
+
+void WebviewWindow::set_icon(const Icon& icon) {
+  auto copy = std::make_shared<Icon>(icon);
+  run_on_main([self = shared_from_this(), copy] {
+    if (!self->window_ || copy->rgba.size() != std::size_t(copy->width) * copy->height * 4) return;
+    auto* bytes = g_bytes_new(copy->rgba.data(), copy->rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(copy->width),
+                                  int(copy->height), int(copy->width) * 4);
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(self->window_, pixbuf);
+    g_object_unref(pixbuf);
+  });
+}
+
+void WebviewWindow::minimize() {
+  if (window_) gtk_window_iconify(window_);
+}
+
+void WebviewWindow::toggle_maximize() {
+  if (!window_) return;
+  if (gtk_window_is_maximized(window_))
+    gtk_window_unmaximize(window_);
+  else
+    gtk_window_maximize(window_);
+}
+
+void WebviewWindow::maximize() {
+  if (window_) gtk_window_maximize(window_);
+}
+
+void WebviewWindow::start_dragging() {
+  if (!window_) return;
+  gtk_window_begin_move_drag(window_, 1, int(press_x_), int(press_y_), press_time_);
+}
+
+void WebviewWindow::request_close() {
+  if (window_) gtk_window_close(window_);
+}
+
+void WebviewWindow::destroy() {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+bool WebviewWindow::is_maximized() const { return window_ && gtk_window_is_maximized(window_); }
+
+bool WebviewWindow::is_focused() const { return window_ && gtk_window_is_active(window_); }
+
+std::string WebviewWindow::title() const {
+  const char* t = window_ ? gtk_window_get_title(window_) : nullptr;
+  return t ? t : "";
+}
+
+void WebviewWindow::set_title(const std::string& title) {
+  if (window_) gtk_window_set_title(window_, title.c_str());
+}
+
+int WebviewWindow::scale_factor() const {
+  return window_ ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1;
+}
+
+std::pair<int, int> WebviewWindow::inner_size() const {
+  int w = 0, h = 0;
+  if (window_) gtk_window_get_size(window_, &w, &h);
+  const int scale = scale_factor();
+  return {w * scale, h * scale};
+}
+
+std::pair<int, int> WebviewWindow::outer_position() const {
+  int x = 0, y = 0;
+  if (window_) gtk_window_get_position(window_, &x, &y);
+  return {x, y};
+}
+
+void WebviewWindow::resize(int width, int height) {
+  if (window_ && width > 0 && height > 0) gtk_window_resize(window_, width, height);
+}
+
+void WebviewWindow::move(int x, int y) {
+  if (window_) gtk_window_move(window_, x, y);
+}
+
+void WebviewWindow::evaluate(const std::string& script) {
+  if (!view_) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,31 @@
+#pragma once
+// Which framework and plugin operations the page of each window may call. Operations are
+// named as the page calls them: "plugin:{facility}|{operation}". The launcher's own commands
+// are not governed here: every window may invoke them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell::permissions {
+
+enum class Grant { both, main_only, console_only };
+
+struct Operation {
+  std::string_view name;  // "plugin:window|minimize"
+  Grant grant;
+};
+
+// Every operation granted to a page: 116 in all.
+const std::vector<Operation>& granted_operations();
+
+// True when the page of the window `label` may call `command`. Windows other than "main" and
+// "game-console" have no capability.
+bool allowed(std::string_view label, std::string_view command);
+
+// "Command {name} not allowed by ACL"
+std::string not_allowed_message(std::string_view command);
+
+// True for a framework or plugin operation name (as opposed to a launcher command).
+bool is_plugin_command(std::string_view command);
+
+}  // namespace shell::permissions

@@ -1,0 +1,241 @@
+#include "shell/single_instance.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/env.hpp"
+#include "platform/folders.hpp"
+
+namespace shell::single_instance {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view MAGIC = "QRNL1";
+constexpr int IO_TIMEOUT_SECONDS = 5;
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+}
+
+bool get_u32(std::string_view& in, std::uint32_t& v) {
+  if (in.size() < 4) return false;
+  v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(in[i]);
+  in.remove_prefix(4);
+  return true;
+}
+
+bool get_bytes(std::string_view& in, std::string& out) {
+  std::uint32_t len = 0;
+  if (!get_u32(in, len) || in.size() < len) return false;
+  out.assign(in.substr(0, len));
+  in.remove_prefix(len);
+  return true;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool fill_address(const fs::path& path, sockaddr_un& addr) {
+  const std::string text = path.string();
+  if (text.size() >= sizeof addr.sun_path) return false;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+void set_timeouts(int fd) {
+  timeval tv{IO_TIMEOUT_SECONDS, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Sends the hand-over on a connected socket and waits for the primary's acknowledgement.
+std::expected<void, std::string> send_hand_over(int fd, const HandOver& self) {
+  set_timeouts(fd);
+  std::string message = encode(self);
+  std::string framed;
+  put_u32(framed, static_cast<std::uint32_t>(message.size()));
+  framed += message;
+  if (!write_all(fd, framed))
+    return std::unexpected("single instance: sending the arguments failed: " + errno_text());
+  char ack = 0;
+  const ssize_t n = ::recv(fd, &ack, 1, 0);
+  if (n != 1 || ack != 1)
+    return std::unexpected("single instance: the running launcher did not answer");
+  return {};
+}
+
+// A socket file left behind by a launcher that died; removed only when it is ours.
+void remove_stale_socket(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+    ::unlink(path.c_str());
+}
+
+}  // namespace
+
+std::string encode(const HandOver& h) {
+  std::string out(MAGIC);
+  put_u32(out, static_cast<std::uint32_t>(h.args.size()));
+  for (const auto& a : h.args) {
+    put_u32(out, static_cast<std::uint32_t>(a.size()));
+    out += a;
+  }
+  put_u32(out, static_cast<std::uint32_t>(h.cwd.size()));
+  out += h.cwd;
+  return out;
+}
+
+std::expected<HandOver, std::string> decode(std::string_view in) {
+  if (!in.starts_with(MAGIC)) return std::unexpected("single instance: unknown message");
+  in.remove_prefix(MAGIC.size());
+  std::uint32_t count = 0;
+  if (!get_u32(in, count) || count > in.size() / 4)
+    return std::unexpected("single instance: truncated message");
+  HandOver h;
+  h.args.resize(count);
+  for (auto& a : h.args)
+    if (!get_bytes(in, a)) return std::unexpected("single instance: truncated message");
+  if (!get_bytes(in, h.cwd) || !in.empty())
+    return std::unexpected("single instance: truncated message");
+  return h;
+}
+
+std::expected<fs::path, std::string> socket_path(std::string_view identifier) {
+  const std::string name = std::string(identifier) + ".sock";
+  if (auto runtime = app::env::get("XDG_RUNTIME_DIR");
+      runtime && fs::path(*runtime).is_absolute()) {
+    std::error_code ec;
+    if (fs::is_directory(*runtime, ec)) return fs::path(*runtime) / name;
+  }
+  auto cache = platform::cache_dir();
+  if (!cache) return std::unexpected("single instance: no runtime or cache folder");
+  const fs::path dir = *cache / identifier;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec)
+    return std::unexpected("single instance: cannot create " + dir.string() + ": " + ec.message());
+  ::chmod(dir.c_str(), 0700);
+  return dir / name;
+}
+
+Listener::Listener(int fd, fs::path path, OnHandOver on_hand_over)
+    : fd_(fd), path_(std::move(path)), on_hand_over_(std::move(on_hand_over)) {
+  if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+  thread_ = std::thread([this] { serve(); });
+}
+
+Listener::~Listener() { close(); }
+
+void Listener::close() {
+  if (closed_.exchange(true)) return;
+  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+  if (thread_.joinable()) thread_.join();
+  ::close(fd_);
+  ::unlink(path_.c_str());
+  for (int& end : wake_)
+    if (end >= 0) ::close(end);
+}
+
+void Listener::serve() {
+  while (!closed_) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = ::poll(fds, wake_[0] >= 0 ? 2 : 1, wake_[0] >= 0 ? -1 : 200);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    handle(client);
+    ::close(client);
+  }
+}
+
+void Listener::handle(int client) {
+  ucred peer{};
+  socklen_t len = sizeof peer;
+  if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid())
+    return;
+  set_timeouts(client);
+  std::string buffer;
+  std::uint32_t expected = 0;
+  char chunk[4096];
+  while (true) {
+    if (buffer.size() >= 4 && expected == 0) {
+      std::string_view head(buffer);
+      get_u32(head, expected);
+      if (expected == 0 || expected > MAX_MESSAGE_BYTES) return;
+    }
+    if (expected != 0 && buffer.size() >= 4 + expected) break;
+    const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+    if (buffer.size() > 4 + MAX_MESSAGE_BYTES) return;
+  }
+  auto hand_over = decode(std::string_view(buffer).substr(4, expected));
+  if (!hand_over) return;
+  const char ack = 1;
+  write_all(client, std::string_view(&ack, 1));
+  if (on_hand_over_) on_hand_over_(std::move(*hand_over));
+}
+
+std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string> acquire(
+    const fs::path& socket, const HandOver& self, OnHandOver on_hand_over) {
+  sockaddr_un addr{};
+  if (!fill_address(socket, addr))
+    return std::unexpected("single instance: socket path too long: " + socket.string());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return std::unexpected("single instance: socket: " + errno_text());
+    if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      auto sent = send_hand_over(client, self);
+      ::close(client);
+      if (!sent) return std::unexpected(sent.error());
+      return std::monostate{};
+    }
+    const int connect_error = errno;
+    ::close(client);
+    if (connect_error == ECONNREFUSED)
+      remove_stale_socket(socket);
+    else if (connect_error != ENOENT)
+      return std::unexpected("single instance: cannot connect to " + socket.string() + ": " +
+                             std::strerror(connect_error));
+
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0) return std::unexpected("single instance: socket: " + errno_text());
+    const mode_t old_mask = ::umask(0077);
+    const int bound = ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::umask(old_mask);
+    if (bound == 0 && ::listen(server, 8) == 0) {
+      return std::unique_ptr<Listener>(new Listener(server, socket, std::move(on_hand_over)));
+    }
+    const int error = errno;
+    ::close(server);
+    // Another first start won the race for the socket: hand over to it instead.
+    if (error != EADDRINUSE)
+      return std::unexpected("single instance: cannot listen on " + socket.string() + ": " +
+                             std::strerror(error));
+  }
+  return std::unexpected("single instance: cannot reach or replace " + socket.string());
+}
+
+}  // namespace shell::single_instance

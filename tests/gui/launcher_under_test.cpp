@@ -1,0 +1,159 @@
+#include "gui/launcher_under_test.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "infra/http.hpp"
+
+namespace gui {
+namespace fs = std::filesystem;
+namespace {
+
+// Start-up steps are retried this many times, a fifth of a second apart.
+constexpr int START_ATTEMPTS = 150;
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+// Xvfb picks a free display and writes its number to the descriptor it is given.
+std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb() {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  auto xvfb = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                               "0", "1400x900x24", "-nolisten", "tcp"},
+      std::map<std::string, std::string>{});
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  return {std::move(xvfb), ":" + number};
+}
+
+}  // namespace
+
+LauncherUnderTest::LauncherUnderTest(const fs::path& home) : home_(home) {
+  auto [xvfb, display] = start_xvfb();
+  xvfb_ = std::move(xvfb);
+  const fs::path runtime = home_ / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const int inspector_port = free_loopback_port();
+  driver_port_ = free_loopback_port();
+  env_ = {
+      {"DISPLAY", display},
+      {"HOME", home_.string()},
+      {"XDG_RUNTIME_DIR", runtime.string()},
+      {"XDG_DATA_HOME", (home_ / "xdg-data").string()},
+      {"XDG_CONFIG_HOME", (home_ / "xdg-config").string()},
+      {"XDG_CACHE_HOME", (home_ / "xdg-cache").string()},
+      {"WAYLAND_DISPLAY", ""},
+  };
+  auto app_env = env_;
+  app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port);
+  app_ = std::make_unique<ChildProcess>(std::vector<std::string>{QUARNEL_BINARY, "--automation"},
+                                        app_env, (home_ / "app.log").string());
+  driver_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(driver_port_),
+                               "--target=127.0.0.1:" + std::to_string(inspector_port)},
+      env_, (home_ / "driver.log").string());
+
+  const nlohmann::json capabilities = {
+      {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
+  for (int attempt = 0; attempt < START_ATTEMPTS && session_.empty(); ++attempt) {
+    if (!app_->running()) throw std::runtime_error("the launcher ended at start:\n" + app_log());
+    auto answer = webdriver("POST", "/session", capabilities);
+    if (answer.contains("value") && answer["value"].contains("sessionId"))
+      session_ = answer["value"]["sessionId"].get<std::string>();
+    else
+      pause();
+  }
+  if (session_.empty()) throw std::runtime_error("no WebDriver session:\n" + app_log());
+  // The page's bridge appears once the page has run its script.
+  for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+    auto ready = webdriver("POST", "/session/" + session_ + "/execute/sync",
+                           {{"script", "return typeof window.__QUARNEL_BRIDGE__ === 'object'"},
+                            {"args", nlohmann::json::array()}});
+    if (ready.value("value", nlohmann::json()) == true) return;
+    pause();
+  }
+  throw std::runtime_error("the page's bridge never appeared:\n" + app_log());
+}
+
+LauncherUnderTest::~LauncherUnderTest() {
+  driver_.reset();
+  app_.reset();
+  xvfb_.reset();
+}
+
+nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std::string& path,
+                                            const nlohmann::json& body) {
+  static const auto client = infra::http::Client::plain();
+  infra::http::Request request;
+  request.method = method == "GET"      ? infra::http::Method::get
+                   : method == "DELETE" ? infra::http::Method::delete_
+                                        : infra::http::Method::post;
+  request.url = "http://127.0.0.1:" + std::to_string(driver_port_) + path;
+  request.headers = {{"Content-Type", "application/json"}};
+  if (method == "POST") request.body = body.dump();
+  auto response = client.send(request);
+  if (!response) return nlohmann::json{{"transport_error", response.error()}};
+  auto parsed = nlohmann::json::parse(response->body, nullptr, false);
+  return parsed.is_discarded() ? nlohmann::json{{"bad_answer", response->body}} : parsed;
+}
+
+nlohmann::json LauncherUnderTest::run_async(const std::string& body) {
+  const std::string script = "const done = arguments[arguments.length - 1];\n" + body;
+  auto answer = webdriver("POST", "/session/" + session_ + "/execute/async",
+                          {{"script", script}, {"args", nlohmann::json::array()}});
+  if (!answer.contains("value")) throw std::runtime_error("script failed: " + answer.dump());
+  return answer["value"];
+}
+
+nlohmann::json LauncherUnderTest::invoke(const std::string& command, const nlohmann::json& args) {
+  return run_async(
+      "window.__QUARNEL_BRIDGE__.invoke(" + nlohmann::json(command).dump() + ", " + args.dump() +
+      ").then((value) => done({ ok: value }), (error) => done({ error: String(error) }));");
+}
+
+std::string LauncherUnderTest::screenshot_png() {
+  auto answer = webdriver("GET", "/session/" + session_ + "/screenshot", nullptr);
+  const std::string b64 = answer.value("value", "");
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  int bits = 0, value = 0;
+  for (char c : b64) {
+    const auto pos = alphabet.find(c);
+    if (pos == std::string::npos) continue;
+    value = (value << 6) | static_cast<int>(pos);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
+int LauncherUnderTest::second_start(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{QUARNEL_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess second(argv, env_, (home_ / "second.log").string());
+  return second.wait();
+}
+
+std::string LauncherUnderTest::app_log() const {
+  std::ifstream in(home_ / "app.log");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace gui

@@ -1,0 +1,52 @@
+#pragma once
+// The real launcher in a virtual display, driven by WebKitWebDriver: each instance starts its own
+// Xvfb, the program (with automation allowed) and a driver attached to it, all inside the
+// test's isolated home.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "gui/child_process.hpp"
+
+namespace gui {
+
+class LauncherUnderTest {
+ public:
+  // `home` holds HOME and the XDG folders of the program.
+  explicit LauncherUnderTest(const std::filesystem::path& home);
+  ~LauncherUnderTest();
+
+  // Runs `body` in the page as an asynchronous script; `done(value)` ends it. The bridge of the
+  // page is `window.__QUARNEL_BRIDGE__`.
+  nlohmann::json run_async(const std::string& body);
+  // Invokes through the page's bridge: {"ok": value} or {"error": message}.
+  nlohmann::json invoke(const std::string& command,
+                        const nlohmann::json& args = nlohmann::json::object());
+  // The window's picture as PNG bytes.
+  std::string screenshot_png();
+
+  // Starts the program again with `args` and waits for it to end; its exit status.
+  int second_start(const std::vector<std::string>& args);
+  bool running() { return app_->running(); }
+  int wait_for_exit() { return app_->wait(); }
+
+  const std::map<std::string, std::string>& environment() const { return env_; }
+  std::string app_log() const;
+
+ private:
+  nlohmann::json webdriver(const std::string& method, const std::string& path,
+                           const nlohmann::json& body);
+
+  std::filesystem::path home_;
+  std::map<std::string, std::string> env_;
+  std::unique_ptr<ChildProcess> xvfb_;
+  std::unique_ptr<ChildProcess> app_;
+  std::unique_ptr<ChildProcess> driver_;
+  int driver_port_ = 0;
+  std::string session_;
+};
+
+}  // namespace gui

@@ -1,0 +1,136 @@
+// The real program in a virtual display: its page, bridge, second start and window closing.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fakes/temp_dir.hpp"
+#include "gui/launcher_under_test.hpp"
+
+namespace {
+
+using gui::LauncherUnderTest;
+using nlohmann::json;
+
+void write_settings(const fakes::IsolatedHome& home, bool minimize_to_tray) {
+  fakes::write_file(home.data_home() / "Quarnel" / "settings.json",
+                    json{{"minimize_to_tray_on_close", minimize_to_tray}}.dump());
+}
+
+// Asks the page until `predicate` holds for the answer, at most `attempts` times.
+template <class Predicate>
+json poll(LauncherUnderTest& app, const std::string& command, Predicate predicate,
+          int attempts = 100) {
+  json answer;
+  for (int i = 0; i < attempts; ++i) {
+    answer = app.invoke(command);
+    if (predicate(answer)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return answer;
+}
+
+TEST(ShellWindow, PageAnswersThroughItsBridge) {
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path());
+
+  const json settings = app.invoke("get_settings");
+  ASSERT_TRUE(settings.contains("ok")) << settings.dump();
+  EXPECT_EQ(settings["ok"]["ram_mb"], 4096);
+  EXPECT_EQ(settings["ok"]["interface_language"], "ru");
+  EXPECT_EQ(settings["ok"]["minimize_to_tray_on_close"], false);
+
+  EXPECT_EQ(app.invoke("Launch_game"), (json{{"error", "Command Launch_game not found"}}));
+  EXPECT_EQ(app.invoke("plugin:window|hide"),
+            (json{{"error", "Command plugin:window|hide not allowed by ACL"}}));
+  EXPECT_EQ(app.invoke("plugin:opener|open_path", {{"path", "/etc/passwd"}}),
+            (json{{"error", "Command plugin:opener|open_path not allowed by ACL"}}));
+  // "main" may not retitle itself; only the console window may.
+  EXPECT_EQ(app.invoke("plugin:window|set_title", {{"value", "x"}}),
+            (json{{"error", "Command plugin:window|set_title not allowed by ACL"}}));
+  EXPECT_EQ(app.invoke("plugin:app|version"), (json{{"ok", "3.2.12"}}));
+  EXPECT_EQ(app.invoke("plugin:window|inner_size"),
+            (json{{"ok", {{"width", 1280}, {"height", 720}}}}));
+
+  // The page runs under the built-in security policy: no string evaluation.
+  EXPECT_EQ(app.run_async("try { eval('1'); done('allowed'); } catch (e) { done('blocked'); }"),
+            "blocked");
+}
+
+TEST(ShellWindow, ScreenshotShowsThePage) {
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path());
+  // The page shell is up once its title is rendered.
+  ASSERT_EQ(app.run_async("const wait = () => document.querySelector('h1') ? "
+                          "done(document.querySelector('h1').textContent)"
+                          " : setTimeout(wait, 50); wait();"),
+            "Quarnel");
+
+  const std::string png = app.screenshot_png();
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels =
+      stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                            static_cast<int>(png.size()), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << "the screenshot is not a PNG";
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  // A blank or failed page is one colour; the shell has a dark backdrop and a light title.
+  long light = 0, dark = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const int luma =
+        (pixels[3 * i] * 299 + pixels[3 * i + 1] * 587 + pixels[3 * i + 2] * 114) / 1000;
+    if (luma > 200) ++light;
+    if (luma < 60) ++dark;
+  }
+  stbi_image_free(pixels);
+  EXPECT_GT(light, 200) << "no light pixels: the page's text is missing";
+  EXPECT_GT(dark, width * height / 2) << "the backdrop is missing";
+}
+
+TEST(ShellWindow, SecondStartHandsItsMrpackToTheRunningPage) {
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path());
+  ASSERT_EQ(app.run_async("window.__QUARNEL_BRIDGE__.listen('mrpack-open-request', (e) => { "
+                          "window.__opened = e.payload; })"
+                          ".then(() => done('listening'));"),
+            "listening");
+
+  const std::string pack = (home.path() / "packs" / "Big Pack.mrpack").string();
+  EXPECT_EQ(app.second_start({pack}), 0);
+
+  const json opened = app.run_async(
+      "const wait = () => window.__opened ? done(window.__opened) : setTimeout(wait, 50); wait();");
+  EXPECT_EQ(opened, (json{{"path", pack}}));
+  // The hand-over reached the page as an event only: the pending slot stays empty.
+  EXPECT_EQ(app.invoke("take_pending_mrpack_open"), (json{{"ok", nullptr}}));
+  EXPECT_TRUE(app.running());
+}
+
+TEST(ShellWindow, ClosingMainWithTraySettingHidesIt) {
+  fakes::IsolatedHome home;
+  write_settings(home, true);
+  LauncherUnderTest app(home.path());
+  ASSERT_EQ(app.invoke("plugin:window|is_visible"), (json{{"ok", true}}));
+
+  EXPECT_EQ(app.invoke("plugin:window|close"), (json{{"ok", nullptr}}));
+  EXPECT_EQ(poll(app, "plugin:window|is_visible",
+                 [](const json& a) {
+                   return a == json{{"ok", false}};
+                 }),
+            (json{{"ok", false}}));
+  EXPECT_TRUE(app.running());
+
+  app.run_async("window.__QUARNEL_BRIDGE__.process.exit(0); done(null);");
+  EXPECT_EQ(app.wait_for_exit(), 0);
+}
+
+TEST(ShellWindow, ClosingMainWithoutTraySettingEndsTheProgram) {
+  fakes::IsolatedHome home;
+  write_settings(home, false);
+  LauncherUnderTest app(home.path());
+  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  EXPECT_EQ(app.wait_for_exit(), 0);
+}
+
+}  // namespace

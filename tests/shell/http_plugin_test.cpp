@@ -1,0 +1,59 @@
+#include "shell/http_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_server.hpp"
+
+namespace {
+
+using nlohmann::json;
+namespace hp = shell::http_plugin;
+
+const std::vector<std::string> SCOPE = {"http://127.0.0.1:*/**"};
+
+TEST(ShellHttpPlugin, PerformsTheRequestAndAnswersInBase64) {
+  fakes::FakeServer server;
+  server.on("POST", "/api/echo", [](const fakes::RecordedRequest& r) {
+    return fakes::Reply::ok("got " + r.body).with_header("X-Seen", r.header("x-token"));
+  });
+  const auto client = infra::http::Client::plain();
+  const json args = {{"request",
+                      {{"url", server.url("/api/echo")},
+                       {"method", "POST"},
+                       {"headers", json::array({json::array({"X-Token", "t1"})})},
+                       {"body", hp::base64_encode("{\"a\":1}")}}}};
+  auto answer = hp::fetch(args, SCOPE, client);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ((*answer)["status"], 200);
+  EXPECT_EQ((*answer)["statusText"], "OK");
+  EXPECT_EQ(hp::base64_decode((*answer)["body"].get<std::string>()), "got {\"a\":1}");
+  bool seen = false;
+  for (const auto& h : (*answer)["headers"]) seen = seen || (h[0] == "x-seen" && h[1] == "t1");
+  EXPECT_TRUE(seen) << answer->dump();
+}
+
+TEST(ShellHttpPlugin, RefusesWithoutSendingWhatTheScopeDoesNotAllow) {
+  fakes::FakeServer server;
+  const auto client = infra::http::Client::plain();
+  const std::string outside = "http://localhost:" + std::to_string(server.port()) + "/x";
+  auto refused = hp::fetch({{"request", {{"url", outside}}}}, SCOPE, client);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "url not allowed on the configured scope: " + outside);
+  EXPECT_FALSE(
+      hp::fetch({{"request", {{"url", server.url("/x")}, {"method", "TRACE"}}}}, SCOPE, client));
+  EXPECT_FALSE(hp::fetch({{"request", {{"url", server.url("/x")}, {"body", "not base64!"}}}}, SCOPE,
+                         client));
+  EXPECT_FALSE(hp::fetch({{"request", {{"url", 42}}}}, SCOPE, client));
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(ShellHttpPlugin, Base64RoundTrips) {
+  for (const std::string& text :
+       std::vector<std::string>{"", "a", "ab", "abc", std::string("\0\xff\x10", 3)}) {
+    EXPECT_EQ(hp::base64_decode(hp::base64_encode(text)), text);
+  }
+  EXPECT_EQ(hp::base64_encode("abcd"), "YWJjZA==");
+  EXPECT_FALSE(hp::base64_decode("abc"));
+}
+
+}  // namespace

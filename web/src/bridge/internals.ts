@@ -1,0 +1,31 @@
+// What the launcher window puts into the page before any of its scripts run: the window's label,
+// its invoke key and the target that native events are dispatched on, plus WebKit's message
+// handler that carries calls to the native side. Outside the launcher window neither exists.
+
+export interface NativeMeta {
+  readonly invokeKey: string;
+  readonly label: string;
+  readonly automation: boolean;
+  readonly events: EventTarget;
+}
+
+export interface NativeMessageHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+interface NativeWindow {
+  __QUARNEL__?: NativeMeta;
+  webkit?: { messageHandlers?: { quarnel?: NativeMessageHandler } };
+}
+
+function host(): NativeWindow | undefined {
+  return typeof window === "undefined" ? undefined : (window as unknown as NativeWindow);
+}
+
+export function nativeMeta(): NativeMeta | undefined {
+  return host()?.__QUARNEL__;
+}
+
+export function nativeMessageHandler(): NativeMessageHandler | undefined {
+  return host()?.webkit?.messageHandlers?.quarnel;
+}
