@@ -2,28 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/recording_app_handle.hpp"
+#include "fakes/command_table_fixture.hpp"
 #include "java_runtime/runtime_server.hpp"
 #include "services/java/test_java.hpp"
 
 namespace {
 
-class JavaCommands : public ::testing::Test {
+class JavaCommands : public fakes::CommandTableFixture {
  protected:
-  JavaCommands() { commands::register_java_commands(table); }
-
-  commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    const commands::Command* command = table.find(name);
-    if (!command) return std::unexpected("no command " + name);
-    return command->handler(commands::Args(command->name, args), context);
-  }
+  JavaCommands() : CommandTableFixture(commands::register_java_commands) {}
 
   runtime_tests::RuntimeService service;
-  fakes::RecordingAppHandle app;
-  app::PendingMrpackOpen mrpack;
-  app::PendingProfileLaunch launch;
-  commands::Context context{app, mrpack, launch};
-  commands::CommandTable table;
 };
 
 TEST_F(JavaCommands, FiveCommandsOfTheirKinds) {

@@ -4,27 +4,16 @@
 
 #include <filesystem>
 
-#include "fakes/recording_app_handle.hpp"
+#include "fakes/command_table_fixture.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
 
-class ProfilesCommands : public ::testing::Test {
+class ProfilesCommands : public fakes::CommandTableFixture {
  protected:
-  ProfilesCommands() { commands::register_profiles_commands(table); }
-
-  commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    const commands::Command* command = table.find(name);
-    if (!command) return std::unexpected("no command " + name);
-    return command->handler(commands::Args(command->name, args), context);
-  }
+  ProfilesCommands() : CommandTableFixture(commands::register_profiles_commands) {}
 
   fakes::IsolatedHome home;
-  fakes::RecordingAppHandle app;
-  app::PendingMrpackOpen mrpack;
-  app::PendingProfileLaunch launch;
-  commands::Context context{app, mrpack, launch};
-  commands::CommandTable table;
 };
 
 TEST_F(ProfilesCommands, RegisteredWithTheirKinds) {

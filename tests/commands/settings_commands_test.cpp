@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "fakes/recording_app_handle.hpp"
+#include "fakes/command_table_fixture.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -13,23 +13,17 @@ namespace fs = std::filesystem;
 using fakes::read_file;
 using fakes::write_file;
 
-class SettingsCommands : public ::testing::Test {
+class SettingsCommands : public fakes::CommandTableFixture {
  protected:
-  SettingsCommands() { commands::register_settings_commands(table); }
+  SettingsCommands() : CommandTableFixture(commands::register_settings_commands) {}
 
   commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    const commands::Command* command = table.find(name);
-    if (!command) return std::unexpected("no command " + name);
-    EXPECT_EQ(command->kind, commands::Kind::sync);
-    return command->handler(commands::Args(command->name, args), context);
+    if (const commands::Command* command = table.find(name))
+      EXPECT_EQ(command->kind, commands::Kind::sync);
+    return CommandTableFixture::call(name, std::move(args));
   }
 
   fakes::IsolatedHome home;
-  fakes::RecordingAppHandle app;
-  app::PendingMrpackOpen mrpack;
-  app::PendingProfileLaunch launch;
-  commands::Context context{app, mrpack, launch};
-  commands::CommandTable table;
 };
 
 TEST_F(SettingsCommands, AllElevenAreRegistered) {

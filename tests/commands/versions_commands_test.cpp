@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fakes/fake_server.hpp"
-#include "fakes/recording_app_handle.hpp"
+#include "fakes/command_table_fixture.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 
@@ -16,23 +16,13 @@ namespace fs = std::filesystem;
 using fakes::Reply;
 using fakes::write_file;
 
-class VersionsCommands : public ::testing::Test {
+class VersionsCommands : public fakes::CommandTableFixture {
  protected:
-  VersionsCommands() { commands::register_versions_commands(table); }
+  VersionsCommands() : CommandTableFixture(commands::register_versions_commands) {}
 
-  commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    const commands::Command* command = table.find(name);
-    if (!command) return std::unexpected("no command " + name);
-    return command->handler(commands::Args(command->name, args), context);
-  }
   fs::path versions_dir() const { return home.launcher_dir() / "game" / "versions"; }
 
   fakes::IsolatedHome home;
-  fakes::RecordingAppHandle app;
-  app::PendingMrpackOpen mrpack;
-  app::PendingProfileLaunch launch;
-  commands::Context context{app, mrpack, launch};
-  commands::CommandTable table;
 };
 
 TEST_F(VersionsCommands, NineteenCommandsWithTheirKinds) {

@@ -1,7 +1,6 @@
 #include "services/game/versions/manifest.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 #include "infra/endpoints.hpp"
@@ -13,22 +12,6 @@ namespace services::game::versions {
 namespace {
 
 using version_types::VersionManifest;
-
-std::vector<std::uint32_t> dot_numbers(std::string_view text) {
-  std::vector<std::uint32_t> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('.', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(start, end - start);
-    std::uint32_t value = 0;
-    const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (!piece.empty() && ec == std::errc{} && ptr == piece.data() + piece.size())
-      out.push_back(value);
-    start = end + 1;
-  }
-  return out;
-}
 
 bool is_digits(std::string_view text) {
   return !text.empty() &&
@@ -68,7 +51,7 @@ std::optional<std::string> resolve_manifest_version_id(std::span<const ManifestV
                                                        std::string_view requested) {
   for (const ManifestVersion& e : entries)
     if (e.id == requested) return std::string(requested);
-  const auto numbers = dot_numbers(requested);
+  const auto numbers = numeric_pieces(requested, ".");
   if (numbers.size() < 2 || numbers[0] <= 25) return std::nullopt;
   const std::string line = std::to_string(numbers[0]) + "." + std::to_string(numbers[1]);
 

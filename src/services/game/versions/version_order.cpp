@@ -5,13 +5,11 @@
 #include <cstdint>
 
 namespace services::game::versions {
-namespace {
-
-std::vector<std::uint32_t> numeric_pieces(std::string_view text) {
+std::vector<std::uint32_t> numeric_pieces(std::string_view text, std::string_view separators) {
   std::vector<std::uint32_t> out;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find_first_of(".-+", start);
+    std::size_t end = text.find_first_of(separators, start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(start, end - start);
     std::uint32_t value = 0;
@@ -23,7 +21,6 @@ std::vector<std::uint32_t> numeric_pieces(std::string_view text) {
   return out;
 }
 
-}  // namespace
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -33,8 +30,8 @@ std::string ascii_lower(std::string_view text) {
 }
 
 std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b) {
-  const auto na = numeric_pieces(a);
-  const auto nb = numeric_pieces(b);
+  const auto na = numeric_pieces(a, ".-+");
+  const auto nb = numeric_pieces(b, ".-+");
   const std::size_t n = std::max(na.size(), nb.size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t x = i < na.size() ? na[i] : 0;

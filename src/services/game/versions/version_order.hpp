@@ -12,6 +12,10 @@ namespace services::game::versions {
 
 using version_types::LoaderVersionChannel;
 
+// The pieces of the text between any of the separators that are plain unsigned decimal
+// numbers, in order; other pieces are skipped.
+std::vector<std::uint32_t> numeric_pieces(std::string_view text, std::string_view separators);
+
 // Larger versions first: the numeric pieces (split at ".", "-", "+") decide, a missing piece
 // counting as 0; when they tie, the larger text ranks first. `less` means a ranks before b.
 std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b);
