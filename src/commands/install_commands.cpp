@@ -1,5 +1,6 @@
 #include "commands/install_commands.hpp"
 
+#include "services/game/install/forge.hpp"
 #include "services/game/install/loader.hpp"
 #include "services/game/install/vanilla.hpp"
 
@@ -50,6 +51,20 @@ Result install_quilt(const Args& args, const Context& context) {
   return text_or(install::install_quilt(context.app, *game, given));
 }
 
+Result install_forge(const Args& args, const Context& context) {
+  auto id = args.required<std::string>("versionId");
+  if (!id) return std::unexpected(id.error());
+  auto url = args.required<std::string>("installerUrl");
+  if (!url) return std::unexpected(url.error());
+  return nothing_or(install::install_forge(context.app, *id, *url));
+}
+
+Result install_neoforge(const Args& args, const Context& context) {
+  auto id = args.required<std::string>("versionId");
+  if (!id) return std::unexpected(id.error());
+  return nothing_or(install::install_neoforge(context.app, *id));
+}
+
 }  // namespace
 
 void register_install_commands(CommandTable& table) {
@@ -57,6 +72,8 @@ void register_install_commands(CommandTable& table) {
   table.add("install_local_version", Kind::async, install_local_version);
   table.add("install_fabric", Kind::async, install_fabric);
   table.add("install_quilt", Kind::async, install_quilt);
+  table.add("install_forge", Kind::async, install_forge);
+  table.add("install_neoforge", Kind::async, install_neoforge);
 }
 
 }  // namespace commands

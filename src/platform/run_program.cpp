@@ -136,7 +136,8 @@ int reap_blocking(pid_t pid) {
 
 std::expected<ProgramRun, std::string> run_program(const std::string& program,
                                                    const std::vector<std::string>& args,
-                                                   std::chrono::milliseconds time_limit) {
+                                                   std::chrono::milliseconds time_limit,
+                                                   const std::filesystem::path& working_directory) {
   auto out = make_pipe();
   if (!out) return std::unexpected(out.error());
   auto err = make_pipe();
@@ -146,6 +147,8 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
   ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), 1);
   ::posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), 2);
+  if (!working_directory.empty())
+    ::posix_spawn_file_actions_addchdir_np(&setup.actions, working_directory.c_str());
   // Its own process group, so a time-out can end whatever the program started too.
   ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP);
   ::posix_spawnattr_setpgroup(&setup.attr, 0);

@@ -4,6 +4,7 @@
 // (with everything it started), so a hanging executable cannot hold up its caller.
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@ struct ProgramRun {
 inline constexpr std::size_t MAX_CAPTURED_BYTES = 8u << 20;
 
 // Starts `program` (a name without "/" is looked up on the search path) with `args`, standard
-// input from /dev/null, environment and working folder inherited, and waits for it to end or
-// for `time_limit`. Fails with the system's text when the program cannot be started.
-std::expected<ProgramRun, std::string> run_program(const std::string& program,
-                                                   const std::vector<std::string>& args,
-                                                   std::chrono::milliseconds time_limit);
+// input from /dev/null, the environment inherited, and waits for it to end or for
+// `time_limit`. It runs in `working_directory`, or in ours when that is empty. Fails with the
+// system's text when the program cannot be started.
+std::expected<ProgramRun, std::string> run_program(
+    const std::string& program, const std::vector<std::string>& args,
+    std::chrono::milliseconds time_limit, const std::filesystem::path& working_directory = {});
 
 }  // namespace platform

@@ -1,0 +1,143 @@
+#include "services/game/install/forge.hpp"
+
+#include <system_error>
+
+#include "app/path_component.hpp"
+#include "app/paths.hpp"
+#include "infra/file_text.hpp"
+#include "java_runtime/install.hpp"
+#include "json/record.hpp"
+#include "services/game/console.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/install/folders.hpp"
+#include "services/game/install/forge_installer_source.hpp"
+#include "services/game/install/forge_installer_step.hpp"
+#include "services/game/install/forge_version_json.hpp"
+#include "services/game/install/installer_run.hpp"
+#include "services/game/install/vanilla.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/runtime/downloads/launcher_profiles.hpp"
+#include "services/game/runtime/launch_prep/java_choice.hpp"
+#include "services/game/settings/store.hpp"
+#include "services/game/version_types/forge_ids.hpp"
+#include "services/game/version_types/version_detail.hpp"
+#include "services/game/versions/manifest.hpp"
+#include "services/game/versions/neoforge_catalogue.hpp"
+#include "services/game/versions/neoforge_versions.hpp"
+
+namespace services::game::install {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dl = runtime::downloads;
+using console::log_to_console;
+
+std::expected<ForgeVersionNames, std::string> split_id(std::string_view id) {
+  auto parts = version_types::parse_forge_id(id);
+  if (!parts) parts = version_types::parse_neoforge_id(id);
+  if (!parts) return std::unexpected(fill("Некорректный id версии Forge/NeoForge: {}", id));
+  // The id and the game version name folders and files.
+  if (auto valid = app::paths::validate_path_component(id); !valid)
+    return std::unexpected(valid.error());
+  if (auto valid = app::paths::validate_path_component(parts->mc_version); !valid)
+    return std::unexpected(valid.error());
+  return ForgeVersionNames{std::string(id), parts->mc_version, parts->build,
+                           id.find("-neoforge-") != std::string_view::npos};
+}
+
+// The vanilla client jar where the installer looks for it, fetched ahead so the installer need
+// not; a failure is left to the installer.
+std::expected<void, std::string> predownload_client_jar(shell::AppHandle& app,
+                                                        const infra::http::Client& client,
+                                                        const fs::path& versions,
+                                                        const ForgeVersionNames& names,
+                                                        const std::string& base_id) {
+  const fs::path jar = versions / names.game / (names.game + ".jar");
+  if (path_present(jar)) return {};
+  auto text = infra::file_text::read_text(versions / base_id / (base_id + ".json"));
+  if (!text) return std::unexpected("Не удалось прочитать манифест версии: " + text.error());
+  auto version = json::read<version_types::VersionDetail>(*text);
+  if (!version) return std::unexpected("Ошибка разбора манифеста версии: " + version.error());
+  if (!version->downloads) return {};
+  const auto& download = version->downloads->client;
+  log_to_console(app, "[Forge] Предзагрузка vanilla client.jar: " + jar.string());
+  dl::DownloadProgress progress(names.id, download.size, dl::emit_to(app));
+  auto done = dl::download_file_checked(
+      client, {download.url, jar, download.sha1, dl::DEFAULT_ATTEMPTS}, progress);
+  if (!done) {
+    log_to_console(
+        app, "[Forge] Предзагрузка client.jar не удалась (Forge попробует сам): " + done.error());
+    std::error_code ignored;
+    fs::remove(jar, ignored);
+  }
+  return {};
+}
+
+std::expected<InstallerRun, std::string> run_installer(shell::AppHandle& app,
+                                                       const std::string& java, const fs::path& jar,
+                                                       const fs::path& game_root) {
+  try {
+    return run_forge_installer(app, java, jar, game_root);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("Ошибка запуска Forge installer (spawn_blocking): ") +
+                           e.what());
+  }
+}
+
+}  // namespace
+
+std::expected<void, std::string> install_forge(shell::AppHandle& app, std::string_view version_id,
+                                               std::string_view installer_url) {
+  runtime::reset_download_cancel_flag();
+  auto names = split_id(version_id);
+  if (!names) return std::unexpected(names.error());
+  // The installer is a program this launcher runs: it only comes from the known repositories.
+  if (auto allowed = check_installer_url(installer_url); !allowed) return allowed;
+
+  auto folders = ensure_install_folders(
+      {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
+       "Не удалось создать папку версий: "});
+  if (!folders) return std::unexpected(folders.error());
+
+  const std::string lookup =
+      names->neoforge ? versions::neoforge_minecraft_version_for_install(names->build, names->game)
+                      : names->game;
+  auto base = versions::resolve_mojang_version(versions::Fetcher{}, lookup);
+  if (!base) return std::unexpected(base.error());
+  if (auto valid = app::paths::validate_path_component(base->id); !valid) return valid;
+  if (!path_present(folders->versions / base->id / (base->id + ".json"))) {
+    if (auto installed = install_version(app, base->id, base->url); !installed) return installed;
+  }
+  if (auto profiles = dl::ensure_launcher_profiles_json(folders->game_root, base->id); !profiles)
+    return profiles;
+
+  const models::settings::Settings settings = settings::load_settings_from_disk();
+  const infra::http::Client client = infra::http::http_client_for_binary_download();
+  auto root = app::paths::game_root_dir();
+  if (!root) return std::unexpected(root.error());
+  auto jar = ensure_forge_installer(*root, names->id, installer_url, settings, client, app);
+  if (!jar) return std::unexpected(jar.error());
+
+  if (auto done = predownload_client_jar(app, client, folders->versions, *names, base->id); !done)
+    return done;
+
+  const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names->game);
+  auto java = java_runtime::ensure_java_runtime(runtime.component, runtime.major);
+  if (!java) return std::unexpected(java.error());
+
+  auto run = run_installer(app, *java, *jar, *root);
+  if (!run) return std::unexpected(run.error());
+  if (!run->status.success()) return std::unexpected(installer_failure_message(*run, *root));
+  return normalize_forge_version_json(folders->versions, *names);
+}
+
+std::expected<void, std::string> install_neoforge(shell::AppHandle& app,
+                                                  std::string_view version_id) {
+  auto parts = version_types::parse_neoforge_id(version_id);
+  if (!parts) return std::unexpected(fill("Некорректный id NeoForge версии: {}", version_id));
+  return install_forge(app, version_id, versions::neoforge_installer_url(parts->build));
+}
+
+}  // namespace services::game::install

@@ -1,0 +1,223 @@
+#include "services/game/runtime/downloads/forge_installer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "models/events.hpp"
+#include "services/game/console.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/gunzip.hpp"
+
+namespace services::game::runtime::downloads {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_text(int error) { return std::system_category().message(error); }
+
+void remove_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+// The open temporary file; closed when it goes away, but never removed by itself: after some
+// failures it stays for the next attempt to truncate.
+class PartFile {
+ public:
+  explicit PartFile(int fd) : fd_(fd) {}
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::expected<void, std::string> write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(system_text(errno));
+      // A write that takes nothing would loop for ever; the disk is treated as failing.
+      if (n == 0) return std::unexpected(system_text(EIO));
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> close() {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return std::unexpected(system_text(errno));
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+// Keeps the head and, only for a response that can be an installer, the body. Any other
+// response is refused at its head, so not one byte of an error page is read.
+class InstallerSink final : public infra::http::BodySink {
+ public:
+  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
+    head_ = head;
+    if (!acceptable(head)) return std::unexpected(std::string("refused"));
+    return {};
+  }
+  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
+    body_.append(chunk.data(), chunk.size());
+    return {};
+  }
+
+  const std::optional<infra::http::ResponseHead>& head() const { return head_; }
+  std::string& body() { return body_; }
+
+  static std::string content_type(const infra::http::ResponseHead& head) {
+    auto value = head.header("content-type");
+    if (!value) return "<нет>";
+    for (const char c : *value)
+      if (c != '\t' && (c < 0x20 || c > 0x7E)) return "<нет>";
+    return std::string(*value);
+  }
+  static bool is_html(std::string_view content_type) {
+    constexpr std::string_view html = "text/html";
+    if (content_type.size() < html.size()) return false;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+      char c = content_type[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != html[i]) return false;
+    }
+    return true;
+  }
+  static bool acceptable(const infra::http::ResponseHead& head) {
+    return head.success() && !is_html(content_type(head)) &&
+           head.content_length.value_or(0) >= MIN_INSTALLER_BYTES;
+  }
+
+ private:
+  std::optional<infra::http::ResponseHead> head_;
+  std::string body_;
+};
+
+std::unexpected<std::string> cancelled() { return std::unexpected(std::string(CANCELLED_MESSAGE)); }
+
+void emit_progress(shell::AppHandle& app, std::string_view version_id, std::uint64_t written,
+                   std::uint64_t announced) {
+  models::events::DownloadProgressPayload payload;
+  payload.version_id = std::string(version_id);
+  payload.downloaded = written;
+  payload.total = announced;
+  payload.percent = announced == 0 ? 0.0f
+                                   : static_cast<float>(static_cast<double>(written) /
+                                                        static_cast<double>(announced) * 100.0);
+  try {
+    app.emit(models::events::DownloadProgressPayload::event_name, models::events::to_json(payload));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> download_forge_installer_once(
+    const infra::http::Client& client, std::string_view url, const fs::path& destination,
+    std::string_view version_id, shell::AppHandle& app) {
+  if (const fs::path parent = destination.parent_path(); !parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
+  }
+  if (CANCEL_DOWNLOAD.load()) return cancelled();
+
+  fs::path part_path = destination;
+  part_path.replace_extension("part");
+  const int fd = ::open(part_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected("Не удалось создать файл: " + system_text(errno));
+  PartFile part(fd);
+
+  infra::http::Request request{.url = std::string(url),
+                               .headers = {{"Accept-Encoding", "identity"}},
+                               .cancel = &CANCEL_DOWNLOAD};
+  InstallerSink sink;
+  auto streamed = client.stream(request, sink);
+  const auto& head = sink.head();
+  if (!streamed && !head) {
+    if (streamed.error().kind == infra::http::FailureKind::cancelled) {
+      remove_quietly(part_path);
+      return cancelled();
+    }
+    return std::unexpected("Ошибка запроса Forge installer: " + streamed.error().message);
+  }
+
+  if (!head->success()) {
+    remove_quietly(part_path);
+    if (head->status == 404 || (head->status >= 500 && head->status <= 599))
+      return std::unexpected(std::string(FORGE_NOT_FOUND));
+    return std::unexpected("HTTP " + infra::http::status_text(head->status) +
+                           " при запросе Forge installer");
+  }
+  const std::string content_type = InstallerSink::content_type(*head);
+  console::log_to_console(app, "[Forge] Content-Type installer: " + content_type);
+  if (InstallerSink::is_html(content_type)) {
+    remove_quietly(part_path);
+    return std::unexpected(std::string(FORGE_NOT_FOUND));
+  }
+  const std::uint64_t announced = head->content_length.value_or(0);
+  if (announced < MIN_INSTALLER_BYTES) {
+    remove_quietly(part_path);
+    return std::unexpected(std::string(FORGE_NOT_FOUND));
+  }
+  if (!streamed) {
+    if (streamed.error().kind == infra::http::FailureKind::cancelled) {
+      remove_quietly(part_path);
+      return cancelled();
+    }
+    return std::unexpected("Ошибка чтения потока: " + streamed.error().message);
+  }
+
+  std::string& body = sink.body();
+  if (starts_with_gzip_signature(body)) {
+    auto plain = gunzip(body);
+    if (!plain)
+      return std::unexpected("Ошибка распаковки gzip (Forge installer): " + plain.error());
+    body = std::move(*plain);
+  }
+  if (CANCEL_DOWNLOAD.load()) {
+    remove_quietly(part_path);
+    return cancelled();
+  }
+  if (auto written = part.write_all(body); !written)
+    return std::unexpected("Ошибка записи: " + written.error());
+  const std::uint64_t written = body.size();
+  emit_progress(app, version_id, written, announced);
+
+  if (auto closed = part.close(); !closed)
+    return std::unexpected("Ошибка записи: " + closed.error());
+  remove_quietly(destination);
+  std::error_code ec;
+  fs::rename(part_path, destination, ec);
+  if (ec) return std::unexpected("Не удалось переместить файл: " + ec.message());
+  return written;
+}
+
+std::expected<bool, std::string> file_starts_with_pk(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::unexpected("Не удалось открыть файл для проверки заголовка: " + system_text(errno));
+  unsigned char head[4];
+  ssize_t got = 0;
+  do {
+    got = ::read(fd, head, sizeof head);
+  } while (got < 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (got < 0)
+    return std::unexpected("Не удалось прочитать заголовок файла: " + system_text(error));
+  if (got < 2) return false;
+  return head[0] == 0x50 && head[1] == 0x4B;
+}
+
+}  // namespace services::game::runtime::downloads
