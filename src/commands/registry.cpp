@@ -3,6 +3,7 @@
 #include "commands/core_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
+#include "commands/launch_commands.hpp"
 #include "commands/profiles_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/versions_commands.hpp"
@@ -16,6 +17,7 @@ void register_all_commands(CommandTable& table) {
   register_install_commands(table);
   register_java_commands(table);
   register_profiles_commands(table);
+  register_launch_commands(table);
 }
 
 CommandTable build_command_table() {

@@ -24,12 +24,12 @@ Result nothing_or(const std::expected<void, std::string>& r) {
 settings::DesktopSync desktop_sync(const Context& context) {
   shell::AppHandle& app = context.app;
   return {
-      .sync_tray = [&app](bool visible, const std::string& language) {
-        infra::tray::sync_tray_from_settings(app, visible, language);
-      },
-      .sync_autostart = [&app](bool enabled) {
-        infra::autostart::sync_autostart_from_settings(app, enabled);
-      },
+      .sync_tray =
+          [&app](bool visible, const std::string& language) {
+            infra::tray::sync_tray_from_settings(app, visible, language);
+          },
+      .sync_autostart =
+          [&app](bool enabled) { infra::autostart::sync_autostart_from_settings(app, enabled); },
   };
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "infra/debug_form.hpp"
 #include "infra/sha1.hpp"
 #include "java_runtime/log.hpp"
 
@@ -51,48 +52,16 @@ std::expected<void, std::string> set_executable(const fs::path& path, Execute ex
 std::expected<void, std::string> ensure_executable(const fs::path& path) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return std::unexpected("Файл не найден: " + quoted(path));
+  if (ec || !fs::exists(status))
+    return std::unexpected("Файл не найден: " + infra::debug_form::debug_quoted(path.string()));
   status = fs::status(path, ec);
   if (ec) return std::unexpected(ec.message());
   if ((status.permissions() & fs::perms::owner_exec) != fs::perms::none) return {};
   fs::permissions(path, status.permissions() | fs::perms::owner_exec, fs::perm_options::replace,
                   ec);
   if (ec) return std::unexpected(ec.message());
-  log("Выставлен флаг исполнения для " + quoted(path));
+  log("Выставлен флаг исполнения для " + infra::debug_form::debug_quoted(path.string()));
   return {};
-}
-
-std::string quoted(const fs::path& path) {
-  std::string out = "\"";
-  for (unsigned char c : path.string()) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
 }
 
 }  // namespace java_runtime

@@ -24,7 +24,4 @@ std::expected<void, std::string> set_executable(const std::filesystem::path& pat
 // "Файл не найден: {path}" when there is no such file.
 std::expected<void, std::string> ensure_executable(const std::filesystem::path& path);
 
-// The path between double quotes, backslashes, quotes and control characters escaped.
-std::string quoted(const std::filesystem::path& path);
-
 }  // namespace java_runtime

@@ -25,8 +25,10 @@ TEST_F(ProfilesCommands, RegisteredWithTheirKinds) {
 }
 
 TEST_F(ProfilesCommands, CreateListSelectAndPatch) {
-  auto made = call("create_profile", {{"name", "Pack"}, {"gameVersion", "1.20.1"},
-                                      {"loader", "fabric"}, {"loaderVersion", "0.15"},
+  auto made = call("create_profile", {{"name", "Pack"},
+                                      {"gameVersion", "1.20.1"},
+                                      {"loader", "fabric"},
+                                      {"loaderVersion", "0.15"},
                                       {"iconSourcePath", nullptr},
                                       {"initialSettings", {3072, "-Xss2m"}}});
   ASSERT_TRUE(made) << made.error();

@@ -18,8 +18,9 @@ class SettingsCommands : public fakes::CommandTableFixture {
   SettingsCommands() : CommandTableFixture(commands::register_settings_commands) {}
 
   commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    if (const commands::Command* command = table.find(name))
+    if (const commands::Command* command = table.find(name)) {
       EXPECT_EQ(command->kind, commands::Kind::sync);
+    }
     return CommandTableFixture::call(name, std::move(args));
   }
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "fakes/fake_server.hpp"
 #include "fakes/command_table_fixture.hpp"
+#include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 

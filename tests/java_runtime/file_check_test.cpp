@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/temp_dir.hpp"
+#include "infra/debug_form.hpp"
 #include "java_runtime/runtime_server.hpp"
 
 namespace {
@@ -60,7 +61,8 @@ TEST(ExecuteBits, SetClearAndEnsure) {
   ASSERT_TRUE(ensure_executable(file));
   ASSERT_TRUE(ensure_executable(file));  // already set: nothing to say
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[Java] Выставлен флаг исполнения для " + quoted(file) + "\n");
+            "[Java] Выставлен флаг исполнения для " +
+                infra::debug_form::debug_quoted(file.string()) + "\n");
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0740));
 
   auto missing = ensure_executable(dir / "a\"b\\c");

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/paths.hpp"
+#include "infra/debug_form.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::version_remove {
@@ -10,18 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The path in double quotes, with backslashes and quotes escaped.
-std::string quoted(const fs::path& path) {
-  std::string out = "\"";
-  for (char c : path.string()) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string removal_failed(const fs::path& path, const std::error_code& ec) {
-  return "Не удалось удалить " + quoted(path) + ": " + ec.message();
+  return "Не удалось удалить " + infra::debug_form::debug_quoted(path.string()) + ": " +
+         ec.message();
 }
 
 // <folder>/<name> for a name that must be one plain path component.

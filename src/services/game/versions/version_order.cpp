@@ -21,7 +21,6 @@ std::vector<std::uint32_t> numeric_pieces(std::string_view text, std::string_vie
   return out;
 }
 
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -1,0 +1,48 @@
+#include "commands/launch_commands.hpp"
+
+#include "services/game/launcher/launch/pipeline.hpp"
+#include "services/game/launcher/process/running.hpp"
+#include "services/game/launcher/process/stop.hpp"
+
+namespace commands {
+namespace {
+
+namespace launch = services::game::launcher::launch;
+namespace process = services::game::launcher::process;
+
+Result launch_game(const Args& args, const Context& context) {
+  auto version_id = args.required<std::string>("versionId");
+  if (!version_id) return std::unexpected(version_id.error());
+  auto version_url = args.optional<std::string>("versionUrl");
+  if (!version_url) return std::unexpected(version_url.error());
+  auto server_address = args.optional<std::string>("serverAddress");
+  if (!server_address) return std::unexpected(server_address.error());
+  auto done = launch::launch_game(
+      context.app, {std::move(*version_id), std::move(*version_url), std::move(*server_address)});
+  if (!done) return std::unexpected(done.error());
+  return nullptr;
+}
+
+Result is_game_running_now(const Args&, const Context&) {
+  return json::Document(process::is_game_running_now());
+}
+
+Result is_minecraft_client_running(const Args&, const Context&) {
+  return json::Document(process::is_minecraft_java_process_running_except(0));
+}
+
+Result stop_game(const Args&, const Context&) {
+  process::stop_game();
+  return nullptr;
+}
+
+}  // namespace
+
+void register_launch_commands(CommandTable& table) {
+  table.add("launch_game", Kind::async, launch_game);
+  table.add("is_game_running_now", Kind::sync, is_game_running_now);
+  table.add("is_minecraft_client_running", Kind::sync, is_minecraft_client_running);
+  table.add("stop_game", Kind::sync, stop_game);
+}
+
+}  // namespace commands

@@ -1,0 +1,116 @@
+#include "services/game/launcher/launch/game_start.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <iostream>
+#include <system_error>
+
+#include "infra/utf8.hpp"
+#include "models/events.hpp"
+#include "platform/child_process.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/launcher/process/exit_watcher.hpp"
+#include "services/game/launcher/process/output_reader.hpp"
+#include "services/game/launcher/process/running.hpp"
+#include "services/game/launcher/process/state.hpp"
+#include "services/game/profiles/playtime.hpp"
+
+namespace services::game::launcher::launch {
+namespace {
+
+namespace fs = std::filesystem;
+namespace proc = process;
+using install::fill;
+
+// The errno of reading the path's metadata; 0 when it can be read.
+int metadata_error(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+}
+
+std::string system_text(int error) { return std::system_category().message(error); }
+
+std::expected<void, std::string> check_paths(const GameStart& start) {
+  if (!infra::utf8::is_valid(start.client_jar.native()))
+    return std::unexpected("Путь к jar не в UTF-8");
+  if (int e = metadata_error(start.java); e == EACCES)
+    return std::unexpected(
+        fill("Нет доступа к Java (os error 13): {}. Добавьте в исключения "
+             "антивируса или запустите от имени администратора.",
+             start.java));
+  else if (e != 0)
+    return std::unexpected(
+        fill("Java не найдена или недоступна: {} — {}", start.java, system_text(e)));
+  if (int e = metadata_error(start.game_dir); e == EACCES)
+    return std::unexpected(
+        fill("Нет доступа к папке игры (os error 13): {}. Перенесите игру в "
+             "доступную папку или выдайте разрешения приложению.",
+             start.game_dir.string()));
+  else if (e != 0)
+    return std::unexpected(
+        fill("Папка игры недоступна: {} — {}", start.game_dir.string(), system_text(e)));
+  return {};
+}
+
+std::expected<void, std::string> check_no_game_running() {
+  // A game whose watcher has not finished its exit steps still counts: its playtime and id
+  // must not be mixed with the next game's.
+  if (proc::is_our_game_process_alive() || proc::GAME_SUPERVISED.load(std::memory_order_acquire))
+    return std::unexpected(std::string(ALREADY_RUNNING_HERE));
+  proc::GAME_PROCESS_PID.store(0, std::memory_order_release);
+  if (proc::is_minecraft_java_process_running_except(0))
+    return std::unexpected(std::string(ALREADY_RUNNING_ELSEWHERE));
+  return {};
+}
+
+void record_last_played(shell::AppHandle& app, const std::string& id) {
+  auto at = profiles::record_profile_last_played(id);
+  if (!at || *at == 0) return;
+  models::events::LastPlayedUpdatedPayload payload{id, *at};
+  try {
+    app.emit(models::events::LastPlayedUpdatedPayload::event_name,
+             models::events::to_json(payload));
+  } catch (...) {
+  }
+}
+
+void hide_launcher_window(shell::AppHandle& app) {
+  proc::REOPEN_LAUNCHER_ON_GAME_EXIT.store(true, std::memory_order_release);
+  try {
+    if (auto main = app.window("main")) main->hide();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::expected<void, std::string> start_game(shell::AppHandle& app, const GameStart& start) {
+  if (auto ok = check_paths(start); !ok) return ok;
+  if (auto ok = check_no_game_running(); !ok) return ok;
+
+  std::vector<std::string> args = start.jvm_args;
+  args.push_back(start.main_class);
+  args.insert(args.end(), start.game_args.begin(), start.game_args.end());
+  auto child = platform::spawn_piped(start.java, args, start.game_dir);
+  if (!child) {
+    if (child.error().error == EACCES)
+      return std::unexpected(fill("Отказано в доступе (os error 13). Java: {}, рабочая папка: {}",
+                                  start.java, start.game_dir.string()));
+    return std::unexpected(
+        fill("Не удалось запустить игру (установите Java): {}", child.error().message));
+  }
+
+  proc::GAME_SUPERVISED.store(true, std::memory_order_release);
+  proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
+  std::cerr << "[Launch] PID: " << child->pid() << '\n';
+  if (start.instance_id) record_last_played(app, *start.instance_id);
+  proc::start_output_reader(app, child->take_stdout(), "stdout");
+  proc::start_output_reader(app, child->take_stderr(), "stderr");
+  if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
+  proc::start_exit_watcher(app, std::move(*child));
+  if (start.hide_launcher) hide_launcher_window(app);
+  return {};
+}
+
+}  // namespace services::game::launcher::launch

@@ -1,0 +1,34 @@
+#pragma once
+// The last steps of a launch: the pre-spawn checks (paths, the running-game guards), the spawn
+// of the Java process in the game folder, and handing it to supervision.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+
+namespace services::game::launcher::launch {
+
+inline constexpr std::string_view ALREADY_RUNNING_HERE =
+    "Игра уже запущена из этого лаунчера. Сначала остановите её.";
+inline constexpr std::string_view ALREADY_RUNNING_ELSEWHERE =
+    "Minecraft уже запущен (другой лаунчер или другой экземпляр). Закройте игру и попробуйте "
+    "снова.";
+
+struct GameStart {
+  std::string java;
+  std::vector<std::string> jvm_args;
+  std::string main_class;
+  std::vector<std::string> game_args;
+  std::filesystem::path game_dir;  // the working folder
+  std::filesystem::path client_jar;
+  std::optional<std::string> instance_id;  // last played and playtime go to it
+  bool hide_launcher = false;              // close_launcher_on_game_start without a join
+};
+
+// Checks, spawns and starts the supervision; answers once the process runs.
+std::expected<void, std::string> start_game(shell::AppHandle& app, const GameStart& start);
+
+}  // namespace services::game::launcher::launch

@@ -1,0 +1,211 @@
+#include "services/game/launcher/launch/pipeline.hpp"
+
+#include <iostream>
+#include <mutex>
+
+#include "infra/text.hpp"
+#include "infra/utf8.hpp"
+#include "java_runtime/file_check.hpp"
+#include "java_runtime/install.hpp"
+#include "services/game/arguments/assemble.hpp"
+#include "services/game/console.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/launcher/launch/game_start.hpp"
+#include "services/game/profiles/instance_settings.hpp"
+#include "services/game/runtime/jvm/command.hpp"
+#include "services/game/runtime/launch_prep/java_choice.hpp"
+#include "services/game/runtime/session/launch_account.hpp"
+#include "services/game/settings/effective.hpp"
+#include "services/game/settings/java.hpp"
+#include "services/java/detect.hpp"
+
+namespace services::game::launcher::launch {
+namespace {
+
+namespace fs = std::filesystem;
+using install::fill;
+using models::profile::InstanceSettings;
+
+// Overlapping launches would both pass the running-game guard before either spawns.
+std::mutex LAUNCH_LOCK;
+
+struct JavaRuntime {
+  std::uint8_t major = 0;
+  std::string component;
+  std::string java;
+};
+
+bool is_neoforge(std::string_view version_id, const version_types::VersionDetail& detail) {
+  auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  if (lower(std::string(version_id)).find("neoforge") != std::string::npos) return true;
+  for (const auto& library : detail.libraries)
+    if (lower(library.name).find("net.neoforged:") != std::string::npos) return true;
+  return false;
+}
+
+// Step 13: the runtime the version asks for, else the one its game version gets.
+std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
+                                                       std::string_view version_id) {
+  if (!infra::utf8::is_valid(p.libraries_dir.native()))
+    return std::unexpected("Путь к папке libraries не в UTF-8");
+  JavaRuntime runtime;
+  if (p.detail.javaVersion) {
+    runtime.major = p.detail.javaVersion->majorVersion;
+    runtime.component = p.detail.javaVersion->component;
+  } else {
+    const bool forge = p.forge && !is_neoforge(version_id, p.detail);
+    const auto known = forge
+                           ? runtime::launch_prep::forge_java_runtime_for_mc_version(p.base_id)
+                           : runtime::launch_prep::fallback_java_runtime_for_mc_version(p.base_id);
+    runtime.major = known.major;
+    runtime.component = std::string(known.component);
+    const char* kind = forge ? "Forge без" : p.fabric_profile ? "Fabric без" : "Без";
+    std::cerr << "[Launch] " << kind << " java_version в manifest: используем Java "
+              << unsigned(runtime.major) << " (" << runtime.component << ")\n";
+  }
+  auto java = java_runtime::ensure_java_runtime(runtime.component, runtime.major);
+  if (!java) return std::unexpected(java.error());
+  runtime.java = *java;
+  std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "
+            << runtime.component << ")\n";
+  return runtime;
+}
+
+std::optional<InstanceSettings> read_instance_settings() {
+  auto loaded = profiles::load_selected_instance_settings();
+  if (!loaded || !*loaded) return std::nullopt;
+  return std::move((*loaded)->second);
+}
+
+// Step 16.1: the instance's Java settings when it has its own, else the launcher's; their heap
+// sizes count only when the instance leaves `ram_mb` to them.
+models::java::JavaSettings java_settings_for(const std::optional<InstanceSettings>& instance) {
+  if (instance && instance->java_settings) {
+    models::java::JavaSettings java = *instance->java_settings;
+    if (instance->ram_mb) java.xms.reset(), java.xmx.reset();
+    return java;
+  }
+  models::java::JavaSettings java = settings::load_java_settings();
+  java.xms.reset();
+  java.xmx.reset();
+  return java;
+}
+
+arguments::LaunchPlaceholderValues placeholders_for(
+    const PreparedLaunch& p, const LaunchRequest& request,
+    const runtime::session::LaunchAccount& account) {
+  arguments::LaunchPlaceholderValues v = account.identity;
+  v.game_dir = p.game_dir.string();
+  // A natives folder that is not UTF-8 is passed as empty text.
+  if (infra::utf8::is_valid(p.natives_dir.native())) v.natives_dir = p.natives_dir.string();
+  v.classpath = p.classpath_text;
+  v.library_dir = p.libraries_dir.string();
+  v.assets_dir = p.assets_dir.string();
+  v.assets_index_name = p.detail.assets;
+  v.version_name = request.version_id;
+  v.join_address = p.join_address;
+  v.quick_play_path = arguments::quick_play_log_path(p.game_dir);
+  return v;
+}
+
+std::expected<void, std::string> run_pipeline(shell::AppHandle& app, const LaunchRequest& request) {
+  auto prepared = prepare_launch(app, request);
+  if (!prepared) return std::unexpected(prepared.error());
+  const PreparedLaunch& p = *prepared;
+
+  auto account =
+      runtime::session::prepare_launch_account({.game_dir = p.game_dir,
+                                                .version_id = request.version_id,
+                                                .raw_server_address = request.server_address});
+  if (!account) return std::unexpected(account.error());
+  auto runtime = ensure_runtime(p, request.version_id);
+  if (!runtime) return std::unexpected(runtime.error());
+
+  const models::settings::Settings effective = settings::effective_settings_for_launch();
+  const std::optional<InstanceSettings> instance = read_instance_settings();
+  if (p.join_address) {
+    std::error_code ignored;
+    fs::create_directories(p.game_dir / "quickPlay", ignored);
+  }
+  std::optional<arguments::AuthlibInjectorAgent> agent;
+  if (account->authlib_injector_jar)
+    agent = arguments::AuthlibInjectorAgent{*account->authlib_injector_jar,
+                                            runtime::session::ely_authlib_api_root()};
+  arguments::ArgumentStageInput input{
+      .detail = p.detail,
+      .is_fabric_or_quilt = p.fabric_profile,
+      .is_forge = p.forge,
+      .base_version_id = p.base_id,
+      .version_id = request.version_id,
+      .java_major = runtime->major,
+      .features = p.features,
+      .placeholders = placeholders_for(p, request, *account),
+      .client_jar = p.client_jar,
+      .natives_dir = p.natives_dir,
+      .instance_window =
+          instance ? arguments::WindowSize{instance->resolution_width, instance->resolution_height}
+                   : arguments::WindowSize{},
+      .launcher_window = {effective.resolution_width, effective.resolution_height},
+      .raw_server_address = request.server_address,
+      .join_address = p.join_address,
+      .game_dir = p.game_dir,
+      .authlib_injector = agent,
+      .account = {account->auth_mode, account->identity.user_type, account->has_access_token,
+                  agent.has_value()},
+  };
+  auto stage = arguments::assemble_launch_arguments(input);
+  if (!stage) return std::unexpected(stage.error());
+
+  const models::java::JavaSettings java = java_settings_for(instance);
+  const bool custom_java = java.java_path && !infra::text::trim(*java.java_path).empty();
+  std::optional<std::string> forced;
+  if ((p.forge || p.fabric_profile) && !custom_java) forced = runtime->java;
+  auto command = runtime::jvm::build_java_command({
+      .runtime_java = runtime->java,
+      .settings = effective,
+      .instance = instance,
+      .java = java,
+      .places = {.classpath = p.classpath_text,
+                 .natives_dir = input.placeholders.natives_dir,
+                 .game_dir = p.game_dir.string(),
+                 .assets_dir = p.assets_dir.string(),
+                 .version_id = request.version_id},
+      .jvm_args = std::move(stage->jvm_args),
+      .forced_java = forced,
+  });
+  if (auto found = services::java::detect::detect_java_major_version(command.java);
+      found && *found < runtime->major)
+    return std::unexpected(fill(
+        "Для Minecraft {} нужна Java {}, а для запуска выбрана Java {}. Проверьте путь к Java в "
+        "настройках — для Fabric/Forge используется встроенная Java Mojang.",
+        p.base_id, unsigned(runtime->major), unsigned(*found)));
+  if (auto ok = java_runtime::ensure_executable(command.java); !ok)
+    std::cerr << "[Launch] Warning: Failed to set execute permission for " << command.java << ": "
+              << ok.error() << '\n';
+  std::vector<std::string> jvm =
+      arguments::finish_jvm_list(std::move(command.jvm_args), agent, p.forge, command.java);
+  console::log_to_console(app, fill("[Launch] Запуск {} ({})", request.version_id, command.java));
+
+  return start_game(app,
+                    {.java = command.java,
+                     .jvm_args = std::move(jvm),
+                     .main_class = p.detail.mainClass,
+                     .game_args = std::move(stage->game_args),
+                     .game_dir = p.game_dir,
+                     .client_jar = p.client_jar,
+                     .instance_id = p.instance_id,
+                     .hide_launcher = effective.close_launcher_on_game_start && !p.join_address});
+}
+
+}  // namespace
+
+std::expected<void, std::string> launch_game(shell::AppHandle& app, const LaunchRequest& request) {
+  std::lock_guard lock(LAUNCH_LOCK);
+  return run_pipeline(app, request);
+}
+
+}  // namespace services::game::launcher::launch

@@ -1,0 +1,16 @@
+#pragma once
+// `launch_game`: an installed version and the active account become a running game for the
+// selected instance. One sequential task; it answers once the process has started.
+#include <expected>
+#include <string>
+
+#include "services/game/launcher/launch/prepared_version.hpp"
+#include "shell/app_handle.hpp"
+
+namespace services::game::launcher::launch {
+
+// Launches never overlap: a second call waits for the first to finish (and then meets the
+// running-game guard). The handle must outlive the game.
+std::expected<void, std::string> launch_game(shell::AppHandle& app, const LaunchRequest& request);
+
+}  // namespace services::game::launcher::launch

@@ -1,0 +1,155 @@
+#include "services/game/launcher/launch/prepared_version.hpp"
+
+#include <iostream>
+
+#include "app/game_data_migrate.hpp"
+#include "app/path_component.hpp"
+#include "app/paths.hpp"
+#include "infra/debug_form.hpp"
+#include "infra/text.hpp"
+#include "infra/utf8.hpp"
+#include "services/game/install/fill.hpp"
+#include "services/game/profiles/selected_profile.hpp"
+#include "services/game/runtime/launch_prep/classpath.hpp"
+#include "services/game/runtime/launch_prep/game_files.hpp"
+#include "services/game/runtime/launch_prep/library_check.hpp"
+#include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
+#include "services/game/runtime/launch_prep/natives_prep.hpp"
+#include "services/game/runtime/launch_prep/version_source.hpp"
+#include "services/game/settings/store.hpp"
+#include "services/game/version_types/forge_ids.hpp"
+
+namespace services::game::launcher::launch {
+namespace {
+
+namespace fs = std::filesystem;
+namespace prep = runtime::launch_prep;
+using install::fill;
+
+bool regular_file_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::expected<void, std::string> create_folder(const fs::path& folder, std::string_view pattern) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected(fill(pattern, folder.string(), ec.message()));
+  return {};
+}
+
+// Steps 1 and 2: folders, selection, and the merged description.
+std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest& request,
+                                                             PreparedLaunch& out) {
+  const auto settings = settings::load_settings_from_disk();
+  auto root = app::game_data_migrate::game_root_from_directory_setting(settings.game_directory);
+  if (!root) return std::unexpected(root.error());
+  out.game_root = *root;
+  auto libraries = app::paths::libraries_dir();
+  if (!libraries) return std::unexpected(libraries.error());
+  auto versions = app::paths::versions_dir();
+  if (!versions) return std::unexpected(versions.error());
+  out.libraries_dir = *libraries;
+  out.versions_dir = *versions;
+  out.instance_id = profiles::read_selected_profile_id();
+  out.game_dir = profiles::selected_instance_dir().value_or(out.game_root);
+
+  const versions::Fetcher fetch;
+  auto loaded =
+      prep::load_version_detail(fetch, out.versions_dir, request.version_id, request.version_url);
+  if (!loaded) return std::unexpected(loaded.error());
+  out.detail = std::move(loaded->detail);
+  out.fabric_profile = loaded->fabric_profile;
+  if (auto merged = prep::merge_parent_version(fetch, out.versions_dir, out.detail); !merged)
+    return merged;
+  out.base_id = out.detail.inheritsFrom.value_or(request.version_id);
+  return {};
+}
+
+// Step 3: the client jar must be there for a version with assets and for a loader profile.
+std::expected<void, std::string> resolve_client_jar(const LaunchRequest& request,
+                                                    PreparedLaunch& out) {
+  const auto parent = prep::usable_parent_id(out.detail);
+  auto jar =
+      prep::resolve_client_jar_path(out.game_root, out.versions_dir, request.version_id, parent);
+  out.client_jar =
+      jar ? *jar : out.game_root / (std::string(parent.value_or(request.version_id)) + ".jar");
+  const bool present = regular_file_at(out.client_jar);
+  if (out.detail.assetIndex && !present)
+    return std::unexpected("Версия не установлена. Сначала нажмите «Установить».");
+  if (out.fabric_profile && !present)
+    return std::unexpected(
+        fill("Не найден client.jar для Fabric (ожидался «{}.jar» или «{}.jar» в папке игры). "
+             "Переустановите версию.",
+             out.detail.inheritsFrom.value_or(request.version_id), request.version_id));
+  return {};
+}
+
+// Step 4: the join address and the flags that follow from it.
+void resolve_join(const LaunchRequest& request, PreparedLaunch& out) {
+  if (request.server_address) {
+    const std::string_view trimmed = infra::text::trim(*request.server_address);
+    if (!trimmed.empty()) out.join_address = std::string(trimmed);
+  }
+  std::cerr << "[Launch] server_address(raw)="
+            << infra::debug_form::debug_optional(request.server_address)
+            << " join_address=" << infra::debug_form::debug_optional(out.join_address) << '\n';
+  out.features = arguments::launch_features_for(out.join_address, request.version_id, out.base_id);
+  out.forge = version_types::is_forge_profile(request.version_id, out.detail.mainClass,
+                                              out.detail.libraries);
+}
+
+// Step 9: the game folder (and Fabric's remapped-jar folder).
+std::expected<void, std::string> prepare_game_dir(const PreparedLaunch& out) {
+  if (!infra::utf8::is_valid(out.game_dir.native()))
+    return std::unexpected("Путь к папке игры не в UTF-8");
+  if (auto made = create_folder(out.game_dir, "Не удалось создать папку сборки/игры: {} — {}");
+      !made)
+    return made;
+  if (out.fabric_profile)
+    return create_folder(out.game_dir / ".fabric" / "remappedJars",
+                         "Не удалось подготовить папки Fabric (remappedJars): {} — {}");
+  return {};
+}
+
+}  // namespace
+
+std::expected<PreparedLaunch, std::string> prepare_launch(shell::AppHandle& app,
+                                                          const LaunchRequest& request) {
+  // The id names folders and files under the versions folder, whatever source the
+  // description comes from.
+  if (auto valid = app::paths::validate_path_component(request.version_id); !valid)
+    return std::unexpected(valid.error());
+  PreparedLaunch out;
+  if (auto done = resolve_folders_and_version(request, out); !done)
+    return std::unexpected(done.error());
+  if (auto done = resolve_client_jar(request, out); !done) return std::unexpected(done.error());
+  resolve_join(request, out);
+
+  if (auto done = prep::ensure_library_artifacts_present_for_launch(
+          app, out.detail, out.libraries_dir, request.version_id);
+      !done)
+    return std::unexpected(done.error());
+  auto classpath =
+      prep::build_launch_classpath(out.detail, out.libraries_dir, out.base_id, out.client_jar);
+  if (!classpath) return std::unexpected(classpath.error());
+  if (auto done = prep::ensure_lwjgl_fallback_for_modern_versions(app, *classpath,
+                                                                  out.libraries_dir, out.base_id);
+      !done)
+    return std::unexpected(done.error());
+  out.classpath = classpath->entries();
+  out.classpath_text = prep::classpath_text(out.classpath);
+
+  if (auto done = prepare_game_dir(out); !done) return std::unexpected(done.error());
+  auto natives = prep::prepare_natives_for_launch(app, out.detail, out.libraries_dir,
+                                                  out.versions_dir, request.version_id);
+  if (!natives) return std::unexpected(natives.error());
+  out.natives_dir = *natives;
+
+  out.assets_dir = out.game_root / "assets";
+  std::error_code ignored;
+  fs::create_directories(out.assets_dir, ignored);
+  return out;
+}
+
+}  // namespace services::game::launcher::launch

@@ -1,0 +1,83 @@
+#include "services/game/launcher/process/exit_watcher.hpp"
+
+#include <optional>
+#include <thread>
+
+#include "models/events.hpp"
+#include "services/game/launcher/process/state.hpp"
+#include "services/game/profiles/playtime.hpp"
+
+namespace services::game::launcher::process {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Payload>
+void emit(shell::AppHandle& app, const Payload& payload) {
+  try {
+    app.emit(Payload::event_name, models::events::to_json(payload));
+  } catch (...) {
+  }
+}
+
+void emit_playtime(shell::AppHandle& app, const std::optional<profiles::PlaytimeStep>& step) {
+  if (!step) return;
+  emit(app, models::events::PlaytimeUpdatedPayload{step->profile_id, step->delta_seconds,
+                                                   step->total_seconds});
+}
+
+std::optional<std::int32_t> exit_code_of(
+    const std::expected<std::optional<platform::ExitStatus>, std::string>& status) {
+  if (!status || !*status) return std::nullopt;
+  return (*status)->code;  // none when a signal ended it
+}
+
+void reopen_launcher_window(shell::AppHandle& app) {
+  if (!REOPEN_LAUNCHER_ON_GAME_EXIT.exchange(false, std::memory_order_acq_rel)) return;
+  try {
+    if (auto main = app.window("main")) {
+      main->show();
+      main->set_focus();
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void watch_until_exit(shell::AppHandle& app, platform::ChildProcess& child,
+                      const WatchTiming& timing) {
+  Clock::time_point last_flush = Clock::now();
+  std::optional<std::int32_t> exit_code;
+  for (;;) {
+    auto status = child.try_wait();
+    if (!status || *status) {
+      exit_code = exit_code_of(status);
+      break;
+    }
+    if (Clock::now() - last_flush >= timing.flush_every) {
+      emit_playtime(app, profiles::flush_active_playtime());
+      last_flush = Clock::now();
+    }
+    std::this_thread::sleep_for(timing.poll);
+  }
+  // The session is closed before the id is cleared: once the id is gone a new launch may start
+  // its own session, which this game's last step must not close.
+  const auto last_step = profiles::finish_playtime_session();
+  std::uint64_t own = child.pid();
+  GAME_PROCESS_PID.compare_exchange_strong(own, 0, std::memory_order_acq_rel);
+  emit(app, models::events::GameProcessExitedPayload{exit_code});
+  emit_playtime(app, last_step);
+  reopen_launcher_window(app);
+  (void)child.take_stdout();
+  (void)child.take_stderr();
+  GAME_SUPERVISED.store(false, std::memory_order_release);
+}
+
+void start_exit_watcher(shell::AppHandle& app, platform::ChildProcess child, WatchTiming timing) {
+  std::thread([&app, child = std::move(child), timing]() mutable {
+    watch_until_exit(app, child, timing);
+  }).detach();
+}
+
+}  // namespace services::game::launcher::process

@@ -1,0 +1,25 @@
+#pragma once
+// The exit watcher of a running game: polls the process, saves playtime as it goes, and when
+// the game ends saves the last playtime, clears the running game's id, announces the exit and
+// brings back the launcher window if the launch hid it.
+#include <chrono>
+
+#include "platform/child_process.hpp"
+#include "shell/app_handle.hpp"
+
+namespace services::game::launcher::process {
+
+struct WatchTiming {
+  std::chrono::milliseconds poll{1000};
+  std::chrono::seconds flush_every{30};
+};
+
+// Runs the watch on the calling thread until the game has ended and every exit step is done.
+void watch_until_exit(shell::AppHandle& app, platform::ChildProcess& child,
+                      const WatchTiming& timing = {});
+
+// The same on a detached thread. The handle must outlive the game.
+void start_exit_watcher(shell::AppHandle& app, platform::ChildProcess child,
+                        WatchTiming timing = {});
+
+}  // namespace services::game::launcher::process

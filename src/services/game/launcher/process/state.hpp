@@ -1,0 +1,18 @@
+#pragma once
+// The process-wide state of the launcher's running game. Loads use acquire ordering, stores
+// and swaps release or acquire-release ordering.
+#include <atomic>
+#include <cstdint>
+
+namespace services::game::launcher::process {
+
+// The id of the game this launcher started; 0 means none.
+inline std::atomic<std::uint64_t> GAME_PROCESS_PID{0};
+// Set when the launch hid the main window for the game; the exit watcher shows it again.
+inline std::atomic<bool> REOPEN_LAUNCHER_ON_GAME_EXIT{false};
+// True from the spawn until the exit watcher has finished every exit step (playtime saved,
+// id cleared, window restored). A new launch waits for it, so it can never have its playtime
+// session or its id taken over by the previous game's watcher.
+inline std::atomic<bool> GAME_SUPERVISED{false};
+
+}  // namespace services::game::launcher::process

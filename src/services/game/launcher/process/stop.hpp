@@ -1,0 +1,9 @@
+#pragma once
+// Stopping the launcher's game on the user's request.
+namespace services::game::launcher::process {
+
+// Clears the recorded id and kills that process; the exit watcher then reports its end. Does
+// nothing when no game is recorded or it has already gone.
+void stop_game();
+
+}  // namespace services::game::launcher::process

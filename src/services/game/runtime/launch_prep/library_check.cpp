@@ -1,0 +1,85 @@
+#include "services/game/runtime/launch_prep/library_check.hpp"
+
+#include <iostream>
+
+#include "app/relative_path.hpp"
+#include "infra/endpoints.hpp"
+#include "infra/text.hpp"
+#include "services/game/library_rules.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
+
+namespace services::game::runtime::launch_prep {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_hex(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+void remove_quietly(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+}  // namespace
+
+bool keep_present_file(const fs::path& file, const std::optional<std::string>& expected_sha1) {
+  std::error_code ec;
+  const auto status = fs::status(file, ec);
+  if (ec || !fs::exists(status)) return false;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size == 0) {
+    remove_quietly(file);
+    return false;
+  }
+  if (!expected_sha1) return true;
+  auto actual = downloads::sha1_hex_of_file(file);
+  if (actual && same_hex(*actual, *expected_sha1)) return true;
+  remove_quietly(file);
+  return false;
+}
+
+std::string artifact_url(std::string_view url, std::string_view path) {
+  if (!infra::text::trim(url).empty()) return std::string(url);
+  return infra::endpoints::url(infra::endpoints::MAVEN_MIRROR) + "/" + std::string(path);
+}
+
+std::expected<void, std::string> download_for_launch(const infra::http::Client& client,
+                                                     std::string url, const fs::path& file,
+                                                     std::optional<std::string> sha1,
+                                                     downloads::DownloadProgress& progress) {
+  auto done = downloads::download_file_checked(
+      client, {std::move(url), file, std::move(sha1), LAUNCH_DOWNLOAD_ATTEMPTS}, progress);
+  progress.flush();
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
+    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    const fs::path& libraries_dir, std::string_view version_id) {
+  const infra::http::Client client = infra::http::http_client_for_binary_download();
+  downloads::DownloadProgress progress(std::string(version_id), 0, downloads::emit_to(app));
+  for (const auto& library : detail.libraries) {
+    if (!library_rules::library_applies(library) || !library.downloads.artifact) continue;
+    const auto& artifact = *library.downloads.artifact;
+    auto file = app::paths::join_inside(libraries_dir, artifact.path);
+    if (!file) return std::unexpected(file.error());
+    if (keep_present_file(*file, artifact.sha1)) continue;
+    std::cerr << "[Launch] Missing/corrupt library artifact, downloading: " << file->string()
+              << '\n';
+    auto done = download_for_launch(client, artifact_url(artifact.url, artifact.path), *file,
+                                    artifact.sha1, progress);
+    if (!done) return done;
+  }
+  return {};
+}
+
+}  // namespace services::game::runtime::launch_prep

@@ -1,0 +1,95 @@
+#include "services/game/runtime/launch_prep/natives_prep.hpp"
+
+#include <iostream>
+
+#include "app/relative_path.hpp"
+#include "services/game/install/natives.hpp"
+#include "services/game/library_rules.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/runtime/downloads/natives_jar.hpp"
+#include "services/game/runtime/launch_prep/game_files.hpp"
+#include "services/game/runtime/launch_prep/library_check.hpp"
+#include "services/game/runtime/launch_prep/version_source.hpp"
+
+namespace services::game::runtime::launch_prep {
+namespace {
+
+namespace fs = std::filesystem;
+using version_types::Library;
+
+bool present(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// The library's native artifact jar when it is present (the first pass and both passes' (a)).
+void unpack_present_artifact(const Library& library, const fs::path& libraries_dir,
+                             const fs::path& natives_dir, std::string_view version_id) {
+  const auto& artifact = library.downloads.artifact;
+  if (!artifact || !library_rules::is_probably_native_jar_path(artifact->path)) return;
+  auto jar = app::paths::join_inside(libraries_dir, artifact->path);
+  if (jar && present(*jar))
+    install::extract_version_natives(*jar, natives_dir, version_id, library.name, artifact->path);
+}
+
+void first_pass(const version_types::VersionDetail& detail, const fs::path& libraries_dir,
+                const fs::path& natives_dir, std::string_view version_id) {
+  for (const Library& library : detail.libraries) {
+    if (!library_rules::library_applies(library)) continue;
+    unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
+    if (const auto* native = library_rules::resolve_native_artifact(library)) {
+      auto jar = app::paths::join_inside(libraries_dir, native->path);
+      if (jar && present(*jar))
+        install::extract_version_natives(*jar, natives_dir, version_id, library.name, native->path);
+    }
+  }
+}
+
+std::expected<void, std::string> second_pass(shell::AppHandle& app,
+                                             const version_types::VersionDetail& detail,
+                                             const fs::path& libraries_dir,
+                                             const fs::path& natives_dir,
+                                             std::string_view version_id) {
+  const infra::http::Client client = infra::http::http_client();
+  downloads::DownloadProgress progress(std::string(version_id), 0, downloads::emit_to(app));
+  for (const Library& library : detail.libraries) {
+    if (!library_rules::library_applies(library)) continue;
+    unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
+    const auto* native = library_rules::resolve_native_artifact(library);
+    if (!native) continue;
+    auto jar = app::paths::join_inside(libraries_dir, native->path);
+    if (!jar) return std::unexpected(jar.error());
+    if (!keep_present_file(*jar, std::nullopt)) {
+      auto done = download_for_launch(client, artifact_url(native->url, native->path), *jar,
+                                      native->sha1, progress);
+      if (!done) return done;
+    }
+    const fs::path into =
+        resolve_natives_extract_dir(natives_dir, version_id, library.name, native->path);
+    if (auto unpacked = downloads::extract_natives_jar(*jar, into); !unpacked)
+      std::cerr << "[Launch] Не удалось распаковать natives " << jar->string() << ": "
+                << unpacked.error() << '\n';
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> prepare_natives_for_launch(
+    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    const fs::path& libraries_dir, const fs::path& versions_dir, std::string_view version_id) {
+  const fs::path natives_dir = versions_dir / std::string(version_id) / "natives";
+  std::error_code ec;
+  fs::create_directories(natives_dir, ec);
+  if (ec) return std::unexpected("Не удалось создать папку natives при запуске: " + ec.message());
+
+  first_pass(detail, libraries_dir, natives_dir, version_id);
+  if (natives_dir_has_files(natives_dir)) return natives_dir;
+
+  if (auto done = second_pass(app, detail, libraries_dir, natives_dir, version_id); !done)
+    return std::unexpected(done.error());
+  if (natives_dir_has_files(natives_dir)) return natives_dir;
+  return resolve_natives_dir_for_launch(versions_dir, version_id, usable_parent_id(detail));
+}
+
+}  // namespace services::game::runtime::launch_prep

@@ -1,0 +1,152 @@
+#include "services/game/runtime/session/launch_account.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "app/paths.hpp"
+#include "infra/endpoints.hpp"
+#include "infra/text.hpp"
+#include "services/game/accounts/active_profile.hpp"
+#include "services/game/launcher/launch/dump.hpp"
+#include "services/game/runtime/launch_prep/offline_uuid.hpp"
+
+namespace services::game::runtime::session {
+namespace {
+
+namespace fs = std::filesystem;
+using models::launcher_account::Profile;
+
+constexpr std::string_view OFFLINE_JOIN_BLOCKED =
+    "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке "
+    "Аккаунты.";
+
+bool non_empty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+std::string without_dashes(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '-') out += c;
+  return out;
+}
+
+void fill_session(arguments::LaunchPlaceholderValues& v, bool offline) {
+  v.uuid = without_dashes(v.auth_uuid);
+  v.session = offline ? "offline" : "token:" + v.access_token + ":" + v.uuid;
+}
+
+bool starts_with_pk(const fs::path& jar) {
+  std::ifstream in(jar, std::ios::binary);
+  char head[2] = {};
+  return in.read(head, 2) && head[0] == 'P' && head[1] == 'K';
+}
+
+// A usable jar from an earlier launch, or the reason there is none. Fetching a new one comes
+// with the Ely.by sign-in; until then no source is tried.
+std::expected<fs::path, std::string> ensure_authlib_injector(
+    const std::expected<fs::path, std::string>& data_dir) {
+  if (!data_dir) return std::unexpected(data_dir.error());
+  const fs::path jar = *data_dir / "authlib" / "authlib-injector.jar";
+  std::error_code ec;
+  if (fs::exists(jar, ec) && starts_with_pk(jar)) return jar;
+  fs::remove(jar, ec);
+  return std::unexpected("no authlib-injector mirrors tried");
+}
+
+}  // namespace
+
+std::string dashed_uuid(std::string_view uuid) {
+  if (uuid.find('-') != std::string_view::npos || uuid.size() < 32) return std::string(uuid);
+  const std::string_view u = uuid.substr(0, 32);
+  return std::string(u.substr(0, 8)) + "-" + std::string(u.substr(8, 4)) + "-" +
+         std::string(u.substr(12, 4)) + "-" + std::string(u.substr(16, 4)) + "-" +
+         std::string(u.substr(20, 12));
+}
+
+std::string ely_authlib_api_root() {
+  return infra::endpoints::url(infra::endpoints::ELY_AUTH) + "/api/authlib-injector";
+}
+
+std::expected<LaunchAccount, std::string> launch_account_from_profile(
+    const Profile& profile, const AccountRequest& request,
+    const std::expected<fs::path, std::string>& data_dir) {
+  const bool joining =
+      request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
+  auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
+                  std::string_view note) {
+    launcher::launch::write_launch_auth_dump(request.game_dir, request.version_id,
+                                             request.raw_server_address, mode, user_type, has_token,
+                                             false, note);
+  };
+
+  LaunchAccount account;
+  auto& v = account.identity;
+  account.offline = !non_empty(profile.ely_access_token) || *profile.ely_access_token == "0";
+  if (non_empty(profile.ely_username))
+    v.player_name = *profile.ely_username;
+  else if (!profile.nickname.empty())
+    v.player_name = profile.nickname;
+  else
+    v.player_name = DEFAULT_PLAYER_NAME;
+  if (profile.ely_uuid)
+    v.auth_uuid = dashed_uuid(*profile.ely_uuid);
+  else
+    v.auth_uuid = account.offline ? launch_prep::offline_uuid_from_username(v.player_name)
+                                  : std::string(ZERO_UUID);
+  v.access_token = account.offline ? "offline" : *profile.ely_access_token;
+  v.user_type = account.offline ? "legacy" : "mojang";
+  fill_session(v, account.offline);
+
+  const bool ely_account =
+      !account.offline && profile.ely_uuid && !infra::text::trim(*profile.ely_uuid).empty();
+  if (!ely_account) {
+    const bool microsoft =
+        non_empty(profile.ms_access_token) || non_empty(profile.ms_refresh_token);
+    // A Microsoft session needs the Microsoft sign-in, which this build does not have yet:
+    // the session service answers "no session", so a cached Minecraft session is not trusted.
+    if (!microsoft && profile.mc_username && profile.mc_uuid && non_empty(profile.mc_access_token))
+      arguments::apply_ms_session(v, *profile.mc_username, *profile.mc_uuid,
+                                  *profile.mc_access_token);
+    if (microsoft && !v.microsoft_session) {
+      dump("microsoft", "msa", false,
+           joining ? "blocked_friend_world_ms_refresh_failed" : "blocked_ms_session_unavailable");
+      return std::unexpected(
+          "Не удалось обновить сессию Microsoft (сессия Microsoft недоступна). Войдите снова "
+          "через Microsoft на вкладке Аккаунты.");
+    }
+  }
+
+  if (v.microsoft_session)
+    account.auth_mode = "microsoft";
+  else if (v.access_token.empty() || v.access_token == "offline")
+    account.auth_mode = "offline";
+  else
+    account.auth_mode = "ely";
+  account.has_access_token = !v.access_token.empty() && v.access_token != "offline";
+  if (account.auth_mode == "offline" && joining) {
+    dump("offline", v.user_type, account.has_access_token, "blocked_friend_world_offline");
+    return std::unexpected(std::string(OFFLINE_JOIN_BLOCKED));
+  }
+
+  if (!v.microsoft_session && account.has_access_token) {
+    auto jar = ensure_authlib_injector(data_dir);
+    if (!jar) {
+      dump(account.auth_mode, v.user_type, account.has_access_token,
+           joining ? "blocked_friend_world_authlib_missing" : "blocked_ely_authlib_missing");
+      return std::unexpected("Для аккаунта Ely.by нужен authlib-injector: " + jar.error());
+    }
+    std::string shown = jar->string();
+    std::ranges::replace(shown, '\\', '/');
+    std::cerr << "[ElyAuth] Используется authlib-injector: " << shown << '\n';
+    account.authlib_injector_jar = *jar;
+  }
+  return account;
+}
+
+std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request) {
+  auto profile = accounts::get_profile();
+  return launch_account_from_profile(profile ? *profile : Profile{}, request,
+                                     app::paths::launcher_data_dir());
+}
+
+}  // namespace services::game::runtime::session

@@ -1,0 +1,52 @@
+#pragma once
+// The account step of a launch: the active account becomes the identity the game starts with
+// (offline name and name-derived UUID, an Ely.by profile, or a cached Minecraft session), and
+// launches that cannot work are refused (an offline join, a Microsoft account without a
+// session, an Ely.by account without authlib-injector) after a dump of why.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/launcher_account.hpp"
+#include "services/game/arguments/placeholders.hpp"
+
+namespace services::game::runtime::session {
+
+inline constexpr std::string_view ZERO_UUID = "00000000-0000-0000-0000-000000000000";
+inline constexpr std::string_view DEFAULT_PLAYER_NAME = "Player";
+
+struct AccountRequest {
+  std::filesystem::path game_dir;  // where the blocked-launch dump goes first
+  std::string version_id;
+  std::optional<std::string> raw_server_address;
+};
+
+struct LaunchAccount {
+  // Only the identity fields are filled: player name, both UUID forms, access token, user
+  // type, session text and the Microsoft-session flag.
+  arguments::LaunchPlaceholderValues identity;
+  bool offline = false;
+  std::string auth_mode;  // "microsoft", "offline" or "ely"
+  bool has_access_token = false;
+  std::optional<std::filesystem::path> authlib_injector_jar;  // an Ely.by launch only
+};
+
+// 32 characters grouped 8-4-4-4-12 with "-" (extra characters dropped); a text with a "-" or
+// shorter than 32 characters stays as it is.
+std::string dashed_uuid(std::string_view uuid);
+
+// The step over a given profile; the authlib-injector jar is looked for under the launcher
+// data folder `data_dir` (its error fails only an Ely.by launch).
+std::expected<LaunchAccount, std::string> launch_account_from_profile(
+    const models::launcher_account::Profile& profile, const AccountRequest& request,
+    const std::expected<std::filesystem::path, std::string>& data_dir);
+
+// The step over the active account (a profile that cannot be read counts as the empty one).
+std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request);
+
+// The Ely.by API root handed to authlib-injector.
+std::string ely_authlib_api_root();
+
+}  // namespace services::game::runtime::session

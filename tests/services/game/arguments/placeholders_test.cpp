@@ -1,0 +1,128 @@
+#include "services/game/arguments/placeholders.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace services::game::arguments;
+using Strings = std::vector<std::string>;
+
+LaunchPlaceholderValues sample() {
+  LaunchPlaceholderValues v;
+  v.game_dir = "/games/My Pack";
+  v.natives_dir = "/v/natives";
+  v.classpath = "a.jar:b.jar";
+  v.library_dir = "/libs";
+  v.assets_dir = "/assets";
+  v.assets_index_name = "17";
+  v.version_name = "1.21";
+  v.player_name = "Steve";
+  v.auth_uuid = "0a1b2c3d-0000-1111-2222-333344445555";
+  v.uuid = "0a1b2c3d000011112222333344445555";
+  v.access_token = "SECRET-TOKEN";
+  v.user_type = "mojang";
+  v.session = "token:SECRET-TOKEN:0a1b2c3d000011112222333344445555";
+  v.quick_play_path = "/games/My Pack/quickPlay/qrnl-log.json";
+  return v;
+}
+
+TEST(ReplaceLaunchPlaceholders, EveryKey) {
+  LaunchPlaceholderValues v = sample();
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"${game_directory}|${gameDir}|${gameDir}", "/games/My Pack|/games/My Pack|/games/My Pack"},
+      {"${natives}|${natives_directory}", "/v/natives|/v/natives"},
+      {"${classpath}|${library_directory}|${classpath_separator}", "a.jar:b.jar|/libs|:"},
+      {"${assetsDir}|${assets_root}|${assets_index_name}", "/assets|/assets|17"},
+      {"${version_name}|${version}|${version_type}", "1.21|1.21|release"},
+      {"${auth_player_name}|${username}|${userName}", "Steve|Steve|Steve"},
+      {"${auth_uuid}|${uuid}",
+       "0a1b2c3d-0000-1111-2222-333344445555|0a1b2c3d000011112222333344445555"},
+      {"${auth_access_token}|${accessToken}", "SECRET-TOKEN|SECRET-TOKEN"},
+      {"${userType}|${user_type}", "mojang|mojang"},
+      {"${auth_session}", "token:SECRET-TOKEN:0a1b2c3d000011112222333344445555"},
+      {"${session}=${sessionId}",
+       "token:SECRET-TOKEN:0a1b2c3d000011112222333344445555="
+       "token:SECRET-TOKEN:0a1b2c3d000011112222333344445555"},
+      {"${clientid}|${auth_xuid}|${is_demo_user}", "quarnel4||false"},
+      {"${launcher_name}/${launcher_version}", "Quarnel/2.0.0"},
+      {"[${quickPlayPath}|${quickPlaySingleplayer}|${quickPlayMultiplayer}|${quickPlayRealms}]",
+       "[|||]"},
+      {"${resolution_width} ${unknown", "${resolution_width} ${unknown"},
+      {"$${gameDir}}", "$/games/My Pack}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(replace_launch_placeholders(c.text, v), c.expected);
+  }
+  v.join_address = "mc.example.org:25570";
+  v.microsoft_session = true;
+  v.microsoft_client_id = "11111111-2222-3333-4444-555555555555";
+  EXPECT_EQ(replace_launch_placeholders("${quickPlayPath} ${quickPlayMultiplayer} ${clientid}", v),
+            "/games/My Pack/quickPlay/qrnl-log.json mc.example.org:25570 "
+            "11111111-2222-3333-4444-555555555555");
+  v.assets_index_name.reset();
+  EXPECT_EQ(replace_launch_placeholders("<${assets_index_name}>", v), "<>");
+}
+
+// A value that looks like a key must stay literal: a name or folder chosen by the user must not
+// pull the token (or anything else) into another argument.
+TEST(ReplaceLaunchPlaceholders, ValuesAreNeverScannedAgain) {
+  LaunchPlaceholderValues v = sample();
+  v.game_dir = "/instances/${auth_access_token}";
+  v.player_name = "${accessToken}${session}";
+  v.version_name = "${gameDir}";
+  EXPECT_EQ(replace_launch_placeholders("--gameDir=${gameDir}", v),
+            "--gameDir=/instances/${auth_access_token}");
+  EXPECT_EQ(replace_launch_placeholders("${auth_player_name}", v), "${accessToken}${session}");
+  EXPECT_EQ(replace_launch_placeholders("${version}", v), "${gameDir}");
+  EXPECT_EQ(
+      expand_legacy_arguments("--username ${auth_player_name} --gameDir ${game_directory}", v),
+      (Strings{"--username", "${accessToken}${session}", "--gameDir",
+               "/instances/${auth_access_token}"}));
+}
+
+TEST(ExpandLegacyArguments, SplitsBeforeFilling) {
+  const LaunchPlaceholderValues v = sample();
+  EXPECT_EQ(expand_legacy_arguments("  --username ${auth_player_name}  --gameDir\t${gameDir}\n", v),
+            (Strings{"--username", "Steve", "--gameDir", "/games/My Pack"}));
+  // U+3000 IDEOGRAPHIC SPACE and U+00A0 are white space too; "é" is not.
+  EXPECT_EQ(expand_legacy_arguments("a\u3000b\u00a0\u00e9", v), (Strings{"a", "b", "\u00e9"}));
+  EXPECT_EQ(expand_legacy_arguments(" \t ", v), Strings{});
+}
+
+TEST(ApplyMsSession, DashesAndSessionText) {
+  struct Case {
+    const char* uuid;
+    const char* auth_uuid;
+    const char* undashed;
+  } cases[] = {
+      {"0123456789abcdef0123456789abcdef", "01234567-89ab-cdef-0123-456789abcdef",
+       "0123456789abcdef0123456789abcdef"},
+      {"01234567-89ab-cdef-0123-456789abcdef", "01234567-89ab-cdef-0123-456789abcdef",
+       "0123456789abcdef0123456789abcdef"},
+      {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcde",
+       "0123456789abcdef0123456789abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uuid);
+    LaunchPlaceholderValues v = sample();
+    apply_ms_session(v, "Alex", c.uuid, "MC-TOKEN");
+    EXPECT_EQ(v.player_name, "Alex");
+    EXPECT_EQ(v.auth_uuid, c.auth_uuid);
+    EXPECT_EQ(v.uuid, c.undashed);
+    EXPECT_EQ(v.access_token, "MC-TOKEN");
+    EXPECT_EQ(v.user_type, "msa");
+    EXPECT_TRUE(v.microsoft_session);
+    EXPECT_EQ(v.session, std::string("token:MC-TOKEN:") + c.undashed);
+  }
+}
+
+TEST(QuickPlayLogPath, UnderTheGameFolderWithForwardSlashes) {
+  EXPECT_EQ(quick_play_log_path("/games/pack"), "/games/pack/quickPlay/qrnl-log.json");
+  EXPECT_EQ(quick_play_log_path("C:\\games\\pack"), "C:/games/pack/quickPlay/qrnl-log.json");
+}
+
+}  // namespace

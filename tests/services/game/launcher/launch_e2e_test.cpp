@@ -1,0 +1,277 @@
+// launch_game end to end: a version served by loopback fakes, installed, then launched for the
+// selected instance as a real Java process (the fake game), watched and stopped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "commands/registry.hpp"
+#include "fake_game.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "java_runtime/runtime_server.hpp"
+#include "services/game/install/vanilla.hpp"
+#include "services/game/launcher/launch/game_start.hpp"
+#include "services/game/launcher/process/state.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/selected_profile.hpp"
+#include "services/game/runtime/launch_prep/offline_uuid.hpp"
+#include "services/game/settings/java.hpp"
+#include "services/java/test_java.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto GENEROUS = 180s;
+
+class LaunchEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QUARNEL_MOJANG_META_URL", game.base_url().c_str(), 1);
+    setenv("QUARNEL_MOJANG_RESOURCES_URL", game.url("/resources").c_str(), 1);
+    setenv("QUARNEL_MAVEN_MIRROR_URL", game.url("/mirror").c_str(), 1);
+    runtimes.publish("java-runtime-gamma", runtime_tests::ready_runtime_files(17));
+    serve_game_version();
+
+    // Offline account, the machine's JDK as the chosen Java, one selected instance.
+    fakes::write_file(runtimes.home.launcher_dir() / "profile.json", R"({"nickname": "Steve"})");
+    models::java::JavaSettings java;
+    java.java_path = java_tests::real_java();
+    ASSERT_TRUE(services::game::settings::save_java_settings(java).has_value());
+    services::game::profiles::NewInstance request;
+    request.name = "Fake";
+    request.game_version = "1.20.1";
+    request.loader = "vanilla";
+    auto instance = services::game::profiles::create_profile_impl(request);
+    ASSERT_TRUE(instance.has_value()) << instance.error();
+    instance_id = instance->id;
+    instance_dir = instance->directory;
+    ASSERT_TRUE(services::game::profiles::set_selected_profile(instance_id).has_value());
+    root = runtimes.home.launcher_dir() / "game";
+  }
+
+  void serve_game_version() {
+    const std::string client = launch_test::build_fake_game_jar();
+    ASSERT_FALSE(client.empty());
+    game.on_get("/client.jar", {fakes::Reply::ok(client)});
+    game.on_get("/maven/" + LIBRARY_PATH, {fakes::Reply::ok(library)});
+    game.on_get("/maven/" + GLFW_PATH, {fakes::Reply::ok(library)});
+    game.on_get("/maven/" + GLFW_NATIVES_PATH, {fakes::Reply::ok(glfw_natives)});
+    game.on_get("/indexes/fake.json", {fakes::Reply::ok(R"({"objects": {}})")});
+    const json version = {
+        {"id", "1.20.1"},
+        {"mainClass", "fakegame.Main"},
+        {"downloads",
+         {{"client",
+           {{"url", game.url("/client.jar")},
+            {"sha1", runtime_tests::sha1_of(client)},
+            {"size", client.size()}}}}},
+        {"assetIndex", {{"id", "fake"}, {"url", game.url("/indexes/fake.json")}, {"totalSize", 0}}},
+        {"assets", "fake"},
+        {"javaVersion", {{"component", "java-runtime-gamma"}, {"majorVersion", 17}}},
+        {"libraries",
+         json::array({library_entry("com.example:helper:1.0", LIBRARY_PATH, library),
+                      library_entry("org.lwjgl:lwjgl-glfw:3.3.1", GLFW_PATH, library),
+                      library_entry("org.lwjgl:lwjgl-glfw:3.3.1:natives-linux", GLFW_NATIVES_PATH,
+                                    glfw_natives, "linux"),
+                      library_entry("org.lwjgl:lwjgl-glfw:3.3.1:natives-macos",
+                                    "org/lwjgl/lwjgl-glfw/3.3.1/lwjgl-glfw-3.3.1-natives-macos.jar",
+                                    glfw_natives, "osx")})},
+        {"arguments",
+         {{"jvm", json::array({json::object({{"rules", json::array({{{"action", "allow"},
+                                                                     {"os", {{"name", "osx"}}}}})},
+                                             {"value", "-XstartOnFirstThread"}}),
+                               "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"})},
+          {"game",
+           json::array(
+               {"--username", "${auth_player_name}", "--uuid", "${auth_uuid}", "--accessToken",
+                "${auth_access_token}", "--userType", "${user_type}", "--version",
+                "${version_name}", "--assetIndex", "${assets_index_name}",
+                json::object({{"rules", json::array({{{"action", "allow"},
+                                                      {"features", {{"is_demo_user", true}}}}})},
+                              {"value", "--demo"}})})}}}};
+    game.on_get("/versions/1.20.1.json", {fakes::Reply::ok(version.dump())});
+    game.on_get("/mc/game/version_manifest_v2.json",
+                {fakes::Reply::ok(json{
+                    {"versions", json::array({{{"id", "1.20.1"},
+                                               {"type", "release"},
+                                               {"url", game.url("/versions/1.20.1.json")},
+                                               {"releaseTime", "2023-06-12T13:25:51+00:00"}}})}}
+                                      .dump())});
+  }
+
+  json library_entry(const std::string& name, const std::string& path, const std::string& bytes,
+                     const char* only_on = nullptr) {
+    json entry = {{"name", name},
+                  {"downloads",
+                   {{"artifact",
+                     {{"path", path},
+                      {"url", game.url("/maven/" + path)},
+                      {"sha1", runtime_tests::sha1_of(bytes)},
+                      {"size", bytes.size()}}}}}};
+    if (only_on) entry["rules"] = json::array({{{"action", "allow"}, {"os", {{"name", only_on}}}}});
+    return entry;
+  }
+
+  // A custom version over 1.20.1, with 1.20.1 installed but its JSON and library gone: the
+  // launch must fetch the parent through the manifest and the library again.
+  void install_custom_version() {
+    auto installed =
+        services::game::install::install_version(app, "1.20.1", game.url("/versions/1.20.1.json"));
+    ASSERT_TRUE(installed.has_value()) << installed.error();
+    fs::remove(root / "versions/1.20.1/1.20.1.json");
+    fs::remove(root / "libraries" / LIBRARY_PATH);
+    fakes::write_file(root / "versions/custom/custom.json",
+                      R"({"inheritsFrom": "1.20.1", "mainClass": "fakegame.Main",
+                          "arguments": {"game": ["--gameTitle", "${version_name} for ${auth_player_name}"]}})");
+  }
+
+  commands::Result call(const std::string& name, json args = json::object()) {
+    const commands::Command* command = table.find(name);
+    EXPECT_NE(command, nullptr) << name;
+    if (!command) return std::unexpected("no command");
+    return command->handler(commands::Args(name, args), context);
+  }
+
+  // Waits (polling, generously) until `ready` holds for the recorded events.
+  void wait_for(const std::function<bool()>& ready, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + GENEROUS;
+    while (!ready()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out waiting for " << what;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  std::size_t count(std::string_view event) const { return app.events_named(event).size(); }
+  std::vector<json> payloads(std::string_view event) const {
+    std::vector<json> out;
+    for (const auto& e : app.events_named(event)) out.push_back(json::parse(e.payload));
+    return out;
+  }
+  bool console_has(const std::string& line, const std::string& source) const {
+    for (const json& p : payloads("game-console-line"))
+      if (p["line"] == line && p["source"] == source) return true;
+    return false;
+  }
+  std::size_t index_of(std::string_view event, std::size_t nth) const {
+    std::size_t seen = 0;
+    const auto all = app.events();
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i].name == event && seen++ == nth) return i;
+    return all.size();
+  }
+
+  inline static const std::string LIBRARY_PATH = "com/example/helper/1.0/helper-1.0.jar";
+  inline static const std::string GLFW_PATH = "org/lwjgl/lwjgl-glfw/3.3.1/lwjgl-glfw-3.3.1.jar";
+  inline static const std::string GLFW_NATIVES_PATH =
+      "org/lwjgl/lwjgl-glfw/3.3.1/lwjgl-glfw-3.3.1-natives-linux.jar";
+  const std::string library = install_test::make_zip({{"helper.txt", "a library"}});
+  const std::string glfw_natives = install_test::make_zip(
+      {{"META-INF/MANIFEST.MF", "m"}, {"linux/x64/liblwjgl_glfw.so", "native code"}});
+  runtime_tests::RuntimeService runtimes;  // the isolated home and the Java runtime index
+  fakes::FakeServer game;
+  // Game threads may still be finishing when a test ends; the handle outlives them.
+  fakes::RecordingAppHandle& app = *new fakes::RecordingAppHandle();
+  app::PendingMrpackOpen mrpack;
+  app::PendingProfileLaunch profile_launch;
+  commands::CommandTable table = commands::build_command_table();
+  commands::Context context{app, mrpack, profile_launch};
+  std::string instance_id;
+  fs::path instance_dir;
+  fs::path root;
+};
+
+TEST_F(LaunchEndToEnd, LaunchesTheSelectedInstanceAndReportsItsExitAndPlaytime) {
+  install_custom_version();
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 3");
+
+  auto answer = call("launch_game", {{"versionId", "custom"}, {"serverAddress", "   "}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_TRUE(answer->is_null());
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+  wait_for([&] { return count("playtime-updated") == 1; }, "the playtime");
+
+  // The exit carries the game's code; playtime follows it; last played came at the start.
+  EXPECT_EQ(payloads("game-process-exited")[0], json({{"exit_code", 3}}));
+  EXPECT_GT(index_of("playtime-updated", 0), index_of("game-process-exited", 0));
+  const json playtime = payloads("playtime-updated")[0];
+  EXPECT_EQ(playtime["profile_id"], instance_id);
+  EXPECT_GE(playtime["delta_seconds"].get<int>(), 1);
+  EXPECT_EQ(playtime["total_seconds"], playtime["delta_seconds"]);
+  ASSERT_EQ(count("last-played-updated"), 1u);
+  EXPECT_EQ(payloads("last-played-updated")[0]["profile_id"], instance_id);
+  EXPECT_LT(index_of("last-played-updated", 0), index_of("game-process-exited", 0));
+
+  // The console shows what the filter keeps and drops the chatter.
+  EXPECT_TRUE(console_has("Fake game ready", "stdout"));
+  EXPECT_TRUE(console_has("a line on standard error", "stderr"));
+  EXPECT_FALSE(console_has("SLF4J: noise the console drops", "stdout"));
+  EXPECT_FALSE(console_has("[12:00:00] [main/INFO]: chatter the console drops", "stdout"));
+  EXPECT_TRUE(console_has("[Launch] Запуск custom (" + java_tests::real_java() + ")", "stdout"));
+
+  // What the game was started with: the instance folder, the classpath in order, the offline
+  // identity, and the arguments the rules allow on this host.
+  const auto report = launch_test::read_report(instance_dir);
+  EXPECT_EQ(fs::path(report.cwd), fs::canonical(instance_dir));
+  EXPECT_EQ(report.classpath, (root / "libraries" / LIBRARY_PATH).string() + ":" +
+                                  (root / "libraries" / GLFW_PATH).string() + ":" +
+                                  (root / "1.20.1.jar").string());
+  EXPECT_EQ(fakes::read_file(root / "versions/custom/natives/linux/x64/liblwjgl_glfw.so"),
+            "native code");
+  EXPECT_FALSE(fs::exists(root / "versions/custom/natives/META-INF"));
+  const std::string uuid =
+      services::game::runtime::launch_prep::offline_uuid_from_username("Steve");
+  EXPECT_EQ(report.args,
+            (std::vector<std::string>{"--username", "Steve", "--uuid", uuid, "--accessToken",
+                                      "offline", "--userType", "legacy", "--version", "custom",
+                                      "--assetIndex", "fake", "--gameTitle", "custom for Steve"}));
+  EXPECT_NE(std::ranges::find(report.jvm,
+                              "-Djava.library.path=" + (root / "versions/custom/natives").string()),
+            report.jvm.end());
+  EXPECT_EQ(std::ranges::find(report.jvm, "-XstartOnFirstThread"), report.jvm.end());
+  EXPECT_EQ(report.jvm.front().substr(0, 4), "-Xms");
+
+  // Missing pieces came from the fakes: the parent through the manifest, the library again.
+  EXPECT_EQ(game.count("GET", "/mc/game/version_manifest_v2.json"), 1u);
+  EXPECT_EQ(game.count("GET", "/maven/" + LIBRARY_PATH), 2u);
+  EXPECT_TRUE(fs::is_regular_file(instance_dir / "qrnl-last-launch-args.txt"));
+  EXPECT_FALSE(call("is_game_running_now")->get<bool>());
+}
+
+TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
+  install_custom_version();
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "wait");
+
+  // Two launches at once: the lock lets one through, the other meets the running game.
+  commands::Result first, second_at_once;
+  std::thread a([&] { first = call("launch_game", {{"versionId", "custom"}}); });
+  std::thread b([&] { second_at_once = call("launch_game", {{"versionId", "custom"}}); });
+  a.join();
+  b.join();
+  ASSERT_NE(first.has_value(), second_at_once.has_value());
+  const auto& refused = first.has_value() ? second_at_once : first;
+  EXPECT_EQ(refused.error(), services::game::launcher::launch::ALREADY_RUNNING_HERE);
+  wait_for([&] { return console_has("Fake game ready", "stdout"); }, "the game to start");
+  EXPECT_TRUE(call("is_game_running_now")->get<bool>());
+
+  auto second = call("launch_game", {{"versionId", "custom"}});
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), services::game::launcher::launch::ALREADY_RUNNING_HERE);
+
+  auto stopped = call("stop_game");
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_TRUE(stopped->is_null());
+  wait_for([&] { return count("game-process-exited") == 1; }, "the stopped game's exit");
+  // Killed by a signal: the game has no exit code.
+  EXPECT_EQ(payloads("game-process-exited")[0], json({{"exit_code", nullptr}}));
+  EXPECT_FALSE(call("is_game_running_now")->get<bool>());
+  wait_for([] { return !services::game::launcher::process::GAME_SUPERVISED.load(); },
+           "the watcher to finish");
+  EXPECT_TRUE(call("stop_game").has_value());  // nothing to stop: still answers null
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "services/game/runtime/session/launch_account.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fakes/temp_dir.hpp"
+#include "services/game/accounts/active_profile.hpp"
+#include "services/game/runtime/launch_prep/offline_uuid.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using models::launcher_account::Profile;
+using namespace services::game::runtime::session;
+
+class LaunchAccountStep : public ::testing::Test {
+ protected:
+  // The launch has created the game folder by the time this step runs.
+  void SetUp() override { fs::create_directories(home / "game-dir"); }
+  std::expected<LaunchAccount, std::string> run(const Profile& p,
+                                                std::optional<std::string> server = {}) {
+    return launch_account_from_profile(p, {home / "game-dir", "1.20.1", std::move(server)},
+                                       home.launcher_dir());
+  }
+  std::string dump() const { return fakes::read_file(home / "game-dir/qrnl-last-launch-args.txt"); }
+  fakes::IsolatedHome home;
+};
+
+TEST_F(LaunchAccountStep, OfflineAccountPlaysAsItsNameWithTheNameDerivedUuid) {
+  Profile p;
+  p.nickname = "Steve";
+  p.ely_access_token = "0";  // counts as no token
+  auto a = run(p, "   ");
+  ASSERT_TRUE(a.has_value()) << a.error();
+  EXPECT_EQ(a->identity.player_name, "Steve");
+  const std::string uuid =
+      services::game::runtime::launch_prep::offline_uuid_from_username("Steve");
+  EXPECT_EQ(a->identity.auth_uuid, uuid);
+  EXPECT_EQ(a->identity.uuid.find('-'), std::string::npos);
+  EXPECT_EQ(a->identity.access_token, "offline");
+  EXPECT_EQ(a->identity.user_type, "legacy");
+  EXPECT_EQ(a->identity.session, "offline");
+  EXPECT_EQ(a->auth_mode, "offline");
+  EXPECT_FALSE(a->has_access_token);
+  EXPECT_FALSE(a->authlib_injector_jar.has_value());
+
+  EXPECT_EQ(run(Profile{})->identity.player_name, "Player");
+}
+
+TEST_F(LaunchAccountStep, OfflineJoinIsRefusedAfterADump) {
+  Profile p;
+  p.nickname = "Steve";
+  auto a = run(p, "play.example:25565");
+  ASSERT_FALSE(a.has_value());
+  EXPECT_EQ(a.error(),
+            "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на "
+            "вкладке Аккаунты.");
+  EXPECT_NE(dump().find("blocked_friend_world_offline"), std::string::npos) << dump();
+}
+
+TEST_F(LaunchAccountStep, MicrosoftAccountWithoutASessionIsRefused) {
+  Profile p;
+  p.nickname = "x";
+  p.ms_refresh_token = "refresh";
+  p.mc_username = "Cached";
+  p.mc_uuid = "0123456789abcdef0123456789abcdef";
+  p.mc_access_token = "cached-token";
+  const std::string message =
+      "Не удалось обновить сессию Microsoft (сессия Microsoft недоступна). Войдите снова через "
+      "Microsoft на вкладке Аккаунты.";
+  EXPECT_EQ(run(p).error(), message);
+  EXPECT_NE(dump().find("blocked_ms_session_unavailable"), std::string::npos);
+  EXPECT_EQ(run(p, "srv").error(), message);
+  EXPECT_NE(dump().find("blocked_friend_world_ms_refresh_failed"), std::string::npos);
+  EXPECT_EQ(dump().find("cached-token"), std::string::npos);
+}
+
+TEST_F(LaunchAccountStep, ACachedMinecraftSessionAloneIsUsedAsItIs) {
+  Profile p;
+  p.mc_username = "Cached";
+  p.mc_uuid = "0123456789abcdef0123456789abcdef";
+  p.mc_access_token = "cached-token";
+  auto a = run(p);
+  ASSERT_TRUE(a.has_value()) << a.error();
+  EXPECT_EQ(a->auth_mode, "microsoft");
+  EXPECT_EQ(a->identity.user_type, "msa");
+  EXPECT_EQ(a->identity.auth_uuid, "01234567-89ab-cdef-0123-456789abcdef");
+  EXPECT_EQ(a->identity.session, "token:cached-token:0123456789abcdef0123456789abcdef");
+  EXPECT_FALSE(a->authlib_injector_jar.has_value());
+}
+
+TEST_F(LaunchAccountStep, ElyAccountNeedsAnAuthlibInjectorJar) {
+  Profile p;
+  p.nickname = "x";
+  p.ely_username = "ElyName";
+  p.ely_uuid = "0123456789abcdef0123456789abcdef99";
+  p.ely_access_token = "ely-token";
+  p.ms_access_token = "ignored";  // an Ely.by profile wins over Microsoft tokens
+  auto missing = run(p);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(),
+            "Для аккаунта Ely.by нужен authlib-injector: no authlib-injector mirrors tried");
+  EXPECT_NE(dump().find("blocked_ely_authlib_missing"), std::string::npos);
+
+  const fs::path jar = home.launcher_dir() / "authlib/authlib-injector.jar";
+  fakes::write_file(jar, "not a jar");
+  EXPECT_FALSE(run(p).has_value());
+  EXPECT_FALSE(fs::exists(jar));  // a broken jar is removed
+
+  fakes::write_file(jar, "PK\x03\x04rest");
+  auto a = run(p);
+  ASSERT_TRUE(a.has_value()) << a.error();
+  EXPECT_EQ(a->auth_mode, "ely");
+  EXPECT_EQ(a->identity.player_name, "ElyName");
+  EXPECT_EQ(a->identity.auth_uuid, "01234567-89ab-cdef-0123-456789abcdef");
+  EXPECT_EQ(a->identity.user_type, "mojang");
+  EXPECT_EQ(a->identity.session, "token:ely-token:0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(a->authlib_injector_jar, jar);
+}
+
+TEST_F(LaunchAccountStep, ActiveProfileIsReadFromProfileJson) {
+  EXPECT_EQ(services::game::accounts::get_profile()->nickname, "");
+  fakes::write_file(home.launcher_dir() / "profile.json", R"({"nickname": "Alex", "extra": 1})");
+  EXPECT_EQ(services::game::accounts::get_profile()->nickname, "Alex");
+  fakes::write_file(home.launcher_dir() / "profile.json", R"({"ely_uuid": null})");
+  auto broken = services::game::accounts::get_profile();
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора профиля: ")) << broken.error();
+  // The launch treats an unreadable profile as the empty one.
+  auto a = prepare_launch_account({home / "game-dir", "1.20.1", std::nullopt});
+  ASSERT_TRUE(a.has_value()) << a.error();
+  EXPECT_EQ(a->identity.player_name, "Player");
+}
+
+}  // namespace
