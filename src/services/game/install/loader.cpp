@@ -13,13 +13,13 @@
 #include "services/game/install/fill.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/natives.hpp"
-#include "services/game/install/old_fabric_profiles.hpp"
 #include "services/game/install/vanilla.hpp"
 #include "services/game/install/write_whole.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/version_remove/installed_profiles.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/version_types/version_detail.hpp"
 #include "services/game/versions/fetcher.hpp"
@@ -240,7 +240,8 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
     return std::unexpected("Ошибка записи профиля: " + written.error());
 
   if (loader_.replaces_old_profiles) {
-    if (auto removed = remove_other_fabric_profiles(game, profile->id); !removed)
+    if (auto removed = version_remove::remove_fabric_profiles_for_game_version(game, profile->id);
+        !removed)
       return std::unexpected(removed.error());
     log(fill("Удалены старые профили Fabric для {}", game));
   }

@@ -70,7 +70,8 @@ std::expected<void, std::string> remove_mod_loader_profiles(std::string_view gam
   return {};
 }
 
-std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id) {
+std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id,
+                                                                         std::string_view keep) {
   auto folder = app::paths::versions_dir();
   if (!folder) return std::unexpected(folder.error());
   if (!path_exists(*folder)) return {};
@@ -78,7 +79,7 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
   if (!entries) return std::unexpected(entries.error());
   const std::string suffix = "-" + std::string(game_id);
   for (const FolderEntry& entry : *entries) {
-    if (!entry.is_directory) continue;
+    if (!entry.is_directory || (!keep.empty() && entry.name == keep)) continue;
     bool remove =
         entry.name && entry.name->starts_with("fabric-loader-") && entry.name->ends_with(suffix);
     if (!remove) {

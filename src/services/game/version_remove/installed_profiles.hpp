@@ -30,7 +30,9 @@ std::expected<void, std::string> remove_mod_loader_profiles(std::string_view gam
                                                             LoaderKind kind);
 
 // Before a Fabric install: removes every folder named "fabric-loader-…-<game id>" and every
-// folder whose profile is a Fabric profile of the game id. Quilt profiles stay.
-std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id);
+// folder whose profile is a Fabric profile of the game id. Quilt profiles stay, and so does the
+// folder named `keep` (the profile just written).
+std::expected<void, std::string> remove_fabric_profiles_for_game_version(
+    std::string_view game_id, std::string_view keep = {});
 
 }  // namespace services::game::version_remove
