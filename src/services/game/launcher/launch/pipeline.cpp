@@ -17,6 +17,7 @@
 #include "services/game/runtime/session/launch_account.hpp"
 #include "services/game/settings/effective.hpp"
 #include "services/game/settings/java.hpp"
+#include "services/game/versions/version_order.hpp"
 #include "services/java/detect.hpp"
 
 namespace services::game::launcher::launch {
@@ -36,14 +37,10 @@ struct JavaRuntime {
 };
 
 bool is_neoforge(std::string_view version_id, const version_types::VersionDetail& detail) {
-  auto lower = [](std::string text) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-  };
-  if (lower(std::string(version_id)).find("neoforge") != std::string::npos) return true;
+  using versions::ascii_lower;
+  if (ascii_lower(version_id).find("neoforge") != std::string::npos) return true;
   for (const auto& library : detail.libraries)
-    if (lower(library.name).find("net.neoforged:") != std::string::npos) return true;
+    if (ascii_lower(library.name).find("net.neoforged:") != std::string::npos) return true;
   return false;
 }
 
