@@ -163,6 +163,29 @@ std::expected<void, std::string> merge_directory(const fs::path& source, const f
   return {};
 }
 
+std::expected<void, std::string> check_new_game_root(const fs::path& source,
+                                                     const fs::path& target) {
+  // A new root inside one of the folders that move would receive that folder into itself.
+  for (auto name : kGameFolders) {
+    const fs::path moved = source / std::string(name);
+    if (is_within(target, moved))
+      return std::unexpected("Нельзя перенести данные игры: новая папка игры " + target.string() +
+                             " находится внутри папки " + moved.string() +
+                             " старой папки игры. Выберите другую папку.");
+  }
+  return {};
+}
+
+std::expected<void, std::string> check_game_directory_change(
+    const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting) {
+  auto old_root = game_root_from_directory_setting(old_setting);
+  if (!old_root) return std::unexpected(old_root.error());
+  auto new_root = game_root_from_directory_setting(new_setting);
+  if (!new_root) return std::unexpected(new_root.error());
+  if (same_path(*old_root, *new_root)) return {};
+  return check_new_game_root(*old_root, *new_root);
+}
+
 std::expected<void, std::string> migrate_between_game_roots(const fs::path& source,
                                                             const fs::path& target) {
   std::error_code ec_s, ec_t;
@@ -174,15 +197,7 @@ std::expected<void, std::string> migrate_between_game_roots(const fs::path& sour
     return {};
   }
   if (!is_dir(source)) return {};
-
-  // A new root inside one of the folders that move would receive that folder into itself.
-  for (auto name : kGameFolders) {
-    const fs::path moved = source / std::string(name);
-    if (is_within(target, moved))
-      return std::unexpected("Нельзя перенести данные игры: новая папка игры " + target.string() +
-                             " находится внутри папки " + moved.string() +
-                             " старой папки игры. Выберите другую папку.");
-  }
+  if (auto allowed = check_new_game_root(source, target); !allowed) return allowed;
 
   std::error_code ec;
   fs::create_directories(target, ec);

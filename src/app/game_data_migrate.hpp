@@ -17,6 +17,14 @@ std::expected<std::filesystem::path, std::string> game_root_from_directory_setti
 std::expected<void, std::string> migrate_game_directory_change(
     const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting);
 
+// Refuses a new root that lies inside one of the folders that would move out of `source`.
+std::expected<void, std::string> check_new_game_root(const std::filesystem::path& source,
+                                                     const std::filesystem::path& target);
+
+// The same check for a change of the setting, made before anything is saved or moved.
+std::expected<void, std::string> check_game_directory_change(
+    const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting);
+
 // Merges the seven game folders of `source` into `target` and moves the loose top-level files.
 std::expected<void, std::string> migrate_between_game_roots(const std::filesystem::path& source,
                                                             const std::filesystem::path& target);

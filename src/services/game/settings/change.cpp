@@ -9,6 +9,13 @@ namespace services::game::settings {
 std::expected<void, std::string> set_settings(const DesktopSync& desktop,
                                               const models::settings::Settings& next) {
   const models::settings::Settings current = load_settings_from_disk();
+  // A root the data cannot move to is refused before the settings name it.
+  if (current.game_directory != next.game_directory) {
+    if (auto allowed = app::game_data_migrate::check_game_directory_change(current.game_directory,
+                                                                           next.game_directory);
+        !allowed)
+      return allowed;
+  }
   if (auto saved = save_settings_to_disk(next); !saved) return saved;
   // Compared as stored: a change of surrounding blanks counts, the migration then finds one root.
   auto moved = current.game_directory == next.game_directory

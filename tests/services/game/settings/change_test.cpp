@@ -59,7 +59,7 @@ TEST_F(SettingsChange, ChangedGameDirectoryMovesTheGameData) {
   EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
 }
 
-TEST_F(SettingsChange, AFailingMigrationKeepsTheNewSettingsAndSkipsTheDesktop) {
+TEST_F(SettingsChange, ARootInsideAMovedFolderIsRefusedBeforeAnythingIsSaved) {
   write_file(default_root() / "versions" / "1.20.1" / "1.20.1.json", "{}");
   const fs::path nested = default_root() / "versions" / "x";
   Settings next;
@@ -70,7 +70,8 @@ TEST_F(SettingsChange, AFailingMigrationKeepsTheNewSettingsAndSkipsTheDesktop) {
   EXPECT_NE(r.error().find("находится внутри папки"), std::string::npos) << r.error();
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
   EXPECT_FALSE(fs::exists(nested));
-  EXPECT_EQ(load_game_directory_sidecar(), nested.string());
+  EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
+  EXPECT_FALSE(load_settings_from_disk().minimize_to_tray_on_close);
   EXPECT_TRUE(desktop.calls.empty());
 }
 
