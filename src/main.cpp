@@ -16,6 +16,7 @@
 #include "commands/registry.hpp"
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
+#include "platform/executable.hpp"
 #include "services/game/runtime/env.hpp"
 #include "shell/autostart.hpp"
 #include "shell/config.hpp"
@@ -29,9 +30,8 @@ namespace {
 namespace gtk = shell::gtk;
 
 std::filesystem::path own_executable(const std::vector<std::string>& argv) {
+  if (auto exe = platform::executable_path()) return *exe;
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe;
   return argv.empty() ? std::filesystem::path("quarnel")
                       : std::filesystem::absolute(argv.front(), ec);
 }

@@ -1,10 +1,9 @@
 #include "shell/asset_scope.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "app/paths.hpp"
+#include "infra/text.hpp"
 #include "shell/embedded_assets.hpp"
 
 namespace shell::asset_scope {
@@ -22,11 +21,6 @@ bool is_below(const fs::path& file, const std::optional<fs::path>& root) {
   if (!root) return false;
   const auto rel = file.lexically_relative(*root);
   return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 
 }  // namespace
@@ -58,9 +52,10 @@ std::expected<fs::path, std::string> resolve_allowed(const fs::path& requested,
   const auto instances =
       roots.instances_dir ? canonical_or_none(*roots.instances_dir) : std::nullopt;
   const std::string name = file->filename().string();
-  const bool allowed = is_below(*file, themes) ||
-                       (data && file->parent_path() == *data && name.starts_with("background.")) ||
-                       (is_below(*file, instances) && lower(name) == "icon.png");
+  const bool allowed =
+      is_below(*file, themes) ||
+      (data && file->parent_path() == *data && name.starts_with("background.")) ||
+      (is_below(*file, instances) && infra::text::equals_ascii_ci(name, "icon.png"));
   if (!allowed) return std::unexpected("asset outside the permitted scope: " + requested.string());
   return *file;
 }

@@ -29,8 +29,7 @@ std::expected<ApplicationContext, std::string> build_context(
           assets.begin(), assets.end(),
           [](const EmbeddedAsset& a, const EmbeddedAsset& b) { return a.path < b.path; }))
     return std::unexpected("the embedded asset table is not sorted");
-  if (!resolve_asset(assets, "/index.html") ||
-      resolve_asset(assets, "/index.html")->path != "/index.html")
+  if (const auto* page = resolve_asset(assets, "/index.html"); !page || page->path != "/index.html")
     return std::unexpected("the embedded assets have no /index.html");
   ApplicationContext context{assets, std::nullopt};
   if (!icon_png.empty()) {

@@ -1,8 +1,9 @@
 #include "shell/mime.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "infra/text.hpp"
 
 namespace shell::mime {
 namespace {
@@ -24,10 +25,7 @@ std::string extension(std::string_view path) {
   const auto name = name_start == std::string_view::npos ? path : path.substr(name_start + 1);
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  std::string ext(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char ch) { return std::tolower(ch); });
-  return ext;
+  return infra::text::ascii_lower(name.substr(dot + 1));
 }
 
 }  // namespace

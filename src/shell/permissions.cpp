@@ -1,7 +1,6 @@
 #include "shell/permissions.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <initializer_list>
 
 namespace shell::permissions {
@@ -9,11 +8,8 @@ namespace {
 
 void add(std::vector<Operation>& out, std::string_view facility,
          std::initializer_list<std::string_view> operations, Grant grant) {
-  static std::deque<std::string> names;  // keeps the joined names in place as it grows
-  for (auto op : operations) {
-    names.push_back("plugin:" + std::string(facility) + "|" + std::string(op));
-    out.push_back({names.back(), grant});
-  }
+  for (auto op : operations)
+    out.push_back({"plugin:" + std::string(facility) + "|" + std::string(op), grant});
 }
 
 std::vector<Operation> build() {

@@ -11,7 +11,7 @@ namespace shell::permissions {
 enum class Grant { both, main_only, console_only };
 
 struct Operation {
-  std::string_view name;  // "plugin:window|minimize"
+  std::string name;  // "plugin:window|minimize"
   Grant grant;
 };
 

@@ -3,18 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
+
+#include "infra/text.hpp"
 
 namespace shell::url_scope {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 bool has_control_or_space(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
@@ -45,16 +39,16 @@ std::optional<Pattern> parse_pattern(std::string_view text) {
   const auto sep = text.find("://");
   if (sep == std::string_view::npos) return std::nullopt;
   Pattern p;
-  p.scheme = lower(text.substr(0, sep));
+  p.scheme = infra::text::ascii_lower(text.substr(0, sep));
   const auto rest = text.substr(sep + 3);
   const auto slash = rest.find('/');
   const auto authority = rest.substr(0, slash);
   p.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
   const auto colon = authority.rfind(':');
   if (colon == std::string_view::npos) {
-    p.host = lower(authority);
+    p.host = infra::text::ascii_lower(authority);
   } else {
-    p.host = lower(authority.substr(0, colon));
+    p.host = infra::text::ascii_lower(authority.substr(0, colon));
     p.port = authority.substr(colon + 1);
   }
   return p;
@@ -78,7 +72,7 @@ std::optional<ParsedUrl> parse_http_url(std::string_view text) {
   auto scheme = part(url.get(), CURLUPART_SCHEME);
   auto host = part(url.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
-  ParsedUrl parsed{lower(*scheme), lower(*host), std::nullopt,
+  ParsedUrl parsed{infra::text::ascii_lower(*scheme), infra::text::ascii_lower(*host), std::nullopt,
                    part(url.get(), CURLUPART_PATH).value_or("/")};
   if (parsed.scheme != "http" && parsed.scheme != "https") return std::nullopt;
   if (part(url.get(), CURLUPART_USER) || part(url.get(), CURLUPART_PASSWORD)) return std::nullopt;
@@ -125,7 +119,7 @@ bool opener_allowed(std::string_view text, const std::vector<std::string>& patte
   if (has_control_or_space(text)) return false;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
-  const std::string scheme = lower(text.substr(0, colon));
+  const std::string scheme = infra::text::ascii_lower(text.substr(0, colon));
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
     if (pattern == scheme + ":*") return text.size() > colon + 1;
     if (pattern == scheme + "://*") return parse_http_url(text).has_value();

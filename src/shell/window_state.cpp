@@ -1,9 +1,7 @@
 #include "shell/window_state.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "app/application_id.hpp"
+#include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 
 namespace shell::window_state {
@@ -15,11 +13,9 @@ std::expected<std::filesystem::path, std::string> state_file_path() {
 }
 
 StateFile load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto states = json::read<StateFile>(text.str());
+  const auto text = infra::file_text::read_text(file);
+  if (!text) return {};
+  auto states = json::read<StateFile>(*text);
   return states ? std::move(*states) : StateFile{};
 }
 

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/temp_dir.hpp"
 #include "infra/http.hpp"
+#include "shell/http_plugin.hpp"
 
 namespace gui {
 namespace fs = std::filesystem;
@@ -124,22 +124,7 @@ nlohmann::json LauncherUnderTest::invoke(const std::string& command, const nlohm
 
 std::string LauncherUnderTest::screenshot_png() {
   auto answer = webdriver("GET", "/session/" + session_ + "/screenshot", nullptr);
-  const std::string b64 = answer.value("value", "");
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0, value = 0;
-  for (char c : b64) {
-    const auto pos = alphabet.find(c);
-    if (pos == std::string::npos) continue;
-    value = (value << 6) | static_cast<int>(pos);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xff);
-    }
-  }
-  return out;
+  return shell::http_plugin::base64_decode(answer.value("value", "")).value_or("");
 }
 
 int LauncherUnderTest::second_start(const std::vector<std::string>& args) {
@@ -149,11 +134,6 @@ int LauncherUnderTest::second_start(const std::vector<std::string>& args) {
   return second.wait();
 }
 
-std::string LauncherUnderTest::app_log() const {
-  std::ifstream in(home_ / "app.log");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string LauncherUnderTest::app_log() const { return fakes::read_file(home_ / "app.log"); }
 
 }  // namespace gui

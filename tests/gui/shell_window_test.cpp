@@ -14,7 +14,7 @@ using gui::LauncherUnderTest;
 using nlohmann::json;
 
 void write_settings(const fakes::IsolatedHome& home, bool minimize_to_tray) {
-  fakes::write_file(home.data_home() / "Quarnel" / "settings.json",
+  fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"minimize_to_tray_on_close", minimize_to_tray}}.dump());
 }
 

@@ -4,19 +4,19 @@
 import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Canvas, circle } from "./assets/raster.mjs";
+import { Canvas } from "./assets/raster.mjs";
 import { encodePng } from "./assets/png.mjs";
 import { encodeJpeg } from "./assets/jpeg.mjs";
 import { silentMp3 } from "./assets/mp3.mjs";
 import { GLYPHS, paintSkin } from "./assets/glyphs.mjs";
 
-const web = join(dirname(fileURLToPath(import.meta.url)), "..");
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, "..");
 const assets = join(web, "public", "launcher-assets");
 const nativeIcons = join(web, "native-icons");
 const stamp = join(nativeIcons, ".stamp");
 
 // Drawing takes a few seconds; skip it while the output is newer than every generator file.
-const here = dirname(fileURLToPath(import.meta.url));
 const sources = [join(here, "make-assets.mjs"), ...readdirSync(join(here, "assets")).map((f) => join(here, "assets", f))];
 if (existsSync(stamp) && existsSync(assets) && sources.every((f) => statSync(f).mtimeMs < statSync(stamp).mtimeMs)) {
   process.exit(0);

@@ -1,5 +1,6 @@
 #include "shell/gtk/automation.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "shell/config.hpp"
@@ -19,7 +20,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   const auto& id = config::identity();
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(id.package_name).c_str());
-  webkit_application_info_set_version(info, 3, 2, 12);
+  unsigned v[3] = {0, 0, 0};
+  std::sscanf(std::string(id.version).c_str(), "%u.%u.%u", &v[0], &v[1], &v[2]);
+  webkit_application_info_set_version(info, v[0], v[1], v[2]);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);

@@ -85,37 +85,27 @@ void add_windows(Application& app) {
       return ok();
     };
   };
+  auto query = [](auto method) {
+    return [method](WebviewWindow& w, const nlohmann::json&) -> CallResult {
+      return ok((w.*method)());
+    };
+  };
   add_window_op(app, "close", action(&WebviewWindow::request_close));
   add_window_op(app, "minimize", action(&WebviewWindow::minimize));
   add_window_op(app, "toggle_maximize", action(&WebviewWindow::toggle_maximize));
   add_window_op(app, "internal_toggle_maximize", action(&WebviewWindow::toggle_maximize));
   add_window_op(app, "start_dragging", action(&WebviewWindow::start_dragging));
-  add_window_op(app, "set_focus", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    w.set_focus();
-    return ok();
-  });
+  add_window_op(app, "set_focus", action(&WebviewWindow::set_focus));
   add_window_op(app, "set_title", [](WebviewWindow& w, const nlohmann::json& args) -> CallResult {
     w.set_title(string_arg(args, "value"));
     return ok();
   });
-  add_window_op(app, "title", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.title());
-  });
-  add_window_op(app, "is_maximized", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.is_maximized());
-  });
-  add_window_op(app, "is_minimized", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.is_minimized());
-  });
-  add_window_op(app, "is_visible", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.is_visible());
-  });
-  add_window_op(app, "is_focused", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.is_focused());
-  });
-  add_window_op(app, "scale_factor", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
-    return ok(w.scale_factor());
-  });
+  add_window_op(app, "title", query(&WebviewWindow::title));
+  add_window_op(app, "is_maximized", query(&WebviewWindow::is_maximized));
+  add_window_op(app, "is_minimized", query(&WebviewWindow::is_minimized));
+  add_window_op(app, "is_visible", query(&WebviewWindow::is_visible));
+  add_window_op(app, "is_focused", query(&WebviewWindow::is_focused));
+  add_window_op(app, "scale_factor", query(&WebviewWindow::scale_factor));
   add_window_op(app, "inner_size", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
     return ok(size_of(w.inner_size()));
   });

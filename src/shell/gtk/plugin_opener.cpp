@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "shell/config.hpp"
+#include "shell/gtk/error_text.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
 #include "shell/url_scope.hpp"
@@ -13,9 +14,7 @@ namespace {
 std::expected<void, std::string> launch_uri(const std::string& uri) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
-  std::string message = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return std::unexpected(message);
+  return std::unexpected(take_error_text(error));
 }
 
 std::string file_uri(const std::filesystem::path& path) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/executable.hpp"
+#include "shell/gtk/error_text.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -31,6 +33,8 @@ std::vector<std::string> own_arguments() {
 std::expected<void, std::string> spawn_again() {
   auto args = own_arguments();
   if (args.empty()) return std::unexpected("restart: cannot read the command line");
+  // argv[0] may be a bare name found on the search path; start this very program instead.
+  if (auto self = platform::executable_path()) args.front() = self->string();
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -38,9 +42,7 @@ std::expected<void, std::string> spawn_again() {
   const bool spawned = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
                                      nullptr, nullptr, &error);
   if (spawned) return {};
-  std::string message = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return std::unexpected("restart: " + message);
+  return std::unexpected("restart: " + take_error_text(error));
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/folders.hpp"
+#include "shell/gtk/error_text.hpp"
+#include "shell/gtk/icon_pixbuf.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -22,19 +23,13 @@ std::expected<fs::path, std::string> write_icon_file(const std::string& id, cons
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return std::unexpected("tray: cannot create " + dir.string() + ": " + ec.message());
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
-                                                int(icon.height), int(icon.width) * 4);
-  g_bytes_unref(bytes);
+  GdkPixbuf* pixbuf = pixbuf_from_icon(icon);
+  if (!pixbuf) return std::unexpected("tray: the icon's pixels do not match its size");
   const fs::path file = dir / ("quarnel-tray-" + id + "-" + std::to_string(::getpid()) + ".png");
   GError* error = nullptr;
   const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
   g_object_unref(pixbuf);
-  if (!saved) {
-    std::string message = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return std::unexpected("tray: cannot write the icon: " + message);
-  }
+  if (!saved) return std::unexpected("tray: cannot write the icon: " + take_error_text(error));
   return file;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/gtk/webview_window.hpp"
 
+#include "shell/gtk/icon_pixbuf.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -148,12 +149,9 @@ void WebviewWindow::set_focus() {
 void WebviewWindow::set_icon(const Icon& icon) {
   auto copy = std::make_shared<Icon>(icon);
   run_on_main([self = shared_from_this(), copy] {
-    if (!self->window_ || copy->rgba.size() != std::size_t(copy->width) * copy->height * 4) return;
-    auto* bytes = g_bytes_new(copy->rgba.data(), copy->rgba.size());
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(copy->width),
-                                  int(copy->height), int(copy->width) * 4);
-    g_bytes_unref(bytes);
+    if (!self->window_) return;
+    GdkPixbuf* pixbuf = pixbuf_from_icon(*copy);
+    if (!pixbuf) return;
     gtk_window_set_icon(self->window_, pixbuf);
     g_object_unref(pixbuf);
   });

@@ -7,14 +7,10 @@ export class Canvas {
   }
 
   // Paints `inside(x, y)` (in pixel units) with `color` [r, g, b, a 0..1].
-  fill(inside, color, bounds = [0, 0, this.width, this.height]) {
+  fill(inside, color) {
     const [r, g, b, a = 1] = color;
-    const x0 = Math.max(0, Math.floor(bounds[0]));
-    const y0 = Math.max(0, Math.floor(bounds[1]));
-    const x1 = Math.min(this.width, Math.ceil(bounds[2]));
-    const y1 = Math.min(this.height, Math.ceil(bounds[3]));
-    for (let y = y0; y < y1; y++) {
-      for (let x = x0; x < x1; x++) {
+    for (let y = 0; y < this.height; y++) {
+      for (let x = 0; x < this.width; x++) {
         let hits = 0;
         for (let sy = 0; sy < 4; sy++) for (let sx = 0; sx < 4; sx++) if (inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)) hits++;
         if (!hits) continue;

@@ -1,18 +1,15 @@
-import { useCallback, type MouseEvent } from "react";
+import type { MouseEvent } from "react";
 import { getCurrentWindow } from "../bridge/window";
 
 // The window has no system frame: this bar moves it and carries its three controls.
 export function TitleBar() {
   const win = getCurrentWindow();
   const ignore = () => {};
-  const onMouseDown = useCallback(
-    (e: MouseEvent<HTMLDivElement>) => {
-      if (e.button !== 0 || (e.target as HTMLElement).closest("[data-no-drag]")) return;
-      if (e.detail === 2) win.toggleMaximize().catch(ignore);
-      else win.startDragging().catch(ignore);
-    },
-    [win],
-  );
+  const onMouseDown = (e: MouseEvent<HTMLDivElement>) => {
+    if (e.button !== 0 || (e.target as HTMLElement).closest("[data-no-drag]")) return;
+    if (e.detail === 2) win.toggleMaximize().catch(ignore);
+    else win.startDragging().catch(ignore);
+  };
   return (
     <div className="flex h-10 shrink-0 items-center justify-between px-4 select-none" onMouseDown={onMouseDown}>
       <span className="ui-caption tracking-wide">Quarnel</span>
