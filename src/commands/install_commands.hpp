@@ -1,5 +1,6 @@
 #pragma once
-// Commands that install game versions: vanilla from the catalogue or a local JSON, Fabric, Quilt.
+// Commands that install game versions: vanilla from the catalogue or a local JSON, Fabric, Quilt,
+// Forge and NeoForge.
 #include "commands/command_table.hpp"
 
 namespace commands {

@@ -69,12 +69,9 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
       continue;
     }
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
+    // The download creates the object's folder.
     tasks.spawn(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {
-          if (auto made =
-                  create_folders(download.destination.parent_path(), "Не удалось создать папку: ");
-              !made)
-            return made;
           auto done = dl::download_file_checked(client, download, progress);
           if (!done) return std::unexpected(done.error());
           return {};
@@ -82,12 +79,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
   }
   auto finished = tasks.wait();
   progress.flush();
-  if (!finished) {
-    if (finished.error().abnormal)
-      return std::unexpected("Ошибка задачи загрузки ассетов: " + finished.error().message);
-    return std::unexpected(finished.error().message);
-  }
-  return {};
+  return dl::task_outcome(std::move(finished), "Ошибка задачи загрузки ассетов: ");
 }
 
 }  // namespace services::game::install

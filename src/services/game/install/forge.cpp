@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "app/game_data_migrate.hpp"
 #include "app/path_component.hpp"
-#include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "java_runtime/install.hpp"
 #include "json/record.hpp"
@@ -115,7 +115,9 @@ std::expected<void, std::string> install_forge(shell::AppHandle& app, std::strin
 
   const models::settings::Settings settings = settings::load_settings_from_disk();
   const infra::http::Client client = infra::http::http_client_for_binary_download();
-  auto root = app::paths::game_root_dir();
+  // The game root is taken again, from the settings just loaded: they may have changed while
+  // the base version was installed.
+  auto root = app::game_data_migrate::game_root_from_directory_setting(settings.game_directory);
   if (!root) return std::unexpected(root.error());
   auto jar = ensure_forge_installer(*root, names->id, installer_url, settings, client, app);
   if (!jar) return std::unexpected(jar.error());

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
@@ -13,6 +14,7 @@ namespace services::game::install {
 namespace {
 
 namespace fs = std::filesystem;
+using infra::text::ascii_lower;
 
 enum class Source { keep, remove };
 
@@ -23,12 +25,6 @@ fs::path json_of(const fs::path& versions_dir, const std::string& name) {
 bool file_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // Writes the JSON of folder `name` to the target under the id.

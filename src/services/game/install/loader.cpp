@@ -6,6 +6,7 @@
 #include "app/relative_path.hpp"
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/assets.hpp"
@@ -248,10 +249,6 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
   return profile->id;
 }
 
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
-
 }  // namespace
 
 std::expected<std::string, std::string> install_fabric(shell::AppHandle& app,
@@ -271,7 +268,7 @@ std::expected<std::string, std::string> install_quilt(
   Installation installation(app, QUILT);
   installation.log(fill("Начало установки Quilt для Minecraft {}", game_version));
   std::string loader;
-  if (loader_version && !blank(*loader_version)) {
+  if (loader_version && !infra::utf8::is_blank(*loader_version)) {
     loader = *loader_version;
   } else {
     auto latest = select_latest_quilt_loader(game_version);

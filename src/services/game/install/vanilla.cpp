@@ -83,14 +83,6 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
   return {};
 }
 
-std::expected<void, std::string> task_outcome(std::expected<void, dl::TaskFailure> finished,
-                                              std::string_view abnormal_prefix) {
-  if (finished) return {};
-  if (finished.error().abnormal)
-    return std::unexpected(std::string(abnormal_prefix) + finished.error().message);
-  return std::unexpected(std::move(finished.error().message));
-}
-
 }  // namespace
 
 std::expected<void, std::string> install_version(shell::AppHandle& app, std::string_view version_id,
@@ -163,7 +155,7 @@ std::expected<void, std::string> install_version_from_json(shell::AppHandle& app
       if (auto planned = plan_library(phase, tasks, library, folders->libraries); !planned)
         return planned;
     }
-    auto finished = task_outcome(tasks.wait(), "Ошибка задачи загрузки библиотек: ");
+    auto finished = dl::task_outcome(tasks.wait(), "Ошибка задачи загрузки библиотек: ");
     if (!finished) return finished;
   }
   progress.flush();

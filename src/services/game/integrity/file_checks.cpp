@@ -8,7 +8,6 @@
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
-#include "services/game/versions/version_order.hpp"
 
 namespace services::game::integrity {
 namespace {
@@ -31,7 +30,7 @@ bool exists_following_links(const fs::path& path) {
 
 std::optional<std::string> usable_sha1(const std::optional<std::string>& published) {
   if (!published) return std::nullopt;
-  std::string sum = versions::ascii_lower(infra::text::trim(*published));
+  std::string sum = infra::text::ascii_lower(infra::text::trim(*published));
   if (sum.empty() || code_points(sum) != 40) return std::nullopt;
   return sum;
 }

@@ -123,8 +123,10 @@ TEST_F(LoaderInstall, QuiltPicksTheHighestBuildWhenNoLoaderIsGiven) {
             .dump());
   fakes::write_file(root / "versions/quilt-loader-0.19.0-1.20.1/profile.json", "{}");
 
+  // U+3000 is white space too, not a loader version.
   for (const std::optional<std::string_view> given :
-       {std::optional<std::string_view>{}, std::optional<std::string_view>{"  "}}) {
+       {std::optional<std::string_view>{}, std::optional<std::string_view>{"  "},
+        std::optional<std::string_view>{"\xE3\x80\x80\t"}}) {
     auto id = install::install_quilt(app, "1.20.1", given);
     ASSERT_TRUE(id.has_value()) << id.error();
     EXPECT_EQ(*id, "quilt-loader-0.20.0-1.20.1");

@@ -8,11 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "infra/text.hpp"
 #include "models/events.hpp"
 #include "services/game/console.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/gunzip.hpp"
+#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -38,15 +40,7 @@ class PartFile {
   }
 
   std::expected<void, std::string> write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(system_text(errno));
-      // A write that takes nothing would loop for ever; the disk is treated as failing.
-      if (n == 0) return std::unexpected(system_text(EIO));
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
+    return downloads::write_all(fd_, bytes);
   }
 
   std::expected<void, std::string> close() {
@@ -84,14 +78,7 @@ class InstallerSink final : public infra::http::BodySink {
     return std::string(*value);
   }
   static bool is_html(std::string_view content_type) {
-    constexpr std::string_view html = "text/html";
-    if (content_type.size() < html.size()) return false;
-    for (std::size_t i = 0; i < html.size(); ++i) {
-      char c = content_type[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != html[i]) return false;
-    }
-    return true;
+    return infra::text::ascii_lower(content_type).starts_with("text/html");
   }
   static bool acceptable(const infra::http::ResponseHead& head) {
     return head.success() && !is_html(content_type(head)) &&

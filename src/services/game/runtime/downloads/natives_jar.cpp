@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/relative_path.hpp"
+#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -55,19 +56,6 @@ std::expected<void, std::string> create_folders(const fs::path& folder) {
   return {};
 }
 
-std::expected<void, std::string> write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
 std::expected<void, std::string> copy_entry(archive* a, const fs::path& output) {
   if (auto parent = create_folders(output.parent_path()); !parent) return parent;
   OutputFile file(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -78,7 +66,9 @@ std::expected<void, std::string> copy_entry(archive* a, const fs::path& output) 
     const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) return std::unexpected("Ошибка копирования: " + reader_error(a));
-    if (auto ok = write_all(file.fd(), buffer, static_cast<std::size_t>(got)); !ok)
+    if (auto ok =
+            write_all(file.fd(), std::span<const char>(buffer, static_cast<std::size_t>(got)));
+        !ok)
       return std::unexpected("Ошибка копирования: " + ok.error());
   }
   if (auto closed = file.close(); !closed)

@@ -5,6 +5,14 @@
 
 namespace services::game::runtime::downloads {
 
+std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,
+                                              std::string_view abnormal_prefix) {
+  if (finished) return {};
+  if (finished.error().abnormal)
+    return std::unexpected(std::string(abnormal_prefix) + finished.error().message);
+  return std::unexpected(std::move(finished.error().message));
+}
+
 TaskGroup::TaskGroup(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
 
 TaskGroup::~TaskGroup() {
@@ -22,7 +30,8 @@ void TaskGroup::spawn(Task task) {
   if (failure_) return;
   queue_.push_back(std::move(task));
   // Workers start as work arrives, never more than the limit.
-  if (queue_.size() > idle_workers_ && workers_.size() < limit_) workers_.emplace_back([this] { work(); });
+  if (queue_.size() > idle_workers_ && workers_.size() < limit_)
+    workers_.emplace_back([this] { work(); });
   changed_.notify_all();
 }
 

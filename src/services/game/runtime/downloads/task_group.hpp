@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct TaskFailure {
   // The task threw instead of returning a message; the caller words its own text around it.
   bool abnormal = false;
 };
+
+// The outcome of wait() as one message; the text of a task that threw follows `abnormal_prefix`.
+std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,
+                                              std::string_view abnormal_prefix);
 
 class TaskGroup {
  public:

@@ -9,7 +9,9 @@
 namespace services::game::runtime::downloads {
 namespace {
 
-std::string system_text(int error) { return std::error_code(error, std::system_category()).message(); }
+std::string system_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
 
 std::uint64_t nanos_since_epoch() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -23,13 +25,29 @@ constexpr int NAME_TRIES = 64;
 
 }  // namespace
 
+std::expected<void, std::string> write_all(int fd, std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_text(errno));
+    }
+    // A write that takes nothing would loop for ever; the disk is treated as failing.
+    if (n == 0) return std::unexpected(system_text(EIO));
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
 std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
   std::filesystem::path p = destination;
-  p.replace_extension("part-" + std::to_string(::getpid()) + "-" + std::to_string(nanos_since_epoch()));
+  p.replace_extension("part-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(nanos_since_epoch()));
   return p;
 }
 
-std::expected<TempFile, std::string> TempFile::create_beside(const std::filesystem::path& destination) {
+std::expected<TempFile, std::string> TempFile::create_beside(
+    const std::filesystem::path& destination) {
   int error = EEXIST;
   for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
     std::filesystem::path path = temp_path_for(destination);
@@ -49,17 +67,7 @@ TempFile::TempFile(TempFile&& other) noexcept
 TempFile::~TempFile() { remove(); }
 
 std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(system_text(errno));
-    }
-    // A write that takes nothing would loop for ever; the disk is treated as failing.
-    if (n == 0) return std::unexpected(system_text(EIO));
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
+  return write_all(fd_, bytes);
 }
 
 std::expected<void, std::string> TempFile::close() {

@@ -9,13 +9,18 @@
 
 namespace services::game::runtime::downloads {
 
+// Writes every byte to the open descriptor, resuming after interruptions; the error is the
+// system's text. A write that takes nothing fails instead of looping for ever.
+std::expected<void, std::string> write_all(int fd, std::span<const char> bytes);
+
 // The destination with its extension replaced by "part-{pid}-{nanos}".
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 
 class TempFile {
  public:
   // Creates a new empty file; the error is the system's text.
-  static std::expected<TempFile, std::string> create_beside(const std::filesystem::path& destination);
+  static std::expected<TempFile, std::string> create_beside(
+      const std::filesystem::path& destination);
 
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;

@@ -1,5 +1,6 @@
 // Small documents and published checksums.
 #include "infra/text.hpp"
+
 #include "infra/utf8.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -15,8 +16,10 @@ class TextSink final : public infra::http::BodySink {
     return {};
   }
   std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    if (success_) body_.append(chunk.data(), chunk.size());
-    else status_body_.append(chunk);
+    if (success_)
+      body_.append(chunk.data(), chunk.size());
+    else
+      status_body_.append(chunk);
     return {};
   }
   std::string body() const { return infra::utf8::to_lossy(body_); }
@@ -30,10 +33,9 @@ class TextSink final : public infra::http::BodySink {
 
 }  // namespace
 
-std::expected<std::string, std::string> download_text_with_retries(const infra::http::Client& client,
-                                                                   std::string_view url,
-                                                                   unsigned max_attempts,
-                                                                   const Sleeper& sleep) {
+std::expected<std::string, std::string> download_text_with_retries(
+    const infra::http::Client& client, std::string_view url, unsigned max_attempts,
+    const Sleeper& sleep) {
   const infra::http::Request request{.url = std::string(url), .cancel = &CANCEL_DOWNLOAD};
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= max_attempts;
@@ -81,10 +83,7 @@ std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& clie
   sum = sum.substr(0, 40);
   // A character cut in two by the 40th byte makes no checksum.
   if (!infra::utf8::is_valid(sum)) return std::nullopt;
-  std::string out(sum);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return infra::text::ascii_lower(sum);
 }
 
 }  // namespace services::game::runtime::downloads

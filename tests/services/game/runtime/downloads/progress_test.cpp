@@ -1,12 +1,12 @@
 #include "services/game/runtime/downloads/progress.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
 
+#include "fakes/recording_app_handle.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ TEST(DownloadProgress, SharedFigureIsThrottledButReachesTheTotal) {
   Recorder rec;
   dl::DownloadProgress p{"1.21", 300, rec.emit(), 0, 1h};
   p.chunk(100, 100, p.file_total(std::nullopt));  // first figure goes out at once
-  p.chunk(100, 100, 300);                          // held back
+  p.chunk(100, 100, 300);                         // held back
   EXPECT_EQ(rec.events.size(), 1u);
   p.chunk(100, 100, 300);  // the total is reached: sent regardless of the pace
   ASSERT_EQ(rec.events.size(), 2u);
@@ -68,34 +68,24 @@ TEST(DownloadProgress, PerFileFigureEndsOnTheFilesLastValue) {
 }
 
 TEST(DownloadProgress, FailingEmitterIsIgnored) {
-  dl::DownloadProgress p{"v", 0, [](const DownloadProgressPayload&) { throw std::runtime_error("no window"); }, 0, 0ms};
+  dl::DownloadProgress p{
+      "v", 0, [](const DownloadProgressPayload&) { throw std::runtime_error("no window"); }, 0,
+      0ms};
   p.chunk(5, 5, 10);
   EXPECT_EQ(p.counted(), 5u);
 }
 
-class RecordingApp final : public shell::AppHandle {
- public:
-  std::vector<std::pair<std::string, std::string>> emitted;
-  void emit(std::string_view event, std::string payload) override {
-    std::lock_guard lock(mutex_);
-    emitted.emplace_back(std::string(event), std::move(payload));
-  }
-  std::shared_ptr<shell::Window> window(std::string_view) override { return nullptr; }
-  void exit(int) override {}
-
- private:
-  std::mutex mutex_;
-};
-
 TEST(DownloadProgress, AppEmitterSendsDownloadProgressEvents) {
-  RecordingApp app;
+  fakes::RecordingAppHandle app;
   dl::DownloadProgress p{"1.20.1", 0, dl::emit_to(app), 0, 0ms};
   p.chunk(5, 5, 20);
-  ASSERT_EQ(app.emitted.size(), 1u);
-  EXPECT_EQ(app.emitted[0].first, "download-progress");
-  auto j = nlohmann::json::parse(app.emitted[0].second);
-  EXPECT_EQ(j, nlohmann::json::parse(R"({"version_id":"1.20.1","downloaded":5,"total":20,"percent":25.0})"));
-  EXPECT_EQ(app.emitted[0].second.find(' '), std::string::npos) << "compact JSON";
+  const auto emitted = app.events();
+  ASSERT_EQ(emitted.size(), 1u);
+  EXPECT_EQ(emitted[0].name, "download-progress");
+  auto j = nlohmann::json::parse(emitted[0].payload);
+  EXPECT_EQ(j, nlohmann::json::parse(
+                   R"({"version_id":"1.20.1","downloaded":5,"total":20,"percent":25.0})"));
+  EXPECT_EQ(emitted[0].payload.find(' '), std::string::npos) << "compact JSON";
 }
 
 }  // namespace

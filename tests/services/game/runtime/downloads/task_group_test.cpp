@@ -44,7 +44,8 @@ TEST(TaskGroup, FirstFailureEndsTheWaitAndDropsTasksNotStarted) {
   std::expected<void, dl::TaskFailure> result;
   {
     dl::TaskGroup group(1);
-    group.spawn([]() -> std::expected<void, std::string> { return std::unexpected("HTTP 403 Forbidden"); });
+    group.spawn(
+        []() -> std::expected<void, std::string> { return std::unexpected("HTTP 403 Forbidden"); });
     for (int i = 0; i < 10; ++i)
       group.spawn([&]() -> std::expected<void, std::string> {
         ++started;
@@ -65,6 +66,17 @@ TEST(TaskGroup, ThrowingTaskIsAnAbnormalEnd) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "boom");
   EXPECT_TRUE(r.error().abnormal);
+}
+
+TEST(TaskGroup, OutcomePrefixesOnlyAThrownTasksText) {
+  EXPECT_TRUE(dl::task_outcome({}, "Ошибка задачи: "));
+  EXPECT_EQ(dl::task_outcome(std::unexpected(dl::TaskFailure{"HTTP 403 Forbidden", false}),
+                             "Ошибка задачи: ")
+                .error(),
+            "HTTP 403 Forbidden");
+  EXPECT_EQ(
+      dl::task_outcome(std::unexpected(dl::TaskFailure{"boom", true}), "Ошибка задачи: ").error(),
+      "Ошибка задачи: boom");
 }
 
 TEST(TaskGroup, EmptyGroupSucceeds) {
