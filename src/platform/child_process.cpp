@@ -16,13 +16,6 @@ namespace {
 
 std::string system_text(int error) { return std::system_category().message(error); }
 
-ExitStatus status_of(int raw) {
-  ExitStatus s;
-  if (WIFEXITED(raw)) s.code = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) s.signal = WTERMSIG(raw);
-  return s;
-}
-
 }  // namespace
 
 PipeReader::PipeReader(PipeReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -58,7 +51,7 @@ std::expected<std::optional<ExitStatus>, std::string> ChildProcess::try_wait() {
   for (;;) {
     const pid_t r = ::waitpid(static_cast<pid_t>(pid_), &raw, WNOHANG);
     if (r == static_cast<pid_t>(pid_)) {
-      ended_ = status_of(raw);
+      ended_ = exit_status_from_wait(raw);
       return ended_;
     }
     if (r == 0) return std::optional<ExitStatus>{};

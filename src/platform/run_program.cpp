@@ -97,13 +97,6 @@ struct Capture {
   }
 };
 
-ExitStatus status_of(int raw) {
-  ExitStatus s;
-  if (WIFEXITED(raw)) s.code = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) s.signal = WTERMSIG(raw);
-  return s;
-}
-
 // Some kernels lack pidfds; then the exit is noticed by polling.
 Fd open_pidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -133,6 +126,13 @@ int reap_blocking(pid_t pid) {
 }
 
 }  // namespace
+
+ExitStatus exit_status_from_wait(int raw) {
+  ExitStatus s;
+  if (WIFEXITED(raw)) s.code = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) s.signal = WTERMSIG(raw);
+  return s;
+}
 
 std::expected<ProgramRun, std::string> run_program(const std::string& program,
                                                    const std::vector<std::string>& args,
@@ -178,7 +178,7 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
     if (left.count() <= 0) {
       ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
-      run.status = status_of(reap_blocking(pid));
+      run.status = exit_status_from_wait(reap_blocking(pid));
       run.timed_out = true;
       for (Capture& c : captures) c.drain();
       break;
@@ -192,7 +192,7 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
     const int ready = ::poll(fds, 3, wait_ms);
     if (ready < 0 && errno != EINTR) {
       ::kill(-pid, SIGKILL);
-      run.status = status_of(reap_blocking(pid));
+      run.status = exit_status_from_wait(reap_blocking(pid));
       break;
     }
     for (int i = 0; i < 2; ++i)
@@ -200,7 +200,7 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
         captures[i].read_some();
     if (pidfd.get() < 0 || (fds[2].revents & POLLIN)) {
       if (auto raw = try_reap(pid)) {
-        run.status = status_of(*raw);
+        run.status = exit_status_from_wait(*raw);
         // What the program wrote before it ended is still in the pipes; a child it left behind
         // may keep them open, so only what is there now is taken.
         for (Capture& c : captures) c.drain();

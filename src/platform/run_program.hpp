@@ -24,6 +24,9 @@ struct ProgramRun {
   bool timed_out = false;  // killed at the time limit; the output is what came before
 };
 
+// The status of an ended child from the raw status `waitpid` gave for it.
+ExitStatus exit_status_from_wait(int raw);
+
 inline constexpr std::size_t MAX_CAPTURED_BYTES = 8u << 20;
 
 // Starts `program` (a name without "/" is looked up on the search path) with `args`, standard

@@ -6,9 +6,8 @@
 
 namespace services::game::console {
 
-void log_to_console(shell::AppHandle& app, std::string_view line) {
-  models::events::GameConsoleLinePayload payload{std::string(line), "stdout"};
-  // A window that cannot take the event must not stop the work that logs.
+void log_to_console(shell::AppHandle& app, std::string_view line, std::string_view source) {
+  models::events::GameConsoleLinePayload payload{std::string(line), std::string(source)};
   try {
     app.emit(models::events::GameConsoleLinePayload::event_name, models::events::to_json(payload));
   } catch (...) {

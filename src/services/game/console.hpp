@@ -7,7 +7,9 @@
 
 namespace services::game::console {
 
-// Sends "game-console-line" {line, source "stdout"} to every window; the line is not filtered.
-void log_to_console(shell::AppHandle& app, std::string_view line);
+// Sends "game-console-line" {line, source} to every window; the line is not filtered. A window
+// that cannot take the event is skipped: the work that logs (or drains the game's pipes) goes on.
+void log_to_console(shell::AppHandle& app, std::string_view line,
+                    std::string_view source = "stdout");
 
 }  // namespace services::game::console

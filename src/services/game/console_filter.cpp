@@ -4,8 +4,12 @@
 #include <array>
 #include <string>
 
+#include "infra/text.hpp"
+
 namespace services::game::console_filter {
 namespace {
+
+using infra::text::ascii_lower;
 
 constexpr std::array<std::string_view, 31> NOISE_PREFIXES{
     "Picked up JAVA_TOOL_OPTIONS",
@@ -70,13 +74,6 @@ constexpr std::array<std::string_view, 31> USEFUL_INFO{"mod loading",
                                                        "render thread",
                                                        "sound engine failed",
                                                        "sound engine error"};
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 template <std::size_t N>
 bool contains_any(std::string_view lower, const std::array<std::string_view, N>& words) {

@@ -1,5 +1,6 @@
 #include "services/game/launcher/launch/dump.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -67,9 +68,7 @@ std::vector<fs::path> launch_dump_places(const fs::path& game_dir) {
   if (auto data = app::paths::launcher_data_dir()) places.push_back(*data / LAUNCH_DUMP_FILE_NAME);
   if (auto root = app::paths::game_root_dir()) {
     fs::path place = *root / LAUNCH_DUMP_FILE_NAME;
-    bool listed = false;
-    for (const fs::path& p : places) listed = listed || p == place;
-    if (!listed) places.push_back(std::move(place));
+    if (std::ranges::find(places, place) == places.end()) places.push_back(std::move(place));
   }
   return places;
 }
@@ -89,11 +88,9 @@ std::string format_game_args_for_dump(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     if (is_session_flag(arg) && i + 1 < args.size()) {
       const std::string& next = args[i + 1];
-      if (!(!next.empty() && next.starts_with("-"))) {
+      if (!next.starts_with('-')) {
         lines.push_back("  " + arg);
-        const bool has_value = !next.empty() && next != "0" && next != "offline";
-        lines.push_back(std::string("  <redacted has_value=") + std::string(yes_no(has_value)) +
-                        ">");
+        lines.push_back("  <redacted has_value=" + std::string(yes_no(is_real_token(next))) + ">");
         ++i;
         continue;
       }

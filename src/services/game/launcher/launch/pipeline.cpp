@@ -17,13 +17,11 @@
 #include "services/game/runtime/session/launch_account.hpp"
 #include "services/game/settings/effective.hpp"
 #include "services/game/settings/java.hpp"
-#include "services/game/versions/version_order.hpp"
 #include "services/java/detect.hpp"
 
 namespace services::game::launcher::launch {
 namespace {
 
-namespace fs = std::filesystem;
 using install::fill;
 using models::profile::InstanceSettings;
 
@@ -37,7 +35,7 @@ struct JavaRuntime {
 };
 
 bool is_neoforge(std::string_view version_id, const version_types::VersionDetail& detail) {
-  using versions::ascii_lower;
+  using infra::text::ascii_lower;
   if (ascii_lower(version_id).find("neoforge") != std::string::npos) return true;
   for (const auto& library : detail.libraries)
     if (ascii_lower(library.name).find("net.neoforged:") != std::string::npos) return true;
@@ -124,10 +122,6 @@ std::expected<void, std::string> run_pipeline(shell::AppHandle& app, const Launc
 
   const models::settings::Settings effective = settings::effective_settings_for_launch();
   const std::optional<InstanceSettings> instance = read_instance_settings();
-  if (p.join_address) {
-    std::error_code ignored;
-    fs::create_directories(p.game_dir / "quickPlay", ignored);
-  }
   std::optional<arguments::AuthlibInjectorAgent> agent;
   if (account->authlib_injector_jar)
     agent = arguments::AuthlibInjectorAgent{*account->authlib_injector_jar,

@@ -3,23 +3,10 @@
 #include <thread>
 
 #include "infra/utf8.hpp"
-#include "models/events.hpp"
+#include "services/game/console.hpp"
 #include "services/game/console_filter.hpp"
 
 namespace services::game::launcher::process {
-namespace {
-
-void emit_line(shell::AppHandle& app, std::string line, const std::string& source) {
-  models::events::GameConsoleLinePayload payload{std::move(line), source};
-  try {
-    app.emit(models::events::GameConsoleLinePayload::event_name, models::events::to_json(payload));
-  } catch (...) {
-    // A window that cannot take the line must not stop the draining: a full pipe would block
-    // the game.
-  }
-}
-
-}  // namespace
 
 void read_lines(platform::PipeReader& stream, const std::function<void(std::string)>& on_line) {
   std::string pending;
@@ -47,7 +34,7 @@ void start_output_reader(shell::AppHandle& app, platform::PipeReader stream, std
   std::thread([&app, stream = std::move(stream), source = std::move(source)]() mutable {
     read_lines(stream, [&](std::string line) {
       if (console_filter::is_game_console_line_important(line, source))
-        emit_line(app, std::move(line), source);
+        console::log_to_console(app, line, source);
     });
   }).detach();
 }

@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/launcher/process/state.hpp"
 
 namespace services::game::launcher::process {
 namespace {
+
+using infra::text::ascii_lower;
 
 constexpr std::array<std::string_view, 6> STRONG_MARKERS{"net.minecraft.client.main.main",
                                                          "--gamedir",
@@ -17,12 +20,6 @@ constexpr std::array<std::string_view, 6> STRONG_MARKERS{"net.minecraft.client.m
                                                          "fabric-loader",
                                                          "org.quiltmc.loader",
                                                          "minecraft.client.main"};
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 bool is_java_name(std::string_view name) {
   return name == "java" || name == "javaw" || name.find("java.exe") != std::string_view::npos ||

@@ -12,12 +12,7 @@ namespace services::game::runtime::jvm {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+using infra::text::ascii_lower;
 
 bool is_bare_java_name(const fs::path& path) {
   const std::string name = ascii_lower(path.filename().string());

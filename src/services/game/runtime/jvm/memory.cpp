@@ -6,15 +6,8 @@
 #include "infra/text.hpp"
 
 namespace services::game::runtime::jvm {
-namespace {
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-}  // namespace
+using infra::text::ascii_lower;
 
 std::optional<std::uint32_t> parse_memory_spec_to_mb(std::string_view text) {
   const std::string_view trimmed = infra::text::trim(text);
@@ -28,7 +21,7 @@ std::optional<std::uint32_t> parse_memory_spec_to_mb(std::string_view text) {
   if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
 
   std::uint64_t mb = 0;
-  suffix = ascii_lower(std::move(suffix));
+  suffix = ascii_lower(suffix);
   if (suffix.empty() || suffix == "m" || suffix == "mb") {
     mb = number;
   } else if (suffix == "g" || suffix == "gb") {

@@ -4,12 +4,14 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/text.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
 
 namespace services::game::runtime::launch_prep {
 namespace {
 
 namespace fs = std::filesystem;
+using infra::text::ascii_lower;
 
 bool is_non_empty_file(const fs::path& p) {
   std::error_code ec;
@@ -26,12 +28,6 @@ bool dir_yields_entry(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   return !ec && it != fs::directory_iterator();
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -13,15 +14,6 @@ namespace services::game::runtime::launch_prep {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool same_hex(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 void remove_quietly(const fs::path& file) {
   std::error_code ec;
@@ -41,7 +33,7 @@ bool keep_present_file(const fs::path& file, const std::optional<std::string>& e
   }
   if (!expected_sha1) return true;
   auto actual = downloads::sha1_hex_of_file(file);
-  if (actual && same_hex(*actual, *expected_sha1)) return true;
+  if (actual && infra::sha1::hex_equal(*actual, *expected_sha1)) return true;
   remove_quietly(file);
   return false;
 }

@@ -1,6 +1,5 @@
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 
-#include "infra/endpoints.hpp"
 #include "infra/utf8.hpp"
 #include "platform/host.hpp"
 #include "services/game/console.hpp"
@@ -21,9 +20,7 @@ std::expected<fs::path, std::string> ensure_jar(const infra::http::Client& clien
                                                 downloads::DownloadProgress& progress) {
   const fs::path file = libraries_dir / relative;
   if (keep_present_file(file, std::nullopt)) return file;
-  auto done = download_for_launch(
-      client, infra::endpoints::url(infra::endpoints::MAVEN_MIRROR) + "/" + relative, file,
-      std::nullopt, progress);
+  auto done = download_for_launch(client, artifact_url({}, relative), file, std::nullopt, progress);
   if (!done) return std::unexpected(done.error());
   return file;
 }

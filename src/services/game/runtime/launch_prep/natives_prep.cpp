@@ -22,14 +22,21 @@ bool present(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+// Unpacks the library's jar at `path` under the libraries folder when it is present.
+void unpack_if_present(const Library& library, const std::string& path,
+                       const fs::path& libraries_dir, const fs::path& natives_dir,
+                       std::string_view version_id) {
+  auto jar = app::paths::join_inside(libraries_dir, path);
+  if (jar && present(*jar))
+    install::extract_version_natives(*jar, natives_dir, version_id, library.name, path);
+}
+
 // The library's native artifact jar when it is present (the first pass and both passes' (a)).
 void unpack_present_artifact(const Library& library, const fs::path& libraries_dir,
                              const fs::path& natives_dir, std::string_view version_id) {
   const auto& artifact = library.downloads.artifact;
-  if (!artifact || !library_rules::is_probably_native_jar_path(artifact->path)) return;
-  auto jar = app::paths::join_inside(libraries_dir, artifact->path);
-  if (jar && present(*jar))
-    install::extract_version_natives(*jar, natives_dir, version_id, library.name, artifact->path);
+  if (artifact && library_rules::is_probably_native_jar_path(artifact->path))
+    unpack_if_present(library, artifact->path, libraries_dir, natives_dir, version_id);
 }
 
 void first_pass(const version_types::VersionDetail& detail, const fs::path& libraries_dir,
@@ -37,11 +44,8 @@ void first_pass(const version_types::VersionDetail& detail, const fs::path& libr
   for (const Library& library : detail.libraries) {
     if (!library_rules::library_applies(library)) continue;
     unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
-    if (const auto* native = library_rules::resolve_native_artifact(library)) {
-      auto jar = app::paths::join_inside(libraries_dir, native->path);
-      if (jar && present(*jar))
-        install::extract_version_natives(*jar, natives_dir, version_id, library.name, native->path);
-    }
+    if (const auto* native = library_rules::resolve_native_artifact(library))
+      unpack_if_present(library, native->path, libraries_dir, natives_dir, version_id);
   }
 }
 

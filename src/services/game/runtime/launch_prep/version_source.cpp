@@ -23,6 +23,22 @@ std::expected<T, std::string> parse_as(const std::string& text, std::string_view
   return parsed;
 }
 
+template <class T>
+std::expected<T, std::string> read_as(const fs::path& path, std::string_view read_failure,
+                                      std::string_view parse_failure) {
+  auto text = infra::file_text::read_text(path);
+  if (!text) return std::unexpected(std::string(read_failure) + text.error());
+  return parse_as<T>(*text, parse_failure);
+}
+
+template <class T>
+std::expected<T, std::string> fetch_as(const versions::Fetcher& fetch, const std::string& url,
+                                       std::string_view parse_failure) {
+  auto text = fetch.text(url);
+  if (!text) return std::unexpected(text.error());
+  return parse_as<T>(*text, parse_failure);
+}
+
 bool file_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
@@ -54,15 +70,12 @@ VersionDetail detail_from_profile(const FabricProfile& profile, VersionDetail va
 
 std::expected<LoadedVersion, std::string> load_from_profile(const versions::Fetcher& fetch,
                                                             const fs::path& profile_path) {
-  auto text = infra::file_text::read_text(profile_path);
-  if (!text) return std::unexpected("Ошибка чтения profile.json: " + text.error());
-  auto profile = parse_as<FabricProfile>(*text, "Ошибка разбора profile.json: ");
+  auto profile = read_as<FabricProfile>(
+      profile_path, "Ошибка чтения profile.json: ", "Ошибка разбора profile.json: ");
   if (!profile) return std::unexpected(profile.error());
   auto url = versions::get_mojang_version_url(fetch, profile->inheritsFrom);
   if (!url) return std::unexpected(url.error());
-  auto vanilla_text = fetch.text(*url);
-  if (!vanilla_text) return std::unexpected(vanilla_text.error());
-  auto vanilla = parse_as<VersionDetail>(*vanilla_text, "Ошибка разбора: ");
+  auto vanilla = fetch_as<VersionDetail>(fetch, *url, "Ошибка разбора: ");
   if (!vanilla) return std::unexpected(vanilla.error());
   return LoadedVersion{detail_from_profile(*profile, std::move(*vanilla)), true};
 }
@@ -79,9 +92,7 @@ std::expected<LoadedVersion, std::string> load_version_detail(
     const versions::Fetcher& fetch, const fs::path& versions_dir, std::string_view version_id,
     const std::optional<std::string>& version_url) {
   if (version_url) {
-    auto text = fetch.text(*version_url);
-    if (!text) return std::unexpected(text.error());
-    auto detail = parse_as<VersionDetail>(*text, "Ошибка разбора описания версии: ");
+    auto detail = fetch_as<VersionDetail>(fetch, *version_url, "Ошибка разбора описания версии: ");
     if (!detail) return std::unexpected(detail.error());
     return LoadedVersion{std::move(*detail), false};
   }
@@ -91,9 +102,8 @@ std::expected<LoadedVersion, std::string> load_version_detail(
   const fs::path folder = versions_dir / std::string(version_id);
   const fs::path json_path = folder / (std::string(version_id) + ".json");
   if (file_exists(json_path)) {
-    auto text = infra::file_text::read_text(json_path);
-    if (!text) return std::unexpected("Ошибка чтения version.json: " + text.error());
-    auto detail = parse_as<VersionDetail>(*text, "Ошибка разбора version.json: ");
+    auto detail = read_as<VersionDetail>(
+        json_path, "Ошибка чтения version.json: ", "Ошибка разбора version.json: ");
     if (!detail) return std::unexpected(detail.error());
     return LoadedVersion{std::move(*detail), false};
   }
@@ -130,9 +140,8 @@ std::expected<void, std::string> merge_parent_version(const versions::Fetcher& f
   if (usable_parent_id(detail)) {
     const fs::path local = versions_dir / parent_id / (parent_id + ".json");
     if (file_exists(local)) {
-      auto text = infra::file_text::read_text(local);
-      if (!text) return std::unexpected("Ошибка чтения parent version.json: " + text.error());
-      auto read = parse_as<VersionDetail>(*text, "Ошибка разбора parent version.json: ");
+      auto read = read_as<VersionDetail>(
+          local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
       if (!read) return std::unexpected(read.error());
       parent = std::move(*read);
     }
@@ -140,9 +149,7 @@ std::expected<void, std::string> merge_parent_version(const versions::Fetcher& f
   if (!parent) {
     auto url = versions::get_mojang_version_url(fetch, parent_id);
     if (!url) return std::unexpected(url.error());
-    auto text = fetch.text(*url);
-    if (!text) return std::unexpected(text.error());
-    auto read = parse_as<VersionDetail>(*text, "Ошибка разбора parent версии: ");
+    auto read = fetch_as<VersionDetail>(fetch, *url, "Ошибка разбора parent версии: ");
     if (!read) return std::unexpected(read.error());
     parent = std::move(*read);
   }

@@ -116,13 +116,11 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
     }
   }
 
+  account.has_access_token = !v.access_token.empty() && v.access_token != "offline";
   if (v.microsoft_session)
     account.auth_mode = "microsoft";
-  else if (v.access_token.empty() || v.access_token == "offline")
-    account.auth_mode = "offline";
   else
-    account.auth_mode = "ely";
-  account.has_access_token = !v.access_token.empty() && v.access_token != "offline";
+    account.auth_mode = account.has_access_token ? "ely" : "offline";
   if (account.auth_mode == "offline" && joining) {
     dump("offline", v.user_type, account.has_access_token, "blocked_friend_world_offline");
     return std::unexpected(std::string(OFFLINE_JOIN_BLOCKED));
