@@ -3,24 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "infra/text.hpp"
+
 namespace app::file_url {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
+using infra::text::ascii_lower;
+using infra::text::equals_ascii_ci;
 
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
-  c = lower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
@@ -43,10 +40,10 @@ std::string percent_decode(std::string_view s) {
   return out;
 }
 
-bool is_single_dot(std::string_view seg) { return seg == "." || lowered(seg) == "%2e"; }
+bool is_single_dot(std::string_view seg) { return seg == "." || equals_ascii_ci(seg, "%2e"); }
 
 bool is_double_dot(std::string_view seg) {
-  const std::string s = lowered(seg);
+  const std::string s = ascii_lower(seg);
   return s == ".." || s == ".%2e" || s == "%2e." || s == "%2e%2e";
 }
 
@@ -74,7 +71,7 @@ std::optional<std::filesystem::path> to_local_path(std::string_view raw) {
     const char c = url[i];
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
-  if (lowered(std::string_view(url).substr(0, colon)) != "file") return std::nullopt;
+  if (!equals_ascii_ci(std::string_view(url).substr(0, colon), "file")) return std::nullopt;
 
   std::string rest = url.substr(colon + 1);
   rest = rest.substr(0, rest.find_first_of("?#"));
@@ -86,7 +83,7 @@ std::optional<std::filesystem::path> to_local_path(std::string_view raw) {
     const std::size_t slash = path.find('/', 2);
     const std::string_view host =
         path.substr(2, slash == std::string_view::npos ? path.npos : slash - 2);
-    if (!host.empty() && lowered(percent_decode(host)) != "localhost") return std::nullopt;
+    if (!host.empty() && !equals_ascii_ci(percent_decode(host), "localhost")) return std::nullopt;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash);
   }
   if (path.starts_with('/')) path.remove_prefix(1);

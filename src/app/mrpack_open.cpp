@@ -7,17 +7,6 @@
 namespace app::mrpack_open {
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The last named component, as a path library sees it: trailing separators and "." components
 // do not count, and ".." names nothing.
 std::string_view file_name(std::string_view path) {
@@ -39,7 +28,7 @@ bool is_mrpack_path(const std::filesystem::path& path) {
   const std::string_view name = file_name(path.native());
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  return equals_ignoring_ascii_case(name.substr(dot + 1), "mrpack");
+  return infra::text::equals_ascii_ci(name.substr(dot + 1), "mrpack");
 }
 
 std::optional<std::filesystem::path> path_from_cli_arg(std::string_view argument) {
@@ -52,7 +41,7 @@ std::optional<std::filesystem::path> path_from_cli_arg(std::string_view argument
   }
   text = infra::text::trim(text);
   if (text.empty()) return std::nullopt;
-  if (text.size() >= 5 && equals_ignoring_ascii_case(text.substr(0, 5), "file:"))
+  if (text.size() >= 5 && infra::text::equals_ascii_ci(text.substr(0, 5), "file:"))
     return file_url::to_local_path(text);
   return std::filesystem::path(std::string(text));
 }

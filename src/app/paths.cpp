@@ -97,8 +97,7 @@ std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id)
 }
 
 std::expected<void, std::string> ensure_game_data_layout() {
-  auto root = game_root_from_directory_setting(
-      services::game::settings::load_settings_from_disk().game_directory);
+  auto root = game_root_dir();
   if (!root) return std::unexpected(root.error());
   auto default_root = game_root_from_directory_setting(std::nullopt);
   if (!default_root) return std::unexpected(default_root.error());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "infra/file_text.hpp"
 #include "infra/utf8.hpp"
 
 namespace infra::fs_atomic {
@@ -77,29 +78,10 @@ std::expected<void, std::string> move_or_copy(const fs::path& from, const fs::pa
   return {};
 }
 
-std::optional<std::string> read_whole(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
 std::optional<std::string> read_non_blank(const fs::path& path) {
-  auto text = read_whole(path);
-  if (!text || !utf8::is_valid(*text) || utf8::is_blank(*text)) return std::nullopt;
-  return text;
+  auto text = file_text::read_text(path);
+  if (!text || utf8::is_blank(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace

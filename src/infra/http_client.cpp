@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <mutex>
 
 #include "infra/http.hpp"
+#include "infra/text.hpp"
 
 namespace infra::http {
 namespace {
@@ -35,16 +35,10 @@ bool global_init() {
   return ok;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string_view trim_ascii(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
@@ -88,7 +82,8 @@ struct Transfer {
       return;
     }
     if (trim_ascii(line).empty()) {
-      bool interim = block_status < 200 || (is_followed_redirect(block_status) && block_has_location);
+      bool interim =
+          block_status < 200 || (is_followed_redirect(block_status) && block_has_location);
       if (!interim) {
         head.status = block_status;
         head.headers = std::move(block_headers);
@@ -99,7 +94,7 @@ struct Transfer {
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    std::string name = lower(trim_ascii(line.substr(0, colon)));
+    std::string name = infra::text::ascii_lower(trim_ascii(line.substr(0, colon)));
     if (name == "location") block_has_location = true;
     block_headers.emplace_back(std::move(name), std::string(trim_ascii(line.substr(colon + 1))));
   }
@@ -163,7 +158,7 @@ class StringSink final : public BodySink {
 
 bool has_header(const Headers& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return lower(h.first) == lower(name); });
+                     [&](const auto& h) { return infra::text::equals_ascii_ci(h.first, name); });
 }
 
 }  // namespace
@@ -219,7 +214,8 @@ struct Client::Impl {
 std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& request,
                                                                  BodySink& sink) {
   EasyHandle easy = acquire();
-  if (!easy) return std::unexpected(TransferError{FailureKind::transport, "curl_easy_init failed", {}});
+  if (!easy)
+    return std::unexpected(TransferError{FailureKind::transport, "curl_easy_init failed", {}});
   CURL* h = easy.get();
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer{sink, request, h};
@@ -255,18 +251,31 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   if (auto total = request.timeout ? request.timeout : settings.total_timeout)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
   if (settings.connect_timeout)
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(settings.connect_timeout->count()));
   if (settings.user_agent) curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent->c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
                    settings.version == HttpVersion::http1_1_only ? CURL_HTTP_VERSION_1_1
                                                                  : CURL_HTTP_VERSION_2TLS);
   switch (request.method) {
-    case Method::get: curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); break;
-    case Method::head: curl_easy_setopt(h, CURLOPT_NOBODY, 1L); break;
-    case Method::post: curl_easy_setopt(h, CURLOPT_POST, 1L); break;
-    case Method::put: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-    case Method::patch: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH"); break;
-    case Method::delete_: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    case Method::get:
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      break;
+    case Method::head:
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+      break;
+    case Method::post:
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      break;
+    case Method::put:
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+      break;
+    case Method::patch:
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PATCH");
+      break;
+    case Method::delete_:
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
   }
   if (request.body) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
@@ -277,8 +286,10 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode rc = curl_easy_perform(h);
-  if (rc == CURLE_OK) transfer.deliver_head();
-  else transfer.fill_head_from_handle();
+  if (rc == CURLE_OK)
+    transfer.deliver_head();
+  else
+    transfer.fill_head_from_handle();
   // Unhook the stack state before the handle goes back to the pool.
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
@@ -338,7 +349,8 @@ std::expected<Response, std::string> Client::get(std::string url, Headers header
 
 std::expected<Response, std::string> Client::post_json(std::string url, std::string json_text,
                                                        Headers headers) const {
-  if (!has_header(headers, "content-type")) headers.emplace_back("Content-Type", "application/json");
+  if (!has_header(headers, "content-type"))
+    headers.emplace_back("Content-Type", "application/json");
   return send(Request{.method = Method::post,
                       .url = std::move(url),
                       .headers = std::move(headers),

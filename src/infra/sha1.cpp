@@ -1,15 +1,15 @@
 #include "infra/sha1.hpp"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <vector>
+
+#include "infra/text.hpp"
 
 namespace infra::sha1 {
 namespace {
@@ -27,7 +27,9 @@ std::string hex(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
+std::string system_error_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
 
 }  // namespace
 
@@ -77,9 +79,7 @@ std::expected<std::string, std::string> hex_of_file(const std::filesystem::path&
 }
 
 bool hex_equal(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+  return infra::text::equals_ascii_ci(a, b);
 }
 
 }  // namespace infra::sha1

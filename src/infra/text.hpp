@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the launcher's modules.
+#include <string>
 #include <string_view>
 
 namespace infra::text {
@@ -7,5 +8,11 @@ namespace infra::text {
 // The text without Unicode white space (the White_Space property) at either end. Ill-formed
 // UTF-8 is never white space, so it stays.
 std::string_view trim(std::string_view text);
+
+// The text with ASCII capitals made small; every other byte stays.
+std::string ascii_lower(std::string_view text);
+
+// True when both texts have the same bytes once ASCII capitals are made small.
+bool equals_ascii_ci(std::string_view a, std::string_view b);
 
 }  // namespace infra::text

@@ -51,11 +51,9 @@ std::expected<void, std::string> set_executable(const fs::path& path, Execute ex
 
 std::expected<void, std::string> ensure_executable(const fs::path& path) {
   std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status))
     return std::unexpected("Файл не найден: " + infra::debug_form::debug_quoted(path.string()));
-  status = fs::status(path, ec);
-  if (ec) return std::unexpected(ec.message());
   if ((status.permissions() & fs::perms::owner_exec) != fs::perms::none) return {};
   fs::permissions(path, status.permissions() | fs::perms::owner_exec, fs::perm_options::replace,
                   ec);

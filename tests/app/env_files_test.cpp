@@ -25,6 +25,7 @@ class EnvFiles : public ::testing::Test {
   fs::path work() const { return tmp_ / "parent/work"; }
   fs::path parent() const { return tmp_ / "parent"; }
   fakes::TempDir tmp_;
+  fakes::WorkingFolder restore_;
 };
 
 std::optional<std::string> value(const char* name) { return get(name); }

@@ -53,7 +53,7 @@ TEST_F(CoreCommandsTest, CancelSetsTheFlagAndResetClearsIt) {
 
 TEST_F(CoreCommandsTest, LauncherLogsFallBackUnlessTheFileIsUtf8Text) {
   fakes::TempDir dir;
-  std::filesystem::current_path(dir.path());
+  fakes::WorkingFolder in(dir.path());
   EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
   EXPECT_EQ(call("get_launcher_logs_file"), R"("Логи пусты или файл не найден")");
 

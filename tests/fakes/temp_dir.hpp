@@ -3,6 +3,7 @@
 // launcher writes reaches the real user folders.
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fakes {
 
@@ -26,6 +27,26 @@ class IsolatedHome : public TempDir {
   ~IsolatedHome();
   std::filesystem::path data_home() const { return path() / "xdg-data"; }
   std::filesystem::path launcher_dir() const { return data_home() / "Quarnel"; }
+};
+
+// Keeps the process's working folder and restores it when it goes; declared after the TempDir
+// it enters, so a test never leaves the process inside a removed folder (where a child's
+// getcwd() fails).
+class WorkingFolder {
+ public:
+  WorkingFolder() : saved_(std::filesystem::current_path()) {}
+  explicit WorkingFolder(const std::filesystem::path& enter) : WorkingFolder() {
+    std::filesystem::current_path(enter);
+  }
+  ~WorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path saved_;
 };
 
 void write_file(const std::filesystem::path& p, const std::string& contents);

@@ -23,6 +23,7 @@ class ApiBase : public ::testing::Test {
     unsetenv("VITE_API_BASE_URL");
   }
   fakes::TempDir dir_;
+  fakes::WorkingFolder restore_;
 };
 
 struct Case {
@@ -40,7 +41,8 @@ TEST_F(ApiBase, ChoosesAndCleansTheConfiguredBase) {
        "https://api.example.test"},
       {"set but empty does not fall through", "", "https://vite.example.test", dflt},
       {"only a slash", "/", std::nullopt, dflt},
-      {"second choice, trimmed", std::nullopt, "\thttps://vite.example.test/ ", "https://vite.example.test"},
+      {"second choice, trimmed", std::nullopt, "\thttps://vite.example.test/ ",
+       "https://vite.example.test"},
       {"first wins over second", "https://a.example.test", "https://b.example.test",
        "https://a.example.test"},
       {"invalid UTF-8 falls through", "https://\xff.test", "https://vite.example.test",
@@ -48,10 +50,14 @@ TEST_F(ApiBase, ChoosesAndCleansTheConfiguredBase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.platform) setenv("PLATFORM_API_BASE_URL", c.platform->c_str(), 1);
-    else unsetenv("PLATFORM_API_BASE_URL");
-    if (c.vite) setenv("VITE_API_BASE_URL", c.vite->c_str(), 1);
-    else unsetenv("VITE_API_BASE_URL");
+    if (c.platform)
+      setenv("PLATFORM_API_BASE_URL", c.platform->c_str(), 1);
+    else
+      unsetenv("PLATFORM_API_BASE_URL");
+    if (c.vite)
+      setenv("VITE_API_BASE_URL", c.vite->c_str(), 1);
+    else
+      unsetenv("VITE_API_BASE_URL");
     EXPECT_EQ(infra::api_base::platform_api_base(), c.expected);
   }
 }

@@ -54,6 +54,7 @@ TEST(FsAtomic, OverwriteKeepsPreviousContentsAsBackup) {
 
 TEST(FsAtomic, BareFileNameIsWrittenInTheWorkingFolder) {
   fakes::TempDir tmp;
+  fakes::WorkingFolder restore;
   ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
   auto ok = write_atomic("state.json", "{}");
   ASSERT_TRUE(ok) << ok.error();

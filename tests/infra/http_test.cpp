@@ -59,7 +59,8 @@ TEST(HttpClientSettings, GeneralAndBinaryClients) {
 
 TEST(HttpClient, GetSendsUserAgentAndReturnsStatusHeadersBody) {
   FakeServer server;
-  server.on_get("/doc", {Reply::status_only(418, "short and stout").with_header("X-Kind", "teapot")});
+  server.on_get("/doc",
+                {Reply::status_only(418, "short and stout").with_header("X-Kind", "teapot")});
   Client client = infra::http::http_client_for_binary_download();
   auto r = client.get(server.url("/doc?x=1"), {{"Accept", "text/plain"}});
   ASSERT_TRUE(r) << r.error();
@@ -165,7 +166,8 @@ TEST(HttpClient, CancelFlagAbortsTransfer) {
   server.on_get("/slow", {slow});
   std::atomic<bool> cancel{true};
   CollectingSink sink;
-  auto r = infra::http::http_client().stream(Request{.url = server.url("/slow"), .cancel = &cancel}, sink);
+  auto r = infra::http::http_client().stream(Request{.url = server.url("/slow"), .cancel = &cancel},
+                                             sink);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, FailureKind::cancelled);
 }
@@ -191,8 +193,10 @@ TEST(HttpClient, SinkRefusalStopsTransfer) {
 
 TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {
   fakes::TempDir dir;
-  fakes::write_file(dir / ".env", "QUARNEL_HTTP_TEST_NEW=from-file\nQUARNEL_HTTP_TEST_SET=from-file\n");
+  fakes::write_file(dir / ".env",
+                    "QUARNEL_HTTP_TEST_NEW=from-file\nQUARNEL_HTTP_TEST_SET=from-file\n");
   std::filesystem::create_directories(dir / "deeper");
+  fakes::WorkingFolder restore;
   ASSERT_EQ(chdir((dir / "deeper").c_str()), 0);
   setenv("QUARNEL_HTTP_TEST_SET", "from-environment", 1);
   (void)infra::http::http_client();

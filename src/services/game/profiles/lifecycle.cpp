@@ -50,13 +50,6 @@ bool has_numbered_suffix_of(const std::string& folder_name, const std::string& s
                      folder_name.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The path between double quotes with backslashes, quotes and control characters escaped.
 std::string quoted_path(const fs::path& path) {
   std::string out = "\"";
@@ -95,9 +88,8 @@ std::expected<void, std::string> rename_profile(std::string_view id, std::string
   fs::path config_path = loaded->config_path;
   if (sanitized != current && !has_numbered_suffix_of(current, sanitized)) {
     const fs::path root = folder.parent_path();
-    const std::string candidate = first_free_folder_name(sanitized, [&](const std::string& c) {
-      return path_taken(root / c) && c != current;
-    });
+    const std::string candidate = first_free_folder_name(
+        sanitized, [&](const std::string& c) { return path_taken(root / c) && c != current; });
     const fs::path target = root / candidate;
     if (target != folder && !path_taken(target)) {
       std::error_code ec;
@@ -117,7 +109,7 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
   if (!loaded) return std::unexpected(loaded.error());
   InstanceConfig& config = loaded->config;
 
-  const std::string kind = lower_ascii(infra::text::trim(config.loader));
+  const std::string kind = infra::text::ascii_lower(infra::text::trim(config.loader));
   std::optional<std::string> new_loader_version;
   if (loader_version && !infra::text::trim(*loader_version).empty())
     new_loader_version = std::string(infra::text::trim(*loader_version));

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 
@@ -12,21 +13,6 @@ namespace services::game::profiles {
 namespace fs = std::filesystem;
 using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
-
-namespace {
-
-bool is_icon_png_name(const std::string& name) {
-  static constexpr std::string_view kIcon = "icon.png";
-  if (name.size() != kIcon.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kIcon[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::string> find_icon_png_in_profile(const fs::path& folder) {
   std::vector<fs::path> stack{folder};
@@ -45,7 +31,7 @@ std::optional<std::string> find_icon_png_in_profile(const fs::path& folder) {
         continue;
       }
       const std::string name = it->path().filename().string();
-      if (infra::utf8::is_valid(name) && is_icon_png_name(name)) {
+      if (infra::utf8::is_valid(name) && infra::text::equals_ascii_ci(name, "icon.png")) {
         const std::string full = it->path().string();
         if (infra::utf8::is_valid(full)) return full;
       }

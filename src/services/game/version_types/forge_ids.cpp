@@ -21,12 +21,7 @@ std::optional<LoaderIdParts> split_at(std::string_view id, std::string_view sepa
 
 // ASCII lower-casing is enough here: every marker below is ASCII and holds neither "i" nor "k",
 // the only ASCII letters that a non-ASCII character lower-cases to.
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using infra::text::ascii_lower;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -42,12 +37,12 @@ std::optional<LoaderIdParts> parse_neoforge_id(std::string_view id) {
 
 bool is_forge_profile(std::string_view id, std::string_view main_class,
                       const std::vector<Library>& libraries) {
-  if (contains(lower(id), "forge")) return true;  // "neoforge" ids too
-  const std::string main = lower(main_class);
+  if (contains(ascii_lower(id), "forge")) return true;  // "neoforge" ids too
+  const std::string main = ascii_lower(main_class);
   if (contains(main, "bootstraplauncher")) return true;
   if (contains(main, "forge") && !contains(main, "neoforge")) return true;
   for (const Library& library : libraries) {
-    const std::string name = lower(library.name);
+    const std::string name = ascii_lower(library.name);
     if (contains(name, "forge:forge") || contains(name, "cpw.mods:bootstraplauncher") ||
         contains(name, "cpw.mods:securejarhandler"))
       return true;

@@ -21,13 +21,6 @@ std::vector<std::uint32_t> numeric_pieces(std::string_view text, std::string_vie
   return out;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b) {
   const auto na = numeric_pieces(a, ".-+");
   const auto nb = numeric_pieces(b, ".-+");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "infra/text.hpp"
 #include "services/game/version_types/catalogue.hpp"
 
 namespace services::game::versions {
@@ -23,8 +24,7 @@ std::strong_ordering cmp_dot_version_desc(std::string_view a, std::string_view b
 // Stable sort by cmp_dot_version_desc, then adjacent duplicates dropped.
 void dedupe_sort_versions(std::vector<std::string>& versions);
 
-// The text with ASCII capitals made small; other bytes stay.
-std::string ascii_lower(std::string_view text);
+using infra::text::ascii_lower;
 
 // "alpha" when the lower-cased text holds "alpha"; beta for "beta", "snapshot", "-rc" or
 // "pre"; otherwise none.
