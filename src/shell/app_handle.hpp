@@ -7,31 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "shell/autostart.hpp"
 #include "shell/icon.hpp"
 #include "shell/tray.hpp"
 
 namespace shell {
 
-class Window {
+class Window : public app::WindowControl {
  public:
-  virtual ~Window() = default;
-  virtual std::string label() const = 0;
-  virtual void show() = 0;
-  virtual void hide() = 0;
-  virtual void unminimize() = 0;
-  virtual void set_focus() = 0;
-  virtual bool is_visible() const = 0;
   virtual void set_icon(const Icon&) {}
 };
 
-class AppHandle {
+class AppHandle : public app::EventSink {
  public:
-  virtual ~AppHandle() = default;
-  // Broadcasts `event` with its payload (a JSON text) to every window; callable from any thread.
-  virtual void emit(std::string_view event, std::string payload_json) = 0;
   // The window with this label, or null when there is none.
   virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+  std::shared_ptr<app::WindowControl> window_control(std::string_view label) override {
+    return window(label);
+  }
   // Ends the event loop and the process with this status.
   virtual void exit(int code) = 0;
 
