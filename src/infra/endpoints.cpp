@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 
 namespace infra::endpoints {
@@ -21,7 +21,7 @@ constexpr std::array ALL{
 std::span<const Endpoint> all() { return ALL; }
 
 std::string url(const Endpoint& endpoint) {
-  if (auto value = app::env::get(endpoint.variable)) {
+  if (auto value = env::get(endpoint.variable)) {
     std::string_view v = text::trim(*value);
     while (!v.empty() && v.back() == '/') v.remove_suffix(1);
     if (!v.empty()) return std::string(v);

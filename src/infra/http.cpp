@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/env_files.hpp"
+#include "env/files.hpp"
 
 namespace infra::http {
 namespace {
 
 Client build(ClientSettings settings) {
   // A .env beside the working folder may carry settings read later; values already set win.
-  app::env::load_dotenv_plain_from_cwd();
+  env::load_dotenv_plain_from_cwd();
   if (auto client = Client::create(std::move(settings))) return std::move(*client);
   return Client::plain();
 }

@@ -24,4 +24,9 @@ std::expected<T, std::string> step(std::string_view what, std::expected<T, std::
   return result;
 }
 
+// Says at the call site that a failure is deliberately not acted on (the reason goes beside it),
+// where a bare (void) would hide whether anyone thought about it.
+template <class T>
+void ignore_failure(const std::expected<T, std::string>&) {}
+
 }  // namespace infra

@@ -8,9 +8,12 @@
 #include "infra/utf8.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
-#include "services/game/install/write_whole.hpp"
+#include "infra/write_whole.hpp"
 
 namespace services::game::install {
+
+using infra::write_whole;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <set>
 #include <system_error>
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/folder_name.hpp"
@@ -66,7 +66,7 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
 }  // namespace
 
 std::expected<std::vector<InstanceProfileSummary>, std::string> load_all_instance_profiles() {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   if (!root) return std::unexpected(root.error());
   std::error_code ec;
   const auto root_status = fs::status(*root, ec);

@@ -1,7 +1,7 @@
 #include <random>
 #include <system_error>
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
@@ -38,7 +38,7 @@ bool metadata_readable(const fs::path& p) {
 }  // namespace
 
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   if (!root) return std::unexpected(root.error());
   std::error_code ec;
   fs::create_directories(*root, ec);

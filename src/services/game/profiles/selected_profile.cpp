@@ -9,6 +9,7 @@
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/effective.hpp"
 
 namespace services::game::profiles {
 
@@ -63,6 +64,10 @@ std::optional<fs::path> selected_instance_dir() {
   const auto st = fs::status(**dir, ec);
   if (ec || !fs::exists(st)) return std::nullopt;
   return std::move(**dir);
+}
+
+models::settings::Settings effective_settings_for_launch() {
+  return settings::effective_settings_for_profile(read_selected_profile_id());
 }
 
 }  // namespace services::game::profiles

@@ -13,9 +13,15 @@
 
 #include "infra/http.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
-#include "services/game/runtime/downloads/retry.hpp"
+#include "infra/retry.hpp"
 
 namespace services::game::runtime::downloads {
+
+using infra::retry::checksum_retry_wait;
+using infra::retry::is_retried_status;
+using infra::retry::real_sleep;
+using infra::retry::retry_wait;
+using infra::retry::Sleeper;
 
 inline constexpr std::string_view CANCELLED_MESSAGE = "Загрузка отменена пользователем";
 inline constexpr unsigned DEFAULT_ATTEMPTS = 6;

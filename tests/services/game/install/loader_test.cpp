@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "install_fixture.hpp"
-#include "services/game/install/fill.hpp"
+#include "infra/fill.hpp"
 
 namespace {
 
 using namespace install_test;
-using services::game::install::fill;
+using infra::fill;
 namespace install = services::game::install;
 using nlohmann::json;
 

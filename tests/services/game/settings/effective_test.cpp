@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
+#include "services/game/profiles/selected_profile.hpp"
 #include "services/game/settings/store.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fakes::write_file;
+using services::game::profiles::effective_settings_for_launch;
 using models::settings::Settings;
 using namespace services::game::settings;
 

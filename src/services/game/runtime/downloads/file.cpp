@@ -5,7 +5,7 @@
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
+#include "infra/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -52,7 +52,7 @@ std::expected<bool, std::string> keep_present_file(const fs::path& destination,
 // any other status keeps its body for the message.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  AttemptSink(TempFile& file, DownloadProgress& progress) : file_(file), progress_(progress) {}
+  AttemptSink(infra::TempFile& file, DownloadProgress& progress) : file_(file), progress_(progress) {}
 
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
@@ -88,7 +88,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::string status_body() const { return status_body_.text(); }
 
  private:
-  TempFile& file_;
+  infra::TempFile& file_;
   DownloadProgress& progress_;
   bool success_ = false;
   std::uint64_t file_total_ = 0;
@@ -101,7 +101,7 @@ class AttemptSink final : public infra::http::BodySink {
 
 // Puts the verified temporary file in place. Another download of the same file may have
 // finished first: its copy stands when it verifies.
-std::expected<std::uint64_t, std::string> move_into_place(TempFile& temp, const FileDownload& file,
+std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp, const FileDownload& file,
                                                           std::uint64_t received) {
   if (present(file.destination)) {
     auto ok = verifies(file.destination, file.expected_sha1);
@@ -141,7 +141,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     if (!kept) return std::unexpected(std::move(kept.error()));
     if (*kept) return 0;
 
-    auto temp = TempFile::create_beside(file.destination);
+    auto temp = infra::TempFile::create_beside(file.destination);
     if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.

@@ -6,7 +6,7 @@
 #include "fixture.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
+#include "infra/temp_file.hpp"
 
 namespace downloads_test {
 namespace {
@@ -224,8 +224,8 @@ TEST_F(DownloadFile, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
 
 TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
   const std::string pid = std::to_string(::getpid());
-  EXPECT_TRUE(dl::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
-  EXPECT_TRUE(dl::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
+  EXPECT_TRUE(infra::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
+  EXPECT_TRUE(infra::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
 }
 
 TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {

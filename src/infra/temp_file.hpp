@@ -1,0 +1,47 @@
+#pragma once
+// The temporary file of one download attempt, beside its destination. It is removed when the
+// owner goes away unless it was renamed into place, so no attempt leaves one behind.
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace infra {
+
+// Writes every byte to the open descriptor, resuming after interruptions; the error is the
+// system's text. A write that takes nothing fails instead of looping for ever.
+std::expected<void, std::string> write_all(int fd, std::span<const char> bytes);
+
+// The destination with its extension replaced by "part-{pid}-{nanos}".
+std::filesystem::path temp_path_for(const std::filesystem::path& destination);
+
+class TempFile {
+ public:
+  // Creates a new empty file; the error is the system's text.
+  static std::expected<TempFile, std::string> create_beside(
+      const std::filesystem::path& destination);
+
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes every byte; the error is the system's text.
+  std::expected<void, std::string> write(std::span<const char> bytes);
+  // Ends the writing; a failure here is a failed write.
+  std::expected<void, std::string> close();
+  // Moves the finished file onto `destination`; afterwards nothing is left to remove.
+  std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
+  // Closes and deletes the file now; failures are ignored.
+  void remove();
+
+ private:
+  TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool present_ = true;
+};
+
+}  // namespace infra
