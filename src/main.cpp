@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "env/files.hpp"
 #include "app/pending_slot.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "env/files.hpp"
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
 #include "platform/executable.hpp"

@@ -1,7 +1,7 @@
 #include "commands/install_commands.hpp"
 
-#include "infra/try.hpp"
 #include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "services/game/install/forge.hpp"
 #include "services/game/install/loader.hpp"
 #include "services/game/install/vanilla.hpp"

@@ -30,8 +30,7 @@ Result verify_java_runtimes(const Args& args, const Context&) {
 
 Result reinstall_java_runtimes(const Args& args, const Context&) {
   auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
-  return document_or(
-      java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
+  return document_or(java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
 Result detect_java_runtimes(const Args&, const Context&) {

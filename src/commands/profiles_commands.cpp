@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "infra/try.hpp"
 #include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "models/profile.hpp"
 #include "platform/opener.hpp"
 #include "services/game/profiles/catalogue.hpp"
@@ -32,9 +32,11 @@ std::expected<std::optional<InstanceSettings>, std::string> initial_settings_arg
   if (it == args.json().end() || !it->is_array()) return args.optional<InstanceSettings>(key);
   nlohmann::json object = nlohmann::json::object();
   std::size_t i = 0;
-  std::apply([&](const auto&... f) {
-    ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
-  }, InstanceSettings::json_fields());
+  std::apply(
+      [&](const auto&... f) {
+        ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
+      },
+      InstanceSettings::json_fields());
   if (it->size() > i)
     return std::unexpected(invalid_args_message(args.command(), key, "trailing array values"));
   nlohmann::json wrapper = {{std::string(key), object}};

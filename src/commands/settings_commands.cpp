@@ -1,7 +1,7 @@
 #include "commands/settings_commands.hpp"
 
-#include "infra/try.hpp"
 #include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "models/java.hpp"
 #include "models/settings.hpp"
 #include "services/game/cache.hpp"

@@ -1,7 +1,7 @@
 #include "commands/versions_commands.hpp"
 
-#include "infra/try.hpp"
 #include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "services/game/files.hpp"
 #include "services/game/integrity.hpp"
 #include "services/game/settings/store.hpp"

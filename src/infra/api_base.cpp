@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "env/overlay.hpp"
 #include "env/files.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 

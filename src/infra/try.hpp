@@ -8,11 +8,11 @@
 #include <utility>
 
 // A GNU statement expression: yields the value of `expr` or returns its error from the caller.
-#define TRY(expr)                                                            \
-  ({                                                                         \
-    auto&& try_result_ = (expr);                                             \
+#define TRY(expr)                                                             \
+  ({                                                                          \
+    auto&& try_result_ = (expr);                                              \
     if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
-    std::move(try_result_).value();                                          \
+    std::move(try_result_).value();                                           \
   })
 
 namespace infra {

@@ -137,8 +137,9 @@ std::expected<fs::path, std::string> replace_runtime(const fs::path& folder,
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> resolve_existing(
-    const fs::path& game_root, std::string_view component, std::uint8_t major) {
+std::expected<std::optional<std::string>, std::string> resolve_existing(const fs::path& game_root,
+                                                                        std::string_view component,
+                                                                        std::uint8_t major) {
   auto folder = runtime_dir(game_root, component, major);
   if (!folder) return std::unexpected(folder.error());
   const fs::path marker = *folder / INSTALL_MARKER;

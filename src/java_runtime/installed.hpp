@@ -1,8 +1,8 @@
 #pragma once
 // What lies in the runtimes folder: the complete installs for the interface, and every folder
 // that names a runtime (complete or not) for verification and reinstall.
-#include <filesystem>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -10,7 +10,8 @@ namespace java_runtime {
 namespace {
 
 std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
-    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors) {
+    const std::filesystem::path& game_root,
+    const std::optional<std::vector<std::uint8_t>>& majors) {
   if (!majors) {
     auto local = list_local_runtime_specs(game_root);
     if (!local) return std::unexpected(local.error());
@@ -27,7 +28,8 @@ std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
 }  // namespace
 
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
-    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors) {
+    const std::filesystem::path& game_root,
+    const std::optional<std::vector<std::uint8_t>>& majors) {
   InstallLockGuard hold(JAVA_INSTALL_LOCK);
   auto specs = chosen_specs(game_root, majors);
   if (!specs) return std::unexpected(specs.error());

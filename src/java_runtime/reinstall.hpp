@@ -1,9 +1,9 @@
 #pragma once
 // Reinstalling runtimes on the user's request: the chosen majors, every local runtime, or the
 // default set when there is none.
-#include <filesystem>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>

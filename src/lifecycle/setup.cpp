@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "app/mrpack_open.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "app/profile_launch.hpp"
 #include "lifecycle/autostart.hpp"
 #include "lifecycle/tray.hpp"
 #include "lifecycle/window_icon.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
 namespace lifecycle {
@@ -34,7 +34,9 @@ services::game::settings::DesktopSync desktop_sync(shell::AppHandle& app) {
             lifecycle::tray::sync_tray_from_settings(app, visible, language);
           },
       .sync_autostart =
-          [&app](bool enabled) { lifecycle::autostart::sync_autostart_from_settings(app, enabled); },
+          [&app](bool enabled) {
+            lifecycle::autostart::sync_autostart_from_settings(app, enabled);
+          },
   };
 }
 

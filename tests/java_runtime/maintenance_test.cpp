@@ -74,7 +74,8 @@ TEST_F(RuntimeMaintenance, VerifyWithNothingToCheckMakesNoRequest) {
       R"({"is_ok":true,"checked_files":0,"missing_files":0,"corrupted_files":0,"runtimes_checked":0})");
 
   make_complete(service.folder("jre-legacy-java8"), 8);
-  auto none_chosen = verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
+  auto none_chosen =
+      verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
   ASSERT_TRUE(none_chosen) << none_chosen.error();
   EXPECT_TRUE(none_chosen->is_ok);
   EXPECT_EQ(none_chosen->runtimes_checked, 0u);
@@ -115,7 +116,8 @@ TEST_F(RuntimeMaintenance, VerifyAddsOneForAHomeThatIsNotReady) {
   fakes::write_file(folder / "lib/jvm.cfg", "cfg");
   fakes::write_file(service.folder("jre-legacy-java8") / "x", "");  // filtered out below
 
-  auto r = verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21}});
+  auto r =
+      verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(
       json::write_compact(*r),
@@ -131,7 +133,8 @@ TEST_F(RuntimeMaintenance, VerifyStopsAtAManifestFailure) {
 }
 
 TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
-  auto unknown = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{16}});
+  auto unknown =
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{16}});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "Неизвестные версии Java");
   auto empty = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
@@ -140,7 +143,8 @@ TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
   EXPECT_EQ(service.requests(), 0u);
 
   service.publish("java-runtime-delta", ready_runtime_files(21));
-  auto only_21 = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21, 16}});
+  auto only_21 =
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21, 16}});
   ASSERT_TRUE(only_21) << only_21.error();
   EXPECT_EQ(versions_of(*only_21), std::vector<std::string>{"Java 21"});
 }

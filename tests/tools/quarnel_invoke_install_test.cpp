@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "services/game/settings/game_root.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha1.hpp"
 #include "platform/run_program.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "env/files.hpp"
 #include "app/pending_slot.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "env/files.hpp"
 #include "headless_app_handle.hpp"
 #include "infra/worker_pool.hpp"
 #include "invoke_options.hpp"
@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   auto* pool = new infra::WorkerPool();
   auto* table = new commands::CommandTable(commands::build_command_table());
   auto* dispatcher = new commands::Dispatcher(
-      *table, commands::Context{*app, *pending_mrpack, *pending_profile, lifecycle::desktop_sync(*app)}, *pool);
+      *table,
+      commands::Context{*app, *pending_mrpack, *pending_profile, lifecycle::desktop_sync(*app)},
+      *pool);
   auto* box = new AnswerBox();
 
   // A thread of its own plays the program's main thread, so the time-out bounds a synchronous

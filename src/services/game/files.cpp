@@ -1,7 +1,7 @@
 #include "services/game/files.hpp"
 
-#include "services/game/settings/game_root.hpp"
 #include "infra/utf8.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::files {
 

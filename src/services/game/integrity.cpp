@@ -6,11 +6,11 @@
 
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "app/relative_path.hpp"
 #include "services/game/integrity/description.hpp"
 #include "services/game/integrity/file_checks.hpp"
 #include "services/game/library_rules.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::integrity {

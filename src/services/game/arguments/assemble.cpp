@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "infra/debug_form.hpp"
+#include "services/game/arguments/dump.hpp"
 #include "services/game/arguments/game_lists.hpp"
 #include "services/game/arguments/jvm_lists.hpp"
 #include "services/game/arguments/rules.hpp"
-#include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/jvm/command.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
 

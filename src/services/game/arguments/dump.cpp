@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "infra/debug_form.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::arguments {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "app/event_sink.hpp"
 
 namespace services::game::install {
 

@@ -5,11 +5,11 @@
 #include "app/game_data_migrate.hpp"
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fill.hpp"
 #include "infra/try.hpp"
 #include "java_runtime/install.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
-#include "infra/fill.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/install/forge_installer_step.hpp"
@@ -80,8 +80,8 @@ std::expected<void, std::string> predownload_client_jar(app::EventSink& app,
   return {};
 }
 
-std::expected<InstallerRun, std::string> run_installer(app::EventSink& app,
-                                                       const std::string& java, const fs::path& jar,
+std::expected<InstallerRun, std::string> run_installer(app::EventSink& app, const std::string& java,
+                                                       const fs::path& jar,
                                                        const fs::path& game_root) {
   try {
     return run_forge_installer(app, java, jar, game_root);
@@ -131,8 +131,8 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
     return done;
 
   const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names->game);
-  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()), runtime.component,
-                                                runtime.major);
+  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
+                                                runtime.component, runtime.major);
   if (!java) return std::unexpected(java.error());
 
   auto run = run_installer(app, *java, *jar, *root);

@@ -17,7 +17,6 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
                                                std::string_view installer_url);
 
 // Builds the installer URL of the NeoForge build in the id and installs it.
-std::expected<void, std::string> install_neoforge(app::EventSink& app,
-                                                  std::string_view version_id);
+std::expected<void, std::string> install_neoforge(app::EventSink& app, std::string_view version_id);
 
 }  // namespace services::game::install

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "infra/fill.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/console.hpp"
-#include "infra/fill.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/runtime/downloads.hpp"

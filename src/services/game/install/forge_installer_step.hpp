@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
 #include "models/settings.hpp"
-#include "app/event_sink.hpp"
 
 namespace services::game::install {
 

@@ -6,9 +6,9 @@
 #include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
+#include "infra/write_whole.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
-#include "infra/write_whole.hpp"
 
 namespace services::game::install {
 

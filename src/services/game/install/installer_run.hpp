@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/run_program.hpp"
 #include "app/event_sink.hpp"
+#include "platform/run_program.hpp"
 
 namespace services::game::install {
 

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <system_error>
 
-#include "infra/try.hpp"
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -46,8 +46,7 @@ bool has_instance_config(const fs::path& folder) {
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {
   bool primary_was_invalid_json = false;
-  if (auto text = infra::file_text::read_text(config_path);
-      text && !infra::utf8::is_blank(*text)) {
+  if (auto text = infra::file_text::read_text(config_path); text && !infra::utf8::is_blank(*text)) {
     if (auto parsed = json::read<InstanceConfig>(*text)) return std::move(*parsed);
     primary_was_invalid_json = true;
   }

@@ -1,7 +1,6 @@
 #include <random>
 #include <system_error>
 
-#include "services/game/settings/game_root.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
@@ -9,6 +8,7 @@
 #include "services/game/profiles/folder_name.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -51,7 +51,8 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
     fs::create_directories(folder / sub, ec);
     if (ec)
-      return std::unexpected(std::string("Не удалось создать папку '") + sub + "': " + ec.message());
+      return std::unexpected(std::string("Не удалось создать папку '") + sub +
+                             "': " + ec.message());
   }
 
   std::optional<std::string> icon_path;
@@ -76,7 +77,8 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
     return std::unexpected(w.error());
 
   const InstanceSettings settings = request.initial_settings.value_or(InstanceSettings{});
-  if (auto w = infra::fs_atomic::write_atomic(folder / "settings.json", json::write_pretty(settings));
+  if (auto w =
+          infra::fs_atomic::write_atomic(folder / "settings.json", json::write_pretty(settings));
       !w)
     return std::unexpected("Не удалось записать settings.json сборки: " + w.error());
 

@@ -40,8 +40,7 @@ std::expected<void, std::string> set_selected_profile(std::optional<std::string_
     const auto st = fs::symlink_status(file, ec);
     if (ec || !fs::exists(st)) return {};
     fs::remove(file, ec);
-    if (ec)
-      return std::unexpected("Не удалось удалить selected_profile.json: " + ec.message());
+    if (ec) return std::unexpected("Не удалось удалить selected_profile.json: " + ec.message());
     return {};
   }
 

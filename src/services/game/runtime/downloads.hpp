@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "infra/http.hpp"
-#include "services/game/runtime/downloads/progress.hpp"
 #include "infra/retry.hpp"
+#include "services/game/runtime/downloads/progress.hpp"
 
 namespace services::game::runtime::downloads {
 
@@ -37,9 +37,10 @@ struct FileDownload {
 
 // Saves the URL to the destination, reusing a present file that verifies. Gives the bytes
 // received by the successful attempt (0 when a present file was kept), or one message.
-std::expected<std::uint64_t, std::string> download_file_checked(
-    const infra::http::Client& client, const FileDownload& file, DownloadProgress& progress,
-    const Sleeper& sleep = real_sleep);
+std::expected<std::uint64_t, std::string> download_file_checked(const infra::http::Client& client,
+                                                                const FileDownload& file,
+                                                                DownloadProgress& progress,
+                                                                const Sleeper& sleep = real_sleep);
 
 // The body of a small document as text, with the same retry rule.
 std::expected<std::string, std::string> download_text_with_retries(

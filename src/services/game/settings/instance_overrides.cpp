@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "services/game/settings/game_root.hpp"
 #include "infra/file_text.hpp"
 #include "json/record.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::settings {
 

@@ -2,15 +2,15 @@
 
 #include <system_error>
 
-#include "infra/try.hpp"
 #include "app/application_id.hpp"
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "models/profile.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/instance_overrides.hpp"
 
 namespace services::game::settings {

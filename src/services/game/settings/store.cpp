@@ -4,11 +4,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "infra/try.hpp"
 #include "app/game_data_migrate.hpp"
 #include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 
 namespace services::game::settings {
 namespace {

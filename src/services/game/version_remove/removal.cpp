@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "infra/debug_form.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::version_remove {

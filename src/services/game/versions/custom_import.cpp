@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "app/paths.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "infra/file_text.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
-#include "infra/temp_file.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/version_types/version_detail.hpp"
 #include "services/game/versions/folder_listing.hpp"
 #include "services/game/versions/installed_versions.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "services/game/settings/game_root.hpp"
 #include "infra/file_text.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::versions {

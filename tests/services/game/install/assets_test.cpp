@@ -1,7 +1,7 @@
 #include "services/game/install/assets.hpp"
 
-#include "install_fixture.hpp"
 #include "infra/fill.hpp"
+#include "install_fixture.hpp"
 
 namespace {
 

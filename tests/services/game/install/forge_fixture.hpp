@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "services/game/settings/game_root.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "infra/endpoints.hpp"
 #include "install_fixture.hpp"
 #include "java_runtime/runtime_server.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/java/test_java.hpp"
 
 namespace install_test {

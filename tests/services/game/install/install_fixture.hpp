@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "services/game/settings/game_root.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace install_test {
 

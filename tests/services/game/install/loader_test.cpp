@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "install_fixture.hpp"
 #include "infra/fill.hpp"
+#include "install_fixture.hpp"
 
 namespace {
 

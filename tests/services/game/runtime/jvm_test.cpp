@@ -6,8 +6,8 @@
 
 #include "fakes/temp_dir.hpp"
 #include "services/game/runtime/jvm/command.hpp"
-#include "services/java/memory.hpp"
 #include "services/game/runtime/jvm/user_flags.hpp"
+#include "services/java/memory.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using fakes::write_file;
-using services::game::profiles::effective_settings_for_launch;
 using models::settings::Settings;
+using services::game::profiles::effective_settings_for_launch;
 using namespace services::game::settings;
 
 class EffectiveSettings : public ::testing::Test {

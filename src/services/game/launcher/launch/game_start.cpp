@@ -6,10 +6,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "infra/fill.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "platform/child_process.hpp"
-#include "infra/fill.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 #include "services/game/launcher/process/output_reader.hpp"
 #include "services/game/launcher/process/running.hpp"

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -10,15 +11,14 @@
 #include "java_runtime/install.hpp"
 #include "services/game/arguments/assemble.hpp"
 #include "services/game/console.hpp"
-#include "infra/fill.hpp"
 #include "services/game/launcher/launch/game_start.hpp"
 #include "services/game/profiles/instance_settings.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/jvm/command.hpp"
 #include "services/game/runtime/launch_prep/java_choice.hpp"
 #include "services/game/runtime/session/launch_account.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/effective.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/java.hpp"
 #include "services/java/detect.hpp"
 
@@ -65,8 +65,8 @@ std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
     std::cerr << "[Launch] " << kind << " java_version в manifest: используем Java "
               << unsigned(runtime.major) << " (" << runtime.component << ")\n";
   }
-  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()), runtime.component,
-                                                runtime.major);
+  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
+                                                runtime.component, runtime.major);
   if (!java) return std::unexpected(java.error());
   runtime.java = *java;
   std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "

@@ -4,8 +4,8 @@
 #include <expected>
 #include <string>
 
-#include "services/game/launcher/launch/prepared_version.hpp"
 #include "app/event_sink.hpp"
+#include "services/game/launcher/launch/prepared_version.hpp"
 
 namespace services::game::launcher::launch {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/event_sink.hpp"
 #include "services/game/arguments/features.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "app/event_sink.hpp"
 
 namespace services::game::launcher::launch {
 

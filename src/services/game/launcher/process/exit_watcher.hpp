@@ -4,8 +4,8 @@
 // brings back the launcher window if the launch hid it.
 #include <chrono>
 
-#include "platform/child_process.hpp"
 #include "app/event_sink.hpp"
+#include "platform/child_process.hpp"
 
 namespace services::game::launcher::process {
 
@@ -19,7 +19,6 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
                       const WatchTiming& timing = {});
 
 // The same on a detached thread. The handle must outlive the game.
-void start_exit_watcher(app::EventSink& app, platform::ChildProcess child,
-                        WatchTiming timing = {});
+void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, WatchTiming timing = {});
 
 }  // namespace services::game::launcher::process

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/child_process.hpp"
 #include "app/event_sink.hpp"
+#include "platform/child_process.hpp"
 
 namespace services::game::launcher::process {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Sends an aggregator's figures to every window as "download-progress". Called by the command
 // layer, which owns the application handle; the engine itself never sees it.
-#include "services/game/runtime/downloads/progress.hpp"
 #include "app/event_sink.hpp"
+#include "services/game/runtime/downloads/progress.hpp"
 
 namespace services::game::runtime::downloads {
 

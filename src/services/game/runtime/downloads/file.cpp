@@ -2,10 +2,10 @@
 #include <system_error>
 
 #include "infra/sha1.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
-#include "infra/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -52,7 +52,8 @@ std::expected<bool, std::string> keep_present_file(const fs::path& destination,
 // any other status keeps its body for the message.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  AttemptSink(infra::TempFile& file, DownloadProgress& progress) : file_(file), progress_(progress) {}
+  AttemptSink(infra::TempFile& file, DownloadProgress& progress)
+      : file_(file), progress_(progress) {}
 
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
@@ -101,7 +102,8 @@ class AttemptSink final : public infra::http::BodySink {
 
 // Puts the verified temporary file in place. Another download of the same file may have
 // finished first: its copy stands when it verifies.
-std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp, const FileDownload& file,
+std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
+                                                          const FileDownload& file,
                                                           std::uint64_t received) {
   if (present(file.destination)) {
     auto ok = verifies(file.destination, file.expected_sha1);
@@ -180,7 +182,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     }
 
     sink.body_ended();
-    if (auto closed = temp->close(); !closed) return std::unexpected("Ошибка записи: " + closed.error());
+    if (auto closed = temp->close(); !closed)
+      return std::unexpected("Ошибка записи: " + closed.error());
     if (file.expected_sha1) {
       const std::string actual = sink.sha1();
       if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {

@@ -8,13 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "models/events.hpp"
 #include "services/game/console.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/gunzip.hpp"
-#include "infra/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {

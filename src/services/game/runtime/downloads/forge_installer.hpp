@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "infra/http.hpp"
 #include "app/event_sink.hpp"
+#include "infra/http.hpp"
 
 namespace services::game::runtime::downloads {
 

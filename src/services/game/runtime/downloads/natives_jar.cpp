@@ -66,8 +66,8 @@ std::expected<void, std::string> copy_entry(archive* a, const fs::path& output) 
     const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) return std::unexpected("Ошибка копирования: " + reader_error(a));
-    if (auto ok =
-            infra::write_all(file.fd(), std::span<const char>(buffer, static_cast<std::size_t>(got)));
+    if (auto ok = infra::write_all(file.fd(),
+                                   std::span<const char>(buffer, static_cast<std::size_t>(got)));
         !ok)
       return std::unexpected("Ошибка копирования: " + ok.error());
   }

@@ -5,8 +5,8 @@
 
 #include "infra/text.hpp"
 #include "platform/memory.hpp"
-#include "services/java/memory.hpp"
 #include "services/java/detect.hpp"
+#include "services/java/memory.hpp"
 
 namespace services::game::runtime::jvm {
 namespace {

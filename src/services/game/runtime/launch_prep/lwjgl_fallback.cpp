@@ -1,9 +1,9 @@
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 
+#include "infra/fill.hpp"
 #include "infra/utf8.hpp"
 #include "platform/host.hpp"
 #include "services/game/console.hpp"
-#include "infra/fill.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"

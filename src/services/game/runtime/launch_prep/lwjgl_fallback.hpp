@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/game/runtime/launch_prep/classpath.hpp"
 #include "app/event_sink.hpp"
+#include "services/game/runtime/launch_prep/classpath.hpp"
 
 namespace services::game::runtime::launch_prep {
 

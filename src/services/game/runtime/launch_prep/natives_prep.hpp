@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/game/version_types/version_detail.hpp"
 #include "app/event_sink.hpp"
+#include "services/game/version_types/version_detail.hpp"
 
 namespace services::game::runtime::launch_prep {
 

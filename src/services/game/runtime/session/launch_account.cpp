@@ -75,8 +75,8 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
                   std::string_view note) {
     arguments::write_launch_auth_dump(request.game_dir, request.version_id,
-                                             request.raw_server_address, mode, user_type, has_token,
-                                             false, note);
+                                      request.raw_server_address, mode, user_type, has_token, false,
+                                      note);
   };
 
   LaunchAccount account;

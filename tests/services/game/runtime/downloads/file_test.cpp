@@ -5,8 +5,8 @@
 
 #include "fixture.hpp"
 #include "infra/sha1.hpp"
-#include "services/game/runtime/downloads/task_group.hpp"
 #include "infra/temp_file.hpp"
+#include "services/game/runtime/downloads/task_group.hpp"
 
 namespace downloads_test {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
     int status;
     bool retried;
   };
-  const Case cases[] = {{404, true}, {408, true}, {429, true}, {500, true}, {503, true},
+  const Case cases[] = {{404, true}, {408, true},  {429, true},  {500, true},  {503, true},
                         {599, true}, {400, false}, {401, false}, {403, false}, {410, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -99,7 +99,8 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
       EXPECT_EQ(waits, ms_list({1000}));
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " + server.url(path) + ": nope");
+      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " +
+                               server.url(path) + ": nope");
       EXPECT_TRUE(waits.empty());
       EXPECT_FALSE(std::filesystem::exists(target()));
     }
@@ -184,9 +185,8 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   slow.chunk_size = 16'384;
   slow.chunk_delay = 5ms;
   server.on_get("/big", {slow});
-  dl::DownloadProgress cancelling{"v", 0, [](const auto&) {
-                                    services::game::runtime::CANCEL_DOWNLOAD.store(true);
-                                  }, 0, 0ms};
+  dl::DownloadProgress cancelling{
+      "v", 0, [](const auto&) { services::game::runtime::CANCEL_DOWNLOAD.store(true); }, 0, 0ms};
   auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
                                      cancelling, recording_sleeper());
   ASSERT_FALSE(r);
@@ -224,7 +224,8 @@ TEST_F(DownloadFile, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
 
 TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
   const std::string pid = std::to_string(::getpid());
-  EXPECT_TRUE(infra::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
+  EXPECT_TRUE(
+      infra::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
   EXPECT_TRUE(infra::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
 }
 
@@ -237,9 +238,10 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
     dl::TaskGroup group(3);
     for (int i = 0; i < files; ++i)
       group.spawn([&, i]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(
-            client, {server.url("/f" + std::to_string(i)), dir / ("f" + std::to_string(i)), sha1_of(body), 6},
-            shared, recording_sleeper());
+        auto r = dl::download_file_checked(client,
+                                           {server.url("/f" + std::to_string(i)),
+                                            dir / ("f" + std::to_string(i)), sha1_of(body), 6},
+                                           shared, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         return {};
       });
@@ -247,7 +249,8 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
   }
   EXPECT_EQ(shared.counted(), total);
   ASSERT_FALSE(events.empty());
-  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
   EXPECT_EQ(events.back().downloaded, total);
   EXPECT_EQ(events.back().total, total);
   EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
@@ -263,8 +266,9 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
     dl::TaskGroup group(2);
     for (int i = 0; i < 2; ++i)
       group.spawn([&]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
-                                           progress, recording_sleeper());
+        auto r =
+            dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
+                                      progress, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         ++ok;
         return {};
