@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/accounts_commands.hpp"
 #include "commands/core_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
@@ -18,6 +19,7 @@ void register_all_commands(CommandTable& table) {
   register_java_commands(table);
   register_profiles_commands(table);
   register_launch_commands(table);
+  register_accounts_commands(table);
 }
 
 CommandTable build_command_table() {
