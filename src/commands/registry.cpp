@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/accounts_commands.hpp"
 #include "commands/core_commands.hpp"
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
@@ -22,6 +23,7 @@ void register_all_commands(CommandTable& table) {
   register_launch_commands(table);
   register_lan_bridge_commands(table);
   register_importers_commands(table);
+  register_accounts_commands(table);
 }
 
 CommandTable build_command_table() {
