@@ -7,12 +7,12 @@ import type { CatalogueEntry } from "../../bridge/records";
 import { installVersionId, isForgeEntry, isNeoForgeEntry, jobLabel } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
 
-type Request = { kind: "pause" | "cancel"; run: number } | null;
 
 export class Installer {
   private run = 0;
   private activeRun = 0;
-  private request: Request = null;
+  // Pause or cancel asked of a run, by run number.
+  private readonly requests = new Map<number, "pause" | "cancel">();
   private jobId: string | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
@@ -23,7 +23,6 @@ export class Installer {
     if (!entry || state.get().installing) return;
     const run = ++this.run;
     this.activeRun = run;
-    this.request = null;
     let versionId: string;
     try {
       versionId = installVersionId(entry);
@@ -51,9 +50,9 @@ export class Installer {
         this.ctx.notify("error", "app.errors.installError", { msg: errorText(error) });
       }
     }
-    if (this.activeRun !== run) return;
     const request = this.requestFor(run);
-    this.request = null;
+    this.requests.delete(run);
+    if (this.activeRun !== run) return;
     if (request === "pause") {
       state.update({ paused: true, installing: false });
       jobs.setStatus(jobId, "paused");
@@ -72,11 +71,11 @@ export class Installer {
   pause(): void {
     const { state, deps } = this.ctx;
     if (!state.get().installing) return;
-    const request: Request = { kind: "pause", run: this.activeRun };
-    this.request = request;
+    const run = this.activeRun;
+    this.requests.set(run, "pause");
     deps.call("cancel_download").catch((error) => {
       deps.log("Не удалось поставить загрузку на паузу:", error);
-      if (this.request === request) this.request = null;
+      if (this.requests.get(run) === "pause") this.requests.delete(run);
     });
   }
 
@@ -91,8 +90,8 @@ export class Installer {
     const wasPaused = state.get().paused && !state.get().installing;
     const jobId = this.jobId ?? `version:${state.get().selectedId ?? ""}`;
     // A paused install has no run left to end: its cancel is done here and now.
-    this.request = wasPaused ? null : { kind: "cancel", run: this.activeRun };
     if (wasPaused) this.activeRun = 0;
+    else this.requests.set(this.activeRun, "cancel");
     state.update({ paused: false, installing: false, progress: null });
     jobs.finish(jobId);
     this.jobId = null;
@@ -100,7 +99,7 @@ export class Installer {
   }
 
   private requestFor(run: number): "pause" | "cancel" | null {
-    return this.request && this.request.run === run ? this.request.kind : null;
+    return this.requests.get(run) ?? null;
   }
 
   private async installEntry(entry: CatalogueEntry, versionId: string): Promise<void> {
