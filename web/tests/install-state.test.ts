@@ -96,6 +96,14 @@ describe("launch and exit", () => {
     expect(launcher.play.get().status).toBe("crashed");
   });
 
+  it("shows the game's lines when a version runs without an instance", async () => {
+    const { launcher, emit, clock } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    await launcher.game.launch();
+    emit("game-console-line", { line: "Fake game ready", source: "stdout" });
+    clock.advance(150);
+    expect(launcher.console.shownLines().map((l) => l.line)).toEqual(["Fake game ready"]);
+  });
+
   it("keeps only identity fields of the account", async () => {
     const { launcher } = await started();
     expect(launcher.accounts.state.get().identity).toEqual({

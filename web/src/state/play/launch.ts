@@ -1,6 +1,7 @@
 // Launching, stopping and the end of a game started from this window.
 import { errorText } from "../../bridge/core";
 import type { GameExitPayload } from "../../bridge/records";
+import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
@@ -98,11 +99,12 @@ export class GameLauncher {
   private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null): Promise<void> {
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
-    if (instanceId) {
-      console.target = instanceId;
-      console.startSession(instanceId);
-      if (this.ctx.settings.current().show_console_on_launch) this.ctx.showConsole();
-    }
+    // A version launched without an instance still gets a console: its lines go to the same
+    // place as install lines, instead of being dropped for want of an owner.
+    const target = instanceId ?? INSTALL_TARGET;
+    console.target = target;
+    console.startSession(target);
+    if (this.ctx.settings.current().show_console_on_launch) this.ctx.showConsole();
     state.update({ launching: true });
     console.releaseHeld();
     try {
