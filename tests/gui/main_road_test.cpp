@@ -77,14 +77,16 @@ struct VersionServices {
         {"mainClass", "fakegame.Main"},
         {"arguments", {{"jvm", {"-cp", "${classpath}"}}, {"game", json::array()}}},
         {"downloads",
-         {{"client", {{"url", server.url("/client.jar")}, {"sha1", sha1_of(jar)}, {"size", jar.size()}}}}},
+         {{"client",
+           {{"url", server.url("/client.jar")}, {"sha1", sha1_of(jar)}, {"size", jar.size()}}}}},
         {"assetIndex", {{"id", "1"}, {"url", server.url("/index.json")}}}};
     server.on_get("/v.json", {fakes::Reply::ok(version.dump(2))});
-    const json manifest = {
-        {"latest", {{"release", "1.0"}}},
-        {"versions",
-         {{{"id", "1.0"}, {"type", "release"}, {"url", server.url("/v.json")},
-           {"releaseTime", "2024-01-01T00:00:00+00:00"}}}}};
+    const json manifest = {{"latest", {{"release", "1.0"}}},
+                           {"versions",
+                            {{{"id", "1.0"},
+                              {"type", "release"},
+                              {"url", server.url("/v.json")},
+                              {"releaseTime", "2024-01-01T00:00:00+00:00"}}}}};
     server.on_get("/mc/game/version_manifest_v2.json", {fakes::Reply::ok(manifest.dump())});
     setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
     setenv("QUARNEL_MOJANG_RESOURCES_URL", server.url("/resources").c_str(), 1);
@@ -104,8 +106,8 @@ void prepare_home(const fakes::IsolatedHome& home, const std::string& mode) {
   fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
   const fs::path runtime = data / "game" / "runtimes" / "jre-legacy-java8";
   fakes::write_file(runtime / "bin" / "java", "#!/bin/sh\nexec /usr/bin/java \"$@\"\n");
-  fs::permissions(runtime / "bin" / "java", fs::perms::owner_all | fs::perms::group_read |
-                                                fs::perms::group_exec);
+  fs::permissions(runtime / "bin" / "java",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   fakes::write_file(runtime / "lib" / "jvm.cfg", "-server KNOWN\n");
   fakes::write_file(runtime / ".install-complete", "ok");
   fakes::write_file(data / "game" / "fake-game-mode.txt", mode);
@@ -123,12 +125,16 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'missing' && " + PRIMARY + ".textContent"),
             "Установить")
       << app.app_log();
-  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=version-picker]').textContent"), "1.0");
+  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=version-picker]').textContent"),
+            "1.0");
   save_screenshot(app, "play-idle");
 
   click(app, "[data-testid=primary-action]");
-  ASSERT_EQ(wait_for(app, "document.querySelector('[data-testid=install-percent]')?.textContent.endsWith('%')"),
-            true)
+  ASSERT_EQ(
+      wait_for(
+          app,
+          "document.querySelector('[data-testid=install-percent]')?.textContent.endsWith('%')"),
+      true)
       << app.app_log();
   ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=job]')"), nullptr);
   save_screenshot(app, "play-installing");
@@ -138,8 +144,9 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
 
   click(app, "[data-testid=primary-action]");
   ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'running'"), true) << app.app_log();
-  ASSERT_EQ(wait_for(app, "document.querySelector('[data-testid=console-lines]')?.textContent"
-                          ".includes('Fake game ready')"),
+  ASSERT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=console-lines]')?.textContent"
+                     ".includes('Fake game ready')"),
             true)
       << app.app_log();
   // The page's filter dropped the game's chatter and kept its standard error line.
@@ -150,15 +157,18 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   save_screenshot(app, "play-running");
 
   click(app, "[data-testid=primary-action]");
-  EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed' && "
-                                    "document.querySelector('[data-testid=console-status]').dataset.status"),
-            "stopped");
+  EXPECT_EQ(
+      wait_for(app, PRIMARY +
+                        "?.dataset.state === 'installed' && "
+                        "document.querySelector('[data-testid=console-status]').dataset.status"),
+      "stopped");
 
   // A second run ends by itself with a failure code, which the page reports.
   fakes::write_file(home.launcher_dir() / "game" / "fake-game-mode.txt", "exit 3");
   click(app, "[data-testid=primary-action]");
-  EXPECT_EQ(wait_for(app, "[...document.querySelectorAll('[data-testid=toast]')]"
-                          ".some((t) => t.textContent.includes('(код 3)'))"),
+  EXPECT_EQ(wait_for(app,
+                     "[...document.querySelectorAll('[data-testid=toast]')]"
+                     ".some((t) => t.textContent.includes('(код 3)'))"),
             true)
       << app.app_log();
   EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true);
@@ -168,20 +178,26 @@ TEST(MainRoad, ConsoleWindowAndAccountMenu) {
   fakes::IsolatedHome home;
   prepare_home(home, "exit 0");
   LauncherUnderTest app(home.path());
-  ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr) << app.app_log();
+  ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr)
+      << app.app_log();
 
   click(app, "[data-testid=account-switcher]");
-  ASSERT_EQ(wait_for(app, "document.querySelector('[data-testid=account-menu]')?.textContent.includes('Аккаунты')"),
-            true);
+  ASSERT_EQ(
+      wait_for(
+          app,
+          "document.querySelector('[data-testid=account-menu]')?.textContent.includes('Аккаунты')"),
+      true);
   save_screenshot(app, "account-menu");
   click(app, "[data-testid=account-switcher]");
 
   // Detaching opens the console window and the embedded console goes away.
-  ASSERT_EQ(app.run_async("const b = [...document.querySelectorAll('[data-testid=console] button')]"
-                          ".find((x) => x.textContent.includes('Открепить')); b?.click(); done(!!b);"),
-            true);
-  ASSERT_EQ(wait_for(app, "window.__QUARNEL_BRIDGE__.window.allWindowLabels()"
-                          ".then((l) => l.includes('game-console'))"),
+  ASSERT_EQ(
+      app.run_async("const b = [...document.querySelectorAll('[data-testid=console] button')]"
+                    ".find((x) => x.textContent.includes('Открепить')); b?.click(); done(!!b);"),
+      true);
+  ASSERT_EQ(wait_for(app,
+                     "window.__QUARNEL_BRIDGE__.window.allWindowLabels()"
+                     ".then((l) => l.includes('game-console'))"),
             true);
   EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
   save_screenshot(app, "play-console-detached");
@@ -196,8 +212,9 @@ TEST(MainRoad, ConsoleWindowAndAccountMenu) {
   }
   ASSERT_FALSE(console_window.empty());
   app.switch_to_window(console_window);
-  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=console-root]')?.textContent"
-                          ".includes('Консоль игры')"),
+  EXPECT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=console-root]')?.textContent"
+                     ".includes('Консоль игры')"),
             true);
   save_screenshot(app, "console-window");
   // Re-attaching from the console window closes it and brings the console back into "main".
