@@ -3,6 +3,7 @@ import { UserRound } from "lucide-react";
 import { mainTabOrder, SIDEBAR_ORDER_KEY, type SidebarPosition, type Tab } from "../state/navigation";
 import { useStore } from "../state/react";
 import { InstanceAvatar } from "../widgets/InstanceAvatar";
+import { PinMenu, type PinMenuTarget } from "./PinMenu";
 import { useLauncher, useT } from "./launcher-context";
 
 const ICONS: Record<Exclude<Tab, "accounts">, string> = {
@@ -40,6 +41,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
   const [order] = useState(() => mainTabOrder(launcher.deps.storage.get(SIDEBAR_ORDER_KEY)));
   const vertical = position === "left" || position === "right";
   const bar = useRef<HTMLElement>(null);
+  const [menu, setMenu] = useState<PinMenuTarget | null>(null);
   const [indicator, setIndicator] = useState<{ offset: number; size: number } | null>(null);
   useLayoutEffect(() => {
     const measure = () => {
@@ -91,7 +93,12 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       {pinned.length > 0 && <span className={vertical ? "h-px w-8 bg-white/10" : "h-8 w-px bg-white/10"} />}
       {pinned.map((entry) => (
         <div key={entry.id} className="group relative">
-          <button className="interactive-press rounded-xl" aria-label={entry.name} onClick={() => launcher.game.quickLaunch(entry)}>
+          <button className="interactive-press rounded-xl" aria-label={entry.name} onClick={() => launcher.game.quickLaunch(entry)}
+            onContextMenu={(e) => {
+              e.preventDefault();
+              setMenu({ entry, x: e.clientX, y: e.clientY });
+            }}
+          >
             <InstanceAvatar id={entry.id} name={entry.name} />
           </button>
           <span className="sidebar-tooltip absolute left-full top-2 z-50 ml-3">{entry.name}</span>
@@ -99,6 +106,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       ))}
       <span className={`${vertical ? "mt-auto h-px w-8" : "ml-auto h-8 w-px"} bg-white/10`} />
       {(["rooms", "friends", "accounts"] as Tab[]).map(tabItem)}
+      {menu && <PinMenu target={menu} onClose={() => setMenu(null)} />}
     </nav>
   );
 }

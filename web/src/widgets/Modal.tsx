@@ -1,3 +1,4 @@
+import { createPortal } from "react-dom";
 import { useEffect, type ReactNode } from "react";
 import { X } from "lucide-react";
 
@@ -23,7 +24,7 @@ export function Modal({ open, title, subtitle, onClose, footer, closeDisabled, c
     return () => window.removeEventListener("keydown", onKey);
   }, [open, closeDisabled, onClose]);
   if (!open) return null;
-  return (
+  return createPortal(
     <div className="glass-overlay fixed inset-0 z-50 flex items-center justify-center" data-no-drag onMouseDown={(e) => e.target === e.currentTarget && !closeDisabled && onClose()}>
       <div role="dialog" aria-modal="true" className={`glass-modal flex max-h-[min(90vh,40rem)] flex-col ${widthClass}`}>
         <div className="flex items-start justify-between gap-3 px-5 pt-5">
@@ -38,6 +39,7 @@ export function Modal({ open, title, subtitle, onClose, footer, closeDisabled, c
         <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4">{children}</div>
         {footer && <div className="flex justify-end gap-2 border-t border-white/10 px-5 py-3">{footer}</div>}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -133,6 +133,22 @@ describe("title bar and tabs", () => {
     await expect.poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Игрок 3" }]);
   });
 
+  it("launches a pinned instance and unpins it from its context menu", async () => {
+    const page = await harness.open(
+      baseAnswers({ get_profiles: ok(PROFILES), set_selected_profile: ok(null), launch_game: ok(null) }),
+      { storage: { modpacks_sidebar_pins: JSON.stringify(["p3", "gone"]) } },
+    );
+    const pin = page.locator("nav").getByRole("button", { name: "Old Times" });
+    await pin.click();
+    await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.12.2", versionUrl: null }]);
+    expect(await calls(page, "set_selected_profile")).toEqual([{ id: "p3" }]);
+    // Pins whose instance is gone were dropped once the list loaded.
+    expect(await page.evaluate(() => localStorage.getItem("modpacks_sidebar_pins"))).toBe('["p3"]');
+    await pin.click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Открепить от сайдбара" }).click();
+    await expect.poll(() => page.locator("nav").getByRole("button", { name: "Old Times" }).count()).toBe(0);
+  });
+
   it("shows the empty state under the title of a tab that comes later", async () => {
     const page = await harness.open(baseAnswers());
     await page.getByTestId("tab-mods").click();
