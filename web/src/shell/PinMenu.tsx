@@ -10,7 +10,7 @@ export interface PinMenuTarget {
 }
 
 // The context menu of a pinned instance in the sidebar.
-export function PinMenu({ target, onClose }: { target: PinMenuTarget; onClose(): void }) {
+export function PinMenu({ target, onClose, onInfo }: { target: PinMenuTarget; onClose(): void; onInfo(entry: InstanceListEntry): void }) {
   const launcher = useLauncher();
   const t = useT();
   const { entry } = target;
@@ -32,6 +32,7 @@ export function PinMenu({ target, onClose }: { target: PinMenuTarget; onClose():
       .catch((error) => launcher.notify("error", "modpacks.shortcut.failed", { msg: errorText(error) }));
   return (
     <ContextMenuBox x={target.x} y={target.y} onClose={onClose}>
+      <MenuItem onClick={run(() => onInfo(entry))}>{t("modpacks.profileInfo.menuItem")}</MenuItem>
       <MenuItem onClick={run(openInstance)}>{t("modpacks.contextMenu.settings")}</MenuItem>
       <MenuItem onClick={run(shortcut)}>{t("modpacks.actions.createShortcut")}</MenuItem>
       <MenuItem onClick={run(() => launcher.instances.togglePin(entry.id))}>{t("modpacks.contextMenu.unpinFromSidebar")}</MenuItem>

@@ -3,7 +3,9 @@ import { UserRound } from "lucide-react";
 import { mainTabOrder, SIDEBAR_ORDER_KEY, type SidebarPosition, type Tab } from "../state/navigation";
 import { useStore } from "../state/react";
 import { InstanceAvatar } from "../widgets/InstanceAvatar";
+import { InstanceInfoDialog } from "./InstanceInfoDialog";
 import { PinMenu, type PinMenuTarget } from "./PinMenu";
+import type { InstanceListEntry } from "../state/instances";
 import { useLauncher, useT } from "./launcher-context";
 
 const ICONS: Record<Exclude<Tab, "accounts">, string> = {
@@ -42,6 +44,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
   const vertical = position === "left" || position === "right";
   const bar = useRef<HTMLElement>(null);
   const [menu, setMenu] = useState<PinMenuTarget | null>(null);
+  const [info, setInfo] = useState<InstanceListEntry | null>(null);
   const [indicator, setIndicator] = useState<{ offset: number; size: number } | null>(null);
   useLayoutEffect(() => {
     const measure = () => {
@@ -106,7 +109,8 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       ))}
       <span className={`${vertical ? "mt-auto h-px w-8" : "ml-auto h-8 w-px"} bg-white/10`} />
       {(["rooms", "friends", "accounts"] as Tab[]).map(tabItem)}
-      {menu && <PinMenu target={menu} onClose={() => setMenu(null)} />}
+      {menu && <PinMenu target={menu} onClose={() => setMenu(null)} onInfo={setInfo} />}
+      {info && <InstanceInfoDialog entry={info} onClose={() => setInfo(null)} />}
     </nav>
   );
 }

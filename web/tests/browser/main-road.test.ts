@@ -145,6 +145,13 @@ describe("title bar and tabs", () => {
     // Pins whose instance is gone were dropped once the list loaded.
     expect(await page.evaluate(() => localStorage.getItem("modpacks_sidebar_pins"))).toBe('["p3"]');
     await pin.click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Информация о сборке" }).click();
+    const dialog = page.getByRole("dialog");
+    await expect.poll(() => dialog.textContent()).toContain("Версия игры1.12.2");
+    expect(await dialog.textContent()).toContain("0 мин. 0 сек.");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => dialog.count()).toBe(0);
+    await pin.click({ button: "right" });
     await page.getByRole("menuitem", { name: "Открепить от сайдбара" }).click();
     await expect.poll(() => page.locator("nav").getByRole("button", { name: "Old Times" }).count()).toBe(0);
   });
