@@ -15,10 +15,13 @@ namespace services::game::profiles {
 // no instance, so it can never lead an operation outside the instances root.
 bool is_plain_instance_id(std::string_view id);
 
-// The folder of an instance id (app::paths::instance_dir), or none for an id that is not a
+// The folder of an instance id (settings::instance_dir), or none for an id that is not a
 // plain name. The folder may not exist; callers test it.
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
     std::string_view id);
+
+// Whether the path (links followed) can be looked at.
+bool metadata_readable(const std::filesystem::path& path);
 
 // The folder holds an instance when config.json or config.json.bak can be looked at.
 bool has_instance_config(const std::filesystem::path& folder);
