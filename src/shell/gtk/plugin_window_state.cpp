@@ -1,3 +1,4 @@
+#include "infra/try.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
 #include "shell/window_state.hpp"

@@ -96,8 +96,6 @@ std::vector<std::string> game_list(const ArgumentStageInput& in) {
   return game;
 }
 
-std::string_view yes_no(bool value) { return value ? "true" : "false"; }
-
 }  // namespace
 
 std::expected<ArgumentStageResult, std::string> assemble_launch_arguments(

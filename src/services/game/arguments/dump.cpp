@@ -12,6 +12,8 @@
 namespace services::game::arguments {
 
 namespace fs = std::filesystem;
+
+std::string_view yes_no(bool value) { return value ? "true" : "false"; }
 using infra::debug_form::debug_optional;
 
 namespace {
@@ -26,8 +28,6 @@ bool is_session_flag(std::string_view arg) {
 bool is_real_token(std::string_view token) {
   return !token.empty() && token != "0" && token != "offline";
 }
-
-std::string_view yes_no(bool value) { return value ? "true" : "false"; }
 
 std::string auth_lines(std::string_view auth_mode, std::string_view user_type, bool has_token,
                        bool authlib) {

@@ -15,6 +15,9 @@ namespace services::game::arguments {
 
 using runtime::jvm::DiagnosticSink;
 
+// "true" or "false", as the dumps and diagnostics print flags.
+std::string_view yes_no(bool value);
+
 inline constexpr std::string_view LAUNCH_DUMP_FILE_NAME = "qrnl-last-launch-args.txt";
 
 // game folder, launcher data folder (when known), game root (when known and not already

@@ -13,10 +13,13 @@
 
 #include "infra/http.hpp"
 #include "infra/retry.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
 
 namespace services::game::runtime::downloads {
 
+using infra::remove_quietly;
+using infra::system_text;
 using infra::retry::checksum_retry_wait;
 using infra::retry::is_retried_status;
 using infra::retry::real_sleep;
