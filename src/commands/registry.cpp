@@ -1,9 +1,11 @@
 #include "commands/registry.hpp"
 
+#include "commands/build_presets_commands.hpp"
 #include "commands/core_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
 #include "commands/launch_commands.hpp"
+#include "commands/profile_content_commands.hpp"
 #include "commands/profiles_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/versions_commands.hpp"
@@ -17,6 +19,8 @@ void register_all_commands(CommandTable& table) {
   register_install_commands(table);
   register_java_commands(table);
   register_profiles_commands(table);
+  register_profile_content_commands(table);
+  register_build_presets_commands(table);
   register_launch_commands(table);
 }
 

@@ -39,7 +39,7 @@ std::string temporary_suffix() {
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 
 // Creates or truncates `path`, writes everything and flushes it to the disk.
-std::expected<void, std::string> write_and_sync(const fs::path& path, const std::string& contents) {
+std::expected<void, std::string> write_and_sync(const fs::path& path, std::string_view contents) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(system_text(errno));
   const char* data = contents.data();
@@ -90,6 +90,27 @@ fs::path backup_path_for(const fs::path& path) {
   fs::path backup = path;
   backup += ".bak";
   return backup;
+}
+
+std::expected<void, std::string> write_replacing(const fs::path& path, std::string_view contents) {
+  const fs::path target = without_trailing_dots(path);
+  if (target.empty() || !target.has_filename()) return std::unexpected("invalid file path");
+  const fs::path dir = target.parent_path();
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  if (ec) return std::unexpected(ec.message());
+  const fs::path tmp =
+      dir / ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
+  if (auto written = write_and_sync(tmp, contents); !written) {
+    remove_quietly(tmp);
+    return written;
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    remove_quietly(tmp);
+    return std::unexpected(ec.message());
+  }
+  return {};
 }
 
 std::expected<void, std::string> write_atomic(const fs::path& path, std::string contents) {

@@ -165,4 +165,17 @@ TEST(FsAtomic, ReadFallsBackToBackupOnlyForMissingUnreadableOrBlank) {
   EXPECT_EQ(read_to_string_with_backup(tmp / "folder.json"), "{}");
 }
 
+TEST(FsAtomic, ReplacingKeepsNoBackupAndCreatesTheFolder) {
+  fakes::TempDir tmp;
+  const auto target = tmp / "sub/options.txt";
+  ASSERT_TRUE(infra::fs_atomic::write_replacing(target, "one"));
+  ASSERT_TRUE(infra::fs_atomic::write_replacing(target, "two"));
+  EXPECT_EQ(fakes::read_file(target), "two");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp / "sub"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"options.txt"});
+  EXPECT_FALSE(infra::fs_atomic::write_replacing(target / "below-a-file", "x"));
+}
+
 }  // namespace

@@ -20,6 +20,9 @@ bool is_plain_instance_id(std::string_view id);
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
     std::string_view id);
 
+// The folder of the id when it is a directory; otherwise "Папка сборки не найдена".
+std::expected<std::filesystem::path, std::string> existing_instance_folder(std::string_view id);
+
 // The folder holds an instance when config.json or config.json.bak can be looked at.
 bool has_instance_config(const std::filesystem::path& folder);
 

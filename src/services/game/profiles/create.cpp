@@ -1,8 +1,8 @@
-#include <random>
 #include <system_error>
 
 #include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/random_id.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -19,16 +19,6 @@ using models::profile::InstanceSettings;
 
 namespace {
 
-std::string random_instance_id() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string id(12, ' ');
-  for (char& c : id) c = kAlphabet[pick(engine)];
-  return id;
-}
-
 bool metadata_readable(const fs::path& p) {
   std::error_code ec;
   const auto st = fs::status(p, ec);
@@ -44,14 +34,15 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
   fs::create_directories(*root, ec);
   if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
 
-  const std::string id = random_instance_id();
+  const std::string id = infra::random_alphanumeric(12);
   const fs::path folder = *root / unique_new_instance_folder_name(*root, request.name);
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку сборки: " + ec.message());
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
     fs::create_directories(folder / sub, ec);
     if (ec)
-      return std::unexpected(std::string("Не удалось создать папку '") + sub + "': " + ec.message());
+      return std::unexpected(std::string("Не удалось создать папку '") + sub +
+                             "': " + ec.message());
   }
 
   std::optional<std::string> icon_path;
@@ -76,7 +67,8 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
     return std::unexpected(w.error());
 
   const InstanceSettings settings = request.initial_settings.value_or(InstanceSettings{});
-  if (auto w = infra::fs_atomic::write_atomic(folder / "settings.json", json::write_pretty(settings));
+  if (auto w =
+          infra::fs_atomic::write_atomic(folder / "settings.json", json::write_pretty(settings));
       !w)
     return std::unexpected("Не удалось записать settings.json сборки: " + w.error());
 
