@@ -5,8 +5,11 @@
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
 #include "commands/launch_commands.hpp"
+#include "commands/profile_backups_commands.hpp"
 #include "commands/profile_content_commands.hpp"
+#include "commands/profile_tools_commands.hpp"
 #include "commands/profiles_commands.hpp"
+#include "commands/screenshots_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/versions_commands.hpp"
 
@@ -21,6 +24,9 @@ void register_all_commands(CommandTable& table) {
   register_profiles_commands(table);
   register_profile_content_commands(table);
   register_build_presets_commands(table);
+  register_profile_backups_commands(table);
+  register_profile_tools_commands(table);
+  register_screenshots_commands(table);
   register_launch_commands(table);
 }
 

@@ -33,7 +33,7 @@ Category category_of(const std::string& subdir) {
 }
 
 // Steps every operation starts with: the instance folder, which must exist.
-std::expected<fs::path, std::string> existing_instance_folder(std::string_view id) {
+std::expected<fs::path, std::string> present_instance_folder(std::string_view id) {
   auto dir = TRY(find_instance_dir(id));
   std::error_code ec;
   if (!dir || !fs::exists(fs::symlink_status(*dir, ec)))
@@ -49,7 +49,7 @@ struct CategoryFolder {
 
 std::expected<CategoryFolder, std::string> category_folder(std::string_view id,
                                                            std::string_view category) {
-  fs::path instance = TRY(existing_instance_folder(id));
+  fs::path instance = TRY(present_instance_folder(id));
   const std::string subdir = TRY(profile_content_subdir(category));
   fs::path folder = instance / subdir;
   return CategoryFolder{std::move(instance), std::move(folder), category_of(subdir)};
@@ -234,7 +234,7 @@ std::expected<void, std::string> delete_item(std::string_view id, std::string_vi
 
 std::expected<void, std::string> reorder_profile_resource_packs(
     std::string_view id, const std::vector<std::string>& names) {
-  const fs::path instance = TRY(existing_instance_folder(id));
+  const fs::path instance = TRY(present_instance_folder(id));
   const fs::path folder = instance / "resourcepacks";
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected("Папка resourcepacks не найдена");

@@ -81,7 +81,7 @@ TEST(ShaderSelection, WritesBothFilesAndClearsOnlyTheChosenPack) {
   EXPECT_EQ(fakes::read_file(dir / "config/iris.properties"),
             "# This file stores configuration options for Iris, such as the currently active "
             "shaderpack\nshaderPack=\\u0416.zip\nenableShaders=true\n");
-  EXPECT_EQ(fakes::read_file(dir / "optionsshaders.txt"), "shaderPack=Ж.zip\n");
+  EXPECT_EQ(fakes::read_file(dir / "optionsshaders.txt"), "shaderPack=\\u0416.zip\n");
 
   ASSERT_TRUE(opts::clear_shader_pack_if_matches(dir.path(), "other.zip"));
   EXPECT_TRUE(opts::read_shader_pack_selection(dir.path())->enabled);
