@@ -12,6 +12,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
   xvfb xauth webkit2gtk-driver
   zip
+  xvfb xauth webkit2gtk-driver chromium
+  libsecret-1-dev gnome-keyring dbus dbus-x11
   nodejs npm
 )
 

@@ -1,9 +1,12 @@
 #include "commands/registry.hpp"
 
+#include "commands/accounts_commands.hpp"
 #include "commands/build_presets_commands.hpp"
 #include "commands/core_commands.hpp"
+#include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
+#include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
 #include "commands/profile_backups_commands.hpp"
 #include "commands/profile_content_commands.hpp"
@@ -28,6 +31,9 @@ void register_all_commands(CommandTable& table) {
   register_profile_tools_commands(table);
   register_screenshots_commands(table);
   register_launch_commands(table);
+  register_lan_bridge_commands(table);
+  register_importers_commands(table);
+  register_accounts_commands(table);
 }
 
 CommandTable build_command_table() {

@@ -84,7 +84,27 @@ std::optional<std::string> read_non_blank(const fs::path& path) {
   return std::move(*text);
 }
 
+fs::path temporary_beside(const fs::path& target) {
+  return target.parent_path() /
+         ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
+}
+
 }  // namespace
+
+std::expected<void, std::string> replace_whole(const fs::path& path, std::string_view contents) {
+  const fs::path tmp = temporary_beside(path);
+  if (auto written = write_and_sync(tmp, contents); !written) {
+    remove_quietly(tmp);
+    return written;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    remove_quietly(tmp);
+    return std::unexpected(ec.message());
+  }
+  return {};
+}
 
 fs::path backup_path_for(const fs::path& path) {
   fs::path backup = path;
@@ -129,7 +149,7 @@ std::expected<void, std::string> write_atomic(const fs::path& path, std::string 
   const fs::path name = target.filename();
   if (name == "..") return std::unexpected("Некорректное имя файла: " + path.string());
 
-  const fs::path tmp = dir / ("." + utf8::to_lossy(name.string()) + ".tmp-" + temporary_suffix());
+  const fs::path tmp = temporary_beside(target);
   if (auto written = write_and_sync(tmp, contents); !written) {
     remove_quietly(tmp);
     return std::unexpected("Не удалось записать временный файл " + tmp.string() + ": " +

@@ -20,6 +20,10 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
 // parent folder. The error is the system's text.
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
                                                  std::string_view contents);
+// The same without a backup: a temporary file beside `path`, flushed to disk, renamed over it.
+// The parent folder must exist; the error is the system's text.
+std::expected<void, std::string> replace_whole(const std::filesystem::path& path,
+                                               std::string_view contents);
 
 // "<path>.bak": the path's text with ".bak" appended. Touches no file.
 std::filesystem::path backup_path_for(const std::filesystem::path& path);

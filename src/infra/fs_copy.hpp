@@ -18,5 +18,9 @@ std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path&
 // system's text.
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
                                                      const std::filesystem::path& target);
+// Copies one file (links followed) to `target`, creating its folder and overwriting a file of
+// that name.
+std::expected<void, std::string> copy_file_overwriting(const std::filesystem::path& source,
+                                                       const std::filesystem::path& target);
 
 }  // namespace infra::fs_copy

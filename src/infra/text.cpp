@@ -43,16 +43,16 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string unicode_lower(std::string_view text) {
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
   std::string out;
-  unicode.toLower(icu::Locale::getRoot()).toUTF8String(out);
+  wide.toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;
+}
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace infra::text

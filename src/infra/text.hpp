@@ -12,7 +12,7 @@ std::string_view trim(std::string_view text);
 // The text with ASCII capitals made small; every other byte stays.
 std::string ascii_lower(std::string_view text);
 
-// Full Unicode lower-casing (root locale); ill-formed UTF-8 becomes U+FFFD first.
+// The text in full Unicode lower case (root locale); ill-formed bytes become U+FFFD.
 std::string unicode_lower(std::string_view text);
 
 // True when both texts have the same bytes once ASCII capitals are made small.

@@ -35,15 +35,11 @@ std::expected<fs::path, std::string> existing_instance_folder(std::string_view i
   return std::move(**dir);
 }
 
-namespace {
-
 bool metadata_readable(const fs::path& path) {
   std::error_code ec;
   const auto st = fs::status(path, ec);
   return !ec && fs::exists(st);
 }
-
-}  // namespace
 
 bool has_instance_config(const fs::path& folder) {
   const fs::path config = folder / "config.json";

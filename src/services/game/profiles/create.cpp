@@ -17,16 +17,6 @@ using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
 using models::profile::InstanceSettings;
 
-namespace {
-
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  const auto st = fs::status(p, ec);
-  return !ec && fs::exists(st);
-}
-
-}  // namespace
-
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
   auto root = app::paths::instances_root_dir();
   if (!root) return std::unexpected(root.error());
