@@ -39,7 +39,7 @@ std::string temporary_suffix() {
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 
 // Creates or truncates `path`, writes everything and flushes it to the disk.
-std::expected<void, std::string> write_and_sync(const fs::path& path, const std::string& contents) {
+std::expected<void, std::string> write_and_sync(const fs::path& path, std::string_view contents) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(system_text(errno));
   const char* data = contents.data();
@@ -84,7 +84,27 @@ std::optional<std::string> read_non_blank(const fs::path& path) {
   return std::move(*text);
 }
 
+fs::path temporary_beside(const fs::path& target) {
+  return target.parent_path() /
+         ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
+}
+
 }  // namespace
+
+std::expected<void, std::string> replace_whole(const fs::path& path, std::string_view contents) {
+  const fs::path tmp = temporary_beside(path);
+  if (auto written = write_and_sync(tmp, contents); !written) {
+    remove_quietly(tmp);
+    return written;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    remove_quietly(tmp);
+    return std::unexpected(ec.message());
+  }
+  return {};
+}
 
 fs::path backup_path_for(const fs::path& path) {
   fs::path backup = path;
@@ -108,7 +128,7 @@ std::expected<void, std::string> write_atomic(const fs::path& path, std::string 
   const fs::path name = target.filename();
   if (name == "..") return std::unexpected("Некорректное имя файла: " + path.string());
 
-  const fs::path tmp = dir / ("." + utf8::to_lossy(name.string()) + ".tmp-" + temporary_suffix());
+  const fs::path tmp = temporary_beside(target);
   if (auto written = write_and_sync(tmp, contents); !written) {
     remove_quietly(tmp);
     return std::unexpected("Не удалось записать временный файл " + tmp.string() + ": " +

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Whole-file replacement for the launcher's state files, with the previous contents kept
 // beside the target as "<path>.bak".
@@ -13,6 +14,11 @@ namespace infra::fs_atomic {
 // file (if any) to its backup and renames the temporary file into place.
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
                                               std::string contents);
+
+// The same without a backup: a temporary file beside `path`, flushed to disk, renamed over it.
+// The parent folder must exist; the error is the system's text.
+std::expected<void, std::string> replace_whole(const std::filesystem::path& path,
+                                               std::string_view contents);
 
 // "<path>.bak": the path's text with ".bak" appended. Touches no file.
 std::filesystem::path backup_path_for(const std::filesystem::path& path);

@@ -1,6 +1,8 @@
 #include "infra/text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -38,6 +40,14 @@ std::string_view trim(std::string_view text) {
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lower(c);
+  return out;
+}
+
+std::string unicode_lower(std::string_view text) {
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  std::string out;
+  wide.toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;
 }
 

@@ -12,6 +12,9 @@ std::string_view trim(std::string_view text);
 // The text with ASCII capitals made small; every other byte stays.
 std::string ascii_lower(std::string_view text);
 
+// The text in full Unicode lower case (root locale); ill-formed bytes become U+FFFD.
+std::string unicode_lower(std::string_view text);
+
 // True when both texts have the same bytes once ASCII capitals are made small.
 bool equals_ascii_ci(std::string_view a, std::string_view b);
 

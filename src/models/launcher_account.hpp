@@ -1,9 +1,11 @@
 #pragma once
-// One account's identity and credentials, as profile.json holds the active account.
+// The accounts store's records: one account's identity and credentials (profile.json holds the
+// active one), the stored accounts (accounts.json) and the page's view of one account.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "json/record.hpp"
 
@@ -24,7 +26,7 @@ struct Profile {
   std::optional<std::string> mc_access_token;
 
   bool operator==(const Profile&) const = default;
-  static constexpr std::string_view json_name = "struct Profile";
+  static constexpr std::string_view json_name = "Profile";
   static constexpr auto json_fields() {
     using P = Profile;
     return std::tuple{json::field("nickname", &P::nickname),
@@ -39,6 +41,45 @@ struct Profile {
                       json::field("mc_uuid", &P::mc_uuid),
                       json::field("mc_username", &P::mc_username),
                       json::field("mc_access_token", &P::mc_access_token)};
+  }
+};
+
+// One stored account: "la_" and 16 letters or digits, and its profile.
+struct LauncherAccountEntry {
+  std::string id;
+  Profile profile;
+
+  bool operator==(const LauncherAccountEntry&) const = default;
+  static constexpr std::string_view json_name = "LauncherAccountEntry";
+  static constexpr auto json_fields() {
+    using E = LauncherAccountEntry;
+    return std::tuple{json::field("id", &E::id), json::field("profile", &E::profile)};
+  }
+};
+
+struct LauncherAccountsStore {
+  std::optional<std::string> active_id;
+  std::vector<LauncherAccountEntry> accounts;
+
+  static constexpr std::string_view json_name = "LauncherAccountsStore";
+  static constexpr auto json_fields() {
+    using S = LauncherAccountsStore;
+    return std::tuple{json::field("active_id", &S::active_id),
+                      json::defaulted("accounts", &S::accounts)};
+  }
+};
+
+struct LauncherAccountSummary {
+  std::string id;
+  std::string label;
+  std::string kind;  // "microsoft", "ely" or "offline"
+  bool is_active = false;
+
+  static constexpr std::string_view json_name = "LauncherAccountSummary";
+  static constexpr auto json_fields() {
+    using S = LauncherAccountSummary;
+    return std::tuple{json::field("id", &S::id), json::field("label", &S::label),
+                      json::field("kind", &S::kind), json::field("is_active", &S::is_active)};
   }
 };
 

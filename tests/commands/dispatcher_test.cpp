@@ -77,7 +77,7 @@ TEST_F(DispatcherTest, NamesMatchExactlyAndUnknownOnesAreNotHandled) {
 
 TEST_F(DispatcherTest, SynchronousCommandAnswersOnTheCallingThreadBeforeReturning) {
   table.add("get_settings", Kind::sync, [](const Args&, const Context&) -> Result {
-    return json::Document{{"zeta", 1}, {"alpha", 2}};
+    return ::json::Document{{"zeta", 1}, {"alpha", 2}};
   });
   ASSERT_TRUE(dispatch("get_settings"));
   ASSERT_EQ(answers.results.size(), 1u);

@@ -26,6 +26,9 @@ IsolatedHome::IsolatedHome() {
   setenv("XDG_CACHE_HOME", (path() / "xdg-cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (path() / "xdg-config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (path() / "xdg-runtime").c_str(), 1);
+  // Tokens a test stores never reach the user's keyring: without a bus the credential store
+  // falls back to its file inside this home.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   std::filesystem::create_directories(path() / "home");
 }
 

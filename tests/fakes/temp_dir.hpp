@@ -20,7 +20,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A TempDir that also isolates the user folders (HOME, XDG_*) for its lifetime.
+// A TempDir that also isolates the user folders (HOME, XDG_*) and the session bus for its
+// lifetime.
 class IsolatedHome : public TempDir {
  public:
   IsolatedHome();

@@ -70,7 +70,7 @@ TEST_F(RuntimeMaintenance, VerifyWithNothingToCheckMakesNoRequest) {
   auto nothing = verify_installed_java_runtimes(std::nullopt);
   ASSERT_TRUE(nothing) << nothing.error();
   EXPECT_EQ(
-      json::write_compact(*nothing),
+      ::json::write_compact(*nothing),
       R"({"is_ok":true,"checked_files":0,"missing_files":0,"corrupted_files":0,"runtimes_checked":0})");
 
   make_complete(service.folder("jre-legacy-java8"), 8);
@@ -118,7 +118,7 @@ TEST_F(RuntimeMaintenance, VerifyAddsOneForAHomeThatIsNotReady) {
   auto r = verify_installed_java_runtimes(Majors{std::vector<std::uint8_t>{21}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(
-      json::write_compact(*r),
+      ::json::write_compact(*r),
       R"({"is_ok":false,"checked_files":2,"missing_files":0,"corrupted_files":1,"runtimes_checked":1})");
 }
 

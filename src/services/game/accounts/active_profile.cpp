@@ -1,27 +1,70 @@
 #include "services/game/accounts/active_profile.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/paths.hpp"
-#include "infra/file_text.hpp"
+#include "infra/text.hpp"
+#include "infra/try.hpp"
 
 namespace services::game::accounts {
+namespace {
 
+using models::launcher_account::LauncherAccountsStore;
 using models::launcher_account::Profile;
+using UuidField = std::optional<std::string> Profile::*;
 
-std::expected<Profile, std::string> read_profile_from_disk() {
-  auto data = app::paths::launcher_data_dir();
-  if (!data) return std::unexpected(data.error());
-  const std::filesystem::path path = *data / "profile.json";
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Profile{};
-  auto text = infra::file_text::read_text(path);
-  if (!text) return std::unexpected("Ошибка чтения профиля: " + text.error());
-  auto profile = json::read<Profile>(*text);
-  if (!profile) return std::unexpected("Ошибка разбора профиля: " + profile.error());
-  return profile;
+bool usable(const std::optional<std::string>& text) {
+  return text && !infra::text::trim(*text).empty();
 }
 
-std::expected<Profile, std::string> get_profile() { return read_profile_from_disk(); }
+// The first entry whose field has the same key as `value`; an entry without the field never
+// matches.
+std::vector<models::launcher_account::LauncherAccountEntry>::iterator find_by(
+    LauncherAccountsStore& store, UuidField field, const std::string& value) {
+  const std::string key = uuid_key(value);
+  return std::ranges::find_if(store.accounts, [&](const auto& entry) {
+    return entry.profile.*field && uuid_key(*(entry.profile.*field)) == key;
+  });
+}
+
+}  // namespace
+
+std::string uuid_key(std::string_view text) {
+  std::string key = infra::text::unicode_lower(infra::text::trim(text));
+  std::erase(key, '-');
+  return key;
+}
+
+std::expected<Profile, std::string> get_profile() {
+  auto lock = lock_store();
+  const auto data = TRY(app::paths::launcher_data_dir());
+  std::error_code ec;
+  if (!std::filesystem::exists(data / "accounts.json", ec)) TRY(load_accounts_store());
+  return read_profile_from_disk();
+}
+
+std::expected<void, std::string> save_full_profile(const Profile& p) {
+  auto lock = lock_store();
+  TRY(persist_profile_json(p));
+  LauncherAccountsStore store = TRY(load_accounts_store());
+  auto match = store.accounts.end();
+  if (usable(p.mc_uuid))
+    match = find_by(store, &Profile::mc_uuid, *p.mc_uuid);
+  else if (usable(p.ely_uuid))
+    match = find_by(store, &Profile::ely_uuid, *p.ely_uuid);
+  const bool identified = usable(p.mc_uuid) || usable(p.ely_uuid);
+  if (match == store.accounts.end() && !identified && store.active_id)
+    match = std::ranges::find_if(store.accounts,
+                                 [&](const auto& entry) { return entry.id == *store.active_id; });
+  if (match != store.accounts.end()) {
+    match->profile = p;
+    store.active_id = match->id;
+  } else {
+    store.accounts.push_back({new_account_id(), p});
+    store.active_id = store.accounts.back().id;
+  }
+  return save_accounts_store(store);
+}
 
 }  // namespace services::game::accounts

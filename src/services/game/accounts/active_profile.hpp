@@ -1,16 +1,23 @@
 #pragma once
-// Reading the active account (profile.json in the launcher data folder).
+// The active account: reading it, and storing a complete profile after a sign-in, a renewal,
+// a sign-out or a nickname change.
 #include <expected>
 #include <string>
 
 #include "models/launcher_account.hpp"
+#include "services/game/accounts/store_files.hpp"
 
 namespace services::game::accounts {
 
-// The content of profile.json; the empty profile when the file does not exist.
-std::expected<models::launcher_account::Profile, std::string> read_profile_from_disk();
-
-// The active account's profile, as the launch reads it.
+// The active account's profile, tokens included. Creates accounts.json from profile.json when
+// it does not exist yet; an existing accounts.json is not read.
 std::expected<models::launcher_account::Profile, std::string> get_profile();
+
+// Writes the profile to profile.json, then into the accounts.json entry of the same Minecraft
+// id (else the same Ely.by id, else the active entry), which becomes the active one.
+std::expected<void, std::string> save_full_profile(const models::launcher_account::Profile& p);
+
+// Uuid key for matching: trimmed, full Unicode lower case, without "-".
+std::string uuid_key(std::string_view text);
 
 }  // namespace services::game::accounts

@@ -10,8 +10,12 @@
 
 #include "commands/registry.hpp"
 #include "fake_game.hpp"
+#include "fakes/launcher_api_fake.hpp"
+#include "fakes/memory_credentials.hpp"
 #include "fakes/recording_app_handle.hpp"
+#include "infra/sha256.hpp"
 #include "java_runtime/runtime_server.hpp"
+#include "services/game/accounts/active_profile.hpp"
 #include "services/game/install/vanilla.hpp"
 #include "services/game/launcher/launch/game_start.hpp"
 #include "services/game/launcher/process/state.hpp"
@@ -272,6 +276,80 @@ TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   wait_for([] { return !services::game::launcher::process::GAME_SUPERVISED.load(); },
            "the watcher to finish");
   EXPECT_TRUE(call("stop_game").has_value());  // nothing to stop: still answers null
+}
+
+// A Java agent that notes it was loaded, and with which argument, in the game's folder.
+std::string build_agent_jar() {
+  fakes::TempDir work;
+  fakes::write_file(work / "src/fakeagent/Agent.java", R"(package fakeagent;
+import java.nio.file.*;
+public class Agent {
+  public static void premain(String args, java.lang.instrument.Instrumentation inst) throws Exception {
+    Files.writeString(Paths.get("agent-report.txt"), "loaded with " + args);
+  }
+}
+)");
+  auto run = platform::run_program(
+      launch_test::javac_path(),
+      {"-d", (work / "classes").string(), (work / "src/fakeagent/Agent.java").string()},
+      std::chrono::minutes(5));
+  EXPECT_TRUE(run.has_value() && run->status.success());
+  return install_test::make_zip(
+      {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\nPremain-Class: fakeagent.Agent\n"},
+       {"fakeagent/Agent.class", fakes::read_file(work / "classes/fakeagent/Agent.class")}});
+}
+
+TEST_F(LaunchEndToEnd, AnElyAccountIsRenewedAndPlaysWithTheAgentFromTheSecondSource) {
+  install_custom_version();
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  fakes::UseMemoryCredentials credentials;
+  fakes::LauncherApiFake api;
+  models::launcher_account::Profile ely;
+  ely.nickname = "Steve";
+  ely.ely_username = "ElyName";
+  ely.ely_uuid = "0123456789abcdef0123456789abcdef";
+  ely.ely_access_token = "expired-token";
+  ely.ely_client_token = "client";
+  ely.ely_refresh_token = "refresh-token";
+  ASSERT_TRUE(services::game::accounts::save_full_profile(ely).has_value());
+
+  api.server.on("POST", "/auth/validate", {fakes::Reply::status_only(401)});
+  api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH,
+                {fakes::LauncherApiFake::token_reply("fresh-token", "refresh-2")});
+  const std::string agent = build_agent_jar();
+  ASSERT_FALSE(agent.empty());
+  api.server.on_get(
+      "/meta/artifact/latest.json",
+      {fakes::Reply::ok(json{{"download_url", api.server.url("/files/page")}}.dump())});
+  api.server.on_get("/files/page", {fakes::Reply::ok("<html>not a jar</html>")});
+  api.server.on_get(
+      "/mirror/mirrors/authlib-injector/artifact/latest.json",
+      {fakes::Reply::ok(json{{"download_url", api.server.url("/files/agent.jar")},
+                             {"checksums", {{"sha256", infra::sha256::hex_of(agent)}}}}
+                            .dump())});
+  api.server.on_get("/files/agent.jar", {fakes::Reply::ok(agent)});
+
+  auto answer = call("launch_game", {{"versionId", "custom"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+
+  const fs::path jar = runtimes.home.launcher_dir() / "authlib/authlib-injector.jar";
+  EXPECT_EQ(fakes::read_file(jar), agent);
+  const std::string api_root = api.server.url("/api/authlib-injector");
+  const auto report = launch_test::read_report(instance_dir);
+  ASSERT_FALSE(report.jvm.empty());
+  EXPECT_EQ(report.jvm.front(), "-javaagent:" + jar.string() + "=" + api_root);
+  // The JVM really loaded the agent.
+  EXPECT_EQ(fakes::read_file(instance_dir / "agent-report.txt"), "loaded with " + api_root);
+  EXPECT_EQ(report.args[1], "ElyName");
+  EXPECT_EQ(report.args[5], "fresh-token");
+  EXPECT_EQ(report.args[7], "mojang");
+  EXPECT_EQ(services::game::accounts::get_profile()->ely_access_token, "fresh-token");
+  EXPECT_EQ(services::game::accounts::get_profile()->ely_refresh_token, "refresh-2");
+
+  const std::string dump = fakes::read_file(instance_dir / "qrnl-last-launch-args.txt");
+  EXPECT_NE(dump.find("-javaagent:"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("fresh-token"), std::string::npos) << dump;
 }
 
 }  // namespace

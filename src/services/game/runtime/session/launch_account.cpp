@@ -1,12 +1,12 @@
 #include "services/game/runtime/session/launch_account.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
-#include "app/paths.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
+#include "services/auth/ely/authlib_injector.hpp"
+#include "services/auth/ely/ely_account.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/launcher/launch/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
@@ -35,24 +35,6 @@ void fill_session(arguments::LaunchPlaceholderValues& v, bool offline) {
   v.session = offline ? "offline" : "token:" + v.access_token + ":" + v.uuid;
 }
 
-bool starts_with_pk(const fs::path& jar) {
-  std::ifstream in(jar, std::ios::binary);
-  char head[2] = {};
-  return in.read(head, 2) && head[0] == 'P' && head[1] == 'K';
-}
-
-// A usable jar from an earlier launch, or the reason there is none. Fetching a new one comes
-// with the Ely.by sign-in; until then no source is tried.
-std::expected<fs::path, std::string> ensure_authlib_injector(
-    const std::expected<fs::path, std::string>& data_dir) {
-  if (!data_dir) return std::unexpected(data_dir.error());
-  const fs::path jar = *data_dir / "authlib" / "authlib-injector.jar";
-  std::error_code ec;
-  if (fs::exists(jar, ec) && starts_with_pk(jar)) return jar;
-  fs::remove(jar, ec);
-  return std::unexpected("no authlib-injector mirrors tried");
-}
-
 }  // namespace
 
 std::string dashed_uuid(std::string_view uuid) {
@@ -68,8 +50,7 @@ std::string ely_authlib_api_root() {
 }
 
 std::expected<LaunchAccount, std::string> launch_account_from_profile(
-    const Profile& profile, const AccountRequest& request,
-    const std::expected<fs::path, std::string>& data_dir) {
+    const Profile& profile, const AccountRequest& request) {
   const bool joining =
       request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
@@ -127,7 +108,7 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
   }
 
   if (!v.microsoft_session && account.has_access_token) {
-    auto jar = ensure_authlib_injector(data_dir);
+    auto jar = auth::ely::ensure_authlib_injector();
     if (!jar) {
       dump(account.auth_mode, v.user_type, account.has_access_token,
            joining ? "blocked_friend_world_authlib_missing" : "blocked_ely_authlib_missing");
@@ -142,9 +123,12 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
 }
 
 std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request) {
-  auto profile = accounts::get_profile();
-  return launch_account_from_profile(profile ? *profile : Profile{}, request,
-                                     app::paths::launcher_data_dir());
+  // An Ely.by token is checked and renewed first; the identity comes from the account as it
+  // is stored afterwards.
+  Profile checked = accounts::get_profile().value_or(Profile{});
+  if (auto session = auth::ely::refresh_ely_session_internal(checked); !session)
+    return std::unexpected(session.error());
+  return launch_account_from_profile(accounts::get_profile().value_or(Profile{}), request);
 }
 
 }  // namespace services::game::runtime::session

@@ -37,13 +37,13 @@ struct LaunchAccount {
 // shorter than 32 characters stays as it is.
 std::string dashed_uuid(std::string_view uuid);
 
-// The step over a given profile; the authlib-injector jar is looked for under the launcher
-// data folder `data_dir` (its error fails only an Ely.by launch).
+// The step over a given profile, after its Ely.by session check; an Ely.by launch fetches
+// authlib-injector when the launcher data folder holds no usable copy.
 std::expected<LaunchAccount, std::string> launch_account_from_profile(
-    const models::launcher_account::Profile& profile, const AccountRequest& request,
-    const std::expected<std::filesystem::path, std::string>& data_dir);
+    const models::launcher_account::Profile& profile, const AccountRequest& request);
 
-// The step over the active account (a profile that cannot be read counts as the empty one).
+// The step over the active account (a profile that cannot be read counts as the empty one):
+// the Ely.by session is validated and renewed, then the identity is built.
 std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request);
 
 // The Ely.by API root handed to authlib-injector.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/launcher_api_fake.hpp"
+#include "fakes/memory_credentials.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/accounts/active_profile.hpp"
+#include "services/game/install/zip_builder.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
 
 namespace {
@@ -18,11 +21,12 @@ class LaunchAccountStep : public ::testing::Test {
   void SetUp() override { fs::create_directories(home / "game-dir"); }
   std::expected<LaunchAccount, std::string> run(const Profile& p,
                                                 std::optional<std::string> server = {}) {
-    return launch_account_from_profile(p, {home / "game-dir", "1.20.1", std::move(server)},
-                                       home.launcher_dir());
+    return launch_account_from_profile(p, {home / "game-dir", "1.20.1", std::move(server)});
   }
   std::string dump() const { return fakes::read_file(home / "game-dir/qrnl-last-launch-args.txt"); }
   fakes::IsolatedHome home;
+  fakes::UseMemoryCredentials credentials;
+  fakes::LauncherApiFake api;  // no source serves authlib-injector unless a test says so
 };
 
 TEST_F(LaunchAccountStep, OfflineAccountPlaysAsItsNameWithTheNameDerivedUuid) {
@@ -97,16 +101,18 @@ TEST_F(LaunchAccountStep, ElyAccountNeedsAnAuthlibInjectorJar) {
   p.ms_access_token = "ignored";  // an Ely.by profile wins over Microsoft tokens
   auto missing = run(p);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(),
-            "Для аккаунта Ely.by нужен authlib-injector: no authlib-injector mirrors tried");
+  EXPECT_TRUE(missing.error().starts_with(
+      "Для аккаунта Ely.by нужен authlib-injector: Не удалось скачать authlib-injector ("))
+      << missing.error();
   EXPECT_NE(dump().find("blocked_ely_authlib_missing"), std::string::npos);
+  EXPECT_EQ(dump().find("ely-token"), std::string::npos);
 
   const fs::path jar = home.launcher_dir() / "authlib/authlib-injector.jar";
   fakes::write_file(jar, "not a jar");
   EXPECT_FALSE(run(p).has_value());
   EXPECT_FALSE(fs::exists(jar));  // a broken jar is removed
 
-  fakes::write_file(jar, "PK\x03\x04rest");
+  fakes::write_file(jar, install_test::make_zip({{"a.txt", "a"}}));
   auto a = run(p);
   ASSERT_TRUE(a.has_value()) << a.error();
   EXPECT_EQ(a->auth_mode, "ely");
@@ -115,6 +121,25 @@ TEST_F(LaunchAccountStep, ElyAccountNeedsAnAuthlibInjectorJar) {
   EXPECT_EQ(a->identity.user_type, "mojang");
   EXPECT_EQ(a->identity.session, "token:ely-token:0123456789abcdef0123456789abcdef");
   EXPECT_EQ(a->authlib_injector_jar, jar);
+}
+
+TEST_F(LaunchAccountStep, AnExpiredElyTokenStopsTheLaunchAndIsRemoved) {
+  Profile p;
+  p.nickname = "x";
+  p.ely_uuid = "u";
+  p.ely_access_token = "expired";
+  ASSERT_TRUE(services::game::accounts::save_full_profile(p).has_value());
+  api.server.on("POST", "/auth/validate", {fakes::Reply::status_only(401)});
+  auto a = prepare_launch_account({home / "game-dir", "1.20.1", std::nullopt});
+  ASSERT_FALSE(a.has_value());
+  EXPECT_EQ(a.error(), "Сессия истекла, войдите заново.");
+  EXPECT_FALSE(services::game::accounts::get_profile()->ely_access_token.has_value());
+
+  p.ely_access_token = "valid";
+  ASSERT_TRUE(services::game::accounts::save_full_profile(p).has_value());
+  api.server.on("POST", "/auth/validate", {fakes::Reply::status_only(500, "down")});
+  EXPECT_EQ(prepare_launch_account({home / "game-dir", "1.20.1", std::nullopt}).error(),
+            "Ely.by validate error 500 Internal Server Error: down");
 }
 
 TEST_F(LaunchAccountStep, ActiveProfileIsReadFromProfileJson) {

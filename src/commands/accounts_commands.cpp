@@ -1,0 +1,76 @@
+#include "commands/accounts_commands.hpp"
+
+#include "commands/result_of.hpp"
+#include "infra/try.hpp"
+#include "services/auth/ely/ely_account.hpp"
+#include "services/auth/ely/oauth_callback.hpp"
+#include "services/game/accounts/account_list.hpp"
+#include "services/game/accounts/active_profile.hpp"
+
+namespace commands {
+namespace {
+
+namespace accounts = services::game::accounts;
+namespace ely = services::auth::ely;
+
+Result get_profile(const Args&, const Context&) { return json_or_message(accounts::get_profile()); }
+
+Result set_profile(const Args& args, const Context&) {
+  const auto nickname = TRY(args.required<std::string>("nickname"));
+  return nothing_or_message(accounts::set_profile(nickname));
+}
+
+Result list_launcher_accounts(const Args&, const Context&) {
+  return json_or_message(accounts::list_launcher_accounts());
+}
+
+Result add_launcher_account(const Args& args, const Context&) {
+  const auto nickname = TRY(args.optional<std::string>("nickname"));
+  return nothing_or_message(accounts::add_launcher_account(nickname));
+}
+
+Result switch_launcher_account(const Args& args, const Context&) {
+  const auto id = TRY(args.required<std::string>("accountId"));
+  return nothing_or_message(accounts::switch_launcher_account(id));
+}
+
+Result remove_launcher_account(const Args& args, const Context&) {
+  const auto id = TRY(args.required<std::string>("accountId"));
+  return nothing_or_message(accounts::remove_launcher_account(id));
+}
+
+Result handle_oauth_callback(const Args& args, const Context& context) {
+  const auto code = TRY(args.required<std::string>("code"));
+  const auto state = TRY(args.required<std::string>("state"));
+  return nothing_or_message(ely::handle_oauth_callback_internal(context.app, code, state));
+}
+
+Result ely_login_with_password(const Args& args, const Context&) {
+  const auto username = TRY(args.required<std::string>("username"));
+  const auto password = TRY(args.required<std::string>("password"));
+  const auto totp = TRY(args.optional<std::string>("totpToken"));
+  return nothing_or_message(ely::ely_login_with_password(username, password, totp));
+}
+
+Result refresh_ely_session(const Args&, const Context&) {
+  return nothing_or_message(ely::refresh_ely_session());
+}
+
+Result ely_logout(const Args&, const Context&) { return nothing_or_message(ely::ely_logout()); }
+
+}  // namespace
+
+void register_accounts_commands(CommandTable& table) {
+  table.add("get_profile", Kind::sync, get_profile);
+  table.add("set_profile", Kind::sync, set_profile);
+  table.add("list_launcher_accounts", Kind::sync, list_launcher_accounts);
+  table.add("add_launcher_account", Kind::sync, add_launcher_account);
+  table.add("switch_launcher_account", Kind::sync, switch_launcher_account);
+  table.add("remove_launcher_account", Kind::sync, remove_launcher_account);
+  table.add("handle_oauth_callback", Kind::async, handle_oauth_callback);
+  table.add("ely_login_with_password", Kind::async, ely_login_with_password);
+  table.add("refresh_ely_session", Kind::async, refresh_ely_session);
+  table.add("ely_logout", Kind::async, ely_logout);
+}
+
+}  // namespace commands

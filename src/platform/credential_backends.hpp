@@ -1,0 +1,19 @@
+#pragma once
+// The two real backends of the credential store.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/credential_store.hpp"
+
+namespace platform::credentials {
+
+// All items in one JSON object in `folder`/"credentials.json": mode 0600 in a 0700 folder,
+// replaced whole through a temporary file, and tightened back when found looser.
+std::unique_ptr<Store> file_store(std::filesystem::path folder);
+
+// Items in the default keyring collection, told apart by the folder they belong to. Fails
+// when no session bus is configured or no Secret Service answers on it.
+std::expected<std::unique_ptr<Store>, std::string> secret_service_store(std::string folder);
+
+}  // namespace platform::credentials

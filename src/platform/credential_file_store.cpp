@@ -1,0 +1,59 @@
+// The file backend of the credential store.
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/credential_backends.hpp"
+#include "platform/private_file.hpp"
+
+namespace platform::credentials {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::string_view FILE_NAME = "credentials.json";
+
+// One lock for every file store of the process: a write reads, changes and replaces the file.
+std::mutex file_mutex;
+
+class FileStore final : public Store {
+ public:
+  explicit FileStore(fs::path folder) : folder_(std::move(folder)) {}
+  std::string_view backend() const override { return FILE_BACKEND; }
+
+  std::expected<std::optional<std::string>, std::string> read(std::string_view item) override {
+    std::lock_guard lock(file_mutex);
+    auto items = load();
+    if (!items) return std::unexpected(items.error());
+    auto found = items->find(item);
+    if (found == items->end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  }
+
+  std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
+    std::lock_guard lock(file_mutex);
+    auto items = load();
+    if (!items) return std::unexpected(items.error());
+    (*items)[std::string(item)] = std::string(secret);
+    return private_file::replace(folder_, FILE_NAME, items->dump(2));
+  }
+
+ private:
+  std::expected<nlohmann::json, std::string> load() const {
+    auto text = private_file::read(folder_, FILE_NAME);
+    if (!text) return std::unexpected(text.error());
+    if (!*text) return nlohmann::json::object();
+    auto items = nlohmann::json::parse(**text, nullptr, false);
+    if (!items.is_object())
+      return std::unexpected((folder_ / FILE_NAME).string() + ": not a JSON object");
+    return items;
+  }
+
+  fs::path folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> file_store(fs::path folder) {
+  return std::make_unique<FileStore>(std::move(folder));
+}
+
+}  // namespace platform::credentials

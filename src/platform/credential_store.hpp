@@ -1,0 +1,36 @@
+#pragma once
+// The platform's credential store: named items, each holding one secret text. The backend is
+// the Secret Service (the desktop keyring on the session bus) or, where the session offers none,
+// a file that only the user can read. Which one holds the secrets is recorded at the first write
+// and never changes silently afterwards, since secrets written to one are invisible in the other;
+// QUARNEL_CREDENTIAL_STORE=secret-service|file chooses it explicitly.
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::credentials {
+
+inline constexpr std::string_view SECRET_SERVICE = "secret-service";
+inline constexpr std::string_view FILE_BACKEND = "file";
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  virtual std::string_view backend() const = 0;
+  // The item's secret; none when the item does not exist.
+  virtual std::expected<std::optional<std::string>, std::string> read(std::string_view item) = 0;
+  // Creates or replaces the item.
+  virtual std::expected<void, std::string> write(std::string_view item,
+                                                 std::string_view secret) = 0;
+};
+
+// The store whose record and file backend live in `folder` (created 0700 at the first write).
+std::expected<std::unique_ptr<Store>, std::string> open_store(const std::filesystem::path& folder);
+
+// Tests: every open_store answers a store that forwards to `store` until it is reset with null.
+void set_store_override(std::shared_ptr<Store> store);
+
+}  // namespace platform::credentials

@@ -1,0 +1,24 @@
+#pragma once
+// Files only the user may read: mode 0600 inside a folder of mode 0700, replaced whole (a
+// temporary file flushed to disk, then renamed), tightened back when found looser.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::private_file {
+
+// Creates the folder (and its parents) when missing and tightens it to 0700.
+std::expected<void, std::string> ensure_folder(const std::filesystem::path& folder);
+
+// Replaces folder/name with `contents`; the error is the system's text.
+std::expected<void, std::string> replace(const std::filesystem::path& folder, std::string_view name,
+                                         std::string_view contents);
+
+// The contents of folder/name, none when it does not exist; a file or folder readable by
+// others is tightened first.
+std::expected<std::optional<std::string>, std::string> read(const std::filesystem::path& folder,
+                                                            std::string_view name);
+
+}  // namespace platform::private_file

@@ -1,0 +1,78 @@
+// The Secret Service backend of the credential store (libsecret).
+#include <libsecret/secret.h>
+
+#include "platform/credential_backends.hpp"
+
+namespace platform::credentials {
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema value = {"org.quarnel.Credentials",
+                                     SECRET_SCHEMA_NONE,
+                                     {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {"item", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
+  return &value;
+}
+
+// The error's message, and the error freed.
+std::string take_message(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown Secret Service error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+class SecretServiceStore final : public Store {
+ public:
+  explicit SecretServiceStore(std::string folder) : folder_(std::move(folder)) {}
+  std::string_view backend() const override { return SECRET_SERVICE; }
+
+  std::expected<std::optional<std::string>, std::string> read(std::string_view item) override {
+    const std::string name(item);
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "folder",
+                                                folder_.c_str(), "item", name.c_str(), nullptr);
+    if (error) return std::unexpected(take_message(error));
+    if (!secret) return std::nullopt;
+    std::string out(secret);
+    secret_password_free(secret);
+    return out;
+  }
+
+  std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
+    const std::string name(item);
+    const std::string label = "Quarnel: " + name;
+    const std::string value(secret);
+    GError* error = nullptr;
+    gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                 value.c_str(), nullptr, &error, "folder",
+                                                 folder_.c_str(), "item", name.c_str(), nullptr);
+    if (error || !stored) return std::unexpected(take_message(error));
+    return {};
+  }
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Store>, std::string> secret_service_store(std::string folder) {
+  if (!g_getenv("DBUS_SESSION_BUS_ADDRESS"))
+    return std::unexpected("Secret Service: no session bus (DBUS_SESSION_BUS_ADDRESS is unset)");
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (!service) return std::unexpected("Secret Service: " + take_message(error));
+  g_object_unref(service);
+  return std::make_unique<SecretServiceStore>(std::move(folder));
+}
+
+}  // namespace platform::credentials

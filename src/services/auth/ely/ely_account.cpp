@@ -1,0 +1,109 @@
+#include "services/auth/ely/ely_account.hpp"
+
+#include <functional>
+
+#include "infra/try.hpp"
+#include "services/auth/ely/login_helpers.hpp"
+#include "services/auth/ely/oauth_token.hpp"
+#include "services/auth/ely/profile_changes.hpp"
+#include "services/auth/ely/yggdrasil.hpp"
+#include "services/game/accounts/active_profile.hpp"
+
+namespace services::auth::ely {
+namespace {
+
+namespace accounts = services::game::accounts;
+using models::launcher_account::Profile;
+
+constexpr std::string_view ACCOUNT_CHANGED =
+    "Активный аккаунт сменился во время проверки сессии Ely.by. Повторите попытку.";
+
+bool non_empty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+Profile starting_profile() { return accounts::get_profile().value_or(Profile{}); }
+
+// Re-reads the active account and, when it still is the account whose `checked_token` was
+// validated, changes and stores it; `profile` becomes what was stored. Without this check a
+// switch of account during the request would mix two accounts' credentials.
+std::expected<void, std::string> update_if_still_active(
+    Profile& profile, const std::string& checked_token,
+    const std::function<void(Profile&)>& change) {
+  auto lock = accounts::lock_store();
+  auto current = TRY(accounts::get_profile());
+  if (current.ely_access_token != checked_token || current.ely_uuid != profile.ely_uuid)
+    return std::unexpected(std::string(ACCOUNT_CHANGED));
+  change(current);
+  TRY(accounts::save_full_profile(current));
+  profile = std::move(current);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> ely_login_with_password(const std::string& username,
+                                                         const std::string& password,
+                                                         const std::optional<std::string>& totp) {
+  Profile p = starting_profile();
+  const std::string sent_password = non_empty(totp) ? password + ":" + *totp : password;
+  const std::string client_token = p.ely_client_token ? *p.ely_client_token : gen_random_str(32);
+  const auto answer = TRY(yggdrasil_authenticate(username, sent_password, client_token));
+
+  auto lock = accounts::lock_store();
+  // The sign-in may have taken a while: it applies to the account active now.
+  p = starting_profile();
+  // A refresh token belongs to the Ely.by account it was issued to.
+  if (!p.ely_uuid ||
+      accounts::uuid_key(*p.ely_uuid) != accounts::uuid_key(answer.selected_profile.id))
+    p.ely_refresh_token.reset();
+  p.ely_username = answer.selected_profile.name;
+  p.ely_uuid = answer.selected_profile.id;
+  p.ely_access_token = answer.access_token;
+  p.ely_client_token = answer.client_token;
+  clear_microsoft_fields(p);
+  return accounts::save_full_profile(p);
+}
+
+std::expected<void, std::string> refresh_ely_session_internal(Profile& profile) {
+  if (!non_empty(profile.ely_access_token)) return {};
+  const std::string checked = *profile.ely_access_token;
+  if (TRY(yggdrasil_validate(checked)) == TokenState::valid) return {};
+  if (non_empty(profile.ely_refresh_token)) {
+    const auto renewed =
+        TRY(oauth2_token_request("refresh_token", std::nullopt, *profile.ely_refresh_token));
+    return update_if_still_active(profile, checked, [&](Profile& p) {
+      p.ely_access_token = renewed.access_token;
+      if (renewed.refresh_token) p.ely_refresh_token = renewed.refresh_token;
+    });
+  }
+  // The expired token goes whether or not storing that works; the message is the same.
+  if (auto cleared =
+          update_if_still_active(profile, checked, [](Profile& p) { p.ely_access_token.reset(); });
+      !cleared)
+    profile.ely_access_token.reset();
+  return std::unexpected(std::string(SESSION_EXPIRED));
+}
+
+std::expected<void, std::string> refresh_ely_session() {
+  Profile p = starting_profile();
+  return refresh_ely_session_internal(p);
+}
+
+std::expected<void, std::string> ely_logout() {
+  Profile p = TRY(accounts::get_profile());
+  if (p.ely_access_token && p.ely_client_token) {
+    // The sign-out never fails because of the network.
+    if (auto invalidated = yggdrasil_invalidate(*p.ely_access_token, *p.ely_client_token);
+        !invalidated) {
+    }
+  }
+  auto lock = accounts::lock_store();
+  p = TRY(accounts::get_profile());
+  p.ely_username.reset();
+  p.ely_uuid.reset();
+  p.ely_access_token.reset();
+  p.ely_client_token.reset();
+  p.ely_refresh_token.reset();
+  return accounts::save_full_profile(p);
+}
+
+}  // namespace services::auth::ely

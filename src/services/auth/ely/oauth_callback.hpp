@@ -1,0 +1,22 @@
+#pragma once
+// The end of an Ely.by browser sign-in: the pending state, the code exchange and storing the
+// account, announced with "ely-login-complete".
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "app/event_sink.hpp"
+
+namespace services::auth::ely {
+
+// The one pending sign-in state of the process. Storing replaces it; taking leaves it empty.
+void store_oauth_state(std::string state);
+std::optional<std::string> take_oauth_state();
+
+// Checks the state (used up whatever follows), trades the code for tokens, reads the account
+// and stores it as the active one.
+std::expected<void, std::string> handle_oauth_callback_internal(app::EventSink& events,
+                                                                const std::string& code,
+                                                                const std::string& state);
+
+}  // namespace services::auth::ely

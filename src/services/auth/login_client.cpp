@@ -1,0 +1,24 @@
+#include "services/auth/login_client.hpp"
+
+#include <chrono>
+
+#include "infra/random_text.hpp"
+#include "infra/utf8.hpp"
+
+namespace services::auth {
+
+infra::http::Client login_http_client() {
+  using namespace std::chrono_literals;
+  auto client = infra::http::Client::create(
+      {.total_timeout = 60s, .connect_timeout = 15s, .user_agent = std::string(LOGIN_USER_AGENT)});
+  if (!client) return infra::http::Client::plain();
+  return std::move(*client);
+}
+
+std::string gen_random_str(std::size_t length) { return infra::random_text::alphanumeric(length); }
+
+std::string body_text(const infra::http::Response& response) {
+  return infra::utf8::to_lossy(response.body);
+}
+
+}  // namespace services::auth

@@ -1,0 +1,157 @@
+#include "services/game/accounts/store_files.hpp"
+
+#include <filesystem>
+
+#include "app/paths.hpp"
+#include "infra/file_text.hpp"
+#include "infra/fs_atomic.hpp"
+#include "infra/random_text.hpp"
+#include "infra/try.hpp"
+#include "services/game/accounts/token_vault.hpp"
+
+namespace services::game::accounts {
+namespace {
+
+namespace fs = std::filesystem;
+using models::launcher_account::LauncherAccountsStore;
+using models::launcher_account::Profile;
+
+constexpr const char* PROFILE_FILE = "profile.json";
+constexpr const char* ACCOUNTS_FILE = "accounts.json";
+
+// The messages of one file's failures.
+struct FileMessages {
+  const char* read;
+  const char* parse;
+  const char* write;
+};
+constexpr FileMessages PROFILE_MESSAGES{
+    "Ошибка чтения профиля: ", "Ошибка разбора профиля: ", "Не удалось сохранить профиль: "};
+constexpr FileMessages ACCOUNTS_MESSAGES{
+    "Ошибка чтения accounts.json: ", "Ошибка разбора accounts.json: ",
+    "Не удалось сохранить accounts.json: "};
+
+template <class T>
+std::expected<T, std::string> prefixed(const char* prefix, std::expected<T, std::string> r) {
+  if (!r) return std::unexpected(prefix + r.error());
+  return r;
+}
+
+bool file_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Every profile of a record with the prefix of its filing key.
+template <class F>
+void for_each_profile(Profile& p, F&& f) {
+  f(std::string_view{}, p);
+}
+template <class F>
+void for_each_profile(LauncherAccountsStore& s, F&& f) {
+  for (auto& entry : s.accounts) f(entry.id + ":", entry.profile);
+}
+
+// The record of the file with its tokens filled in from the vault, and whether the file held
+// any in clear (which take precedence).
+template <class Record>
+std::expected<std::pair<Record, bool>, std::string> read_with_tokens(const fs::path& data,
+                                                                     const char* file,
+                                                                     const FileMessages& m) {
+  const std::string text = TRY(prefixed(m.read, infra::file_text::read_text(data / file)));
+  Record record = TRY(prefixed(m.parse, json::read<Record>(text)));
+  auto vault = TRY(prefixed(m.read, open_vault(data)));
+  const nlohmann::json filed = TRY(prefixed(m.read, read_item(*vault, file)));
+  bool in_clear = false;
+  for_each_profile(record, [&](std::string_view prefix, Profile& p) {
+    in_clear = in_clear || has_tokens(p);
+    Profile safe = p;
+    take_tokens(safe);
+    auto found = filed.find(profile_key(prefix, safe));
+    if (found != filed.end()) fill_tokens(p, *found);
+  });
+  return std::pair{std::move(record), in_clear};
+}
+
+// Files the tokens in the vault (keeping those of the file now on disk), then replaces the
+// file with the record holding null tokens.
+template <class Record>
+std::expected<void, std::string> write_with_tokens(const fs::path& data, const char* file,
+                                                   const FileMessages& m, Record record) {
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
+  nlohmann::json filed = nlohmann::json::object();
+  for_each_profile(record, [&](std::string_view prefix, Profile& p) {
+    nlohmann::json tokens = take_tokens(p);
+    filed[profile_key(prefix, p)] = std::move(tokens);
+  });
+  auto vault = TRY(prefixed(m.write, open_vault(data)));
+  std::optional<Record> current;
+  if (auto text = infra::file_text::read_text(data / file))
+    if (auto parsed = json::read<Record>(*text)) current = std::move(*parsed);
+  if (auto old = read_item(*vault, file); old && current) {
+    for_each_profile(*current, [&](std::string_view prefix, Profile& p) {
+      take_tokens(p);
+      const std::string key = profile_key(prefix, p);
+      if (!filed.contains(key) && old->contains(key)) filed[key] = (*old)[key];
+    });
+  }
+  TRY(prefixed(m.write, write_item(*vault, file, filed)));
+  TRY(prefixed(m.write, infra::fs_atomic::replace_whole(data / file, json::write_pretty(record))));
+  return {};
+}
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> lock_store() {
+  static std::recursive_mutex mutex;
+  return std::unique_lock(mutex);
+}
+
+std::string new_account_id() { return "la_" + infra::random_text::alphanumeric(16); }
+
+std::expected<Profile, std::string> read_profile_from_disk() {
+  auto lock = lock_store();
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  if (!file_exists(data / PROFILE_FILE)) return Profile{};
+  auto [profile, in_clear] = TRY(read_with_tokens<Profile>(data, PROFILE_FILE, PROFILE_MESSAGES));
+  if (in_clear) {
+    // The read stands with the values it found even when the safe rewrite fails.
+    if (auto rewritten = persist_profile_json(profile); !rewritten) return profile;
+  }
+  return profile;
+}
+
+std::expected<void, std::string> persist_profile_json(const Profile& p) {
+  auto lock = lock_store();
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  return write_with_tokens(data, PROFILE_FILE, PROFILE_MESSAGES, p);
+}
+
+std::expected<LauncherAccountsStore, std::string> load_accounts_store() {
+  auto lock = lock_store();
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  if (!file_exists(data / ACCOUNTS_FILE)) {
+    Profile profile = TRY(read_profile_from_disk());
+    LauncherAccountsStore store;
+    store.active_id = new_account_id();
+    store.accounts.push_back({*store.active_id, std::move(profile)});
+    TRY(save_accounts_store(store));
+    return store;
+  }
+  auto [store, in_clear] =
+      TRY(read_with_tokens<LauncherAccountsStore>(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES));
+  if (in_clear) {
+    if (auto rewritten = save_accounts_store(store); !rewritten) return store;
+  }
+  return store;
+}
+
+std::expected<void, std::string> save_accounts_store(const LauncherAccountsStore& store) {
+  auto lock = lock_store();
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  return write_with_tokens(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES, store);
+}
+
+}  // namespace services::game::accounts

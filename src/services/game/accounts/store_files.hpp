@@ -1,0 +1,31 @@
+#pragma once
+// The two files of the accounts store in the launcher data folder: accounts.json (every
+// account and the active id) and profile.json (a copy of the active account). Both are replaced
+// whole through a temporary file, with null in every token key; the tokens go to the
+// credential store. A file that still holds tokens in clear is rewritten in the safe form as
+// soon as it is read.
+#include <expected>
+#include <mutex>
+#include <string>
+
+#include "models/launcher_account.hpp"
+
+namespace services::game::accounts {
+
+// The process-wide lock of the store; every operation holds it for its whole run, so
+// concurrent sign-ins, renewals and commands never interleave their reads and writes.
+std::unique_lock<std::recursive_mutex> lock_store();
+
+// The content of profile.json; the empty profile when the file does not exist.
+std::expected<models::launcher_account::Profile, std::string> read_profile_from_disk();
+std::expected<void, std::string> persist_profile_json(const models::launcher_account::Profile& p);
+
+// The content of accounts.json; when it does not exist, profile.json becomes its only entry.
+std::expected<models::launcher_account::LauncherAccountsStore, std::string> load_accounts_store();
+std::expected<void, std::string> save_accounts_store(
+    const models::launcher_account::LauncherAccountsStore& store);
+
+// "la_" followed by 16 random letters and digits.
+std::string new_account_id();
+
+}  // namespace services::game::accounts

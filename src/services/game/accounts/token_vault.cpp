@@ -1,0 +1,75 @@
+#include "services/game/accounts/token_vault.hpp"
+
+#include <array>
+#include <utility>
+
+#include "infra/sha256.hpp"
+
+namespace services::game::accounts {
+namespace {
+
+using models::launcher_account::Profile;
+using TokenField = std::optional<std::string> Profile::*;
+
+constexpr std::array<std::pair<std::string_view, TokenField>, 7> TOKEN_FIELDS{{
+    {"ely_access_token", &Profile::ely_access_token},
+    {"ely_client_token", &Profile::ely_client_token},
+    {"ely_refresh_token", &Profile::ely_refresh_token},
+    {"ms_access_token", &Profile::ms_access_token},
+    {"ms_refresh_token", &Profile::ms_refresh_token},
+    {"ms_id_token", &Profile::ms_id_token},
+    {"mc_access_token", &Profile::mc_access_token},
+}};
+
+}  // namespace
+
+std::expected<std::unique_ptr<platform::credentials::Store>, std::string> open_vault(
+    const std::filesystem::path& data_dir) {
+  return platform::credentials::open_store(data_dir / "credentials");
+}
+
+nlohmann::json take_tokens(Profile& profile) {
+  nlohmann::json tokens = nlohmann::json::object();
+  for (const auto& [key, member] : TOKEN_FIELDS) {
+    if (profile.*member) tokens[std::string(key)] = std::move(*(profile.*member));
+    (profile.*member).reset();
+  }
+  return tokens;
+}
+
+void fill_tokens(Profile& profile, const nlohmann::json& tokens) {
+  if (!tokens.is_object()) return;
+  for (const auto& [key, member] : TOKEN_FIELDS) {
+    auto found = tokens.find(key);
+    if (!(profile.*member) && found != tokens.end() && found->is_string())
+      profile.*member = found->get<std::string>();
+  }
+}
+
+bool has_tokens(const Profile& profile) {
+  for (const auto& field : TOKEN_FIELDS)
+    if (profile.*(field.second)) return true;
+  return false;
+}
+
+std::string profile_key(std::string_view prefix, const Profile& safe) {
+  return std::string(prefix) + infra::sha256::hex_of(json::write_compact(safe));
+}
+
+std::expected<nlohmann::json, std::string> read_item(platform::credentials::Store& vault,
+                                                     std::string_view item) {
+  auto secret = vault.read(item);
+  if (!secret) return std::unexpected(secret.error());
+  if (!*secret) return nlohmann::json::object();
+  auto parsed = nlohmann::json::parse(**secret, nullptr, false);
+  if (!parsed.is_object())
+    return std::unexpected("credential item " + std::string(item) + " is not a JSON object");
+  return parsed;
+}
+
+std::expected<void, std::string> write_item(platform::credentials::Store& vault,
+                                            std::string_view item, const nlohmann::json& filed) {
+  return vault.write(item, filed.dump());
+}
+
+}  // namespace services::game::accounts

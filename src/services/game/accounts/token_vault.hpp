@@ -1,0 +1,41 @@
+#pragma once
+// Account credentials at rest. The seven `*_token` fields of a profile never go into
+// accounts.json or profile.json: each file has one credential-store item that holds them,
+// each profile's tokens filed under the SHA-256 of that profile without its tokens (prefixed
+// with the entry id in accounts.json). Tokens thus only ever return to the account they were
+// stored with, and the item keeps the tokens of the file now on disk until its replacement is
+// in place, so a write that fails halfway never pairs one account with another's tokens.
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "models/launcher_account.hpp"
+#include "platform/credential_store.hpp"
+
+namespace services::game::accounts {
+
+// The store of the launcher data folder `data_dir` (its folder "credentials").
+std::expected<std::unique_ptr<platform::credentials::Store>, std::string> open_vault(
+    const std::filesystem::path& data_dir);
+
+// The profile's present tokens as a JSON object (field name to value), the profile left
+// without them.
+nlohmann::json take_tokens(models::launcher_account::Profile& profile);
+// Fills every absent token from such an object.
+void fill_tokens(models::launcher_account::Profile& profile, const nlohmann::json& tokens);
+// True when a token is present (read from a file written with credentials in clear).
+bool has_tokens(const models::launcher_account::Profile& profile);
+
+// The filing key of a profile that holds no tokens.
+std::string profile_key(std::string_view prefix, const models::launcher_account::Profile& safe);
+
+// The item as a JSON object (empty when it does not exist).
+std::expected<nlohmann::json, std::string> read_item(platform::credentials::Store& vault,
+                                                     std::string_view item);
+std::expected<void, std::string> write_item(platform::credentials::Store& vault,
+                                            std::string_view item, const nlohmann::json& filed);
+
+}  // namespace services::game::accounts

@@ -1,0 +1,102 @@
+#include "platform/credential_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "fakes/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace credentials = platform::credentials;
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+class CredentialStore : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv("QUARNEL_CREDENTIAL_STORE"); }
+  fakes::IsolatedHome home;
+  fs::path folder = home / "data/credentials";
+};
+
+TEST_F(CredentialStore, WithoutABusTheFileBackendIsChosenRecordedAndKeptPrivate) {
+  auto store = credentials::open_store(folder);
+  ASSERT_TRUE(store.has_value()) << store.error();
+  EXPECT_EQ((*store)->read("profile.json").value(), std::nullopt);  // nothing written yet
+  EXPECT_FALSE(fs::exists(folder));
+
+  ASSERT_TRUE((*store)->write("profile.json", "secret-one").has_value());
+  ASSERT_TRUE((*store)->write("accounts.json", "secret-two").has_value());
+  EXPECT_EQ(fakes::read_file(folder / "backend"), "file\n");
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder / "credentials.json"), 0600u);
+
+  // Loosened by someone else: the next read tightens both back.
+  fs::permissions(folder / "credentials.json", fs::perms(0644));
+  fs::permissions(folder, fs::perms(0755));
+  auto again = credentials::open_store(folder);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ((*again)->read("profile.json").value(), "secret-one");
+  EXPECT_EQ((*again)->read("accounts.json").value(), "secret-two");
+  EXPECT_EQ((*again)->read("other").value(), std::nullopt);
+  EXPECT_EQ(mode_of(folder / "credentials.json"), 0600u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietSwitch) {
+  fakes::write_file(folder / "backend", "secret-service\n");
+  auto recorded = credentials::open_store(folder);
+  ASSERT_FALSE(recorded.has_value());
+  EXPECT_NE(recorded.error().find("Secret Service"), std::string::npos) << recorded.error();
+
+  fs::remove(folder / "backend");
+  setenv("QUARNEL_CREDENTIAL_STORE", "secret-service", 1);
+  EXPECT_FALSE(credentials::open_store(folder).has_value());
+  setenv("QUARNEL_CREDENTIAL_STORE", "keychain", 1);
+  EXPECT_EQ(credentials::open_store(folder).error(),
+            "Неизвестное хранилище учётных данных: keychain");
+
+  // An explicit file choice over a recorded keyring is taken and recorded at the next write.
+  fakes::write_file(folder / "backend", "secret-service\n");
+  setenv("QUARNEL_CREDENTIAL_STORE", "file", 1);
+  auto chosen = credentials::open_store(folder);
+  ASSERT_TRUE(chosen.has_value()) << chosen.error();
+  ASSERT_TRUE((*chosen)->write("profile.json", "x").has_value());
+  EXPECT_EQ(fakes::read_file(folder / "backend"), "file\n");
+}
+
+// Runs for real under dbus-run-session with an unlocked gnome-keyring (the CTest entry
+// credential_store.secret_service sets QUARNEL_TEST_DBUS_ADDRESS); skipped elsewhere.
+TEST_F(CredentialStore, SecretServiceKeepsItemsInTheKeyring) {
+  const char* bus = std::getenv("QUARNEL_TEST_DBUS_ADDRESS");
+  if (!bus) GTEST_SKIP() << "needs a session bus with a Secret Service";
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+
+  auto store = credentials::open_store(folder);  // chosen automatically: the bus answers
+  ASSERT_TRUE(store.has_value()) << store.error();
+  ASSERT_TRUE((*store)->write("profile.json", "keyring-secret").has_value());
+  EXPECT_EQ((*store)->backend(), "secret-service");
+  EXPECT_EQ(fakes::read_file(folder / "backend"), "secret-service\n");
+  EXPECT_FALSE(fs::exists(folder / "credentials.json"));
+
+  auto again = credentials::open_store(folder);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ((*again)->read("profile.json").value(), "keyring-secret");
+  ASSERT_TRUE((*again)->write("profile.json", "replaced").has_value());
+  EXPECT_EQ((*again)->read("profile.json").value(), "replaced");
+  // Items of another folder are others'.
+  auto other = credentials::open_store(home / "elsewhere");
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE((*other)->write("profile.json", "other").has_value());
+  EXPECT_EQ((*again)->read("profile.json").value(), "replaced");
+}
+
+}  // namespace
