@@ -4,6 +4,7 @@
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
+#include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
 #include "commands/profiles_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -20,6 +21,7 @@ void register_all_commands(CommandTable& table) {
   register_profiles_commands(table);
   register_launch_commands(table);
   register_importers_commands(table);
+  register_lan_bridge_commands(table);
 }
 
 CommandTable build_command_table() {

@@ -31,7 +31,9 @@ std::string reason_phrase(int status) {
 std::string base64_encode(std::string_view bytes) { return infra::base64::encode(bytes); }
 
 std::optional<std::string> base64_decode(std::string_view text) {
-  return infra::base64::decode(text);
+  auto bytes = infra::base64::decode(text);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 CallResult fetch(const nlohmann::json& args, const std::vector<std::string>& scope,
