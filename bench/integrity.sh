@@ -21,17 +21,10 @@ file_count=$(wc -l <"$WWW/integrity.list")
 per_process=$(((file_count + $(nproc) - 1) / $(nproc)))
 
 run_quarnel() {
-  invoke_command "$HOME_DIR"
-  local back="$PWD" out="$RUNS_DIR/integrity.out"
-  cd "$HOME_DIR"
-  measure "$out" "${INVOKE_CMD[@]}" check_version_files_integrity "{\"versionId\":\"$VERSION_ID\"}" ||
-    { log "check failed: $(cat "$out")"; exit 1; }
-  cd "$back"
-  # The version JSON counts as one more checked file.
-  local want="{\"is_ok\":true,\"checked_files\":$((file_count + 1)),\"missing_files\":0,\"corrupted_files\":0}"
-  [ "$(cat "$out")" = "$want" ] || { log "check answered $(cat "$out"), expected $want"; exit 1; }
+  timed_integrity "$HOME_DIR"
   quarnel_s+=("$MEASURED_S")
-  log "  quarnel check_version_files_integrity: ${MEASURED_S} s"
+  quarnel_cpu+=("$MEASURED_CPU")
+  log "  quarnel check_version_files_integrity: ${MEASURED_S} s, cpu ${MEASURED_CPU} s"
 }
 
 run_sha1sum() {
@@ -42,10 +35,11 @@ run_sha1sum() {
   cd "$back"
   [ "$(wc -l <"$RUNS_DIR/sha1sum.out")" -eq "$file_count" ] || { log "sha1sum missed files"; exit 1; }
   sha1sum_s+=("$MEASURED_S")
-  log "  xargs -P$(nproc) sha1sum:              ${MEASURED_S} s"
+  sha1sum_cpu+=("$MEASURED_CPU")
+  log "  xargs -P$(nproc) sha1sum:              ${MEASURED_S} s, cpu ${MEASURED_CPU} s"
 }
 
-quarnel_s=() sha1sum_s=()
+quarnel_s=() sha1sum_s=() quarnel_cpu=() sha1sum_cpu=()
 log "load before: $(machine_load)"
 for run in $(seq "$RUNS"); do
   log "run $run of $RUNS ($file_count files, $(du -sbc "$ROOT/$VERSION_ID.jar" "$ROOT/libraries" | tail -1 | cut -f1) bytes)"
@@ -54,7 +48,10 @@ done
 
 q=$(median "${quarnel_s[@]}")
 s=$(median "${sha1sum_s[@]}")
+qc=$(median "${quarnel_cpu[@]}")
+sc=$(median "${sha1sum_cpu[@]}")
 echo "integrity check, median of $RUNS: quarnel ${q} s, sha1sum ${s} s, ratio quarnel/sha1sum $(ratio "$q" "$s") (target <= 1.0)"
+echo "  cpu: quarnel ${qc} s, sha1sum ${sc} s, ratio $(ratio "$qc" "$sc")"
 echo "  quarnel runs: ${quarnel_s[*]}"
 echo "  sha1sum runs: ${sha1sum_s[*]}"
 echo "load (1, 5, 15 min): $(machine_load) on $(nproc) cores"

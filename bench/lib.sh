@@ -137,7 +137,8 @@ timed_install() {
 now_ns() { date +%s%N; }
 
 # Runs a command under GNU time, its standard output to the file named first (standard error
-# beside it, .err). Sets MEASURED_S (wall-clock seconds) and MEASURED_KIB (peak resident set).
+# beside it, .err). Sets MEASURED_S (wall-clock seconds), MEASURED_CPU (user + system seconds of
+# the command and its children) and MEASURED_KIB (peak resident set).
 measure() {
   local output="$1"
   shift
@@ -146,8 +147,26 @@ measure() {
   /usr/bin/time -v -o "$output.time" "$@" >"$output" 2>"$output.err" || status=$?
   end=$(now_ns)
   MEASURED_KIB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$output.time")
+  MEASURED_CPU=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.3f", s}' "$output.time")
   MEASURED_S=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')
   return $status
+}
+
+# check_version_files_integrity on the version installed in the home, timed; fails loudly unless
+# it finds every file of integrity.list (and the version JSON) intact.
+timed_integrity() {
+  local home="$1" out
+  out="$(dirname "$home")/integrity.out"
+  invoke_command "$home"
+  local back="$PWD"
+  cd "$home"
+  measure "$out" "${INVOKE_CMD[@]}" check_version_files_integrity "{\"versionId\":\"$VERSION_ID\"}" ||
+    { log "check failed: $(cat "$out")"; exit 1; }
+  cd "$back"
+  # The version JSON counts as one more checked file.
+  local want
+  want="{\"is_ok\":true,\"checked_files\":$(($(wc -l <"$WWW/integrity.list") + 1)),\"missing_files\":0,\"corrupted_files\":0}"
+  [ "$(cat "$out")" = "$want" ] || { log "check answered $(cat "$out"), expected $want"; exit 1; }
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -2,8 +2,10 @@
 
 #include "commands/accounts_commands.hpp"
 #include "commands/core_commands.hpp"
+#include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
+#include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
 #include "commands/profiles_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -19,6 +21,8 @@ void register_all_commands(CommandTable& table) {
   register_java_commands(table);
   register_profiles_commands(table);
   register_launch_commands(table);
+  register_lan_bridge_commands(table);
+  register_importers_commands(table);
   register_accounts_commands(table);
 }
 

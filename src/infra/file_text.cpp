@@ -10,7 +10,7 @@
 
 namespace infra::file_text {
 
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(std::system_category().message(errno));
   std::string text;
@@ -27,7 +27,12 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!utf8::is_valid(text)) return std::unexpected("stream did not contain valid UTF-8");
+  return text;
+}
+
+std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
+  auto text = read_bytes(path);
+  if (text && !utf8::is_valid(*text)) return std::unexpected("stream did not contain valid UTF-8");
   return text;
 }
 

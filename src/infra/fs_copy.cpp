@@ -24,19 +24,6 @@ std::optional<FolderId> folder_id(const fs::path& p) {
   return FolderId{st.st_dev, st.st_ino};
 }
 
-std::expected<void, std::string> copy_file_item(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  const fs::path parent = to.parent_path();
-  fs::create_directories(parent, ec);
-  if (ec)
-    return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
-                           ec.message());
-  return {};
-}
-
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
                                            std::vector<FolderId>& chain) {
   std::error_code ec;
@@ -61,7 +48,7 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
       auto copied = copy_tree(from, to, chain);
       if (id) chain.pop_back();
       if (!copied) return copied;
-    } else if (auto copied = copy_file_item(from, to); !copied) {
+    } else if (auto copied = copy_file_overwriting(from, to); !copied) {
       return copied;
     }
   }
@@ -70,6 +57,19 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
 }
 
 }  // namespace
+
+std::expected<void, std::string> copy_file_overwriting(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const fs::path parent = to.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec)
+    return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
+                           ec.message());
+  return {};
+}
 
 std::expected<void, std::string> copy_dir_recursive(const fs::path& source,
                                                     const fs::path& target) {

@@ -13,4 +13,9 @@ namespace infra::fs_copy {
 std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path& source,
                                                     const std::filesystem::path& target);
 
+// Copies one file (links followed) to `target`, creating its folder and overwriting a file of
+// that name.
+std::expected<void, std::string> copy_file_overwriting(const std::filesystem::path& source,
+                                                       const std::filesystem::path& target);
+
 }  // namespace infra::fs_copy

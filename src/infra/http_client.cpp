@@ -9,8 +9,8 @@
 #include "infra/text.hpp"
 
 namespace infra::http {
-namespace {
 
+// Outside the anonymous namespace: the client's state, which has external linkage, holds them.
 struct EasyDeleter {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
@@ -21,6 +21,8 @@ struct ShareDeleter {
 };
 using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
 
+namespace {
+
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -29,6 +31,9 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 // Idle handles kept per client; more than this many running at once are closed after use.
 constexpr std::size_t MAX_IDLE_HANDLES = 32;
 constexpr long MAX_REDIRECTS = 10;
+// curl's own 16 KiB hands a large body over in thousands of pieces, each a write and a hash
+// step further down; a larger buffer takes what the socket holds in one go.
+constexpr long RECEIVE_BUFFER = 256 * 1024;
 
 bool global_init() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -233,6 +238,7 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

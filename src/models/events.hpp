@@ -1,6 +1,7 @@
 #pragma once
 // Payloads of the events that report downloads, launches and imports to the page. Each is
-// written compactly with every key present (null for an absent value), in declaration order.
+// written compactly with every key present (null for an absent value, unless a record says
+// otherwise), in declaration order.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -105,6 +106,34 @@ struct ExternalImportProgressPayload : ImportProgress {
   static constexpr std::string_view json_name = "ExternalImportProgressPayload";
 };
 
+// The state of one LAN bridge session; `detail` is left out when the state has none.
+struct LanBridgeStatusPayload {
+  std::string session_id;
+  std::string state;
+  std::optional<std::string> detail;
+
+  static constexpr std::string_view event_name = "lan-bridge-status";
+  static constexpr std::string_view json_name = "LanBridgeStatusPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("session_id", &LanBridgeStatusPayload::session_id),
+                      json::field("state", &LanBridgeStatusPayload::state),
+                      json::omitted_if_none("detail", &LanBridgeStatusPayload::detail)};
+  }
+};
+
+// The bytes of one read from a bridged local socket, in standard Base64.
+struct LanBridgeDataPayload {
+  std::string session_id;
+  std::string data_b64;
+
+  static constexpr std::string_view event_name = "lan-bridge-data";
+  static constexpr std::string_view json_name = "LanBridgeDataPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("session_id", &LanBridgeDataPayload::session_id),
+                      json::field("data_b64", &LanBridgeDataPayload::data_b64)};
+  }
+};
+
 // Compact JSON of a payload, as it is sent with its event.
 std::string to_json(const DownloadProgressPayload& p);
 std::string to_json(const GameConsoleLinePayload& p);
@@ -114,5 +143,7 @@ std::string to_json(const LastPlayedUpdatedPayload& p);
 std::string to_json(const MrpackImportProgressPayload& p);
 std::string to_json(const CurseforgeInstallProgressPayload& p);
 std::string to_json(const ExternalImportProgressPayload& p);
+std::string to_json(const LanBridgeStatusPayload& p);
+std::string to_json(const LanBridgeDataPayload& p);
 
 }  // namespace models::events

@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string system_text(int error) { return std::system_category().message(error); }
+std::string os_error_text(int error) { return std::system_category().message(error); }
 
 class Fd {
  public:
@@ -52,7 +52,7 @@ struct Pipe {
 
 std::expected<Pipe, std::string> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(system_text(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(os_error_text(errno));
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
@@ -161,7 +161,7 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
   pid_t pid = 0;
   const int rc =
       ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
-  if (rc != 0) return std::unexpected(system_text(rc));
+  if (rc != 0) return std::unexpected(os_error_text(rc));
   out->write.reset();
   err->write.reset();
 

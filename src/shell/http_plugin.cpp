@@ -1,9 +1,8 @@
 #include "shell/http_plugin.hpp"
 
-#include <openssl/evp.h>
-
 #include <chrono>
 
+#include "infra/base64.hpp"
 #include "shell/plugin_args.hpp"
 #include "shell/url_scope.hpp"
 
@@ -29,30 +28,12 @@ std::string reason_phrase(int status) {
 
 }  // namespace
 
-std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
+std::string base64_encode(std::string_view bytes) { return infra::base64::encode(bytes); }
 
 std::optional<std::string> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out(3 * (text.size() / 4), '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  std::size_t size = static_cast<std::size_t>(n);
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  if (text.ends_with("=="))
-    size -= 2;
-  else if (text.ends_with("="))
-    size -= 1;
-  out.resize(size);
-  return out;
+  auto bytes = infra::base64::decode(text);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 CallResult fetch(const nlohmann::json& args, const std::vector<std::string>& scope,

@@ -52,13 +52,14 @@ void shut_down_connection(int server_port, int remote_port) {
   closedir(dir);
 }
 
+}  // namespace
+
+// Outside the anonymous namespace: the server's state, which has external linkage, holds it.
 struct Route {
   std::vector<Reply> replies;
   std::size_t next = 0;
   std::function<Reply(const RecordedRequest&)> handler;
 };
-
-}  // namespace
 
 Reply Reply::ok(std::string body) {
   Reply r;

@@ -81,6 +81,13 @@ void RecordingAppHandle::wait_for_events(std::string_view name, std::size_t coun
   });
 }
 
+bool RecordingAppHandle::wait_until(
+    const std::function<bool(const std::vector<RecordedEvent>&)>& done,
+    std::chrono::seconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return done(events_); });
+}
+
 std::shared_ptr<FakeWindow> RecordingAppHandle::add_window(std::string label, bool visible) {
   auto w = std::make_shared<FakeWindow>(label, visible);
   std::lock_guard guard(mutex_);

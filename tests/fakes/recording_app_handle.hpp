@@ -1,8 +1,10 @@
 #pragma once
 // An application handle for tests: it keeps every emitted event and offers windows that record
 // what was asked of them. Safe to use from worker threads.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,10 @@ class RecordingAppHandle : public shell::AppHandle {
   std::vector<RecordedEvent> events_named(std::string_view name) const;
   // Blocks until `count` events named `name` have been emitted in all.
   void wait_for_events(std::string_view name, std::size_t count) const;
+  // Blocks until `done` holds for the events so far; false when it still does not after
+  // `limit`, a guard against a hung test rather than a measure of speed.
+  bool wait_until(const std::function<bool(const std::vector<RecordedEvent>&)>& done,
+                  std::chrono::seconds limit = std::chrono::seconds(60)) const;
 
   // Adds (or replaces) a window with this label.
   std::shared_ptr<FakeWindow> add_window(std::string label, bool visible = true);

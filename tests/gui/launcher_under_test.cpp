@@ -122,6 +122,22 @@ nlohmann::json LauncherUnderTest::invoke(const std::string& command, const nlohm
       ").then((value) => done({ ok: value }), (error) => done({ error: String(error) }));");
 }
 
+std::vector<std::string> LauncherUnderTest::window_handles() {
+  auto answer = webdriver("GET", "/session/" + session_ + "/window/handles", nullptr);
+  std::vector<std::string> out;
+  for (const auto& h : answer.value("value", nlohmann::json::array()))
+    if (h.is_string()) out.push_back(h.get<std::string>());
+  return out;
+}
+
+std::string LauncherUnderTest::current_window() {
+  return webdriver("GET", "/session/" + session_ + "/window", nullptr).value("value", "");
+}
+
+void LauncherUnderTest::switch_to_window(const std::string& handle) {
+  webdriver("POST", "/session/" + session_ + "/window", {{"handle", handle}});
+}
+
 std::string LauncherUnderTest::screenshot_png() {
   auto answer = webdriver("GET", "/session/" + session_ + "/screenshot", nullptr);
   return shell::http_plugin::base64_decode(answer.value("value", "")).value_or("");

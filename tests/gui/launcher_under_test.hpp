@@ -25,6 +25,10 @@ class LauncherUnderTest {
   // Invokes through the page's bridge: {"ok": value} or {"error": message}.
   nlohmann::json invoke(const std::string& command,
                         const nlohmann::json& args = nlohmann::json::object());
+  // WebDriver's handles of the program's windows, the current one, and switching to another.
+  std::vector<std::string> window_handles();
+  std::string current_window();
+  void switch_to_window(const std::string& handle);
   // The window's picture as PNG bytes.
   std::string screenshot_png();
 

@@ -33,6 +33,12 @@ TEST(EventPayloads, SerialiseCompactlyInDeclarationOrder) {
        R"({"phase":"mods","current":3,"total":10,"message":"Загрузка"})"},
       {"external import", to_json(ExternalImportProgressPayload{{"copy", 4294967295u, 0, {}}}),
        R"({"phase":"copy","current":4294967295,"total":0,"message":null})"},
+      {"bridge status with detail", to_json(LanBridgeStatusPayload{"s", "closed", "tcp eof"}),
+       R"({"session_id":"s","state":"closed","detail":"tcp eof"})"},
+      {"bridge status without detail", to_json(LanBridgeStatusPayload{"s", "stopped", {}}),
+       R"({"session_id":"s","state":"stopped"})"},
+      {"bridge data", to_json(LanBridgeDataPayload{"s", "aGk="}),
+       R"({"session_id":"s","data_b64":"aGk="})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

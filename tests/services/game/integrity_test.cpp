@@ -72,7 +72,7 @@ TEST_F(Integrity, ACompleteInstallationIsOk) {
   install("1.20.1", vanilla_description());
   // JSON + client jar + two library jars + one native jar; the Windows-only library is not counted.
   EXPECT_EQ(check("1.20.1"), (VersionIntegrityCheckResult{true, 5, 0, 0}));
-  EXPECT_EQ(json::write_compact(*check("1.20.1")),
+  EXPECT_EQ(::json::write_compact(*check("1.20.1")),
             R"({"is_ok":true,"checked_files":5,"missing_files":0,"corrupted_files":0})");
 }
 

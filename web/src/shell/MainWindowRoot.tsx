@@ -1,30 +1,74 @@
-import { useEffect, type CSSProperties } from "react";
+import { useEffect, useState, type CSSProperties } from "react";
+import { getVersion } from "../bridge/app";
+import { PlayScreen } from "../screens/play/PlayScreen";
+import { LaterScreen } from "../screens/LaterScreen";
+import { Launcher } from "../state/launcher";
+import { sidebarPosition } from "../state/navigation";
+import { pageDeps } from "../state/page-deps";
+import { useStore } from "../state/react";
+import { JobsList } from "../widgets/JobsList";
+import { Toasts } from "../widgets/Toasts";
+import { Background } from "./Background";
+import { LauncherContext, useLauncher } from "./launcher-context";
+import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 
-// The frame of the main window: background, title bar and the area the screens render into.
+const FLEX: Record<string, string> = { left: "flex-row", right: "flex-row-reverse", top: "flex-col", bottom: "flex-col-reverse" };
+
+function Shell() {
+  const launcher = useLauncher();
+  const { settings, ready, language } = useStore(launcher.settings.state);
+  const { tab } = useStore(launcher.shell);
+  const record = settings ?? launcher.settings.current();
+  const accent = record.background_accent_color || "#0b1530";
+  const position = sidebarPosition(record.sidebar_position);
+  useEffect(() => {
+    document.documentElement.classList.toggle("launcher-no-animations", record.animations_disabled);
+    return () => document.documentElement.classList.remove("launcher-no-animations");
+  }, [record.animations_disabled]);
+  useEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
+  return (
+    <div className="relative flex h-full flex-col overflow-hidden" style={{ "--accent-color": accent } as CSSProperties} data-testid="main-root">
+      <Background accent={accent} blur={record.background_blur_enabled !== false} />
+      {!ready ? (
+        <div className="relative flex h-full items-center justify-center bg-[#050609] text-white/60">{launcher.t("common.loading")}</div>
+      ) : (
+        <div className="relative z-10 flex h-full flex-col">
+          <TitleBar />
+          <div className={`flex min-h-0 flex-1 gap-3 pb-3 ${FLEX[position]}`}>
+            <Sidebar position={position} />
+            <main key={tab} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid="main-content">
+              {tab === "play" ? <PlayScreen /> : <LaterScreen tab={tab} />}
+            </main>
+          </div>
+          <Toasts />
+          <JobsList />
+        </div>
+      )}
+    </div>
+  );
+}
+
+// The main window's root: builds the state once for the window's life and composes the frame.
 export function MainWindowRoot() {
+  const [launcher] = useState(() => new Launcher(pageDeps()));
   useEffect(() => {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
-    return () => document.removeEventListener("contextmenu", suppress, { capture: true });
-  }, []);
-
+    void launcher.start();
+    void launcher.consoleWindow.start();
+    getVersion()
+      .then((v) => launcher.version.set(v))
+      .catch(() => {});
+    return () => {
+      document.removeEventListener("contextmenu", suppress, { capture: true });
+    };
+  }, [launcher]);
   return (
-    <div className="relative flex h-full flex-col overflow-hidden" style={{ "--accent-color": "#0b1530" } as CSSProperties}>
-      <div
-        className="absolute inset-0 bg-cover bg-center"
-        style={{ backgroundImage: "url(/launcher-assets/background.jpg)" }}
-      />
-      <div className="absolute inset-0 bg-black/55" />
-      <div className="relative z-10 flex h-full flex-col">
-        <TitleBar />
-        <main className="flex flex-1 items-center justify-center p-6" data-testid="main-content">
-          <div className="glass-panel flex flex-col items-center gap-3 px-10 py-8">
-            <img src="/launcher-assets/icon.png" alt="" className="h-16 w-16" />
-            <h1 className="ui-title">Quarnel</h1>
-          </div>
-        </main>
-      </div>
-    </div>
+    <LauncherContext.Provider value={launcher}>
+      <Shell />
+    </LauncherContext.Provider>
   );
 }

@@ -1,29 +1,62 @@
-import type { MouseEvent } from "react";
+import { useState, type MouseEvent } from "react";
+import { CircleHelp, Minus, Square, X } from "lucide-react";
 import { getCurrentWindow } from "../bridge/window";
+import { useStore } from "../state/react";
+import { NotificationBell } from "../widgets/NotificationBell";
+import { AccountSwitcher } from "./AccountSwitcher";
+import { HelpDialog } from "./HelpDialog";
+import { InstancePill } from "./InstancePill";
+import { useLauncher, useT } from "./launcher-context";
 
-// The window has no system frame: this bar moves it and carries its three controls.
+// The window has no system frame: this bar moves it and carries its controls.
 export function TitleBar() {
+  const launcher = useLauncher();
+  const t = useT();
+  const version = useStore(launcher.version);
+  const [help, setHelp] = useState(false);
   const win = getCurrentWindow();
   const ignore = () => {};
   const onMouseDown = (e: MouseEvent<HTMLDivElement>) => {
     if (e.button !== 0 || (e.target as HTMLElement).closest("[data-no-drag]")) return;
-    if (e.detail === 2) win.toggleMaximize().catch(ignore);
-    else win.startDragging().catch(ignore);
+    win.startDragging().catch(ignore);
   };
   return (
-    <div className="flex h-10 shrink-0 items-center justify-between px-4 select-none" onMouseDown={onMouseDown}>
-      <span className="ui-caption tracking-wide">Quarnel</span>
-      <div className="flex gap-2" data-no-drag>
-        <button aria-label="minimize" className="title-button" onClick={() => win.minimize().catch(ignore)}>
-          –
-        </button>
-        <button aria-label="maximize" className="title-button" onClick={() => win.toggleMaximize().catch(ignore)}>
-          □
-        </button>
-        <button aria-label="close" className="title-button title-button-close" onClick={() => win.close().catch(ignore)}>
-          ×
+    <div className="relative flex h-9 shrink-0 items-center justify-between px-3 select-none" onMouseDown={onMouseDown} data-testid="title-bar">
+      <div className="flex items-center gap-2">
+        <span className="text-[11px] font-bold uppercase tracking-[0.18em] text-white/80">Quarnel</span>
+        {version && (
+          <>
+            <span className="text-[11px] text-white/45" title={t("app.launcherVersionTitle", { version })}>
+              v{version}
+            </span>
+            <span className="rounded-md bg-white/10 px-1.5 text-[9px] font-bold tracking-wide text-white/50" title={t("app.versionBadge.unknown")}>
+              LAST
+            </span>
+          </>
+        )}
+        <button data-no-drag className="title-icon-button" aria-label={t("app.help.title")} title={t("app.help.title")} onClick={() => setHelp(true)}>
+          <CircleHelp className="h-3.5 w-3.5" />
         </button>
       </div>
+      <div className="absolute left-1/2 -translate-x-1/2">
+        <InstancePill />
+      </div>
+      <div className="flex items-center gap-2">
+        <NotificationBell />
+        <AccountSwitcher />
+        <div className="ml-1 flex gap-1" data-no-drag>
+          <button aria-label="minimize" className="title-button" onClick={() => win.minimize().catch(ignore)}>
+            <Minus className="h-3.5 w-3.5" />
+          </button>
+          <button aria-label="maximize" className="title-button" onClick={() => win.toggleMaximize().catch(ignore)}>
+            <Square className="h-3 w-3" />
+          </button>
+          <button aria-label="close" className="title-button title-button-close" onClick={() => win.close().catch(ignore)}>
+            <X className="h-3.5 w-3.5" />
+          </button>
+        </div>
+      </div>
+      <HelpDialog open={help} onClose={() => setHelp(false)} />
     </div>
   );
 }

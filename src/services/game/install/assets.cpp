@@ -69,6 +69,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
       continue;
     }
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
+    download.seen_absent = true;
     // The download creates the object's folder.
     tasks.spawn(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {

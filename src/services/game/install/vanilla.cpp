@@ -45,7 +45,10 @@ dl::TaskGroup::Task library_task(const LibraryPhase& phase, const Library& libra
           check]() -> std::expected<void, std::string> {
     std::optional<std::string> sha1 = artifact.sha1;
     if (!sha1) sha1 = dl::try_fetch_remote_sha1(phase.client, artifact.url);
-    auto done = dl::download_file_checked(phase.client, {artifact.url, file, sha1}, phase.progress);
+    // Planned only for a jar that was not there.
+    dl::FileDownload download{artifact.url, file, sha1};
+    download.seen_absent = true;
+    auto done = dl::download_file_checked(phase.client, download, phase.progress);
     if (!done) return std::unexpected(done.error());
     if (check == NativeCheck::always || library_rules::is_probably_native_jar_path(artifact.path))
       extract_version_natives(file, phase.natives_dir, phase.version_id, library.name,

@@ -27,15 +27,11 @@ std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::strin
   return std::optional<fs::path>(std::move(*dir));
 }
 
-namespace {
-
 bool metadata_readable(const fs::path& path) {
   std::error_code ec;
   const auto st = fs::status(path, ec);
   return !ec && fs::exists(st);
 }
-
-}  // namespace
 
 bool has_instance_config(const fs::path& folder) {
   const fs::path config = folder / "config.json";

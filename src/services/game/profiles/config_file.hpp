@@ -20,6 +20,9 @@ bool is_plain_instance_id(std::string_view id);
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
     std::string_view id);
 
+// Whether the path (links followed) can be looked at.
+bool metadata_readable(const std::filesystem::path& path);
+
 // The folder holds an instance when config.json or config.json.bak can be looked at.
 bool has_instance_config(const std::filesystem::path& folder);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/path_component.hpp"
 #include "infra/text.hpp"
 
 namespace services::game::profiles {
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<const char*, 7> kGameFolders = {
-    "mods", "resourcepacks", "shaderpacks", "saves", "config", "datapacks", "server-resource-packs"};
+    "mods",   "resourcepacks", "shaderpacks",          "saves",
+    "config", "datapacks",     "server-resource-packs"};
 constexpr std::array<const char*, 3> kGameFiles = {"options.txt", "optionsshaders.txt",
                                                    "servers.dat"};
 
@@ -126,8 +128,10 @@ std::expected<void, std::string> consolidate_profile_game_content(const fs::path
   if (auto root = fs::weakly_canonical(d, canon_ec); !canon_ec) guarded.push_back(root);
 
   std::vector<fs::path> nested;
+  // A version such as "../.." or an absolute path would reach outside the instance, so only a
+  // plain folder name is looked for.
   const std::string version(infra::text::trim(game_version));
-  if (!version.empty()) {
+  if (app::paths::validate_path_component(version)) {
     for (const fs::path& base : {d, d / ".minecraft", d / "minecraft"}) {
       nested.push_back(base / version);
       nested.push_back(base / "versions" / version);

@@ -29,12 +29,6 @@ std::string random_instance_id() {
   return id;
 }
 
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  const auto st = fs::status(p, ec);
-  return !ec && fs::exists(st);
-}
-
 }  // namespace
 
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {

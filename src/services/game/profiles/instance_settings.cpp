@@ -16,12 +16,6 @@ using models::profile::InstanceSettings;
 
 namespace {
 
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  const auto st = fs::status(p, ec);
-  return !ec && fs::exists(st);
-}
-
 // Low 32 bits of a non-negative JSON integer; none for anything else.
 std::optional<std::uint32_t> non_negative_u32(const nlohmann::json& v) {
   if (v.is_number_unsigned()) return static_cast<std::uint32_t>(v.get<std::uint64_t>());

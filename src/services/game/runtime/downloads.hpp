@@ -18,6 +18,10 @@
 namespace services::game::runtime::downloads {
 
 inline constexpr std::string_view CANCELLED_MESSAGE = "Загрузка отменена пользователем";
+// The failure every cancelled download ends with.
+inline std::unexpected<std::string> cancelled() {
+  return std::unexpected(std::string(CANCELLED_MESSAGE));
+}
 inline constexpr unsigned DEFAULT_ATTEMPTS = 6;
 inline constexpr unsigned SHA1_FILE_ATTEMPTS = 2;
 
@@ -27,6 +31,9 @@ struct FileDownload {
   // Hexadecimal, any letter case; none accepts any content.
   std::optional<std::string> expected_sha1;
   unsigned max_attempts = DEFAULT_ATTEMPTS;
+  // The caller has just looked and found nothing at the destination: the first attempt does
+  // not look again (thousands of assets, one stat each).
+  bool seen_absent = false;
 };
 
 // Saves the URL to the destination, reusing a present file that verifies. Gives the bytes

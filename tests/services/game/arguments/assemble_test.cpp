@@ -60,7 +60,7 @@ constexpr const char* FABRIC = R"({
       "-Dminecraft.launcher.brand=${launcher_name}"]}})";
 
 // A Forge 1.20.1 description merged with its parent.
-constexpr const char* FORGE = R"({
+constexpr const char* FORGE_JSON = R"({
   "inheritsFrom": "1.20.1",
   "mainClass": "cpw.mods.bootstraplauncher.BootstrapLauncher",
   "arguments": {
@@ -229,7 +229,7 @@ TEST_F(ArgumentStage, FabricProfileHead) {
 }
 
 TEST_F(ArgumentStage, ForgeIgnoreListAndModuleRepairs) {
-  const VersionDetail d = detail(FORGE);
+  const VersionDetail d = detail(FORGE_JSON);
   ArgumentStageInput in = input(d, "1.20.1-forge-47.2.0", "1.20.1", 17);
   in.is_forge = true;
   auto out = assemble_launch_arguments(in);

@@ -21,6 +21,8 @@
 
 namespace install_test {
 
+inline constexpr const char* FORGE_ID = "1.20.1-forge-47.2.0";
+
 class ForgeFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,7 +10,6 @@ namespace {
 using namespace install_test;
 namespace install = services::game::install;
 
-constexpr const char* FORGE_ID = "1.20.1-forge-47.2.0";
 
 // A jar past the size below which a download counts as an error page.
 std::string big_jar(char fill) { return make_zip({{"a.txt", "a"}}) + std::string(1'000'000, fill); }

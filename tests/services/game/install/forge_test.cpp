@@ -11,7 +11,6 @@ using namespace install_test;
 namespace install = services::game::install;
 using nlohmann::json;
 
-constexpr const char* FORGE_ID = "1.20.1-forge-47.2.0";
 constexpr const char* NEOFORGE_ID = "1.21.1-neoforge-21.1.77";
 
 class ForgeInstall : public ForgeFixture {};

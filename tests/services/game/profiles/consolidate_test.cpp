@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -28,7 +30,8 @@ TEST(GameContentConsolidation, CopiesUpWithoutOverwritingAndVersionFoldersWin) {
   EXPECT_EQ(read_file(d / "mods/v.jar"), "v");
   EXPECT_FALSE(fs::exists(d / "servers.dat"));
   EXPECT_TRUE(fs::exists(d / ".minecraft/mods/a.jar"));  // nothing is deleted
-  for (const char* g : {"resourcepacks", "shaderpacks", "config", "datapacks", "server-resource-packs"})
+  for (const char* g :
+       {"resourcepacks", "shaderpacks", "config", "datapacks", "server-resource-packs"})
     EXPECT_TRUE(fs::is_directory(d / g)) << g;
   ASSERT_TRUE(profiles::consolidate_profile_game_content(d.path(), "1.20.1"));  // idempotent
 }
@@ -40,6 +43,20 @@ TEST(GameContentConsolidation, BlankVersionIgnoresVersionFolders) {
   ASSERT_TRUE(profiles::consolidate_profile_game_content(d.path(), "  "));
   EXPECT_FALSE(fs::exists(d / "mods/v.jar"));
   EXPECT_TRUE(fs::exists(d / "mods/m.jar"));
+}
+
+TEST(GameContentConsolidation, VersionThatIsNoPlainFolderNameReachesNothingOutside) {
+  fakes::TempDir t;
+  const fs::path instance = t / "instances/A";
+  write_file(t / "outside/mods/stolen.jar", "x");
+  write_file(instance / ".minecraft/mods/own.jar", "own");
+  for (const std::string& version :
+       std::vector<std::string>{"../../outside", (t / "outside").string(), "..", "a/b"}) {
+    SCOPED_TRACE(version);
+    ASSERT_TRUE(profiles::consolidate_profile_game_content(instance, version));
+    EXPECT_FALSE(fs::exists(instance / "mods/stolen.jar"));
+    EXPECT_TRUE(fs::exists(instance / "mods/own.jar"));
+  }
 }
 
 TEST(GameContentConsolidation, FolderOverFileStopsWithCreateMessage) {

@@ -1,4 +1,6 @@
 // One URL to one verified file.
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "infra/sha1.hpp"
@@ -12,16 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unexpected<std::string> cancelled() { return std::unexpected(std::string(CANCELLED_MESSAGE)); }
-
-void remove_quietly(const fs::path& p) {
-  std::error_code ignored;
-  fs::remove(p, ignored);
-}
-
 bool present(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
+}
+
+// One stat: nothing there, or whether it is a non-empty regular file.
+enum class Found { nothing, usable, unusable };
+Found look_at(const fs::path& p) {
+  struct ::stat st {};
+  if (::stat(p.c_str(), &st) != 0) return Found::nothing;
+  return S_ISREG(st.st_mode) && st.st_size > 0 ? Found::usable : Found::unusable;
 }
 
 // Whether a file at the destination already verifies; a present file that is empty or does not
@@ -36,16 +39,29 @@ std::expected<bool, std::string> verifies(const fs::path& destination,
 
 std::expected<bool, std::string> keep_present_file(const fs::path& destination,
                                                    const std::optional<std::string>& expected) {
-  if (!present(destination)) return false;
-  std::error_code ec;
-  const auto size = fs::file_size(destination, ec);
-  if (ec || size == 0) {
+  const Found found = look_at(destination);
+  if (found == Found::nothing) return false;
+  if (found == Found::unusable) {
     remove_quietly(destination);
     return false;
   }
   auto ok = verifies(destination, expected);
   if (ok && !*ok) remove_quietly(destination);
   return ok;
+}
+
+// The attempt's temporary file. Its folder is made only when the file cannot be created, so a
+// download into a present folder looks at nothing.
+std::expected<TempFile, std::string> temp_file_beside(const fs::path& destination) {
+  if (auto temp = TempFile::create_beside(destination)) return temp;
+  if (const fs::path parent = destination.parent_path(); !parent.empty()) {
+    std::error_code ec;
+    if (fs::create_directories(parent, ec); ec)
+      return std::unexpected("Не удалось создать папку: " + ec.message());
+  }
+  auto temp = TempFile::create_beside(destination);
+  if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
+  return temp;
 }
 
 // Receives one attempt's response: a success streams into the temporary file through the hash;
@@ -103,7 +119,11 @@ class AttemptSink final : public infra::http::BodySink {
 // finished first: its copy stands when it verifies.
 std::expected<std::uint64_t, std::string> move_into_place(TempFile& temp, const FileDownload& file,
                                                           std::uint64_t received) {
-  if (present(file.destination)) {
+  // The usual case, nothing there yet, costs one rename and no stat.
+  auto placed = temp.rename_to_new(file.destination);
+  if (placed) return received;
+  if (placed.error() == std::errc::file_exists ||
+      (placed.error() == std::errc::not_supported && present(file.destination))) {
     auto ok = verifies(file.destination, file.expected_sha1);
     if (!ok) return std::unexpected(std::move(ok.error()));
     if (*ok) return received;
@@ -126,23 +146,20 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
                                                                 const FileDownload& file,
                                                                 DownloadProgress& progress,
                                                                 const Sleeper& sleep) {
-  if (const fs::path parent = file.destination.parent_path(); !parent.empty()) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
-  }
   const infra::http::Request request{.url = file.url, .cancel = &CANCEL_DOWNLOAD};
 
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= file.max_attempts;
     if (CANCEL_DOWNLOAD.load()) return cancelled();
 
-    auto kept = keep_present_file(file.destination, file.expected_sha1);
-    if (!kept) return std::unexpected(std::move(kept.error()));
-    if (*kept) return 0;
+    if (n > 0 || !file.seen_absent) {
+      auto kept = keep_present_file(file.destination, file.expected_sha1);
+      if (!kept) return std::unexpected(std::move(kept.error()));
+      if (*kept) return 0;
+    }
 
-    auto temp = TempFile::create_beside(file.destination);
-    if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
+    auto temp = temp_file_beside(file.destination);
+    if (!temp) return std::unexpected(std::move(temp.error()));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.
     AttemptSink sink(*temp, progress);
@@ -180,7 +197,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     }
 
     sink.body_ended();
-    if (auto closed = temp->close(); !closed) return std::unexpected("Ошибка записи: " + closed.error());
+    if (auto closed = temp->close(); !closed)
+      return std::unexpected("Ошибка записи: " + closed.error());
     if (file.expected_sha1) {
       const std::string actual = sink.sha1();
       if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {

@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_text(int error) { return std::system_category().message(error); }
-
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
-
 // The open temporary file; closed when it goes away, but never removed by itself: after some
 // failures it stays for the next attempt to truncate.
 class PartFile {
@@ -89,8 +82,6 @@ class InstallerSink final : public infra::http::BodySink {
   std::optional<infra::http::ResponseHead> head_;
   std::string body_;
 };
-
-std::unexpected<std::string> cancelled() { return std::unexpected(std::string(CANCELLED_MESSAGE)); }
 
 void emit_progress(shell::AppHandle& app, std::string_view version_id, std::uint64_t written,
                    std::uint64_t announced) {

@@ -12,7 +12,7 @@ struct ReaderCloser {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 
-std::string reader_error(archive* a) {
+std::string gzip_error_text(archive* a) {
   const char* text = archive_error_string(a);
   return text ? text : "unknown gzip error";
 }
@@ -26,16 +26,16 @@ std::expected<std::string, std::string> gunzip(std::string_view compressed) {
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_raw(reader.get());
   if (archive_read_open_memory(reader.get(), compressed.data(), compressed.size()) != ARCHIVE_OK)
-    return std::unexpected(reader_error(reader.get()));
+    return std::unexpected(gzip_error_text(reader.get()));
   archive_entry* entry = nullptr;
   if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
-    return std::unexpected(reader_error(reader.get()));
+    return std::unexpected(gzip_error_text(reader.get()));
   std::string out;
   char buffer[64 * 1024];
   for (;;) {
     const la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
     if (got == 0) break;
-    if (got < 0) return std::unexpected(reader_error(reader.get()));
+    if (got < 0) return std::unexpected(gzip_error_text(reader.get()));
     out.append(buffer, static_cast<std::size_t>(got));
   }
   return out;

@@ -44,7 +44,7 @@ class OutputFile {
   int fd_;
 };
 
-std::string reader_error(archive* a) {
+std::string archive_error_text(archive* a) {
   const char* text = archive_error_string(a);
   return text ? text : "unknown archive error";
 }
@@ -65,7 +65,7 @@ std::expected<void, std::string> copy_entry(archive* a, const fs::path& output) 
   for (;;) {
     const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
     if (got == 0) break;
-    if (got < 0) return std::unexpected("Ошибка копирования: " + reader_error(a));
+    if (got < 0) return std::unexpected("Ошибка копирования: " + archive_error_text(a));
     if (auto ok =
             write_all(file.fd(), std::span<const char>(buffer, static_cast<std::size_t>(got)));
         !ok)
@@ -99,7 +99,7 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
   archive_read_support_filter_all(reader.get());
   if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK) {
     if (is_empty_zip(fd)) return {};
-    return std::unexpected("Ошибка zip: " + reader_error(reader.get()));
+    return std::unexpected("Ошибка zip: " + archive_error_text(reader.get()));
   }
 
   for (;;) {
@@ -110,7 +110,7 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
       // An archive that gives no entry at all is not a ZIP this reader understands.
       return std::unexpected(
           (archive_file_count(reader.get()) == 0 ? "Ошибка zip: " : "Ошибка чтения entry: ") +
-          reader_error(reader.get()));
+          archive_error_text(reader.get()));
     }
     const char* raw = archive_entry_pathname(entry);
     const std::string_view name = raw ? raw : "";

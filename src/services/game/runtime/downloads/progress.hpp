@@ -4,6 +4,7 @@
 // one per chunk. What it sends them to is the caller's choice (see app_events.hpp).
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,9 @@ class DownloadProgress {
 
  private:
   enum class Pace { throttled, now };
+  // Whether a shared figure at `downloaded` may wait for a later one without taking the lock:
+  // it is not yet due and does not first reach the total.
+  bool may_hold_shared(std::uint64_t downloaded) const;
   void report(std::uint64_t received, std::uint64_t file_total, Pace pace);
   models::events::DownloadProgressPayload figure(std::uint64_t received,
                                                  std::uint64_t file_total) const;
@@ -57,9 +61,15 @@ class DownloadProgress {
   const std::chrono::milliseconds interval_;
   std::atomic<std::uint64_t> counter_;
 
+  // Twelve downloads report chunks at once: the shared figure's pace is read without the lock
+  // and only a figure that goes out takes it. Written under the lock.
+  static constexpr std::int64_t NEVER_SENT = INT64_MIN;
+  std::atomic<std::int64_t> last_sent_ns_{NEVER_SENT};
+  std::atomic<std::uint64_t> last_downloaded_{0};
+  // A shared figure held back by the lock-free path; the counter holds its number.
+  std::atomic<bool> held_shared_{false};
+
   std::mutex mutex_;
-  std::optional<std::chrono::steady_clock::time_point> last_sent_;
-  std::uint64_t last_downloaded_ = 0;
   struct Held {
     std::uint64_t received;
     std::uint64_t file_total;

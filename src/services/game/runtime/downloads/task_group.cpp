@@ -21,23 +21,28 @@ TaskGroup::~TaskGroup() {
     closing_ = true;
     queue_.clear();
   }
-  changed_.notify_all();
+  work_ready_.notify_all();
   for (auto& worker : workers_) worker.join();
 }
 
 void TaskGroup::spawn(Task task) {
-  std::lock_guard lock(mutex_);
-  if (failure_) return;
-  queue_.push_back(std::move(task));
-  // Workers start as work arrives, never more than the limit.
-  if (queue_.size() > idle_workers_ && workers_.size() < limit_)
-    workers_.emplace_back([this] { work(); });
-  changed_.notify_all();
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (failure_) return;
+    queue_.push_back(std::move(task));
+    // Workers start as work arrives, never more than the limit.
+    if (queue_.size() > idle_workers_ && workers_.size() < limit_)
+      workers_.emplace_back([this] { work(); });
+    else
+      wake = idle_workers_ > 0;
+  }
+  if (wake) work_ready_.notify_one();
 }
 
 std::expected<void, TaskFailure> TaskGroup::wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return failure_ || (queue_.empty() && running_ == 0); });
+  finished_.wait(lock, [&] { return failure_ || (queue_.empty() && running_ == 0); });
   if (failure_) return std::unexpected(*failure_);
   return {};
 }
@@ -46,7 +51,7 @@ void TaskGroup::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_workers_;
-    changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+    work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
     --idle_workers_;
     if (closing_) return;
     Task task = std::move(queue_.front());
@@ -69,7 +74,7 @@ void TaskGroup::work() {
       failure_ = std::move(failed);
       queue_.clear();
     }
-    changed_.notify_all();
+    if (failure_ || (queue_.empty() && running_ == 0)) finished_.notify_all();
   }
 }
 

@@ -45,7 +45,10 @@ class TaskGroup {
 
   const std::size_t limit_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Workers wait for work, the caller of wait() for the end: apart, so a new task wakes one
+  // worker and a finished one wakes nobody until the group is done.
+  std::condition_variable work_ready_;
+  std::condition_variable finished_;
   std::deque<Task> queue_;
   std::vector<std::thread> workers_;
   std::size_t idle_workers_ = 0;

@@ -1,6 +1,7 @@
 #include "services/game/runtime/downloads/temp_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,6 @@
 
 namespace services::game::runtime::downloads {
 namespace {
-
-std::string system_text(int error) {
-  return std::error_code(error, std::system_category()).message();
-}
 
 std::uint64_t nanos_since_epoch() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -24,6 +21,15 @@ std::uint64_t nanos_since_epoch() {
 constexpr int NAME_TRIES = 64;
 
 }  // namespace
+
+std::string system_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
 
 std::expected<void, std::string> write_all(int fd, std::span<const char> bytes) {
   while (!bytes.empty()) {
@@ -84,6 +90,18 @@ std::expected<void, std::error_code> TempFile::rename_to(const std::filesystem::
   if (ec) return std::unexpected(ec);
   present_ = false;
   return {};
+}
+
+std::expected<void, std::error_code> TempFile::rename_to_new(
+    const std::filesystem::path& destination) {
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    present_ = false;
+    return {};
+  }
+  const int error = errno;
+  if (error == EINVAL || error == ENOSYS)
+    return std::unexpected(std::make_error_code(std::errc::not_supported));
+  return std::unexpected(std::error_code(error, std::system_category()));
 }
 
 void TempFile::remove() {

@@ -9,6 +9,12 @@
 
 namespace services::game::runtime::downloads {
 
+// The system's text for an errno value.
+std::string system_text(int error);
+
+// Deletes the file if it is there; a failure is ignored (what is left is cleaned up later).
+void remove_quietly(const std::filesystem::path& path);
+
 // Writes every byte to the open descriptor, resuming after interruptions; the error is the
 // system's text. A write that takes nothing fails instead of looping for ever.
 std::expected<void, std::string> write_all(int fd, std::span<const char> bytes);
@@ -34,6 +40,9 @@ class TempFile {
   std::expected<void, std::string> close();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
   std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
+  // The same, but only where nothing is there yet: a present file fails with file_exists, and
+  // a file system that cannot tell fails with not_supported.
+  std::expected<void, std::error_code> rename_to_new(const std::filesystem::path& destination);
   // Closes and deletes the file now; failures are ignored.
   void remove();
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,11 @@ std::string sha1_of(const std::string& text) {
   infra::sha1::Hasher h;
   h.update(text);
   return h.finish_hex();
+}
+
+ino_t inode_of(const std::filesystem::path& p) {
+  struct ::stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::string upper(std::string s) {
@@ -251,6 +257,33 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
   EXPECT_EQ(events.back().downloaded, total);
   EXPECT_EQ(events.back().total, total);
   EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
+}
+
+TEST_F(DownloadFile, FileThatAppearsDuringTheDownloadStandsOnlyWhenItVerifies) {
+  struct Case {
+    std::string planted;
+    bool stands;
+  };
+  for (const Case& c : {Case{body, true}, Case{"a stale copy", false}}) {
+    SCOPED_TRACE(c.planted.size());
+    std::filesystem::remove(target());
+    // Another download finishes the same file while this one is under way.
+    ino_t planted_inode = 0;
+    server.on("GET", "/x.jar", [&](const fakes::RecordedRequest&) {
+      fakes::write_file(target(), c.planted);
+      planted_inode = inode_of(target());
+      return Reply::ok(body);
+    });
+    dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
+    file.seen_absent = true;
+    std::filesystem::create_directories(target().parent_path());
+    auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, body.size());
+    EXPECT_EQ(fakes::read_file(target()), body);
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
+    EXPECT_EQ(inode_of(target()) == planted_inode, c.stands);
+  }
 }
 
 TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {

@@ -1,0 +1,118 @@
+#include "services/game/runtime/lan_bridge/chunk_queue.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "services/game/runtime/lan_bridge/wakeup.hpp"
+
+namespace services::game::runtime::lan_bridge {
+namespace {
+
+std::atomic<std::size_t> waiting_sends{0};
+
+}  // namespace
+
+struct ChunkQueueState {
+  explicit ChunkQueueState(std::size_t capacity) : capacity(capacity) {}
+
+  const std::size_t capacity;
+  std::mutex mutex;
+  std::condition_variable room;  // senders waiting for room or for the receiver to go
+  std::deque<std::string> chunks;
+  std::size_t senders = 0;
+  bool receiver_alive = true;
+  std::shared_ptr<Wakeup> wakeup = Wakeup::create();  // the receiver waiting for chunks
+};
+
+ChunkSender::ChunkSender(std::shared_ptr<ChunkQueueState> state) : state_(std::move(state)) {
+  std::lock_guard guard(state_->mutex);
+  ++state_->senders;
+}
+
+ChunkSender::ChunkSender(const ChunkSender& other) : ChunkSender(other.state_) {}
+
+ChunkSender& ChunkSender::operator=(ChunkSender other) noexcept {
+  std::swap(state_, other.state_);
+  return *this;
+}
+
+ChunkSender::~ChunkSender() {
+  if (!state_) return;
+  bool last = false;
+  {
+    std::lock_guard guard(state_->mutex);
+    last = --state_->senders == 0;
+  }
+  if (last) state_->wakeup->notify();
+}
+
+bool ChunkSender::send(std::string chunk) const {
+  {
+    std::unique_lock lock(state_->mutex);
+    const auto can_go = [this] {
+      return !state_->receiver_alive || state_->chunks.size() < state_->capacity;
+    };
+    if (!can_go()) {
+      ++waiting_sends;
+      state_->room.wait(lock, can_go);
+      --waiting_sends;
+    }
+    if (!state_->receiver_alive) return false;
+    state_->chunks.push_back(std::move(chunk));
+  }
+  state_->wakeup->notify();
+  return true;
+}
+
+bool ChunkSender::try_send(std::string chunk) const {
+  {
+    std::lock_guard guard(state_->mutex);
+    if (!state_->receiver_alive || state_->chunks.size() >= state_->capacity) return false;
+    state_->chunks.push_back(std::move(chunk));
+  }
+  state_->wakeup->notify();
+  return true;
+}
+
+ChunkReceiver::ChunkReceiver(std::shared_ptr<ChunkQueueState> state) : state_(std::move(state)) {}
+
+ChunkReceiver::~ChunkReceiver() {
+  if (!state_) return;
+  {
+    std::lock_guard guard(state_->mutex);
+    state_->receiver_alive = false;
+    state_->chunks.clear();
+  }
+  state_->room.notify_all();
+}
+
+asio::awaitable<std::optional<std::string>> ChunkReceiver::receive() {
+  for (;;) {
+    {
+      std::lock_guard guard(state_->mutex);
+      if (!state_->chunks.empty()) {
+        std::string chunk = std::move(state_->chunks.front());
+        state_->chunks.pop_front();
+        state_->room.notify_one();
+        co_return chunk;
+      }
+      if (state_->senders == 0) co_return std::nullopt;
+    }
+    co_await state_->wakeup->wait();
+  }
+}
+
+ChunkQueue make_chunk_queue(std::size_t capacity) {
+  auto state = std::make_shared<ChunkQueueState>(capacity);
+  return {ChunkSender(state), ChunkReceiver(state)};
+}
+
+}  // namespace services::game::runtime::lan_bridge
+
+namespace services::game::runtime::lan_bridge {
+
+std::size_t sends_waiting_for_room() { return waiting_sends.load(); }
+
+}  // namespace services::game::runtime::lan_bridge

@@ -1,0 +1,32 @@
+#include "services/game/runtime/lan_bridge/notices.hpp"
+
+#include <cstdio>
+
+#include "infra/base64.hpp"
+#include "models/events.hpp"
+
+namespace services::game::runtime::lan_bridge {
+
+void emit_status(app::EventSink& sink, const std::string& session_id, std::string_view state,
+                 std::optional<std::string> detail) {
+  const models::events::LanBridgeStatusPayload payload{session_id, std::string(state),
+                                                       std::move(detail)};
+  sink.emit(payload.event_name, models::events::to_json(payload));
+}
+
+void emit_data(app::EventSink& sink, const std::string& session_id, std::string_view bytes) {
+  const models::events::LanBridgeDataPayload payload{session_id, infra::base64::encode(bytes)};
+  sink.emit(payload.event_name, models::events::to_json(payload));
+}
+
+void diagnostic(const std::string& session_id, std::string_view text) {
+  diagnostic_line("[LanBridge:" + session_id + "] " + std::string(text));
+}
+
+void diagnostic_line(std::string_view line) {
+  // One write per line, so lines of sessions on different threads do not interleave.
+  const std::string whole = std::string(line) + "\n";
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+}
+
+}  // namespace services::game::runtime::lan_bridge

@@ -1,0 +1,73 @@
+#include "services/game/runtime/lan_bridge/pump.hpp"
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/write.hpp>
+#include <vector>
+
+#include "services/game/runtime/lan_bridge/first_of.hpp"
+#include "services/game/runtime/lan_bridge/notices.hpp"
+
+namespace services::game::runtime::lan_bridge {
+namespace {
+
+constexpr auto as_result = asio::experimental::as_tuple(asio::use_awaitable);
+
+asio::awaitable<void> watch_running(app::EventSink& sink, const std::string& id,
+                                    WatchReceiver& running) {
+  for (;;) {
+    if (!is_running(running)) {
+      emit_status(sink, id, "stopped");
+      co_return;
+    }
+    co_await running.changed();
+  }
+}
+
+asio::awaitable<void> socket_to_page(app::EventSink& sink, const std::string& id,
+                                     asio::ip::tcp::socket& socket) {
+  std::vector<char> buffer(READ_SIZE);
+  for (;;) {
+    auto [ec, n] = co_await socket.async_read_some(asio::buffer(buffer), as_result);
+    if (ec == asio::error::operation_aborted) co_return;  // another branch ended the pump
+    if (ec == asio::error::eof) {
+      emit_status(sink, id, "closed", "tcp eof");
+      co_return;
+    }
+    if (ec) {
+      emit_status(sink, id, "error", ec.message());
+      co_return;
+    }
+    emit_data(sink, id, std::string_view(buffer.data(), n));
+  }
+}
+
+asio::awaitable<void> queue_to_socket(app::EventSink& sink, const std::string& id,
+                                      asio::ip::tcp::socket& socket, ChunkReceiver& queue) {
+  for (;;) {
+    auto chunk = co_await queue.receive();
+    if (!chunk) co_return;  // no sender left: the session is over
+    auto [ec, n] = co_await asio::async_write(socket, asio::buffer(*chunk), as_result);
+    if (ec == asio::error::operation_aborted) co_return;
+    if (ec) {
+      emit_status(sink, id, "error", ec.message());
+      co_return;
+    }
+  }
+}
+
+}  // namespace
+
+bool is_running(const WatchReceiver& running) { return running.value() && !running.sender_gone(); }
+
+asio::awaitable<void> run_stream_loop(app::EventSink& sink, const std::string& session_id,
+                                      asio::ip::tcp::socket& socket, WatchReceiver& running,
+                                      ChunkReceiver& queue) {
+  co_await first_of(watch_running(sink, session_id, running),
+                    socket_to_page(sink, session_id, socket),
+                    queue_to_socket(sink, session_id, socket, queue));
+  asio::error_code ignored;
+  socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
+}
+
+}  // namespace services::game::runtime::lan_bridge

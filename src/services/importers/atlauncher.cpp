@@ -1,0 +1,26 @@
+#include "services/importers/fs_probe.hpp"
+#include "services/importers/path_rules.hpp"
+
+namespace services::importers {
+
+namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> root_above_instances(const fs::path& p) {
+  if (!name_is(p, "instances")) return p;
+  if (!has_parent(p)) return std::unexpected("Папка instances не должна быть корнем диска.");
+  return parent_of(p);
+}
+
+FoldersOrMessage normalize_atlauncher_path(const fs::path& p) {
+  if (!metadata_readable(p))
+    return std::unexpected("Путь не найден. Укажите корень ATLauncher или папку instances.");
+  auto root = root_above_instances(p);
+  if (!root) return std::unexpected(root.error());
+  const fs::path instances = *root / "instances";
+  if (!is_dir(instances))
+    return std::unexpected(
+        "Не найдена папка instances. Укажите корень ATLauncher или саму папку instances.");
+  return LauncherFolders{*root, instances};
+}
+
+}  // namespace services::importers

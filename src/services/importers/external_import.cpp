@@ -1,0 +1,139 @@
+#include "services/importers/external_import.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/paths.hpp"
+#include "infra/fs_copy.hpp"
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "models/events.hpp"
+#include "services/game/profiles/consolidate.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/importers/fs_probe.hpp"
+#include "services/importers/instance_meta.hpp"
+#include "services/importers/resolve.hpp"
+
+namespace services::importers {
+
+namespace fs = std::filesystem;
+namespace profiles = services::game::profiles;
+using models::profile::InstanceProfileSummary;
+
+namespace {
+
+constexpr const char* kInstanceMissing = "Папка инстанса не найдена";
+
+bool blank(const std::optional<std::string>& s) { return !s || infra::text::trim(*s).empty(); }
+
+// The given text when it is not blank, else the fallback; the given text is kept untrimmed.
+std::string chosen(const std::optional<std::string>& given, const std::optional<std::string>& meta,
+                   std::string_view fallback) {
+  if (!blank(given)) return *given;
+  return meta.value_or(std::string(fallback));
+}
+
+bool is_top_level_config(std::string_view name) {
+  for (const char* skipped :
+       {"config.json", "settings.json", "config.json.bak", "settings.json.bak"})
+    if (infra::text::equals_ascii_ci(name, skipped)) return true;
+  return false;
+}
+
+// True when `folder` holds this launcher's instances folder (or is it): copying from there
+// would copy the new instance into itself until the disk is full.
+bool holds_instances_root(const fs::path& folder) {
+  auto root = app::paths::instances_root_dir();
+  if (!root) return false;
+  std::error_code ec;
+  const fs::path source = fs::canonical(folder, ec);
+  if (ec) return false;
+  const fs::path instances = fs::weakly_canonical(*root, ec);
+  if (ec) return false;
+  return std::mismatch(source.begin(), source.end(), instances.begin(), instances.end()).first ==
+         source.end();
+}
+
+std::expected<void, std::string> copy_and_lay_out(app::EventSink& events, const fs::path& source,
+                                                  const fs::path& folder,
+                                                  const std::string& game_version) {
+  emit_progress(events, "copy", std::nullopt, std::nullopt, std::nullopt);
+  TRY(copy_instance_payload(source, folder));
+  emit_progress(events, "layout", std::nullopt, std::nullopt, std::nullopt);
+  return profiles::consolidate_profile_game_content(folder, game_version);
+}
+
+}  // namespace
+
+void emit_progress(app::EventSink& events, std::string_view phase,
+                   std::optional<std::uint32_t> current, std::optional<std::uint32_t> total,
+                   std::optional<std::string> message) {
+  models::events::ExternalImportProgressPayload payload;
+  payload.phase = std::string(phase);
+  payload.current = current;
+  payload.total = total;
+  payload.message = std::move(message);
+  events.emit(payload.event_name, models::events::to_json(payload));
+}
+
+std::expected<void, std::string> copy_instance_payload(const fs::path& source,
+                                                       const fs::path& destination) {
+  if (!is_dir(source)) return std::unexpected(kInstanceMissing);
+  std::error_code ec;
+  fs::directory_iterator it(source, ec);
+  if (ec) return std::unexpected("Не удалось прочитать папку инстанса: " + ec.message());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    // Names are copied as the raw bytes they are; the readable form only serves comparisons.
+    const fs::path from = it->path();
+    if (is_top_level_config(lossy_name_of(from))) continue;
+    const fs::path to = destination / from.filename();
+    if (is_dir(from))
+      TRY(infra::fs_copy::copy_dir_recursive(from, to));
+    else
+      TRY(infra::fs_copy::copy_file_overwriting(from, to));
+  }
+  if (ec) return std::unexpected("Ошибка чтения папки инстанса: " + ec.message());
+  return {};
+}
+
+std::expected<InstanceProfileSummary, std::string> import_selected_external_instance(
+    app::EventSink& events, const ExternalImportRequest& request) {
+  const fs::path source{request.instance_path};
+  if (!is_dir(source)) return std::unexpected(kInstanceMissing);
+  if (holds_instances_root(source))
+    return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " +
+                           request.instance_path);
+  if (!blank(request.base_path))
+    TRY(normalize_launcher_path(request.launcher_type, infra::text::trim(*request.base_path)));
+
+  emit_progress(events, "start", std::nullopt, std::nullopt, std::nullopt);
+  const InstanceLoaderMeta meta = read_instance_loader_meta(request.launcher_type, source);
+
+  const std::string name = chosen(request.display_name, meta.name, "Imported profile");
+  const bool version_given = !blank(request.game_version) &&
+                             !infra::text::equals_ascii_ci(*request.game_version, "unknown");
+  const std::string game_version =
+      version_given ? *request.game_version : meta.game_version.value_or("unknown");
+  const std::string loader = chosen(request.loader, meta.loader, "vanilla");
+
+  const InstanceProfileSummary created =
+      TRY(profiles::create_profile_impl({.name = name,
+                                         .game_version = game_version,
+                                         .loader = loader,
+                                         .loader_version = meta.loader_version,
+                                         .icon_source_path = request.icon_path,
+                                         .initial_settings = std::nullopt}));
+  const fs::path folder = TRY(app::paths::instance_dir(created.id));
+
+  if (auto done = copy_and_lay_out(events, source, folder, game_version); !done) {
+    if (!profiles::delete_profile(created.id)) {
+      // Nothing more to do: the user is told why the import failed, not why cleaning up did.
+    }
+    emit_progress(events, "error", std::nullopt, std::nullopt, done.error());
+    return std::unexpected(done.error());
+  }
+  emit_progress(events, "done", 1, 1, std::nullopt);
+  return created;
+}
+
+}  // namespace services::importers

@@ -1,0 +1,21 @@
+#include "services/importers/fs_probe.hpp"
+#include "services/importers/path_rules.hpp"
+
+namespace services::importers {
+
+namespace fs = std::filesystem;
+
+FoldersOrMessage normalize_gdlauncher_path(const fs::path& p) {
+  if (!metadata_readable(p))
+    return std::unexpected(
+        "Путь не найден. Укажите корень GDLauncher (Next/Carbon) или папку instances.");
+  auto root = root_above_instances(p);
+  if (!root) return std::unexpected(root.error());
+  // The newer releases keep their instances under "data".
+  for (const fs::path& instances : {*root / "instances", *root / "data" / "instances"})
+    if (is_dir(instances)) return LauncherFolders{*root, instances};
+  return std::unexpected(
+      "Не найдена папка instances. Укажите корень GDLauncher (Next/Carbon) или папку instances.");
+}
+
+}  // namespace services::importers

@@ -1,0 +1,63 @@
+#include "commands/importers_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fakes/command_table_fixture.hpp"
+#include "fakes/temp_dir.hpp"
+
+namespace {
+
+class ImportersCommands : public fakes::CommandTableFixture {
+ protected:
+  ImportersCommands() : CommandTableFixture(commands::register_importers_commands) {}
+
+  fakes::IsolatedHome home;
+};
+
+TEST_F(ImportersCommands, KindsAreCheckedAndNoDefaultFolderIsKnown) {
+  EXPECT_EQ(table.find("import_selected_external_instance")->kind, commands::Kind::async);
+  EXPECT_EQ(table.find("list_importable_instances")->kind, commands::Kind::sync);
+  for (const char* kind : {"auto", "multi_m_c", "prism_launcher", "a_t_launcher", "g_d_launcher",
+                           "curse_forge", "unknown"}) {
+    auto answer = call("default_external_launcher_path", {{"launcherType", kind}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(answer->is_null());
+  }
+  auto bad = call("default_external_launcher_path", {{"launcherType", "MultiMC"}});
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().starts_with(
+      "invalid args `launcherType` for command `default_external_launcher_path`: unknown variant "
+      "`MultiMC`"))
+      << bad.error();
+  auto missing = call("import_selected_external_instance", {{"launcherType", "auto"}});
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("`instancePath`"), std::string::npos) << missing.error();
+}
+
+TEST_F(ImportersCommands, ListsAndImportsAsThePageCallsThem) {
+  fakes::write_file(home / "cf/Instances/Pack/minecraftinstance.json",
+                    R"({"name": "Pack", "gameVersion": "1.20.1"})");
+  fakes::write_file(home / "cf/Instances/Pack/mods/a.jar", "a");
+  auto listed = call("list_importable_instances",
+                     {{"launcherType", "curse_forge"}, {"basePath", (home / "cf").string()}});
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ(listed->size(), 1u);
+  const auto& item = (*listed)[0];
+  EXPECT_EQ(item["launcher_type"], "curse_forge");
+  EXPECT_EQ(item["mods_count"], 1);
+  EXPECT_TRUE(item["icon_path"].is_null());
+
+  auto made = call("import_selected_external_instance", {{"launcherType", item["launcher_type"]},
+                                                         {"basePath", nullptr},
+                                                         {"instancePath", item["path"]},
+                                                         {"displayName", item["display_name"]},
+                                                         {"loader", item["loader"]},
+                                                         {"gameVersion", item["game_version"]},
+                                                         {"iconPath", item["icon_path"]}});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)["name"], "Pack");
+  EXPECT_EQ((*made)["loader"], "vanilla");
+  EXPECT_EQ(app.events_named("external-import-progress").size(), 4u);
+}
+
+}  // namespace

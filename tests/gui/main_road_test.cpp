@@ -1,0 +1,226 @@
+// The main road in the real program: pick a version on the play screen, install it from
+// loopback version services with progress, play the small Java test game, watch its console
+// (embedded and in the console window), stop it, see an exit classified, and use the account
+// menu. Screenshots of each state go to the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <thread>
+
+#include "fakes/fake_server.hpp"
+#include "fakes/temp_dir.hpp"
+#include "gui/launcher_under_test.hpp"
+#include "infra/sha1.hpp"
+#include "services/game/launcher/fake_game.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::LauncherUnderTest;
+using nlohmann::json;
+
+std::string sha1_of(const std::string& bytes) {
+  infra::sha1::Hasher hasher;
+  hasher.update(std::span<const char>(bytes.data(), bytes.size()));
+  return hasher.finish_hex();
+}
+
+fs::path screenshot_dir() {
+  auto dir = fs::read_symlink("/proc/self/exe").parent_path() / "screenshots";
+  fs::create_directories(dir);
+  return dir;
+}
+
+void save_screenshot(LauncherUnderTest& app, const std::string& name) {
+  const std::string png = app.screenshot_png();
+  ASSERT_GT(png.size(), 1000u) << name;
+  fakes::write_file(screenshot_dir() / (name + ".png"), png);
+}
+
+// Evaluates `expression` in the page until it is truthy; its value, or null after ~60 s.
+json wait_for(LauncherUnderTest& app, const std::string& expression) {
+  for (int round = 0; round < 6; ++round) {
+    json value = app.run_async(
+        "const until = Date.now() + 9000; const poll = () => Promise.resolve().then(() => (" +
+        expression +
+        ")).catch(() => null).then((v) => { if (v || Date.now() > until) done(v ?? null);"
+        " else setTimeout(poll, 50); }); poll();");
+    if (!value.is_null() && value != false) return value;
+  }
+  return nullptr;
+}
+
+void click(LauncherUnderTest& app, const std::string& selector) {
+  ASSERT_EQ(app.run_async("const el = document.querySelector(" + json(selector).dump() +
+                          "); if (el) el.click(); done(!!el);"),
+            true)
+      << selector;
+}
+
+const std::string PRIMARY = "document.querySelector('[data-testid=primary-action]')";
+
+// Version services with one release whose client is the test game; its download is slowed so
+// the installing state can be seen.
+struct VersionServices {
+  fakes::FakeServer server;
+  explicit VersionServices(const std::string& jar) {
+    const std::string index = json{{"objects", json::object()}}.dump();
+    server.on_get("/index.json", {fakes::Reply::ok(index)});
+    fakes::Reply slow = fakes::Reply::ok(jar);
+    slow.chunk_size = 256;
+    slow.chunk_delay = std::chrono::milliseconds(300);
+    server.on_get("/client.jar", {slow});
+    const json version = {
+        {"id", "1.0"},
+        {"mainClass", "fakegame.Main"},
+        {"arguments", {{"jvm", {"-cp", "${classpath}"}}, {"game", json::array()}}},
+        {"downloads",
+         {{"client",
+           {{"url", server.url("/client.jar")}, {"sha1", sha1_of(jar)}, {"size", jar.size()}}}}},
+        {"assetIndex", {{"id", "1"}, {"url", server.url("/index.json")}}}};
+    server.on_get("/v.json", {fakes::Reply::ok(version.dump(2))});
+    const json manifest = {{"latest", {{"release", "1.0"}}},
+                           {"versions",
+                            {{{"id", "1.0"},
+                              {"type", "release"},
+                              {"url", server.url("/v.json")},
+                              {"releaseTime", "2024-01-01T00:00:00+00:00"}}}}};
+    server.on_get("/mc/game/version_manifest_v2.json", {fakes::Reply::ok(manifest.dump())});
+    setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
+    setenv("QUARNEL_MOJANG_RESOURCES_URL", server.url("/resources").c_str(), 1);
+  }
+  ~VersionServices() {
+    unsetenv("QUARNEL_MOJANG_META_URL");
+    unsetenv("QUARNEL_MOJANG_RESOURCES_URL");
+  }
+};
+
+// A launcher home with the console on, an offline account, and a Java 8 runtime slot that
+// hands over to the machine's JDK (the test version names no Java).
+void prepare_home(const fakes::IsolatedHome& home, const std::string& mode) {
+  const fs::path data = home.launcher_dir();
+  fakes::write_file(data / "settings.json",
+                    json{{"show_console_on_launch", true}, {"onboarding_completed", true}}.dump());
+  fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
+  const fs::path runtime = data / "game" / "runtimes" / "jre-legacy-java8";
+  fakes::write_file(runtime / "bin" / "java", "#!/bin/sh\nexec /usr/bin/java \"$@\"\n");
+  fs::permissions(runtime / "bin" / "java",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fakes::write_file(runtime / "lib" / "jvm.cfg", "-server KNOWN\n");
+  fakes::write_file(runtime / ".install-complete", "ok");
+  fakes::write_file(data / "game" / "fake-game-mode.txt", mode);
+}
+
+TEST(MainRoad, InstallPlayConsoleStopAndExit) {
+  const std::string jar = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(jar.empty());
+  VersionServices services(jar);
+  fakes::IsolatedHome home;
+  prepare_home(home, "wait");
+  LauncherUnderTest app(home.path());
+
+  // The catalogue came from the loopback manifest and nothing is installed yet.
+  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'missing' && " + PRIMARY + ".textContent"),
+            "Установить")
+      << app.app_log();
+  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=version-picker]').textContent"),
+            "1.0");
+  save_screenshot(app, "play-idle");
+
+  click(app, "[data-testid=primary-action]");
+  ASSERT_EQ(
+      wait_for(
+          app,
+          "document.querySelector('[data-testid=install-percent]')?.textContent.endsWith('%')"),
+      true)
+      << app.app_log();
+  ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=job]')"), nullptr);
+  save_screenshot(app, "play-installing");
+  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true) << app.app_log();
+  EXPECT_TRUE(fs::exists(home.launcher_dir() / "game" / "versions" / "1.0" / "1.0.json"));
+  EXPECT_EQ(wait_for(app, "document.querySelectorAll('[data-testid=job]').length === 0"), true);
+
+  click(app, "[data-testid=primary-action]");
+  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'running'"), true) << app.app_log();
+  ASSERT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=console-lines]')?.textContent"
+                     ".includes('Fake game ready')"),
+            true)
+      << app.app_log();
+  // The page's filter dropped the game's chatter and kept its standard error line.
+  const json console_text =
+      app.run_async("done(document.querySelector('[data-testid=console-lines]').textContent)");
+  EXPECT_EQ(console_text.get<std::string>().find("chatter"), std::string::npos);
+  EXPECT_NE(console_text.get<std::string>().find("a line on standard error"), std::string::npos);
+  save_screenshot(app, "play-running");
+
+  click(app, "[data-testid=primary-action]");
+  EXPECT_EQ(
+      wait_for(app, PRIMARY +
+                        "?.dataset.state === 'installed' && "
+                        "document.querySelector('[data-testid=console-status]').dataset.status"),
+      "stopped");
+
+  // A second run ends by itself with a failure code, which the page reports.
+  fakes::write_file(home.launcher_dir() / "game" / "fake-game-mode.txt", "exit 3");
+  click(app, "[data-testid=primary-action]");
+  EXPECT_EQ(wait_for(app,
+                     "[...document.querySelectorAll('[data-testid=toast]')]"
+                     ".some((t) => t.textContent.includes('(код 3)'))"),
+            true)
+      << app.app_log();
+  EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true);
+}
+
+TEST(MainRoad, ConsoleWindowAndAccountMenu) {
+  fakes::IsolatedHome home;
+  prepare_home(home, "exit 0");
+  LauncherUnderTest app(home.path());
+  ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr)
+      << app.app_log();
+
+  click(app, "[data-testid=account-switcher]");
+  ASSERT_EQ(
+      wait_for(
+          app,
+          "document.querySelector('[data-testid=account-menu]')?.textContent.includes('Аккаунты')"),
+      true);
+  save_screenshot(app, "account-menu");
+  click(app, "[data-testid=account-switcher]");
+
+  // Detaching opens the console window and the embedded console goes away.
+  ASSERT_EQ(
+      app.run_async("const b = [...document.querySelectorAll('[data-testid=console] button')]"
+                    ".find((x) => x.textContent.includes('Открепить')); b?.click(); done(!!b);"),
+      true);
+  ASSERT_EQ(wait_for(app,
+                     "window.__QUARNEL_BRIDGE__.window.allWindowLabels()"
+                     ".then((l) => l.includes('game-console'))"),
+            true);
+  EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
+  save_screenshot(app, "play-console-detached");
+
+  // The console window shows the same console, drawn by its own page.
+  const auto main = app.current_window();
+  std::string console_window;
+  for (int attempt = 0; attempt < 50 && console_window.empty(); ++attempt) {
+    for (const auto& handle : app.window_handles())
+      if (handle != main) console_window = handle;
+    if (console_window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(console_window.empty());
+  app.switch_to_window(console_window);
+  EXPECT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=console-root]')?.textContent"
+                     ".includes('Консоль игры')"),
+            true);
+  save_screenshot(app, "console-window");
+  // Re-attaching from the console window closes it and brings the console back into "main".
+  click(app, "[data-testid=console-root] button[title='Прикрепить']");
+  app.switch_to_window(main);
+  EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
+}
+
+}  // namespace

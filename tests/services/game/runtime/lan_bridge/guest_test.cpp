@@ -1,0 +1,149 @@
+#include "fakes/loopback_tcp.hpp"
+#include "services/game/runtime/lan_bridge/bridge_fixture.hpp"
+
+namespace lan_bridge_tests {
+namespace {
+
+using std::chrono::milliseconds;
+
+class GuestSession : public BridgeTest {
+ protected:
+  std::uint16_t start_guest(const std::string& session) {
+    const Result port = call("lan_bridge_start_guest", {{"sessionId", session}});
+    if (!port || !port->is_number_unsigned()) {
+      ADD_FAILURE() << "no port for " << session << ": " << (port ? port->dump() : port.error());
+      return 0;
+    }
+    return port->get<std::uint16_t>();
+  }
+
+  Result allow(const std::string& session) {
+    return call("lan_bridge_guest_allow_forward", {{"sessionId", session}});
+  }
+};
+
+TEST_F(GuestSession, HoldsChunksUntilTheGameConnectsAndLetsThemThroughAtTheGate) {
+  lan_bridge::set_pacing({.forward_gate_wait = std::chrono::hours(1)});
+  const std::uint16_t port = start_guest("g");
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "g"}}), Result(port));
+  EXPECT_TRUE(fakes::listens_only_on_loopback(port)) << "the listener is not on all interfaces";
+  ASSERT_TRUE(wait_for_status("g", "listening"));
+  EXPECT_EQ(statuses("g").front(), "listening|127.0.0.1:" + std::to_string(port));
+
+  ASSERT_EQ(write("g", "one,"), Result(nullptr));
+  ASSERT_EQ(write("g", "two,"), Result(nullptr));
+  fakes::TcpSocket game = fakes::connect_loopback(port);
+  ASSERT_TRUE(game.valid());
+  const std::string hello = numbered_bytes(100'000);
+  ASSERT_TRUE(game.send_all(hello));
+  ASSERT_TRUE(wait_for_status("g", "connected"));
+  const std::string peer = "connected|127.0.0.1:" + std::to_string(game.local_port());
+  EXPECT_EQ(statuses("g").back(), peer);
+  ASSERT_EQ(write("g", "three"), Result(nullptr)) << "after the accept a write is queued";
+  EXPECT_TRUE(data_chunks("g").empty()) << "nothing is read from the game before the gate opens";
+
+  ASSERT_EQ(allow("g"), Result(nullptr));
+  EXPECT_EQ(game.read_exactly(13), "one,two,three") << "held chunks first, in their order";
+  ASSERT_TRUE(wait_for_data("g", hello.size()));
+  EXPECT_EQ(data_of("g"), hello);
+  for (const auto& chunk : data_chunks("g")) EXPECT_LE(chunk.size(), 16'384u);
+
+  game.close();
+  ASSERT_TRUE(wait_for_status("g", "listening", 2));
+  EXPECT_EQ(statuses("g"), (std::vector<std::string>{
+                               "listening|127.0.0.1:" + std::to_string(port), peer,
+                               "closed|tcp eof", "listening|127.0.0.1:" + std::to_string(port)}));
+  ASSERT_EQ(write("g", "held again"), Result(nullptr)) << "without connection chunks are held";
+
+  ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "g"}}), Result(nullptr));
+  ASSERT_TRUE(wait_for_status("g", "stopped"));
+  EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "g"}}), Result(nullptr));
+}
+
+TEST_F(GuestSession, AGateOpenedBeforeTheGameConnectsServesOnlyTheFirstConnection) {
+  lan_bridge::set_pacing({.forward_gate_wait = std::chrono::hours(1)});
+  const std::uint16_t port = start_guest("early");
+  ASSERT_EQ(allow("early"), Result(nullptr));
+
+  fakes::TcpSocket first = fakes::connect_loopback(port);
+  ASSERT_TRUE(first.send_all("a"));
+  ASSERT_TRUE(wait_for_data("early", 1)) << "the open gate lets the first connection through";
+  first.close();
+  ASSERT_TRUE(wait_for_status("early", "listening", 2));
+
+  fakes::TcpSocket second = fakes::connect_loopback(port);
+  ASSERT_TRUE(second.send_all("b"));
+  ASSERT_TRUE(wait_for_status("early", "connected", 2));
+  EXPECT_EQ(data_of("early"), "a") << "the gate closed again when the first connection ended";
+  ASSERT_EQ(allow("early"), Result(nullptr));
+  ASSERT_TRUE(wait_for_data("early", 2));
+  EXPECT_EQ(data_of("early"), "ab");
+}
+
+TEST_F(GuestSession, WithoutTheGateForwardingStartsWhenTheWaitRunsOut) {
+  lan_bridge::set_pacing({.forward_gate_wait = milliseconds(1)});
+  const std::uint16_t port = start_guest("late");
+  fakes::TcpSocket game = fakes::connect_loopback(port);
+  ASSERT_TRUE(game.send_all("hi"));
+  ASSERT_TRUE(wait_for_data("late", 2));
+  EXPECT_EQ(data_of("late"), "hi");
+}
+
+TEST_F(GuestSession, HeldChunksKeepTheNewest512AndAtMost4MiB) {
+  lan_bridge::set_pacing({.forward_gate_wait = milliseconds(0)});
+  struct Case {
+    std::string name;
+    std::vector<std::string> chunks;
+    std::string expected;  // what the game receives after it connects
+  };
+  std::vector<Case> cases;
+  {
+    Case count{"count", {}, {}};
+    for (int i = 0; i < 514; ++i) {
+      std::string label = std::to_string(1000 + i);  // four bytes each
+      if (i >= 2) count.expected += label;
+      count.chunks.push_back(std::move(label));
+    }
+    cases.push_back(std::move(count));
+  }
+  {
+    Case bytes{"bytes", {}, {}};
+    for (char letter : std::string("ABCDE")) bytes.chunks.emplace_back(1 << 20, letter);
+    bytes.expected = bytes.chunks[1] + bytes.chunks[2] + bytes.chunks[3] + bytes.chunks[4];
+    cases.push_back(std::move(bytes));
+  }
+  cases.push_back({"one larger chunk",
+                   {"x", std::string((4 << 20) + 1, 'Z')},
+                   std::string((4 << 20) + 1, 'Z')});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint16_t port = start_guest(c.name);
+    for (const auto& chunk : c.chunks) ASSERT_EQ(write(c.name, chunk), Result(nullptr));
+    fakes::TcpSocket game = fakes::connect_loopback(port);
+    EXPECT_EQ(game.read_exactly(c.expected.size()), c.expected);
+    ASSERT_EQ(write(c.name, "!"), Result(nullptr));
+    EXPECT_EQ(game.read_exactly(1), "!") << "nothing else was held before it";
+  }
+}
+
+TEST_F(GuestSession, StartingAgainUnderTheSameIdReplacesTheListener) {
+  const std::uint16_t first = start_guest("twice");
+  const std::uint16_t second = start_guest("twice");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "twice"}}), Result(second));
+  ASSERT_TRUE(wait_for_status("twice", "stopped")) << "the first task ends by itself";
+  // The first task closes its listener in the same turn of the loop that sent "stopped"; a
+  // task started now runs after that turn.
+  start_guest("barrier");
+  ASSERT_TRUE(wait_for_status("barrier", "listening"));
+  EXPECT_FALSE(fakes::connect_loopback(first).valid());
+
+  fakes::TcpSocket game = fakes::connect_loopback(second);
+  ASSERT_TRUE(game.valid());
+  ASSERT_TRUE(wait_for_status("twice", "connected"));
+}
+
+}  // namespace
+}  // namespace lan_bridge_tests

@@ -1,0 +1,71 @@
+// The native commands the page calls: name -> argument keys and types -> result type. A call
+// through `Invoker` with a mistyped name or key fails the type check. One entry per line: a
+// native test reads the names from this file and checks them against the command table.
+import { invoke } from "./core";
+import type {
+  CatalogueEntry,
+  ForgeVersionSummary,
+  InstanceProfileSummary,
+  LauncherAccountSummary,
+  LoaderVersionOption,
+  NeoForgeVersionSummary,
+  ProfileIdentityFields,
+  Settings,
+  VersionSummary,
+} from "./records";
+
+type NoArgs = Record<string, never>;
+
+export interface CommandMap {
+  get_settings: { args: NoArgs; result: Settings };
+  get_effective_settings: { args: { profileId: string }; result: Settings };
+  set_settings: { args: { settings: Settings }; result: null };
+  update_profile_settings: { args: { id: string; patch: Partial<Settings> }; result: unknown };
+  get_system_memory_gb: { args: NoArgs; result: number };
+  take_pending_profile_launch: { args: NoArgs; result: string | null };
+  take_pending_mrpack_open: { args: NoArgs; result: string | null };
+  get_selected_profile: { args: NoArgs; result: InstanceProfileSummary | null };
+  set_selected_profile: { args: { id: string }; result: unknown };
+  get_profiles: { args: NoArgs; result: InstanceProfileSummary[] };
+  delete_profile: { args: { id: string }; result: unknown };
+  get_profile: { args: NoArgs; result: ProfileIdentityFields };
+  set_profile: { args: { nickname: string }; result: null };
+  list_launcher_accounts: { args: NoArgs; result: LauncherAccountSummary[] };
+  add_launcher_account: { args: { nickname: string | null }; result: null };
+  switch_launcher_account: { args: { accountId: string }; result: null };
+  remove_launcher_account: { args: { accountId: string }; result: null };
+  list_installed_versions: { args: NoArgs; result: string[] };
+  fetch_forge_versions: { args: NoArgs; result: ForgeVersionSummary[] };
+  fetch_neoforge_versions: { args: NoArgs; result: NeoForgeVersionSummary[] };
+  fetch_versions_for_loader: { args: { loader: string; showSnapshots: boolean; showAlpha: boolean }; result: VersionSummary[] };
+  list_installed_fabric_game_versions: { args: NoArgs; result: string[] };
+  list_installed_quilt_game_versions: { args: NoArgs; result: string[] };
+  get_installed_fabric_profile_id: { args: { gameVersion: string; loaderVersion: string | null }; result: string | null };
+  get_installed_quilt_profile_id: { args: { gameVersion: string; loaderVersion: string | null }; result: string | null };
+  reset_download_cancel: { args: NoArgs; result: null };
+  cancel_download: { args: NoArgs; result: null };
+  install_version: { args: { versionId: string; versionUrl: string }; result: null };
+  install_local_version: { args: { versionId: string }; result: null };
+  fetch_fabric_loaders: { args: { gameVersion: string }; result: LoaderVersionOption[] };
+  install_fabric: { args: { gameVersion: string; loaderVersion: string }; result: string };
+  install_quilt: { args: { gameVersion: string; loaderVersion: string | null }; result: string };
+  install_forge: { args: { versionId: string; installerUrl: string }; result: null };
+  install_neoforge: { args: { versionId: string }; result: null };
+  fetch_neoforge_builds_for_game: { args: { gameVersion: string }; result: LoaderVersionOption[] };
+  launch_game: { args: { versionId: string; versionUrl: string | null; serverAddress?: string }; result: null };
+  stop_game: { args: NoArgs; result: null };
+  open_game_folder: { args: { profileId: string | null }; result: null };
+  get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };
+  create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
+}
+
+export type CommandName = keyof CommandMap;
+export type CommandArgs<K extends CommandName> = CommandMap[K]["args"];
+export type CommandResult<K extends CommandName> = CommandMap[K]["result"];
+
+export type Invoker = <K extends CommandName>(name: K, args?: CommandArgs<K>) => Promise<CommandResult<K>>;
+
+// The real invoker: the page's bridge to the launcher.
+export const callNative: Invoker = (name, args) => invoke(name, (args ?? {}) as Record<string, unknown>);
+
+export type { CatalogueEntry };

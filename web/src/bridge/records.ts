@@ -1,0 +1,123 @@
+// JSON shapes of the native records the page reads, keyed as the native side writes them.
+
+export type Loader = "vanilla" | "fabric" | "forge" | "quilt" | "neoforge";
+
+export interface Settings {
+  game_directory: string | null;
+  ram_mb: number;
+  show_console_on_launch: boolean;
+  close_launcher_on_game_start: boolean;
+  check_game_processes: boolean;
+  resolution_width: number | null;
+  resolution_height: number | null;
+  show_snapshots: boolean;
+  show_alpha_versions: boolean;
+  forge_ipv6_download: boolean;
+  forge_proxy_fallback: boolean;
+  notify_new_update: boolean;
+  notify_new_message: boolean;
+  notify_system_message: boolean;
+  check_updates_on_start: boolean;
+  auto_install_updates: boolean;
+  open_launcher_on_profiles_tab: boolean;
+  ui_sounds_enabled: boolean;
+  discord_rpc_enabled: boolean;
+  minimize_to_tray_on_close: boolean;
+  autostart_enabled: boolean;
+  animations_disabled: boolean;
+  thematic_decorations_disabled: boolean;
+  show_launcher_banners: boolean;
+  background_accent_color: string;
+  background_image_url: string | null;
+  background_blur_enabled: boolean;
+  split_view_enabled: boolean;
+  sidebar_position: string;
+  onboarding_completed: boolean;
+  interface_language: string;
+  custom_theme_id: string | null;
+}
+
+export interface InstanceProfileSummary {
+  id: string;
+  name: string;
+  icon_path: string | null;
+  game_version: string;
+  loader: string;
+  loader_version: string | null;
+  created_at: number;
+  play_time_seconds?: number;
+  last_played_at: number | null;
+  mods_count: number;
+  resourcepacks_count: number;
+  shaderpacks_count: number;
+  total_size_bytes: number;
+  directory: string;
+}
+
+// The active account as `get_profile` answers it. Only identity fields are declared: the page
+// never reads, keeps or shows the tokens that travel with it.
+export interface ProfileIdentityFields {
+  nickname?: string | null;
+  ely_username?: string | null;
+  ely_uuid?: string | null;
+  mc_uuid?: string | null;
+  mc_username?: string | null;
+  ms_id_token?: string | null;
+}
+
+export interface LauncherAccountSummary {
+  id: string;
+  label: string;
+  kind: "microsoft" | "ely" | "offline";
+  is_active: boolean;
+}
+
+export interface VersionSummary {
+  id: string;
+  version_type: string;
+  url: string;
+  release_time: string;
+}
+
+export interface ForgeVersionSummary {
+  id: string;
+  mc_version: string;
+  forge_build: string;
+  installer_url: string;
+}
+
+export interface NeoForgeVersionSummary {
+  id: string;
+  mc_version: string;
+  neoforge_build: string;
+  installer_url: string;
+}
+
+export type CatalogueEntry = Partial<VersionSummary & ForgeVersionSummary & NeoForgeVersionSummary> & { id: string };
+
+export interface LoaderVersionOption {
+  version: string;
+  channel?: "stable" | "beta" | "alpha";
+}
+
+export interface DownloadProgress {
+  version_id: string;
+  downloaded: number;
+  total: number;
+  percent: number;
+}
+
+export interface ConsoleLinePayload {
+  line: string;
+  source: "stdout" | "stderr";
+}
+
+export interface GameExitPayload {
+  exit_code: number | null;
+}
+
+export interface PlaytimePayload {
+  profile_id: string;
+  delta_seconds: number;
+  total_seconds: number;
+}

@@ -1,0 +1,33 @@
+import type { Section } from "../shape";
+
+export const common: Section<"common"> = {
+  cancel: "Abbrechen",
+  delete: "Löschen",
+  change: "Ändern",
+  save: "Speichern",
+  loading: "Wird geladen…",
+  working: "In Arbeit…",
+  sending: "Wird gesendet…",
+  goToAccounts: "Zu den Konten",
+  search: "Suchen…",
+  yes: "Ja",
+  no: "Nein",
+  close: "Schließen",
+  clear: "Leeren",
+  add: "Hinzufügen",
+  rename: "Umbenennen",
+  browse: "Durchsuchen",
+  sponsor: "Sponsor",
+  format: {
+    modsCount: "Mods: {{count}}",
+    playtimeHoursMinutes: "{{h}} Std. {{m}} Min.",
+    playtimeMinutes: "{{m}} Min.",
+    playtimeDays: "{{d}} T.",
+    playtimeHours: "{{h}} Std.",
+    playtimeMinutesLong: "{{m}} Min.",
+    playtimeSeconds: "{{s}} Sek.",
+    playtimeZero: "0 Sek.",
+    archiveLabel: "Archiv: {{date}}",
+    modsMeta: "{{count}} Mods",
+  },
+};

@@ -1,0 +1,51 @@
+import type { Section } from "../shape";
+
+export const play: Section<"play"> = {
+  banner: {
+    loading: "Banner wird geladen…",
+    loadFailedTitle: "Launcher-Banner konnte nicht geladen werden.",
+    loadFailedHint: "Prüfe deine Internetverbindung oder den Zugriff auf GitHub.",
+    defaultAlt: "Launcher-Banner",
+    learnMore: "Mehr erfahren",
+    play: "Spielen",
+    empty: "Launcher-Neuigkeiten und Spielbanner",
+  },
+  version: {
+    label: "Version",
+    loading: "Wird geladen...",
+    select: "Version wählen",
+    searchPlaceholder: "Version eingeben...",
+    snapshotHint: "Sieht nach einem Snapshot aus. Aktiviere „Snapshots anzeigen“ unter Einstellungen → Versionen.",
+    nothingFound: "Nichts gefunden.",
+  },
+  install: {
+    resume: "Fortsetzen",
+    pause: "Pause",
+    cancel: "Abbrechen",
+    preparing: "Dateien werden vorbereitet...",
+    logTitle: "Installationsprotokoll",
+    logWaiting: "Warte auf Installationsereignisse…",
+  },
+  loader: { label: "Loader" },
+  gameFolder: { openTitle: "Spielordner öffnen", alt: "Spielordner" },
+  home: {
+    recentTitle: "Letzte Pakete",
+    seeAll: "Alle Pakete",
+    emptyCreate: "Paket erstellen",
+    emptySlot: "Pakete öffnen",
+    modsCount: "{{count}} Mods",
+    playTitle: "Dieses Paket starten",
+    selectedBadge: "Ausgewählt",
+  },
+  profile: { selected: "Ausgewähltes Paket" },
+  console: {
+    title: "Spielkonsole",
+    clear: "Leeren",
+    show: "Anzeigen",
+    hide: "Einklappen",
+    detach: "Lösen",
+    attach: "Andocken",
+    empty: "Protokolle erscheinen nach dem Spielstart.",
+    hint: "Gesteuert durch die Einstellung „Konsole beim Start anzeigen“ im Spielbereich.",
+  },
+};

@@ -1,0 +1,33 @@
+import type { Section } from "../shape";
+
+export const common: Section<"common"> = {
+  cancel: "Cancel",
+  delete: "Delete",
+  change: "Change",
+  save: "Save",
+  loading: "Loading…",
+  working: "Working…",
+  sending: "Sending…",
+  goToAccounts: "Go to Accounts",
+  search: "Search…",
+  yes: "Yes",
+  no: "No",
+  close: "Close",
+  clear: "Clear",
+  add: "Add",
+  rename: "Rename",
+  browse: "Browse",
+  sponsor: "Sponsor",
+  format: {
+    modsCount: "Mods: {{count}}",
+    playtimeHoursMinutes: "{{h}}h {{m}}m",
+    playtimeMinutes: "{{m}}m",
+    playtimeDays: "{{d}}d",
+    playtimeHours: "{{h}}h",
+    playtimeMinutesLong: "{{m}}m",
+    playtimeSeconds: "{{s}}s",
+    playtimeZero: "0s",
+    archiveLabel: "Archive: {{date}}",
+    modsMeta: "{{count}} mods",
+  },
+};

@@ -1,0 +1,51 @@
+import type { Section } from "../shape";
+
+export const play: Section<"play"> = {
+  banner: {
+    loading: "Loading banner…",
+    loadFailedTitle: "Failed to load launcher banner.",
+    loadFailedHint: "Check your internet connection or access to GitHub.",
+    defaultAlt: "Launcher banner",
+    learnMore: "Learn more",
+    play: "Play",
+    empty: "Launcher news and game banner",
+  },
+  version: {
+    label: "Version",
+    loading: "Loading...",
+    select: "Select version",
+    searchPlaceholder: "Type version...",
+    snapshotHint: "Looks like a snapshot. Enable “Show snapshot versions” in Settings → Versions.",
+    nothingFound: "Nothing found.",
+  },
+  install: {
+    resume: "Resume",
+    pause: "Pause",
+    cancel: "Cancel",
+    preparing: "Preparing files...",
+    logTitle: "Install log",
+    logWaiting: "Waiting for install events…",
+  },
+  loader: { label: "Loader" },
+  gameFolder: { openTitle: "Open game folder", alt: "Game folder" },
+  home: {
+    recentTitle: "Recent packs",
+    seeAll: "All packs",
+    emptyCreate: "Create a pack",
+    emptySlot: "Browse packs",
+    modsCount: "{{count}} mods",
+    playTitle: "Launch this pack",
+    selectedBadge: "Selected",
+  },
+  profile: { selected: "Selected pack" },
+  console: {
+    title: "Game console",
+    clear: "Clear",
+    show: "Show",
+    hide: "Hide",
+    detach: "Detach",
+    attach: "Attach",
+    empty: "Logs will appear after the game starts.",
+    hint: "Controlled by the “Show console on game start” setting in the game section.",
+  },
+};

@@ -1,0 +1,33 @@
+import type { Section } from "../shape";
+
+export const common: Section<"common"> = {
+  cancel: "Cancelar",
+  delete: "Eliminar",
+  change: "Cambiar",
+  save: "Guardar",
+  loading: "Cargando…",
+  working: "Procesando…",
+  sending: "Enviando…",
+  goToAccounts: "Ir a Cuentas",
+  search: "Buscar…",
+  yes: "Sí",
+  no: "No",
+  close: "Cerrar",
+  clear: "Limpiar",
+  add: "Añadir",
+  rename: "Renombrar",
+  browse: "Examinar",
+  sponsor: "Patrocinador",
+  format: {
+    modsCount: "Mods: {{count}}",
+    playtimeHoursMinutes: "{{h}} h {{m}} min",
+    playtimeMinutes: "{{m}} min",
+    playtimeDays: "{{d}} d",
+    playtimeHours: "{{h}} h",
+    playtimeMinutesLong: "{{m}} min",
+    playtimeSeconds: "{{s}} s",
+    playtimeZero: "0 s",
+    archiveLabel: "Archivo: {{date}}",
+    modsMeta: "{{count}} mods",
+  },
+};

@@ -1,0 +1,51 @@
+import type { Section } from "../shape";
+
+export const play: Section<"play"> = {
+  banner: {
+    loading: "Cargando banner…",
+    loadFailedTitle: "No se pudo cargar el banner del launcher.",
+    loadFailedHint: "Comprueba tu conexión a internet o el acceso a GitHub.",
+    defaultAlt: "Banner del launcher",
+    learnMore: "Más información",
+    play: "Jugar",
+    empty: "Noticias del launcher y banner del juego",
+  },
+  version: {
+    label: "Versión",
+    loading: "Cargando...",
+    select: "Elige una versión",
+    searchPlaceholder: "Escribe una versión...",
+    snapshotHint: "Parece una snapshot. Activa «Mostrar snapshots» en Ajustes → Versiones.",
+    nothingFound: "No se encontró nada.",
+  },
+  install: {
+    resume: "Reanudar",
+    pause: "Pausa",
+    cancel: "Cancelar",
+    preparing: "Preparando archivos...",
+    logTitle: "Registro de instalación",
+    logWaiting: "Esperando eventos de instalación…",
+  },
+  loader: { label: "Loader" },
+  gameFolder: { openTitle: "Abrir carpeta del juego", alt: "Carpeta del juego" },
+  home: {
+    recentTitle: "Packs recientes",
+    seeAll: "Todos los packs",
+    emptyCreate: "Crear un pack",
+    emptySlot: "Ver packs",
+    modsCount: "{{count}} mods",
+    playTitle: "Iniciar este pack",
+    selectedBadge: "Seleccionado",
+  },
+  profile: { selected: "Pack seleccionado" },
+  console: {
+    title: "Consola del juego",
+    clear: "Limpiar",
+    show: "Mostrar",
+    hide: "Ocultar",
+    detach: "Separar",
+    attach: "Acoplar",
+    empty: "Los registros aparecerán al iniciar el juego.",
+    hint: "Se controla con el ajuste «Mostrar consola al iniciar» de la sección del juego.",
+  },
+};

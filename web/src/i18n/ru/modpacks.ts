@@ -1,0 +1,36 @@
+// The instance texts that the shell's sidebar pins use.
+export const modpacks = {
+  actions: { createShortcut: "Создать ярлык на рабочем столе" },
+  shortcut: { created: "Ярлык на рабочем столе создан.", failed: "Не удалось создать ярлык: {{msg}}" },
+  profileInfo: {
+    title: "Информация о сборке",
+    menuItem: "Информация о сборке",
+    buttonTitle: "Информация о сборке",
+    gameVersion: "Версия игры",
+    loader: "Загрузчик",
+    loaderVersion: "Версия загрузчика",
+    launcherVersion: "Версия лаунчера",
+    playtime: "Время в игре",
+    lastPlayedAt: "Последний запуск",
+    createdAt: "Создана",
+    size: "Размер",
+    content: "Содержимое",
+    folder: "Папка",
+    profileId: "ID сборки",
+    close: "Закрыть",
+    contentMods: "{{count}} мод.",
+    contentResourcepacks: "{{count}} ресурспак.",
+    contentShaders: "{{count}} шейдер.",
+  },
+  toast: {
+    profileDeleted: "Сборка удалена.",
+    deleteProfileFailedWithMsg: "Не удалось удалить сборку: {{msg}}",
+  },
+  contextMenu: {
+    settings: "Настройки",
+    pinToSidebar: "Закрепить в сайдбаре",
+    unpinFromSidebar: "Открепить от сайдбара",
+    deleteProfile: "Удалить сборку",
+    editProfile: "Редактировать сборку",
+  },
+};

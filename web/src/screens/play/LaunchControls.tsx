@@ -1,0 +1,93 @@
+import { errorText } from "../../bridge/core";
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { isInstalled } from "../../state/play/catalogue";
+import { selectedEntry } from "../../state/play/context";
+import { useStore } from "../../state/react";
+import { Button } from "../../widgets/Button";
+import { LoaderPicker } from "./LoaderPicker";
+import { VersionPicker } from "./VersionPicker";
+
+function InstallControls() {
+  const launcher = useLauncher();
+  const t = useT();
+  const play = useStore(launcher.play);
+  const percent = Math.min(100, Math.max(0, play.progress?.percent ?? 0));
+  const known = (play.progress?.total ?? 0) > 0;
+  return (
+    <div className="flex w-80 flex-col gap-2" data-testid="install-controls">
+      <div className="flex gap-2">
+        {play.paused ? (
+          <Button variant="emerald" className="flex-1" onClick={() => launcher.installer.resume()}>
+            {t("play.install.resume")}
+          </Button>
+        ) : (
+          <Button className="flex-1" onClick={() => launcher.installer.pause()}>
+            {t("play.install.pause")}
+          </Button>
+        )}
+        <Button variant="danger" className="flex-1" onClick={() => launcher.installer.cancel()}>
+          {t("play.install.cancel")}
+        </Button>
+      </div>
+      <div className="flex items-center gap-2">
+        <div className="h-2 flex-1 overflow-hidden rounded-full bg-white/10">
+          <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+        </div>
+        <span className="ui-caption w-28 text-right" data-testid="install-percent">
+          {known ? `${Math.round(percent)}%` : t("play.install.preparing")}
+        </span>
+      </div>
+    </div>
+  );
+}
+
+function PrimaryButton() {
+  const launcher = useLauncher();
+  const t = useT();
+  const play = useStore(launcher.play);
+  const entry = selectedEntry(play);
+  const installed = isInstalled(play, entry);
+  const running = play.status === "running" || play.stopping;
+  const label = play.launching ? t("app.playAction.launching") : running ? t("app.playAction.stop") : installed ? t("app.playAction.play") : t("app.playAction.install");
+  const variant = running ? "danger" : "primary";
+  return (
+    <Button
+      size="lg"
+      variant={variant}
+      data-testid="primary-action"
+      data-state={play.launching ? "launching" : running ? "running" : installed ? "installed" : "missing"}
+      className={`w-80 py-3.5 text-lg tracking-wide ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
+      disabled={!entry || play.loading}
+      onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}
+    >
+      {label}
+    </Button>
+  );
+}
+
+export function LaunchControls() {
+  const launcher = useLauncher();
+  const t = useT();
+  const play = useStore(launcher.play);
+  const openFolder = () => {
+    const profileId = launcher.instances.state.get().selected?.id ?? null;
+    launcher.deps.call("open_game_folder", { profileId }).catch((error) => {
+      launcher.deps.log("Не удалось открыть папку игры:", error);
+      launcher.notify("error", "app.errors.openFolderFailed", { msg: errorText(error) });
+    });
+  };
+  return (
+    <section data-tour-id="tour-launch-controls" className="glass-panel flex items-end justify-between gap-4 px-5 py-4">
+      <VersionPicker />
+      <div className="flex items-end gap-3">
+        {play.installing || play.paused ? <InstallControls /> : <PrimaryButton />}
+      </div>
+      <div className="flex items-end gap-2">
+        <LoaderPicker />
+        <button className="glass-control interactive-press flex h-[2.625rem] w-[2.625rem] items-center justify-center" title={t("play.gameFolder.openTitle")} onClick={openFolder}>
+          <img src="/launcher-assets/folder.png" alt={t("play.gameFolder.alt")} className="h-5 w-5" />
+        </button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,41 @@
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { useStore } from "../../state/react";
+import { ConsoleView } from "../../widgets/ConsoleView";
+import { LaunchControls } from "./LaunchControls";
+import { RecentInstances } from "./RecentInstances";
+
+function EmbeddedConsole() {
+  const launcher = useLauncher();
+  const t = useT();
+  const consoleState = useStore(launcher.console.state);
+  const play = useStore(launcher.play);
+  const settings = useStore(launcher.settings.state).settings;
+  const enabled = (settings?.show_console_on_launch ?? false) || play.installing || play.paused;
+  if (!enabled || consoleState.detached) return null;
+  return (
+    <ConsoleView
+      lines={launcher.console.shownLines(consoleState)}
+      shown={consoleState.visible || play.installing || play.paused}
+      status={play.status}
+      t={t}
+      detached={consoleState.detached}
+      onClear={() => launcher.console.clear()}
+      onToggleShown={() => {
+        launcher.console.toggleVisible();
+        if (launcher.console.state.get().visible) launcher.console.releaseHeld();
+      }}
+      onToggleDetached={() => void launcher.consoleWindow.toggle()}
+      embedded
+    />
+  );
+}
+
+export function PlayScreen() {
+  return (
+    <div className="mx-auto flex max-w-5xl flex-col gap-4 pb-2" data-testid="screen-play">
+      <RecentInstances />
+      <LaunchControls />
+      <EmbeddedConsole />
+    </div>
+  );
+}

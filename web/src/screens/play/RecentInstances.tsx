@@ -1,0 +1,81 @@
+import { Play } from "lucide-react";
+import { formatPlaytimeShort } from "../../i18n";
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { recentInstances } from "../../state/instances";
+import { useStore } from "../../state/react";
+import { InstanceAvatar } from "../../widgets/InstanceAvatar";
+
+export function RecentInstances() {
+  const launcher = useLauncher();
+  const t = useT();
+  const { list, selected } = useStore(launcher.instances.state);
+  const { language } = useStore(launcher.settings.state);
+  const recent = recentInstances(list);
+  const empty = Math.max(0, 4 - recent.length);
+  const openInstances = () => launcher.setTab("modpacks");
+  return (
+    <section data-tour-id="tour-profiles" className="flex flex-col gap-2.5">
+      <div className="flex items-baseline justify-between">
+        <h2 className="ui-section">{t("play.home.recentTitle")}</h2>
+        <button className="text-xs font-semibold text-white/60 hover:text-white" onClick={openInstances}>
+          {t("play.home.seeAll")}
+        </button>
+      </div>
+      <div className="grid grid-cols-2 gap-3">
+        {recent.map((entry) => {
+          const isSelected = selected?.id === entry.id;
+          return (
+            <div
+              key={entry.id}
+              role="button"
+              tabIndex={0}
+              data-testid="recent-card"
+              onClick={() => launcher.selectInstance(entry)}
+              onDoubleClick={openInstances}
+              onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && launcher.selectInstance(entry)}
+              className={`glass-panel group relative flex cursor-pointer items-center gap-3 overflow-hidden p-3 ${isSelected ? "ring-2 ring-emerald-400/70" : ""}`}
+            >
+              <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-12 w-12" />
+              <div className="min-w-0 flex-1">
+                <div className="flex items-center gap-2">
+                  <span className="truncate font-semibold">{entry.name}</span>
+                  {isSelected && <span className="rounded-full bg-emerald-500/25 px-2 text-[10px] font-bold text-emerald-200">{t("play.home.selectedBadge")}</span>}
+                </div>
+                <div className="ui-meta truncate">
+                  {entry.game_version} · {entry.loader}
+                </div>
+                <div className="ui-caption mt-0.5 flex items-center gap-3">
+                  <span className="flex items-center gap-1">
+                    <img src="/launcher-assets/clock.png" alt="" className="h-3 w-3" />
+                    {formatPlaytimeShort(language, entry.play_time_seconds)}
+                  </span>
+                  <span>{t("play.home.modsCount", { count: entry.mods_count })}</span>
+                </div>
+              </div>
+              <button
+                className="accent-bg absolute right-3 rounded-full p-2 opacity-0 shadow-soft transition-opacity group-hover:opacity-100"
+                title={t("play.home.playTitle")}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  void launcher.game.quickLaunch(entry);
+                }}
+              >
+                <Play className="h-4 w-4" />
+              </button>
+            </div>
+          );
+        })}
+        {Array.from({ length: empty }, (_, i) => (
+          <button key={`empty-${i}`} onClick={openInstances} className={`glass-inset flex h-[4.6rem] items-center justify-center gap-2 text-sm text-white/50 hover:text-white/80 ${i > 0 ? "opacity-50" : ""}`}>
+            {i === 0 && (
+              <>
+                <img src="/launcher-assets/modpack_icon.png" alt="" className="h-7 w-7 opacity-80" />
+                {list.length === 0 ? t("play.home.emptyCreate") : t("play.home.emptySlot")}
+              </>
+            )}
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}

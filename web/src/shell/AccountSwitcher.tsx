@@ -1,0 +1,125 @@
+import { useEffect, useRef, useState } from "react";
+import { ChevronDown, Plus, Trash2, UserRound } from "lucide-react";
+import { activeKind, activeLabel } from "../state/accounts";
+import { useStore } from "../state/react";
+import { Button } from "../widgets/Button";
+import { Modal } from "../widgets/Modal";
+import { useLauncher, useT } from "./launcher-context";
+
+const RING: Record<string, string> = { microsoft: "ring-sky-400", ely: "ring-emerald-400", offline: "ring-white/25" };
+const KIND_KEY: Record<string, string> = {
+  microsoft: "app.accounts.kindMicrosoft",
+  ely: "app.accounts.kindEly",
+  offline: "app.accounts.kindOffline",
+};
+
+function Avatar({ label, kind }: { label: string; kind: string }) {
+  return (
+    <span className={`flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-white/10 text-[11px] font-bold ring-2 ${RING[kind] ?? RING.offline}`}>
+      {label.trim().charAt(0).toUpperCase() || <UserRound className="h-3.5 w-3.5" />}
+    </span>
+  );
+}
+
+export function AccountSwitcher() {
+  const launcher = useLauncher();
+  const t = useT();
+  const accounts = useStore(launcher.accounts.state);
+  const open = useStore(launcher.shell).accountMenuOpen;
+  const [confirm, setConfirm] = useState<string | null>(null);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: PointerEvent) => {
+      if (!box.current?.contains(e.target as Node)) launcher.shell.update({ accountMenuOpen: false });
+    };
+    window.addEventListener("pointerdown", onDown);
+    return () => window.removeEventListener("pointerdown", onDown);
+  }, [open, launcher]);
+  const close = () => launcher.shell.update({ accountMenuOpen: false });
+  const kind = activeKind(accounts);
+  const label = activeLabel(accounts);
+  return (
+    <div className="relative" ref={box} data-no-drag>
+      <button
+        className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-2 text-xs font-semibold"
+        title={t("app.accounts.switcherTitle")}
+        data-testid="account-switcher"
+        onClick={() => {
+          void launcher.accounts.reloadList();
+          launcher.notifications.setCentreOpen(false);
+          launcher.shell.update({ accountMenuOpen: !open });
+        }}
+      >
+        <Avatar label={label} kind={kind} />
+        <span className="max-w-40 truncate">{label}</span>
+        {kind === "ely" && <span className="font-black text-emerald-400/50">E</span>}
+        <ChevronDown className="h-3.5 w-3.5 text-white/60" />
+      </button>
+      {open && (
+        <div className="glass-popover absolute right-0 top-9 z-50 w-72 p-2" data-testid="account-menu">
+          <div className="ui-section px-2 pb-1.5 pt-1">{t("app.accounts.switcherHeading")}</div>
+          <div className="flex flex-col gap-0.5">
+            {accounts.list.map((a) => (
+              <div key={a.id} className={`group flex items-center gap-2 rounded-xl px-2 py-1.5 ${a.is_active ? "bg-white/10" : "hover:bg-white/5"}`}>
+                <button className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => !a.is_active && launcher.accounts.switchTo(a.id).then((ok) => ok && close())}>
+                  <Avatar label={a.label} kind={a.kind} />
+                  <span className="min-w-0">
+                    <span className="block truncate text-sm font-semibold">{a.label}</span>
+                    <span className="block text-[11px] text-white/50">
+                      {t(KIND_KEY[a.kind] ?? KIND_KEY.offline)}
+                      {a.is_active && ` · ${t("app.accounts.activeBadge")}`}
+                    </span>
+                  </span>
+                </button>
+                <button className="rounded-lg p-1 text-white/40 hover:bg-red-500/20 hover:text-red-200" title={t("app.accounts.removeTitle")} aria-label={t("app.accounts.removeTitle")} onClick={() => setConfirm(a.id)}>
+                  <Trash2 className="h-3.5 w-3.5" />
+                </button>
+              </div>
+            ))}
+          </div>
+          <div className="mt-1.5 flex flex-col gap-0.5 border-t border-white/10 pt-1.5">
+            <button className="flex items-center gap-2 rounded-xl px-2 py-1.5 text-sm hover:bg-white/5" onClick={() => launcher.accounts.add().then((ok) => ok && close())}>
+              <Plus className="h-4 w-4 text-white/60" />
+              {t("app.accounts.addAccount")}
+            </button>
+            <button
+              className="rounded-xl px-2 py-1.5 text-left text-sm text-white/70 hover:bg-white/5"
+              onClick={() => {
+                close();
+                launcher.setTab("accounts");
+              }}
+            >
+              {t("app.accounts.manageAll")}
+            </button>
+          </div>
+        </div>
+      )}
+      <Modal
+        open={confirm !== null}
+        title={t("app.accounts.removeTitle")}
+        onClose={() => setConfirm(null)}
+        closeLabel={t("common.close")}
+        footer={
+          <>
+            <Button variant="ghost" onClick={() => setConfirm(null)}>
+              {t("common.cancel")}
+            </Button>
+            <Button
+              variant="danger"
+              onClick={() => {
+                const id = confirm;
+                setConfirm(null);
+                if (id) void launcher.accounts.remove(id).then((ok) => ok && close());
+              }}
+            >
+              {t("common.delete")}
+            </Button>
+          </>
+        }
+      >
+        <p className="ui-body text-white/80">{t("app.accounts.removeConfirm")}</p>
+      </Modal>
+    </div>
+  );
+}

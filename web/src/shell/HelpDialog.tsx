@@ -1,0 +1,35 @@
+import { openUrl } from "../bridge/opener";
+import { Button } from "../widgets/Button";
+import { Modal } from "../widgets/Modal";
+import { useT } from "./launcher-context";
+
+// Build settings: where the icon credit and the bug-report link lead.
+const ICONS_URL = "https://icons8.com";
+const COMMUNITY_URL = "https://discord.com";
+
+function open(url: string) {
+  openUrl(url).catch((error) => console.error("Failed to open link:", error));
+}
+
+export function HelpDialog({ open: isOpen, onClose }: { open: boolean; onClose(): void }) {
+  const t = useT();
+  return (
+    <Modal open={isOpen} onClose={onClose} title={t("app.help.title")} closeLabel={t("app.help.close")} footer={<Button onClick={onClose}>{t("app.help.close")}</Button>}>
+      <div className="flex flex-col gap-3 text-sm text-white/80">
+        <img src="/launcher-assets/help.png" alt="" className="h-12 w-12" />
+        <p>{t("app.help.mainInfo")}</p>
+        <p>
+          {t("app.help.icons")}{" "}
+          <button className="text-sky-300 underline" onClick={() => open(ICONS_URL)}>
+            icons8.com
+          </button>
+        </p>
+        <p className="whitespace-pre-line text-xs text-white/50">{t("app.help.mojangDisclaimer")}</p>
+        <p>{t("app.help.apis")}</p>
+        <button className="self-start text-sky-300 underline" onClick={() => open(COMMUNITY_URL)}>
+          {t("app.help.reportBug")}
+        </button>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,49 @@
+// Background jobs: long downloads that float at the bottom right until they finish.
+import { Store } from "./store";
+
+export type JobKind = "version" | "modpack" | "mod" | "file";
+
+export interface BackgroundJob {
+  id: string;
+  label: string;
+  kind: JobKind;
+  percent: number | null;
+  status: "running" | "paused";
+}
+
+export class Jobs {
+  readonly list = new Store<BackgroundJob[]>([]);
+  private counter = 0;
+
+  constructor(private readonly now: () => number) {}
+
+  start(id: string, label: string, kind: JobKind, percent: number | null = null): void {
+    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running" }]);
+  }
+
+  setPercent(id: string, percent: number | null): void {
+    this.change(id, { percent });
+  }
+
+  setStatus(id: string, status: BackgroundJob["status"]): void {
+    this.change(id, { status });
+  }
+
+  finish(id: string): void {
+    this.list.set((jobs) => jobs.filter((j) => j.id !== id));
+  }
+
+  makeId(prefix: string): string {
+    this.counter += 1;
+    return `${prefix}-${this.now()}-${this.counter}`;
+  }
+
+  private change(id: string, patch: Partial<BackgroundJob>): void {
+    this.list.set((jobs) => (jobs.some((j) => j.id === id) ? jobs.map((j) => (j.id === id ? { ...j, ...patch } : j)) : jobs));
+  }
+}
+
+export function jobPercentText(percent: number | null): string | undefined {
+  if (percent === null || !(percent > 0)) return undefined;
+  return `${Math.round(Math.min(100, Math.max(0, percent)))}%`;
+}

@@ -1,0 +1,181 @@
+// Everything the main window holds for its screens, built from injected dependencies. React
+// components read the stores; `MainWindowRoot` only composes them.
+import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import { translate, type TextValues } from "../i18n";
+import { Accounts } from "./accounts";
+import { GameConsole } from "./console/console";
+import { ConsoleWindowLink } from "./console/window-link";
+import type { Deps, Unlisten } from "./deps";
+import { Instances, type SelectedInstance } from "./instances";
+import { Jobs } from "./jobs";
+import type { Tab } from "./navigation";
+import { Notifications, type NotificationKind, type NotificationOptions } from "./notifications";
+import { PageCache } from "./page-cache";
+import { Catalogue, initialLoader } from "./play/catalogue-store";
+import type { PlayContext, PlayState } from "./play/context";
+import { Installer } from "./play/install";
+import { GameLauncher } from "./play/launch";
+import { SettingsStore } from "./settings";
+import { Store } from "./store";
+
+export interface ShellState {
+  tab: Tab;
+  accountMenuOpen: boolean;
+}
+
+export class Launcher {
+  readonly cache: PageCache;
+  readonly notifications: Notifications;
+  readonly jobs: Jobs;
+  readonly settings: SettingsStore;
+  readonly instances: Instances;
+  readonly accounts: Accounts;
+  readonly console: GameConsole;
+  readonly consoleWindow: ConsoleWindowLink;
+  readonly play: Store<PlayState>;
+  readonly catalogue: Catalogue;
+  readonly installer: Installer;
+  readonly game: GameLauncher;
+  readonly shell = new Store<ShellState>({ tab: "play", accountMenuOpen: false });
+  readonly version = new Store<string | null>(null);
+  private unlisteners: Unlisten[] = [];
+  private disposed = false;
+  private started = false;
+
+  constructor(readonly deps: Deps) {
+    this.cache = new PageCache(() => deps.clock.now());
+    this.notifications = new Notifications(deps.clock, deps.random, {
+      notifyInfo: () => this.settings.state.get().settings?.notify_new_message !== false,
+    });
+    this.jobs = new Jobs(() => deps.clock.now());
+    this.settings = new SettingsStore(deps, {
+      saved: () => this.notify("success", "app.toast.settingsSaved"),
+      patched: (patch) => {
+        if (patch.open_launcher_on_profiles_tab !== undefined) this.setTab(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
+      },
+    });
+    this.instances = new Instances(deps, this.cache, { notify: (kind, key, values) => this.notify(kind, key, values) });
+    this.accounts = new Accounts(deps, {
+      notify: (kind, message) => this.notifications.show(kind, message),
+      text: (key) => this.t(key),
+    });
+    this.play = new Store<PlayState>({
+      loader: initialLoader((k) => deps.storage.get(k)),
+      entries: [],
+      selectedId: null,
+      loading: true,
+      installedIds: [],
+      loaderSet: [],
+      fabricProfile: null,
+      quiltProfile: null,
+      status: "idle",
+      launching: false,
+      stopping: false,
+      installing: false,
+      paused: false,
+      progress: null,
+      runningSince: null,
+    });
+    this.console = new GameConsole(deps.clock, deps.storage, deps.random, {
+      selectedId: () => this.instances.state.get().selected?.id,
+      gameRunning: () => this.play.get().status === "running",
+      launching: () => this.play.get().launching,
+      watching: () => this.consoleWatched(),
+    });
+    const ctx: PlayContext = {
+      deps,
+      state: this.play,
+      settings: this.settings,
+      instances: this.instances,
+      accounts: this.accounts,
+      console: this.console,
+      jobs: this.jobs,
+      notify: (kind, key, values, options) => this.notify(kind, key, values, options),
+      showConsole: () => this.showConsole(),
+    };
+    this.catalogue = new Catalogue(ctx);
+    this.installer = new Installer(ctx);
+    this.game = new GameLauncher(ctx);
+    this.consoleWindow = new ConsoleWindowLink(deps, this);
+  }
+
+  t = (key: string, values?: TextValues): string => translate(this.settings.state.get().language, key, values);
+
+  notify(kind: NotificationKind, key: string, values?: TextValues, options?: NotificationOptions): void {
+    this.notifications.show(kind, this.t(key, values), options);
+  }
+
+  // The console is on while the setting asks for it or a version install runs or waits.
+  consoleEnabled(): boolean {
+    const p = this.play.get();
+    return this.settings.current().show_console_on_launch || p.installing || p.paused;
+  }
+
+  consoleWatched(): boolean {
+    const c = this.console.state.get();
+    return c.detached || (this.consoleEnabled() && c.visible);
+  }
+
+  showConsole(): void {
+    this.console.state.update({ visible: true });
+    this.console.releaseHeld();
+  }
+
+  setTab(tab: Tab): void {
+    this.shell.update({ tab });
+  }
+
+  selectInstance(instance: SelectedInstance): void {
+    this.instances.select(instance);
+    this.catalogue.followInstance();
+  }
+
+  setLoader(loader: Loader): void {
+    this.catalogue.setLoader(loader);
+  }
+
+  async start(): Promise<void> {
+    if (this.started) return;
+    this.started = true;
+    const listen = async <T>(event: string, handler: (payload: T) => void) => {
+      try {
+        const off = await this.deps.events.listen<T>(event, handler);
+        if (this.disposed) off();
+        else this.unlisteners.push(off);
+      } catch (error) {
+        if (event === "game-console-line") this.deps.log("Не удалось подписаться на консоль игры:", error);
+      }
+    };
+    await Promise.all([
+      listen<ConsoleLinePayload | string>("game-console-line", (p) => this.console.receive(p)),
+      listen<GameExitPayload>("game-process-exited", (p) => this.game.exited(p)),
+      listen<PlaytimePayload>("playtime-updated", (p) => this.instances.playtime(p)),
+      listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
+    ]);
+    const settingsLoaded = this.settings.load().then(() => {
+      if (this.settings.current().open_launcher_on_profiles_tab) this.setTab("modpacks");
+    });
+    await Promise.all([
+      settingsLoaded.then(() => this.catalogue.load()),
+      this.accounts.reload(),
+      this.instances.loadSelected().then(() => this.catalogue.followInstance()),
+      this.instances.loadList(),
+    ]);
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    for (const off of this.unlisteners) off();
+    this.unlisteners = [];
+    this.notifications.dispose();
+    this.settings.dispose();
+    this.console.dispose();
+    this.consoleWindow.dispose();
+  }
+
+  private progress(payload: DownloadProgress): void {
+    if (!payload || typeof payload !== "object") return;
+    this.play.update({ progress: payload });
+    if (typeof payload.version_id === "string") this.jobs.setPercent(`version:${payload.version_id}`, payload.percent ?? null);
+  }
+}

@@ -1,0 +1,64 @@
+// The dependencies of a real page: the launcher's bridge, the webview's local storage and timers.
+import { callNative } from "../bridge/commands";
+import { emit, listen } from "../bridge/event";
+import { createWebviewWindow, getWindow } from "../bridge/window";
+import type { Deps, KeyValueStorage } from "./deps";
+
+export function browserStorage(): KeyValueStorage {
+  return {
+    get(key) {
+      try {
+        return window.localStorage.getItem(key);
+      } catch {
+        return null;
+      }
+    },
+    set(key, value) {
+      try {
+        window.localStorage.setItem(key, value);
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    remove(key) {
+      try {
+        window.localStorage.removeItem(key);
+      } catch {
+        // Storage that cannot be used is ignored.
+      }
+    },
+  };
+}
+
+export function pageDeps(): Deps {
+  return {
+    call: callNative,
+    events: {
+      listen: (event, handler) => listen(event, (e) => handler(e.payload as never)),
+      emit: (event, payload) => emit(event, payload),
+    },
+    storage: browserStorage(),
+    clock: {
+      now: () => Date.now(),
+      setTimeout: (run, ms) => window.setTimeout(run, ms),
+      clearTimeout: (id) => window.clearTimeout(id),
+    },
+    random: Math.random,
+    log: (message, error) => console.error(message, error),
+    windows: {
+      exists: async (label) => (await getWindow(label)) !== null,
+      focus: async (label) => {
+        await (await getWindow(label))?.setFocus();
+      },
+      close: async (label) => {
+        await (await getWindow(label))?.close();
+      },
+      create: async (label, o) => {
+        await createWebviewWindow(label, { ...o, resizable: true, decorations: true, center: true, focus: true });
+      },
+    },
+    pageUrl: () => window.location.href,
+    browserLanguage: () => navigator.language,
+  };
+}

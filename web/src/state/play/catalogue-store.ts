@@ -1,0 +1,114 @@
+// Loading the catalogue for the chosen loader, remembering the choice, and following the
+// selected instance.
+import { errorText } from "../../bridge/core";
+import type { CatalogueEntry, Loader } from "../../bridge/records";
+import { entryForInstance, isLoader, LOADER_KEY, versionKey } from "./catalogue";
+import type { PlayContext } from "./context";
+
+export function initialLoader(get: (key: string) => string | null): Loader {
+  const stored = get(LOADER_KEY);
+  return isLoader(stored) ? stored : "vanilla";
+}
+
+const LOAD_FAILED_KEYS: Partial<Record<Loader, string>> = {
+  forge: "app.errors.forgeVersionsLoadFailed",
+  neoforge: "app.errors.neoforgeVersionsLoadFailed",
+};
+
+export class Catalogue {
+  private loadRun = 0;
+
+  constructor(private readonly ctx: PlayContext) {}
+
+  async load(): Promise<void> {
+    const { deps, state } = this.ctx;
+    const run = ++this.loadRun;
+    const loader = state.get().loader;
+    state.update({ loading: true });
+    try {
+      const installedIds = await deps.call("list_installed_versions");
+      const settings = this.ctx.settings.state.get().settings;
+      let entries: CatalogueEntry[];
+      if (loader === "forge") entries = await deps.call("fetch_forge_versions");
+      else if (loader === "neoforge") entries = await deps.call("fetch_neoforge_versions");
+      else {
+        entries = await deps.call("fetch_versions_for_loader", {
+          loader,
+          showSnapshots: settings?.show_snapshots ?? false,
+          showAlpha: settings?.show_alpha_versions ?? false,
+        });
+      }
+      let loaderSet: string[] = [];
+      if (loader === "fabric") loaderSet = await deps.call("list_installed_fabric_game_versions").catch(() => []);
+      if (loader === "quilt") loaderSet = await deps.call("list_installed_quilt_game_versions").catch(() => []);
+      if (run !== this.loadRun) return;
+      const wanted = deps.storage.get(versionKey(loader));
+      const selected = entries.find((e) => e.id === wanted) ?? entries[0];
+      state.update({ installedIds, entries, loaderSet, selectedId: selected?.id ?? null });
+    } catch (error) {
+      if (run !== this.loadRun) return;
+      deps.log("Не удалось загрузить список версий:", error);
+      this.ctx.notify("error", LOAD_FAILED_KEYS[loader] ?? "app.errors.versionsLoadFailed", { msg: errorText(error) });
+      state.update({ entries: [], selectedId: null, loaderSet: [] });
+    }
+    if (run === this.loadRun) state.update({ loading: false });
+    this.followInstance();
+    await this.refreshLoaderProfile();
+  }
+
+  setLoader(loader: Loader): void {
+    if (loader === this.ctx.state.get().loader) return;
+    this.ctx.deps.storage.set(LOADER_KEY, loader);
+    this.ctx.state.update({ loader, entries: [], selectedId: null, fabricProfile: null, quiltProfile: null });
+    void this.load();
+  }
+
+  select(id: string): void {
+    const { state, deps, instances } = this.ctx;
+    state.update({ selectedId: id });
+    if (!instances.state.get().selected) deps.storage.set(versionKey(state.get().loader), id);
+    void this.refreshLoaderProfile();
+  }
+
+  // With an instance selected, the loader and the entry follow it.
+  followInstance(): void {
+    const instance = this.ctx.instances.state.get().selected;
+    const s = this.ctx.state.get();
+    if (!instance || s.entries.length === 0) return;
+    if (isLoader(instance.loader) && instance.loader !== s.loader) {
+      this.ctx.deps.storage.set(LOADER_KEY, instance.loader);
+      this.ctx.state.update({ loader: instance.loader, entries: [], selectedId: null });
+      void this.load();
+      return;
+    }
+    const entry = entryForInstance(s.entries, instance);
+    if (entry && entry.id !== s.selectedId) {
+      this.ctx.state.update({ selectedId: entry.id });
+      void this.refreshLoaderProfile();
+    }
+  }
+
+  async refreshLoaderProfile(): Promise<void> {
+    const { state, deps } = this.ctx;
+    const s = state.get();
+    const entry = s.entries.find((e) => e.id === s.selectedId);
+    if (!entry || (s.loader !== "fabric" && s.loader !== "quilt") || entry.forge_build || entry.neoforge_build) {
+      state.update({ fabricProfile: null, quiltProfile: null });
+      return;
+    }
+    const command = s.loader === "fabric" ? "get_installed_fabric_profile_id" : "get_installed_quilt_profile_id";
+    try {
+      const id = await deps.call(command, { gameVersion: entry.id, loaderVersion: null });
+      const now = state.get();
+      if (now.selectedId !== entry.id || now.loader !== s.loader) return;
+      const loaderSet = id && !now.loaderSet.includes(entry.id) ? [...now.loaderSet, entry.id] : now.loaderSet;
+      state.update({
+        fabricProfile: s.loader === "fabric" ? (id ?? null) : null,
+        quiltProfile: s.loader === "quilt" ? (id ?? null) : null,
+        loaderSet,
+      });
+    } catch {
+      state.update({ fabricProfile: null, quiltProfile: null });
+    }
+  }
+}

@@ -1,0 +1,47 @@
+// What the play logic reads and calls around it, bundled so its parts share one view.
+import type { DownloadProgress, CatalogueEntry, Loader } from "../../bridge/records";
+import type { TextValues } from "../../i18n";
+import type { Accounts } from "../accounts";
+import type { GameConsole } from "../console/console";
+import type { Deps } from "../deps";
+import type { Instances } from "../instances";
+import type { Jobs } from "../jobs";
+import type { NotificationKind, NotificationOptions } from "../notifications";
+import type { SettingsStore } from "../settings";
+import { Store } from "../store";
+
+export type GameStatus = "idle" | "running" | "stopped" | "crashed";
+
+export interface PlayState {
+  loader: Loader;
+  entries: CatalogueEntry[];
+  selectedId: string | null;
+  loading: boolean;
+  installedIds: string[];
+  loaderSet: string[];
+  fabricProfile: string | null;
+  quiltProfile: string | null;
+  status: GameStatus;
+  launching: boolean;
+  stopping: boolean;
+  installing: boolean;
+  paused: boolean;
+  progress: DownloadProgress | null;
+  runningSince: number | null;
+}
+
+export interface PlayContext {
+  deps: Deps;
+  state: Store<PlayState>;
+  settings: SettingsStore;
+  instances: Instances;
+  accounts: Accounts;
+  console: GameConsole;
+  jobs: Jobs;
+  notify(kind: NotificationKind, key: string, values?: TextValues, options?: NotificationOptions): void;
+  showConsole(): void;
+}
+
+export function selectedEntry(state: PlayState): CatalogueEntry | undefined {
+  return state.entries.find((e) => e.id === state.selectedId);
+}

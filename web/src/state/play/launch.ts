@@ -1,0 +1,125 @@
+// Launching, stopping and the end of a game started from this window.
+import { errorText } from "../../bridge/core";
+import type { GameExitPayload } from "../../bridge/records";
+import { INSTALL_TARGET } from "../console/records";
+import type { SelectedInstance } from "../instances";
+import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
+import { selectedEntry, type PlayContext } from "./context";
+
+export const EARLY_EXIT_MS = 5000;
+const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
+
+export class GameLauncher {
+  private launchedHere = false;
+  private launchTime = 0;
+
+  constructor(private readonly ctx: PlayContext) {}
+
+  // The primary button: stop a running game, launch an installed version, else install it.
+  primaryAction(install: () => void): void {
+    const s = this.ctx.state.get();
+    const entry = selectedEntry(s);
+    if (!entry || s.installing || s.launching || s.stopping) return;
+    if (!isInstalled(s, entry)) install();
+    else if (s.status === "running") void this.stop();
+    else void this.launch();
+  }
+
+  async launch(): Promise<void> {
+    const { state, deps } = this.ctx;
+    try {
+      await this.ctx.accounts.saveNicknameForLaunch();
+      const s = state.get();
+      const entry = selectedEntry(s);
+      if (!entry) return;
+      const versionId = launchVersionId(s, entry);
+      const versionUrl = launchVersionUrl(s.loader, entry);
+      let instanceId = this.ctx.instances.state.get().selected?.id;
+      if (!instanceId) instanceId = (await deps.call("get_selected_profile").catch(() => null))?.id;
+      await this.start(instanceId, versionId, versionUrl);
+    } catch (error) {
+      this.failed(error);
+    }
+  }
+
+  async quickLaunch(instance: SelectedInstance): Promise<void> {
+    const { deps } = this.ctx;
+    try {
+      this.ctx.instances.select(instance);
+      const plan = quickLaunchVersion(instance);
+      let versionId = plan.plain;
+      if (plan.needs) {
+        const command = plan.needs === "fabric" ? "get_installed_fabric_profile_id" : "get_installed_quilt_profile_id";
+        const found = await deps.call(command, {
+          gameVersion: instance.game_version,
+          loaderVersion: instance.loader_version?.trim() || null,
+        });
+        if (!found) throw this.ctx.settings.translate(`app.pinnedProfiles.${plan.needs}NotInstalled`);
+        versionId = found;
+      }
+      await this.start(instance.id, versionId!, null);
+    } catch (error) {
+      this.failed(error);
+    }
+  }
+
+  async stop(): Promise<void> {
+    const { state, deps } = this.ctx;
+    if (state.get().status !== "running" || state.get().stopping) return;
+    state.update({ stopping: true });
+    try {
+      await deps.call("stop_game");
+      this.launchedHere = false;
+      state.update({ status: "stopped", runningSince: null });
+    } catch (error) {
+      deps.log("Ошибка остановки игры:", error);
+      this.ctx.notify("error", "app.errors.stopError", { msg: errorText(error) });
+    }
+    state.update({ stopping: false });
+  }
+
+  exited(payload: GameExitPayload | null): void {
+    if (!this.launchedHere) return;
+    const { state, deps } = this.ctx;
+    const console = this.ctx.console;
+    console.releaseHeld();
+    this.launchedHere = false;
+    console.target = undefined;
+    const elapsed = deps.clock.now() - this.launchTime;
+    const code = typeof payload?.exit_code === "number" ? payload.exit_code : null;
+    if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
+    else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
+    if (state.get().status === "running") {
+      const last = console.lastRawLine.toLowerCase();
+      state.update({ status: CRASH_WORDS.some((w) => last.includes(w)) ? "crashed" : "stopped", runningSince: null });
+    }
+    console.scheduleWrite();
+  }
+
+  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null): Promise<void> {
+    const { state, deps } = this.ctx;
+    const console = this.ctx.console;
+    // A version launched without an instance still gets a console: its lines go to the same
+    // place as install lines, instead of being dropped for want of an owner.
+    const target = instanceId ?? INSTALL_TARGET;
+    console.target = target;
+    console.startSession(target);
+    if (this.ctx.settings.current().show_console_on_launch) this.ctx.showConsole();
+    state.update({ launching: true });
+    console.releaseHeld();
+    try {
+      await deps.call("launch_game", { versionId, versionUrl });
+      this.launchedHere = true;
+      this.launchTime = deps.clock.now();
+      state.update({ status: "running", runningSince: this.launchTime });
+    } finally {
+      state.update({ launching: false });
+    }
+  }
+
+  private failed(error: unknown): void {
+    this.ctx.console.target = undefined;
+    this.ctx.deps.log("Ошибка запуска игры:", error);
+    this.ctx.notify("error", "app.errors.launchError", { msg: errorText(error) });
+  }
+}

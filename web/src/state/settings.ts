@@ -1,0 +1,163 @@
+// The launcher settings as the page holds them, their loads and their debounced saves, and the
+// interface language.
+import type { Settings } from "../bridge/records";
+import { browserLanguage, isSupportedLanguage, LANGUAGE_STORAGE_KEY, storedLanguage, translate, type Language, type TextValues } from "../i18n";
+import { errorText } from "../bridge/core";
+import type { Deps } from "./deps";
+import { FALLBACK_SETTINGS, splitPatch, type SettingsPatch } from "./settings-record";
+import { Store } from "./store";
+
+export const SAVE_DEBOUNCE_MS = 200;
+const ONBOARDING_DONE_KEY = "quarnelapp:onboarding_completed";
+
+export interface SettingsState {
+  // The record shown: launcher-wide, or an instance's effective record on the settings screen.
+  settings: Settings | null;
+  language: Language;
+  // True once the first record arrived (or its load failed).
+  ready: boolean;
+}
+
+export interface SettingsHooks {
+  saved(patch: SettingsPatch): void;
+  patched(patch: SettingsPatch): void;
+}
+
+export class SettingsStore {
+  readonly state: Store<SettingsState>;
+  // The launcher-wide record from `get_settings` plus launcher-wide edits: the only record that
+  // `set_settings` ever receives, so no instance's overrides become everyone's defaults.
+  private launcher: Settings | null = null;
+  private saving = false;
+  private generation = 0;
+  private timer: number | undefined;
+  private languageDecided = false;
+
+  constructor(
+    private readonly deps: Deps,
+    private readonly hooks: SettingsHooks,
+  ) {
+    this.state = new Store<SettingsState>({
+      settings: null,
+      language: storedLanguage(deps.storage) ?? "ru",
+      ready: false,
+    });
+  }
+
+  translate(key: string, values?: TextValues): string {
+    return translate(this.state.get().language, key, values);
+  }
+
+  current(): Settings {
+    return this.state.get().settings ?? FALLBACK_SETTINGS;
+  }
+
+  async load(profileId?: string): Promise<void> {
+    if (this.saving) return;
+    const generation = this.generation;
+    try {
+      const record = profileId
+        ? await this.deps.call("get_effective_settings", { profileId })
+        : await this.deps.call("get_settings");
+      if (this.generation !== generation || this.saving) return;
+      if (!profileId) this.launcher = record;
+      let shown = record;
+      const stored = storedLanguage(this.deps.storage);
+      if (stored && stored !== record.interface_language) {
+        shown = { ...record, interface_language: stored };
+        this.launcher = { ...(this.launcher ?? record), interface_language: stored };
+        this.sendQuietly();
+      }
+      this.state.update({ settings: shown });
+    } catch (error) {
+      this.deps.log("Не удалось загрузить настройки:", error);
+    }
+    this.decideLanguageOnce();
+    if (!this.state.get().ready) this.state.update({ ready: true });
+  }
+
+  save(patch: SettingsPatch, profileId?: string): void {
+    const merged = { ...this.current(), ...patch };
+    this.state.update({ settings: merged });
+    this.hooks.patched(patch);
+    const { instance, launcher } = splitPatch(patch);
+    if (profileId && Object.keys(instance).length > 0) {
+      this.deps
+        .call("update_profile_settings", { id: profileId, patch: instance })
+        .then(() => this.hooks.saved(instance))
+        .catch((error) => this.deps.log("Не удалось сохранить настройки:", errorText(error)));
+      if (Object.keys(launcher).length === 0) return;
+      this.mergeLauncher(launcher);
+      this.sendNow(launcher);
+      return;
+    }
+    this.mergeLauncher(profileId ? launcher : patch);
+    this.saving = true;
+    const generation = ++this.generation;
+    if (this.timer !== undefined) this.deps.clock.clearTimeout(this.timer);
+    this.timer = this.deps.clock.setTimeout(() => {
+      this.timer = undefined;
+      if (generation !== this.generation) return;
+      this.send(generation, patch);
+    }, SAVE_DEBOUNCE_MS);
+  }
+
+  setLanguage(language: Language): void {
+    this.state.update({ language });
+    this.deps.storage.set(LANGUAGE_STORAGE_KEY, language);
+    this.save({ interface_language: language });
+  }
+
+  dispose(): void {
+    if (this.timer !== undefined) this.deps.clock.clearTimeout(this.timer);
+  }
+
+  private mergeLauncher(patch: SettingsPatch): void {
+    this.launcher = { ...(this.launcher ?? this.state.get().settings ?? FALLBACK_SETTINGS), ...patch };
+  }
+
+  private sendNow(patch: SettingsPatch): void {
+    this.saving = true;
+    this.send(++this.generation, patch);
+  }
+
+  private send(generation: number, patch: SettingsPatch): void {
+    const record = this.launcher ?? FALLBACK_SETTINGS;
+    this.deps
+      .call("set_settings", { settings: record })
+      .then(() => {
+        if (generation === this.generation) this.saving = false;
+        const keys = Object.keys(patch);
+        if (!(keys.length === 1 && keys[0] === "interface_language")) this.hooks.saved(patch);
+      })
+      .catch((error) => {
+        this.saving = false;
+        this.deps.log("Не удалось сохранить настройки:", errorText(error));
+      });
+  }
+
+  private sendQuietly(): void {
+    if (!this.launcher) return;
+    this.deps.call("set_settings", { settings: this.launcher }).catch(() => {});
+  }
+
+  private decideLanguageOnce(): void {
+    if (this.languageDecided) return;
+    this.languageDecided = true;
+    const record = this.state.get().settings;
+    const stored = storedLanguage(this.deps.storage);
+    const language: Language =
+      stored ??
+      (isSupportedLanguage(record?.interface_language) ? record.interface_language : browserLanguage(this.deps.browserLanguage()));
+    const onboarded = record?.onboarding_completed === true || this.deps.storage.get(ONBOARDING_DONE_KEY) === "1";
+    if (onboarded) this.deps.storage.set(LANGUAGE_STORAGE_KEY, language);
+    this.state.update({ language });
+    if (record && language !== record.interface_language) {
+      this.state.update({ settings: { ...record, interface_language: language } });
+      if (this.launcher) {
+        this.launcher = { ...this.launcher, interface_language: language };
+        this.sendQuietly();
+      }
+    }
+  }
+}

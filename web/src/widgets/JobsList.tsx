@@ -1,0 +1,31 @@
+import { useT, useLauncher } from "../shell/launcher-context";
+import { jobPercentText } from "../state/jobs";
+import { useStore } from "../state/react";
+
+export function JobsList() {
+  const { jobs } = useLauncher();
+  const t = useT();
+  const list = useStore(jobs.list);
+  if (list.length === 0) return null;
+  return (
+    <div className="fixed bottom-4 right-4 z-40 flex w-[min(20rem,calc(100vw-2rem))] flex-col gap-2" data-testid="jobs">
+      {list.map((job) => {
+        const percent = Math.round(Math.min(100, Math.max(0, job.percent ?? 0)));
+        return (
+          <div key={job.id} className="glass-popover px-3 py-2.5" data-testid="job">
+            <div className="flex items-center justify-between gap-2">
+              <span className="truncate text-sm font-semibold">{job.label}</span>
+              <span className="ui-caption shrink-0">{job.status === "paused" ? t("app.downloads.paused") : t(`app.downloads.kind.${job.kind}`)}</span>
+            </div>
+            <div className="mt-2 flex items-center gap-2">
+              <div className="h-1.5 flex-1 overflow-hidden rounded-full bg-white/10">
+                <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+              </div>
+              <span className="ui-caption w-16 shrink-0 text-right">{jobPercentText(job.percent) ?? t("app.downloads.preparing")}</span>
+            </div>
+          </div>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+import type { ChangeEvent, ComponentProps } from "react";
+
+const NOT_CLEARABLE = new Set(["checkbox", "radio", "file", "range", "hidden", "button", "submit", "reset", "image", "color"]);
+
+export interface TextInputProps extends ComponentProps<"input"> {
+  pill?: boolean;
+  clearable?: boolean;
+  clearLabel?: string;
+}
+
+export function ClearButton({ value, onClear, disabled, label = "Clear" }: { value: string; onClear(): void; disabled?: boolean; label?: string }) {
+  if (!value || disabled) return null;
+  return (
+    <button type="button" tabIndex={-1} aria-label={label} title={label} onMouseDown={(e) => e.preventDefault()} onClick={onClear} className="absolute right-2 top-1/2 -translate-y-1/2 opacity-60 hover:opacity-100">
+      <img src="/launcher-assets/toggle_close.png" alt="" className="h-4 w-4" />
+    </button>
+  );
+}
+
+export function TextInput({ pill, clearable = true, clearLabel, className = "", ...props }: TextInputProps) {
+  const value = typeof props.value === "string" ? props.value : "";
+  const canClear = clearable && !NOT_CLEARABLE.has(props.type ?? "text") && !props.disabled && !props.readOnly && props.onChange !== undefined;
+  const clear = () => props.onChange?.({ target: { value: "" }, currentTarget: { value: "" } } as ChangeEvent<HTMLInputElement>);
+  return (
+    <div className="relative">
+      <input {...props} className={`glass-control w-full px-3 py-2 pr-8 text-sm text-white outline-none placeholder:text-white/35 focus:border-white/25 ${pill ? "rounded-full" : ""} ${className}`} />
+      {canClear && <ClearButton value={value} onClear={clear} label={clearLabel} />}
+    </div>
+  );
+}

@@ -1,0 +1,51 @@
+// Installed into the page before its scripts: a stand-in for the launcher window's bridge. It
+// records every call, answers from a table the test fills, can hold a call until the test
+// releases it, and sends events to the page.
+(() => {
+  const events = new EventTarget();
+  const answers = new Map();
+  const held = new Map();
+  const fake = {
+    calls: [],
+    answer(cmd, reply) {
+      answers.set(cmd, reply);
+    },
+    hold(cmd) {
+      held.set(cmd, []);
+    },
+    release(cmd, reply) {
+      const waiting = held.get(cmd) ?? [];
+      held.delete(cmd);
+      for (const resolve of waiting) resolve(JSON.stringify(reply));
+    },
+    emit(event, payload) {
+      events.dispatchEvent(new CustomEvent(event, { detail: payload }));
+    },
+    called(cmd) {
+      return fake.calls.filter((c) => c.cmd === cmd);
+    },
+  };
+  const defaults = {
+    "plugin:app|version": { ok: true, value: "3.2.12" },
+    "plugin:window|get_all_windows": { ok: true, value: ["main"] },
+  };
+  window.__fake = fake;
+  window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, events };
+  window.webkit = {
+    messageHandlers: {
+      quarnel: {
+        postMessage(message) {
+          const call = JSON.parse(message);
+          fake.calls.push({ cmd: call.cmd, args: call.args });
+          if (call.cmd === "plugin:event|emit") {
+            setTimeout(() => fake.emit(call.args.event, call.args.payload), 0);
+            return Promise.resolve(JSON.stringify({ ok: true, value: null }));
+          }
+          if (held.has(call.cmd)) return new Promise((resolve) => held.get(call.cmd).push(resolve));
+          const reply = answers.get(call.cmd) ?? defaults[call.cmd] ?? { ok: false, error: `Command ${call.cmd} not found` };
+          return Promise.resolve(JSON.stringify(reply));
+        },
+      },
+    },
+  };
+})();

@@ -1,0 +1,118 @@
+// Drives Debian's chromium against the built page, served from a loopback HTTP server, with the
+// fake bridge installed before the page's own scripts.
+import { createServer, type Server } from "node:http";
+import { readFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { extname, join, normalize } from "node:path";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+
+const DIST = join(import.meta.dirname, "..", "..", "dist");
+const TYPES: Record<string, string> = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".png": "image/png",
+  ".jpg": "image/jpeg",
+  ".svg": "image/svg+xml",
+  ".mp3": "audio/mpeg",
+};
+
+export const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export interface Harness {
+  url: string;
+  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string }): Promise<Page>;
+  close(): Promise<void>;
+}
+
+function serve(): Promise<{ server: Server; url: string }> {
+  const server = createServer(async (req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
+    let file = normalize(join(DIST, path));
+    if (!file.startsWith(DIST) || !existsSync(file) || path === "/") file = join(DIST, "index.html");
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    const address = server.address();
+    resolve({ server, url: `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/` });
+  }));
+}
+
+export async function startHarness(): Promise<Harness> {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
+  const { server, url } = await serve();
+  const bridge = await readFile(join(import.meta.dirname, "fake-bridge.js"), "utf8");
+  const opened: { context: BrowserContext; profile: string }[] = [];
+  return {
+    url,
+    // Each page gets a browser of its own with an empty profile, so storage starts empty.
+    async open(answers, options = {}) {
+      const profile = mkdtempSync(join(tmpdir(), "quarnel-chromium-"));
+      const context = await chromium.launchPersistentContext(profile, {
+        executablePath: "/usr/bin/chromium",
+        args: CHROMIUM_ARGS,
+        viewport: { width: 1280, height: 720 },
+        locale: "ru-RU",
+      });
+      opened.push({ context, profile });
+      await context.addInitScript(bridge);
+      await context.addInitScript(
+        ({ answers, storage }) => {
+          const fake = (window as unknown as { __fake: { answer(c: string, r: unknown): void } }).__fake;
+          for (const [cmd, reply] of Object.entries(answers)) fake.answer(cmd, reply);
+          for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
+        },
+        { answers, storage: options.storage ?? {} },
+      );
+      const page = context.pages()[0] ?? (await context.newPage());
+      await page.goto(url + (options.query ?? ""));
+      return page;
+    },
+    async close() {
+      for (const { context, profile } of opened) {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+      }
+      server.close();
+    },
+  };
+}
+export const ok = (value: unknown = null) => ({ ok: true, value });
+export const fail = (error: string) => ({ ok: false, error });
+
+type FakeWindow = {
+  __fake: {
+    calls: { cmd: string; args: Record<string, unknown> }[];
+    answer(cmd: string, reply: unknown): void;
+    hold(cmd: string): void;
+    release(cmd: string, reply: unknown): void;
+    emit(event: string, payload: unknown): void;
+  };
+};
+
+export const calls = (page: Page, cmd: string) =>
+  page.evaluate((cmd) => (window as unknown as FakeWindow).__fake.calls.filter((c) => c.cmd === cmd).map((c) => c.args), cmd);
+export const answer = (page: Page, cmd: string, reply: unknown) =>
+  page.evaluate(([cmd, reply]) => (window as unknown as FakeWindow).__fake.answer(cmd as string, reply), [cmd, reply] as const);
+export const hold = (page: Page, cmd: string) => page.evaluate((cmd) => (window as unknown as FakeWindow).__fake.hold(cmd), cmd);
+export const release = (page: Page, cmd: string, reply: unknown) =>
+  page.evaluate(([cmd, reply]) => (window as unknown as FakeWindow).__fake.release(cmd as string, reply), [cmd, reply] as const);
+export const emitEvent = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([event, payload]) => (window as unknown as FakeWindow).__fake.emit(event as string, payload), [event, payload] as const);

@@ -1,0 +1,83 @@
+// Deps for store tests: a manual clock, a memory storage, and native calls answered by handlers
+// (a handler may return a promise the test settles later).
+import type { Deps } from "../src/state/deps";
+
+export interface Recorded {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export class ManualClock {
+  time = 1_000_000;
+  private timers = new Map<number, { at: number; run: () => void }>();
+  private next = 1;
+  now = () => this.time;
+  setTimeout = (run: () => void, ms: number) => {
+    const id = this.next++;
+    this.timers.set(id, { at: this.time + ms, run });
+    return id;
+  };
+  clearTimeout = (id: number) => void this.timers.delete(id);
+  advance(ms: number): void {
+    const end = this.time + ms;
+    for (;;) {
+      const due = [...this.timers.entries()].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+      if (!due) break;
+      this.timers.delete(due[0]);
+      this.time = due[1].at;
+      due[1].run();
+    }
+    this.time = end;
+  }
+}
+
+export function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, storage: Record<string, string> = {}) {
+  const calls: Recorded[] = [];
+  const clock = new ManualClock();
+  const store = new Map(Object.entries(storage));
+  const listeners = new Map<string, ((p: unknown) => void)[]>();
+  const logs: string[] = [];
+  const deps: Deps = {
+    call: (async (cmd: string, args?: Record<string, unknown>) => {
+      calls.push({ cmd, args: args ?? {} });
+      const h = handlers[cmd];
+      if (h === undefined) throw `Command ${cmd} not found`;
+      return typeof h === "function" ? await (h as Handler)(args ?? {}) : h;
+    }) as Deps["call"],
+    events: {
+      listen: async (event, handler) => {
+        listeners.set(event, [...(listeners.get(event) ?? []), handler as (p: unknown) => void]);
+        return () => listeners.set(event, (listeners.get(event) ?? []).filter((h) => h !== handler));
+      },
+      emit: async () => {},
+    },
+    storage: {
+      get: (k) => store.get(k) ?? null,
+      set: (k, v) => (store.set(k, v), true),
+      remove: (k) => void store.delete(k),
+    },
+    clock,
+    random: () => 0.5,
+    log: (message) => void logs.push(message),
+    windows: { exists: async () => false, focus: async () => {}, close: async () => {}, create: async () => {} },
+    pageUrl: () => "http://page/index.html",
+    browserLanguage: () => "pt-BR",
+  };
+  const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
+  const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+  return { deps, calls, named, clock, store, emit, logs, handlers };
+}
+
+export const settle = () => new Promise((r) => setTimeout(r, 0));

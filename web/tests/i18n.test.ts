@@ -1,0 +1,81 @@
+import { describe, expect, it } from "vitest";
+import { de } from "../src/i18n/de";
+import { en } from "../src/i18n/en";
+import { es } from "../src/i18n/es";
+import { ru } from "../src/i18n/ru";
+import { browserLanguage, fillPlaceholders, formatPlaytimeLong, formatPlaytimeShort, formatSize, localeTag, translate } from "../src/i18n";
+
+function leaves(node: unknown, prefix = ""): Map<string, string> {
+  const out = new Map<string, string>();
+  for (const [key, value] of Object.entries(node as Record<string, unknown>)) {
+    const path = prefix ? `${prefix}.${key}` : key;
+    if (typeof value === "string") out.set(path, value);
+    else for (const [k, v] of leaves(value, path)) out.set(k, v);
+  }
+  return out;
+}
+const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
+
+describe("dictionaries", () => {
+  const reference = leaves(ru);
+  for (const [code, dictionary] of Object.entries({ en, de, es })) {
+    it(`${code} has every Russian key with the same placeholders and nothing else`, () => {
+      const other = leaves(dictionary);
+      for (const [key, text] of reference) {
+        expect(other.has(key), `${code} lacks ${key}`).toBe(true);
+        expect(placeholders(other.get(key)!), `${code} ${key}`).toEqual(placeholders(text));
+      }
+      expect([...other.keys()].filter((k) => !reference.has(k))).toEqual([]);
+    });
+  }
+});
+
+describe("translate", () => {
+  it.each([
+    ["fr", "common.yes", undefined, "Да"],
+    ["en", "no.such.key", undefined, "no.such.key"],
+    ["en", "common", undefined, "common"],
+    ["en", "common.format.modsCount", { count: null }, "Mods: "],
+    ["en", "common.format.modsCount", undefined, "Mods: {{count}}"],
+    ["de", "app.errors.launchError", { msg: "x" }, "Startfehler: x"],
+    ["ru", "app.gameConsole.windowTitle", { name: "Мир" }, 'Консоль "Мир"'],
+  ])("%s %s", (language, key, values, text) => {
+    expect(translate(language, key, values as Record<string, unknown> | undefined)).toBe(text);
+  });
+
+  it("leaves placeholders that are not words", () => {
+    expect(fillPlaceholders("{{a-b}} {{x}} {{y}}", { x: 1, y: undefined })).toBe("{{a-b}} 1 ");
+  });
+});
+
+describe("formats", () => {
+  it.each([
+    [0, undefined, "0 MB"],
+    [0, "bytes", "0 B"],
+    [Number.NaN, undefined, "0 MB"],
+    [1023, undefined, "1023 B"],
+    [1024, undefined, "1.0 KB"],
+    [1572864, undefined, "1.5 MB"],
+    [5 * 1024 ** 4, undefined, "5120.0 GB"],
+  ])("size %s", (bytes, zeroAt, text) => {
+    expect(formatSize("en", bytes, zeroAt as "bytes" | undefined)).toBe(text);
+  });
+
+  it.each([
+    [59, "0m", "0m 59s"],
+    [3599, "59m", "59m 59s"],
+    [3600, "1h 0m", "1h"],
+    [3660, "1h 1m", "1h 1m"],
+    [90061, "25h 1m", "1d 1h 1m"],
+    [0, "0m", "0m 0s"],
+    [-5, "0m", "0m 0s"],
+  ])("play time %s", (seconds, short, long) => {
+    expect(formatPlaytimeShort("en", seconds)).toBe(short);
+    expect(formatPlaytimeLong("en", seconds)).toBe(long);
+  });
+
+  it("maps languages to locales and browsers to languages", () => {
+    expect(["ru", "de", "es", "en", "fr"].map(localeTag)).toEqual(["ru-RU", "de-DE", "es-ES", "en-US", "en-US"]);
+    expect(["de-AT", "es", "en-GB", "pt-BR", undefined].map(browserLanguage)).toEqual(["de", "es", "en", "ru", "ru"]);
+  });
+});

@@ -1,0 +1,118 @@
+// The play logic's state transitions through a fake bridge: install runs, pause, resume and
+// cancel, launch and exit.
+import { describe, expect, it } from "vitest";
+import { Launcher } from "../src/state/launcher";
+import { FALLBACK_SETTINGS } from "../src/state/settings-record";
+import { deferred, fakeDeps, settle } from "./fake-deps";
+
+const VERSION = { id: "1.21.1", version_type: "release", url: "http://v/1.21.1.json", release_time: "" };
+
+async function started(handlers: Record<string, unknown> = {}) {
+  const world = fakeDeps({
+    get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: true },
+    set_settings: null,
+    list_launcher_accounts: [],
+    get_profile: { nickname: "Alex", ms_access_token: "t" },
+    get_selected_profile: null,
+    get_profiles: [],
+    list_installed_versions: [],
+    fetch_versions_for_loader: [VERSION],
+    reset_download_cancel: null,
+    cancel_download: null,
+    ...handlers,
+  });
+  const launcher = new Launcher(world.deps);
+  await launcher.start();
+  return { ...world, launcher };
+}
+
+describe("install runs", () => {
+  it("a run that ends after its cancel does not clear a newer run", async () => {
+    const runs = [deferred<null>(), deferred<null>()];
+    let n = 0;
+    const { launcher } = await started({ install_version: () => runs[n++].promise });
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.cancel();
+    expect(launcher.play.get().installing).toBe(false);
+    void launcher.installer.install();
+    await settle();
+    expect(launcher.play.get().installing).toBe(true);
+    runs[0].reject("Загрузка отменена");
+    await settle();
+    expect(launcher.play.get().installing).toBe(true);
+    expect(launcher.jobs.list.get().map((j) => j.id)).toEqual(["version:1.21.1"]);
+    expect(launcher.notifications.state.get().toasts.filter((t) => t.kind === "error")).toEqual([]);
+    runs[1].resolve(null);
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ installing: false, paused: false, installedIds: ["1.21.1"] });
+    expect(launcher.jobs.list.get()).toEqual([]);
+  });
+
+  it("a cancel made while paused does not silence the next install's failure", async () => {
+    const first = deferred<null>();
+    let n = 0;
+    const { launcher } = await started({ install_version: () => (n++ === 0 ? first.promise : Promise.reject("disk full")) });
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.pause();
+    first.reject("Загрузка отменена");
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ installing: false, paused: true });
+    expect(launcher.jobs.list.get()[0].status).toBe("paused");
+    launcher.installer.cancel();
+    expect(launcher.play.get().paused).toBe(false);
+    expect(launcher.jobs.list.get()).toEqual([]);
+    await launcher.installer.install();
+    const errors = launcher.notifications.state.get().centre.filter((i) => i.kind === "error").map((i) => i.message);
+    expect(errors).toEqual(["Ошибка установки: disk full"]);
+  });
+});
+
+describe("launch and exit", () => {
+  it.each([
+    [1, 60_000, "error", "(код 1)", "stopped"],
+    [0, 3_000, "warning", "(код 0)", "stopped"],
+    [0, 60_000, null, null, "stopped"],
+  ])("exit code %s after %s ms", async (code, after, kind, text, status) => {
+    const { launcher, clock, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    await launcher.game.launch();
+    expect(launcher.play.get().status).toBe("running");
+    clock.advance(after);
+    emit("game-process-exited", { exit_code: code });
+    expect(launcher.play.get().status).toBe(status);
+    const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error" || i.kind === "warning");
+    expect(shown.map((i) => i.kind)).toEqual(kind ? [kind] : []);
+    if (text) expect(shown[0].message).toContain(text);
+  });
+
+  it("a last line with Exception turns the exit into a crash, and an exit of another window's game is ignored", async () => {
+    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    emit("game-process-exited", { exit_code: 1 });
+    expect(launcher.notifications.state.get().centre).toHaveLength(0);
+    await launcher.game.launch();
+    emit("game-console-line", { line: "java.lang.IllegalStateException: boom", source: "stderr" });
+    emit("game-process-exited", { exit_code: 0 });
+    expect(launcher.play.get().status).toBe("crashed");
+  });
+
+  it("shows the game's lines when a version runs without an instance", async () => {
+    const { launcher, emit, clock } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    await launcher.game.launch();
+    emit("game-console-line", { line: "Fake game ready", source: "stdout" });
+    clock.advance(150);
+    expect(launcher.console.shownLines().map((l) => l.line)).toEqual(["Fake game ready"]);
+  });
+
+  it("keeps only identity fields of the account", async () => {
+    const { launcher } = await started();
+    expect(launcher.accounts.state.get().identity).toEqual({
+      nickname: "Alex",
+      ely_username: null,
+      ely_uuid: null,
+      mc_uuid: null,
+      mc_username: null,
+      microsoftLinked: false,
+    });
+  });
+});

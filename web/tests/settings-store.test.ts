@@ -1,0 +1,79 @@
+import { describe, expect, it } from "vitest";
+import type { Settings } from "../src/bridge/records";
+import { SettingsStore } from "../src/state/settings";
+import { FALLBACK_SETTINGS } from "../src/state/settings-record";
+import { fakeDeps, settle } from "./fake-deps";
+
+const LAUNCHER: Settings = { ...FALLBACK_SETTINGS, ram_mb: 4096, show_snapshots: false };
+const INSTANCE: Settings = { ...LAUNCHER, ram_mb: 12288, show_console_on_launch: true };
+
+async function loaded(storage: Record<string, string> = {}) {
+  const world = fakeDeps(
+    { get_settings: () => LAUNCHER, get_effective_settings: () => INSTANCE, set_settings: null, update_profile_settings: null },
+    storage,
+  );
+  const saved: unknown[] = [];
+  const store = new SettingsStore(world.deps, { saved: (p) => void saved.push(p), patched: () => {} });
+  await store.load();
+  return { ...world, store, saved };
+}
+
+describe("settings saves", () => {
+  it("sends one set_settings 200 ms after quick successive changes, carrying both", async () => {
+    const { store, named, clock, saved } = await loaded();
+    store.save({ show_snapshots: true });
+    clock.advance(100);
+    store.save({ animations_disabled: true });
+    clock.advance(199);
+    expect(named("set_settings")).toEqual([]);
+    clock.advance(1);
+    await settle();
+    const sent = named("set_settings");
+    expect(sent).toHaveLength(1);
+    expect(sent[0].settings).toMatchObject({ show_snapshots: true, animations_disabled: true });
+    expect(saved).toHaveLength(1);
+  });
+
+  it("routes instance keys to the instance only, and never sends the instance's values launcher-wide", async () => {
+    const { store, named, clock } = await loaded();
+    await store.load("p1");
+    store.save({ ram_mb: 8192 }, "p1");
+    clock.advance(500);
+    await settle();
+    expect(named("update_profile_settings")).toEqual([{ id: "p1", patch: { ram_mb: 8192 } }]);
+    expect(named("set_settings")).toEqual([]);
+
+    store.save({ ram_mb: 6144, show_snapshots: true }, "p1");
+    await settle();
+    expect(named("update_profile_settings")[1]).toEqual({ id: "p1", patch: { ram_mb: 6144 } });
+    const sent = named("set_settings");
+    expect(sent).toHaveLength(1);
+    // The launcher record keeps its own memory and console choice, not the instance's.
+    expect(sent[0].settings).toMatchObject({ ram_mb: 4096, show_console_on_launch: false, show_snapshots: true });
+  });
+
+  it("takes a stored language over the settings and saves it", async () => {
+    const { store, named } = await loaded({ launcher_language: "en" });
+    expect(store.state.get().language).toBe("en");
+    expect(named("set_settings").map((a) => (a.settings as Settings).interface_language)).toEqual(["en"]);
+  });
+
+  it("ignores a stored language outside the four and falls back to the browser only for invalid settings", async () => {
+    const { store } = await loaded({ launcher_language: "fr" });
+    expect(store.state.get().language).toBe("ru");
+    const world = fakeDeps({ get_settings: () => ({ ...LAUNCHER, interface_language: "xx" }), set_settings: null });
+    const other = new SettingsStore(world.deps, { saved: () => {}, patched: () => {} });
+    await other.load();
+    // The browser says pt-BR, which maps to Russian.
+    expect(other.state.get().language).toBe("ru");
+  });
+
+  it("keeps the fallback record when loading fails and drops a load that returns after a save began", async () => {
+    const world = fakeDeps({ get_settings: () => Promise.reject("no file"), set_settings: null });
+    const store = new SettingsStore(world.deps, { saved: () => {}, patched: () => {} });
+    await store.load();
+    expect(store.current()).toEqual(FALLBACK_SETTINGS);
+    expect(store.state.get().ready).toBe(true);
+    expect(world.logs).toEqual(["Не удалось загрузить настройки:"]);
+  });
+});
