@@ -34,14 +34,14 @@ struct Sample {
   }
 };
 
-struct Case {
+struct ReaderCase {
   const char* name;
   std::string text;
   std::string error;  // empty: the read succeeds
 };
 
 TEST(JsonReader, RefusesAndAcceptsByTheRules) {
-  const Case cases[] = {
+  const ReaderCase cases[] = {
       {"minimal", R"({"id":"a","size":1})", ""},
       {"unknown keys skipped whole", R"({"id":"a","x":{"deep":[1,{"y":null}]},"size":1})", ""},
       {"optional null", R"({"id":"a","size":1,"level":null,"inner":null})", ""},
@@ -78,7 +78,7 @@ TEST(JsonReader, RefusesAndAcceptsByTheRules) {
        "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
       {"leading zero", R"({"id":"a","size":01})", "invalid number at line 1 column 19"},
   };
-  for (const Case& c : cases) {
+  for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = ::json::read<Sample>(c.text);
     if (c.error.empty()) {
