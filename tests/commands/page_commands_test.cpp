@@ -15,7 +15,6 @@ namespace {
 // Commands the page already calls (and whose failures it tolerates) before their subsystems
 // register them. A name leaves this list when it lands; the test fails until it does.
 const std::set<std::string> not_registered_yet = {
-    "get_profile_icon_data_uri",
     "create_profile_desktop_shortcut",
 };
 
