@@ -24,7 +24,6 @@ namespace {
 
 using fakes::Reply;
 using models::launcher_account::Profile;
-using nlohmann::json;
 namespace ms = services::auth::microsoft;
 namespace accounts = services::game::accounts;
 
@@ -50,7 +49,7 @@ std::string query_value(const std::string& url, const std::string& key) {
 }
 
 std::string id_token_for(const std::string& subject) {
-  std::string payload = infra::base64::encode(json{{"sub", subject}}.dump());
+  std::string payload = infra::base64::encode(nlohmann::json{{"sub", subject}}.dump());
   while (!payload.empty() && payload.back() == '=') payload.pop_back();
   return "h." + payload + ".s";
 }
@@ -127,7 +126,8 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
   EXPECT_NE(html.find("Your account has been linked to Quarnel."), std::string::npos);
 
   app.wait_for_events("ms-login-complete", 1);
-  const json payload = json::parse(app.events_named("ms-login-complete").front().payload);
+  const nlohmann::json payload =
+      nlohmann::json::parse(app.events_named("ms-login-complete").front().payload);
   EXPECT_EQ(payload["mc_username"], "Steve");
   EXPECT_EQ(payload["mc_uuid"], "0123abcd");
   EXPECT_EQ(payload["mc_access_token"], "mc-token");
@@ -138,9 +138,9 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
   EXPECT_EQ(token_field("grant_type"), "authorization_code");
   EXPECT_EQ(ms::pkce_challenge(token_field("code_verifier")), challenge);
   EXPECT_EQ(token_field("client_secret"), "<none>");
-  const auto xbl = json::parse(services.requests()[1].body);
+  const auto xbl = nlohmann::json::parse(services.requests()[1].body);
   EXPECT_EQ(xbl["Properties"]["RpsTicket"], "d=ms-a");
-  const auto login = json::parse(services.requests()[3].body);
+  const auto login = nlohmann::json::parse(services.requests()[3].body);
   EXPECT_EQ(login["identityToken"], "XBL3.0 x=U1;xsts-t");
 
   const Profile stored = accounts::get_profile().value();
@@ -214,7 +214,7 @@ TEST_F(MsSignIn, AFailedChainNeverOverwritesAnotherAccountsTokens) {
   setenv("MS_CLIENT_SECRET", " sec ", 1);
 
   EXPECT_FALSE(ms::handle_callback_internal(app, "c", "v").has_value());
-  EXPECT_EQ(token_field("client_secret"), " sec ");
+  EXPECT_EQ(token_field("client_secret"), "+sec+");  // the spaces, form-encoded
   unsetenv("MS_CLIENT_SECRET");
   EXPECT_EQ(accounts::get_profile().value().ms_access_token, "other-ms");
   EXPECT_TRUE(app.events().empty());
