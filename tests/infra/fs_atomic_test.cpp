@@ -125,9 +125,9 @@ TEST(FsAtomic, ConcurrentWritersOfOneFileLeaveAWholeFile) {
   for (const auto& e : errors) EXPECT_EQ(e, "");
   auto text = read_to_string_with_backup(target);
   ASSERT_TRUE(text);
-  auto parsed = json::parse_value(*text);
+  auto parsed = ::json::parse_value(*text);
   EXPECT_TRUE(parsed) << parsed.error();
-  auto backup = json::parse_value(fakes::read_file(backup_path_for(target)));
+  auto backup = ::json::parse_value(fakes::read_file(backup_path_for(target)));
   EXPECT_TRUE(backup) << backup.error();
   EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"shared.json", "shared.json.bak"}));
 }
