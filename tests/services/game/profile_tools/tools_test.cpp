@@ -133,7 +133,7 @@ TEST_F(ProfileTools, DiskUsageWithTheRestAsOther) {
 TEST_F(ProfileTools, InstanceSettings) {
   auto none = tools::get_profile_instance_settings("inst");
   ASSERT_TRUE(none);
-  EXPECT_EQ(json::write_compact(*none),
+  EXPECT_EQ(::json::write_compact(*none),
             R"({"ram_mb":null,"jvm_args":null,"java_settings":null,"resolution_width":null,)"
             R"("resolution_height":null,"show_console_on_launch":null,)"
             R"("close_launcher_on_game_start":null,"check_game_processes":null})");
