@@ -6,10 +6,12 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config ccache git python3
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libarchive-dev libasio-dev
-  libicu-dev libstb-dev zlib1g-dev libzstd-dev libbz2-dev liblzma-dev
+  libicu-dev libstb-dev libwebp-dev zlib1g-dev libzstd-dev libbz2-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
+  xvfb xauth webkit2gtk-driver
+  zip
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
   nodejs npm

@@ -4,6 +4,8 @@
 #include "infra/try.hpp"
 #include "services/auth/ely/ely_account.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
+#include "services/auth/microsoft/code_exchange.hpp"
+#include "services/auth/microsoft/redirect_listener.hpp"
 #include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
@@ -45,6 +47,15 @@ Result handle_oauth_callback(const Args& args, const Context& context) {
   return nothing_or_message(ely::handle_oauth_callback_internal(context.app, code, state));
 }
 
+Result start_ms_oauth(const Args& args, const Context& context) {
+  const auto language = TRY(args.optional<std::string>("language"));
+  return json_or_message(services::auth::microsoft::start_ms_oauth(context.app, language));
+}
+
+Result ms_logout(const Args&, const Context&) {
+  return nothing_or_message(services::auth::microsoft::ms_logout());
+}
+
 Result ely_login_with_password(const Args& args, const Context&) {
   const auto username = TRY(args.required<std::string>("username"));
   const auto password = TRY(args.required<std::string>("password"));
@@ -67,6 +78,8 @@ void register_accounts_commands(CommandTable& table) {
   table.add("add_launcher_account", Kind::sync, add_launcher_account);
   table.add("switch_launcher_account", Kind::sync, switch_launcher_account);
   table.add("remove_launcher_account", Kind::sync, remove_launcher_account);
+  table.add("start_ms_oauth", Kind::async, start_ms_oauth);
+  table.add("ms_logout", Kind::async, ms_logout);
   table.add("handle_oauth_callback", Kind::async, handle_oauth_callback);
   table.add("ely_login_with_password", Kind::async, ely_login_with_password);
   table.add("refresh_ely_session", Kind::async, refresh_ely_session);

@@ -1,13 +1,18 @@
 #include "commands/registry.hpp"
 
 #include "commands/accounts_commands.hpp"
+#include "commands/build_presets_commands.hpp"
 #include "commands/core_commands.hpp"
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
 #include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
+#include "commands/profile_backups_commands.hpp"
+#include "commands/profile_content_commands.hpp"
+#include "commands/profile_tools_commands.hpp"
 #include "commands/profiles_commands.hpp"
+#include "commands/screenshots_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/versions_commands.hpp"
 
@@ -20,6 +25,11 @@ void register_all_commands(CommandTable& table) {
   register_install_commands(table);
   register_java_commands(table);
   register_profiles_commands(table);
+  register_profile_content_commands(table);
+  register_build_presets_commands(table);
+  register_profile_backups_commands(table);
+  register_profile_tools_commands(table);
+  register_screenshots_commands(table);
   register_launch_commands(table);
   register_lan_bridge_commands(table);
   register_importers_commands(table);

@@ -112,6 +112,27 @@ fs::path backup_path_for(const fs::path& path) {
   return backup;
 }
 
+std::expected<void, std::string> write_replacing(const fs::path& path, std::string_view contents) {
+  const fs::path target = without_trailing_dots(path);
+  if (target.empty() || !target.has_filename()) return std::unexpected("invalid file path");
+  const fs::path dir = target.parent_path();
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  if (ec) return std::unexpected(ec.message());
+  const fs::path tmp =
+      dir / ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
+  if (auto written = write_and_sync(tmp, contents); !written) {
+    remove_quietly(tmp);
+    return written;
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    remove_quietly(tmp);
+    return std::unexpected(ec.message());
+  }
+  return {};
+}
+
 std::expected<void, std::string> write_atomic(const fs::path& path, std::string contents) {
   const fs::path target = without_trailing_dots(path);
   if (target.empty() || !target.has_relative_path())

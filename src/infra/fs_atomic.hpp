@@ -15,6 +15,11 @@ namespace infra::fs_atomic {
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
                                               std::string contents);
 
+// Writes `contents` to a temporary file next to `path`, flushes it and renames it over the path,
+// keeping no backup: a reader sees the old file or the new one, never a torn one. Creates the
+// parent folder. The error is the system's text.
+std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
+                                                 std::string_view contents);
 // The same without a backup: a temporary file beside `path`, flushed to disk, renamed over it.
 // The parent folder must exist; the error is the system's text.
 std::expected<void, std::string> replace_whole(const std::filesystem::path& path,

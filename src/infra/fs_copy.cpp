@@ -78,4 +78,14 @@ std::expected<void, std::string> copy_dir_recursive(const fs::path& source,
   return copy_tree(source, target, chain);
 }
 
+std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
+                                                     const std::filesystem::path& target) {
+  std::error_code ec;
+  // Truncating the target first would empty a file copied onto itself.
+  if (std::filesystem::equivalent(source, target, ec)) return {};
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return std::unexpected(ec.message());
+  return {};
+}
+
 }  // namespace infra::fs_copy

@@ -13,6 +13,11 @@ namespace infra::fs_copy {
 std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path& source,
                                                     const std::filesystem::path& target);
 
+// Copies one file's bytes over `target`, replacing it. When both name the same file (the same
+// device and inode) the file is left as it is and that counts as copied. The error is the
+// system's text.
+std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
+                                                     const std::filesystem::path& target);
 // Copies one file (links followed) to `target`, creating its folder and overwriting a file of
 // that name.
 std::expected<void, std::string> copy_file_overwriting(const std::filesystem::path& source,

@@ -16,6 +16,8 @@ std::uint64_t nanos_since_epoch() {
   return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
+constexpr std::size_t WRITE_BLOCK = 256 * 1024;
+
 // Two tasks fetching the same file could read the same clock value; a taken name is never
 // reused, a new one is drawn instead.
 constexpr int NAME_TRIES = 64;
@@ -65,7 +67,10 @@ std::expected<TempFile, std::string> TempFile::create_beside(
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), present_(other.present_) {
+    : path_(std::move(other.path_)),
+      fd_(other.fd_),
+      present_(other.present_),
+      pending_(std::move(other.pending_)) {
   other.fd_ = -1;
   other.present_ = false;
 }
@@ -73,11 +78,29 @@ TempFile::TempFile(TempFile&& other) noexcept
 TempFile::~TempFile() { remove(); }
 
 std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
-  return write_all(fd_, bytes);
+  if (pending_.size() + bytes.size() > WRITE_BLOCK) {
+    if (auto written = write_pending(); !written) return written;
+  }
+  if (bytes.size() >= WRITE_BLOCK) return write_all(fd_, bytes);
+  if (pending_.capacity() == 0) pending_.reserve(WRITE_BLOCK);
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  return {};
+}
+
+std::expected<void, std::string> TempFile::write_pending() {
+  if (pending_.empty()) return {};
+  auto written = write_all(fd_, pending_);
+  pending_.clear();
+  return written;
 }
 
 std::expected<void, std::string> TempFile::close() {
   if (fd_ < 0) return {};
+  if (auto written = write_pending(); !written) {
+    ::close(fd_);
+    fd_ = -1;
+    return written;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return std::unexpected(system_text(errno));
@@ -105,6 +128,7 @@ std::expected<void, std::error_code> TempFile::rename_to_new(
 }
 
 void TempFile::remove() {
+  pending_.clear();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace infra {
 
@@ -34,9 +35,10 @@ class TempFile {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Writes every byte; the error is the system's text.
+  // Writes every byte; the error is the system's text. Small pieces are gathered and written
+  // in blocks, so a failure may show at a later write or at close().
   std::expected<void, std::string> write(std::span<const char> bytes);
-  // Ends the writing; a failure here is a failed write.
+  // Ends the writing, the gathered bytes first; a failure here is a failed write.
   std::expected<void, std::string> close();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
   std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
@@ -49,8 +51,12 @@ class TempFile {
  private:
   TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::filesystem::path path_;
+  std::expected<void, std::string> write_pending();
+
   int fd_ = -1;
   bool present_ = true;
+  // curl hands a body over in 16 KiB pieces: gathered here, a typical asset takes one write.
+  std::vector<char> pending_;
 };
 
 }  // namespace infra

@@ -26,20 +26,30 @@ bool is_valid(std::string_view bytes) {
   return true;
 }
 
-std::string to_lossy(std::string_view bytes) {
+std::u32string code_points(std::string_view bytes) {
   const std::uint8_t* s = bytes_of(bytes);
   const std::int32_t length = static_cast<std::int32_t>(bytes.size());
-  std::string out;
-  out.reserve(bytes.size());
+  std::u32string out;
   std::int32_t i = 0;
   while (i < length) {
     UChar32 c;
     U8_NEXT_OR_FFFD(s, i, length, c);
-    char buf[U8_MAX_LENGTH];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);
-    out.append(buf, static_cast<std::size_t>(n));
+    out.push_back(static_cast<char32_t>(c));
   }
+  return out;
+}
+
+void append(std::string& out, char32_t code_point) {
+  char buf[U8_MAX_LENGTH];
+  std::int32_t n = 0;
+  U8_APPEND_UNSAFE(buf, n, static_cast<UChar32>(code_point));
+  out.append(buf, static_cast<std::size_t>(n));
+}
+
+std::string to_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char32_t c : code_points(bytes)) append(out, c);
   return out;
 }
 

@@ -11,6 +11,12 @@ bool is_valid(std::string_view bytes);
 // The bytes with every ill-formed sequence replaced by U+FFFD.
 std::string to_lossy(std::string_view bytes);
 
+// The code points of the text, ill-formed sequences as U+FFFD.
+std::u32string code_points(std::string_view bytes);
+
+// Appends the UTF-8 form of a Unicode scalar value.
+void append(std::string& out, char32_t code_point);
+
 // True when every code point is Unicode white space (so an empty text is blank too).
 // Ill-formed bytes count as not blank.
 bool is_blank(std::string_view text);

@@ -100,6 +100,18 @@ struct InstanceSettings {
   }
 };
 
+// One content file of an instance as the page sees it: the name without ".disabled".
+struct ProfileItemEntry {
+  std::string name;
+  bool enabled = false;
+
+  static constexpr std::string_view json_name = "ProfileItemEntry";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("name", &ProfileItemEntry::name),
+                      json::field("enabled", &ProfileItemEntry::enabled)};
+  }
+};
+
 struct SelectedProfileFile {
   std::string id;
 

@@ -127,7 +127,7 @@ TEST(MrpackOpen, StashReplacesOnlyWithMrpackPaths) {
 }
 
 TEST(MrpackOpen, EventPayloadIsCompact) {
-  EXPECT_EQ(json::write_compact(app::mrpack_open::MrpackOpenEventPayload{"/a/b c.mrpack"}),
+  EXPECT_EQ(::json::write_compact(app::mrpack_open::MrpackOpenEventPayload{"/a/b c.mrpack"}),
             R"({"path":"/a/b c.mrpack"})");
 }
 

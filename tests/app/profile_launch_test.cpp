@@ -70,7 +70,7 @@ TEST(ProfileLaunch, StashAndTakeOnce) {
 }
 
 TEST(ProfileLaunch, EventPayloadIsCompact) {
-  EXPECT_EQ(json::write_compact(app::profile_launch::ProfileLaunchEventPayload{"abc"}),
+  EXPECT_EQ(::json::write_compact(app::profile_launch::ProfileLaunchEventPayload{"abc"}),
             R"({"profile_id":"abc"})");
 }
 

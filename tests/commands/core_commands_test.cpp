@@ -23,7 +23,7 @@ class CoreCommandsTest : public testing::Test {
     EXPECT_TRUE(handled);
     EXPECT_TRUE(answer.has_value()) << "synchronous commands answer before dispatch returns";
     if (!answer) return "";
-    return *answer ? json::dump_compact(**answer) : "error: " + answer->error();
+    return *answer ? ::json::dump_compact(**answer) : "error: " + answer->error();
   }
 
   fakes::RecordingAppHandle app;

@@ -77,13 +77,13 @@ TEST_F(DispatcherTest, NamesMatchExactlyAndUnknownOnesAreNotHandled) {
 
 TEST_F(DispatcherTest, SynchronousCommandAnswersOnTheCallingThreadBeforeReturning) {
   table.add("get_settings", Kind::sync, [](const Args&, const Context&) -> Result {
-    return json::Document{{"zeta", 1}, {"alpha", 2}};
+    return ::json::Document{{"zeta", 1}, {"alpha", 2}};
   });
   ASSERT_TRUE(dispatch("get_settings"));
   ASSERT_EQ(answers.results.size(), 1u);
   EXPECT_EQ(answers.threads[0], std::this_thread::get_id());
   ASSERT_TRUE(answers.results[0]);
-  EXPECT_EQ(json::dump_compact(*answers.results[0]), R"({"zeta":1,"alpha":2})");
+  EXPECT_EQ(::json::dump_compact(*answers.results[0]), R"({"zeta":1,"alpha":2})");
 }
 
 TEST_F(DispatcherTest, AsynchronousCommandsRunTogetherOffTheCallingThread) {

@@ -15,13 +15,6 @@ namespace {
 // Commands the page already calls (and whose failures it tolerates) before their subsystems
 // register them. A name leaves this list when it lands; the test fails until it does.
 const std::set<std::string> not_registered_yet = {
-    "get_profile",
-    "set_profile",
-    "list_launcher_accounts",
-    "add_launcher_account",
-    "switch_launcher_account",
-    "remove_launcher_account",
-    "get_profile_icon_data_uri",
     "create_profile_desktop_shortcut",
 };
 

@@ -64,7 +64,7 @@ TEST_F(VersionsCommands, InstalledVersionsAndDetailsAnswerAsThePageExpects) {
              services::game::version_types::write_fabric_profile(
                  {"fabric-loader-0.15.11-1.20.1", "1.20.1", "Main", {}, {}}));
   EXPECT_EQ(*call("list_installed_versions"),
-            (json::Document{"1.20.1", "fabric-loader-0.15.11-1.20.1"}));
+            (::json::Document{"1.20.1", "fabric-loader-0.15.11-1.20.1"}));
   EXPECT_EQ(*call("get_game_root_dir"), (home.launcher_dir() / "game").string());
   EXPECT_EQ(*call("get_installed_fabric_profile_id",
                   {{"gameVersion", "1.20.1"}, {"loaderVersion", nullptr}}),

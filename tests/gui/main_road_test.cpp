@@ -122,11 +122,13 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   LauncherUnderTest app(home.path());
 
   // The catalogue came from the loopback manifest and nothing is installed yet.
-  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'missing' && " + PRIMARY + ".textContent"),
-            "Установить")
+  ASSERT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=version-picker]')?.textContent"
+                     " === '1.0'"),
+            true)
       << app.app_log();
-  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=version-picker]').textContent"),
-            "1.0");
+  EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'missing' && " + PRIMARY + ".textContent"),
+            "Установить");
   save_screenshot(app, "play-idle");
 
   click(app, "[data-testid=primary-action]");
@@ -156,6 +158,35 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   EXPECT_NE(console_text.get<std::string>().find("a line on standard error"), std::string::npos);
   save_screenshot(app, "play-running");
 
+  // Detaching opens the console window with the game's lines; the embedded console goes away.
+  ASSERT_EQ(
+      app.run_async("const b = [...document.querySelectorAll('[data-testid=console] button')]"
+                    ".find((x) => x.textContent.includes('Открепить')); b?.click(); done(!!b);"),
+      true);
+  ASSERT_EQ(wait_for(app,
+                     "window.__QUARNEL_BRIDGE__.window.allWindowLabels()"
+                     ".then((l) => l.includes('game-console'))"),
+            true);
+  EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
+  const auto main = app.current_window();
+  std::string console_window;
+  for (int attempt = 0; attempt < 50 && console_window.empty(); ++attempt) {
+    for (const auto& handle : app.window_handles())
+      if (handle != main) console_window = handle;
+    if (console_window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(console_window.empty());
+  app.switch_to_window(console_window);
+  EXPECT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=console-lines]')?.textContent"
+                     ".includes('Fake game ready')"),
+            true);
+  save_screenshot(app, "console-window");
+  // Re-attaching from the console window closes it and brings the console back into "main".
+  click(app, "[data-testid=console-root] button[title='Прикрепить']");
+  app.switch_to_window(main);
+  EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
+
   click(app, "[data-testid=primary-action]");
   EXPECT_EQ(
       wait_for(app, PRIMARY +
@@ -174,7 +205,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true);
 }
 
-TEST(MainRoad, ConsoleWindowAndAccountMenu) {
+TEST(MainRoad, AccountMenuAndWebGL) {
   fakes::IsolatedHome home;
   prepare_home(home, "exit 0");
   LauncherUnderTest app(home.path());
@@ -190,37 +221,8 @@ TEST(MainRoad, ConsoleWindowAndAccountMenu) {
   save_screenshot(app, "account-menu");
   click(app, "[data-testid=account-switcher]");
 
-  // Detaching opens the console window and the embedded console goes away.
-  ASSERT_EQ(
-      app.run_async("const b = [...document.querySelectorAll('[data-testid=console] button')]"
-                    ".find((x) => x.textContent.includes('Открепить')); b?.click(); done(!!b);"),
-      true);
-  ASSERT_EQ(wait_for(app,
-                     "window.__QUARNEL_BRIDGE__.window.allWindowLabels()"
-                     ".then((l) => l.includes('game-console'))"),
-            true);
-  EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
-  save_screenshot(app, "play-console-detached");
-
-  // The console window shows the same console, drawn by its own page.
-  const auto main = app.current_window();
-  std::string console_window;
-  for (int attempt = 0; attempt < 50 && console_window.empty(); ++attempt) {
-    for (const auto& handle : app.window_handles())
-      if (handle != main) console_window = handle;
-    if (console_window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(console_window.empty());
-  app.switch_to_window(console_window);
-  EXPECT_EQ(wait_for(app,
-                     "document.querySelector('[data-testid=console-root]')?.textContent"
-                     ".includes('Консоль игры')"),
-            true);
-  save_screenshot(app, "console-window");
-  // Re-attaching from the console window closes it and brings the console back into "main".
-  click(app, "[data-testid=console-root] button[title='Прикрепить']");
-  app.switch_to_window(main);
-  EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
+  // The skin viewer of a later screen needs WebGL; the webview settings keep it available.
+  EXPECT_EQ(app.run_async("done(!!document.createElement('canvas').getContext('webgl'))"), true);
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST(ShellWindow, PageAnswersThroughItsBridge) {
 TEST(ShellWindow, ScreenshotShowsThePage) {
   fakes::IsolatedHome home;
   LauncherUnderTest app(home.path());
-  // The page shell is up once its title is rendered.
-  ASSERT_EQ(app.run_async("const wait = () => document.querySelector('h1') ? "
-                          "done(document.querySelector('h1').textContent)"
+  // The page is up once the title bar shows the product's name.
+  ASSERT_EQ(app.run_async("const brand = () => [...document.querySelectorAll('span')]"
+                          ".find((s) => s.textContent === 'Quarnel');"
+                          "const wait = () => brand() ? done(brand().textContent)"
                           " : setTimeout(wait, 50); wait();"),
             "Quarnel");
 

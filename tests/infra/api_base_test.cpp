@@ -26,7 +26,7 @@ class ApiBase : public ::testing::Test {
   fakes::WorkingFolder restore_;
 };
 
-struct Case {
+struct ApiBaseCase {
   const char* name;
   std::optional<std::string> platform;
   std::optional<std::string> vite;
@@ -35,7 +35,7 @@ struct Case {
 
 TEST_F(ApiBase, ChoosesAndCleansTheConfiguredBase) {
   const std::string dflt(DEFAULT_PLATFORM_API_BASE);
-  const Case cases[] = {
+  const ApiBaseCase cases[] = {
       {"neither set", std::nullopt, std::nullopt, dflt},
       {"blanks and slashes trimmed", "  https://api.example.test//  ", std::nullopt,
        "https://api.example.test"},

@@ -125,9 +125,9 @@ TEST(FsAtomic, ConcurrentWritersOfOneFileLeaveAWholeFile) {
   for (const auto& e : errors) EXPECT_EQ(e, "");
   auto text = read_to_string_with_backup(target);
   ASSERT_TRUE(text);
-  auto parsed = json::parse_value(*text);
+  auto parsed = ::json::parse_value(*text);
   EXPECT_TRUE(parsed) << parsed.error();
-  auto backup = json::parse_value(fakes::read_file(backup_path_for(target)));
+  auto backup = ::json::parse_value(fakes::read_file(backup_path_for(target)));
   EXPECT_TRUE(backup) << backup.error();
   EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"shared.json", "shared.json.bak"}));
 }
@@ -163,6 +163,19 @@ TEST(FsAtomic, ReadFallsBackToBackupOnlyForMissingUnreadableOrBlank) {
   fs::create_directory(tmp / "folder.json");
   fakes::write_file(tmp / "folder.json.bak", "{}");
   EXPECT_EQ(read_to_string_with_backup(tmp / "folder.json"), "{}");
+}
+
+TEST(FsAtomic, ReplacingKeepsNoBackupAndCreatesTheFolder) {
+  fakes::TempDir tmp;
+  const auto target = tmp / "sub/options.txt";
+  ASSERT_TRUE(infra::fs_atomic::write_replacing(target, "one"));
+  ASSERT_TRUE(infra::fs_atomic::write_replacing(target, "two"));
+  EXPECT_EQ(fakes::read_file(target), "two");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp / "sub"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"options.txt"});
+  EXPECT_FALSE(infra::fs_atomic::write_replacing(target / "below-a-file", "x"));
 }
 
 }  // namespace

@@ -83,4 +83,17 @@ TEST(FsCopy, ErrorsNameTheFailedStep) {
       << broken.error();
 }
 
+TEST(FsCopy, OneFileReplacesAndACopyOntoItselfKeepsIt) {
+  fakes::TempDir tmp;
+  fakes::write_file(tmp / "a", "new");
+  fakes::write_file(tmp / "b", "old and longer");
+  ASSERT_TRUE(infra::fs_copy::copy_file_replacing(tmp / "a", tmp / "b"));
+  EXPECT_EQ(fakes::read_file(tmp / "b"), "new");
+  fs::create_symlink(tmp / "b", tmp / "link-to-b");
+  ASSERT_TRUE(infra::fs_copy::copy_file_replacing(tmp / "link-to-b", tmp / "b"));
+  ASSERT_TRUE(infra::fs_copy::copy_file_replacing(tmp / "b", tmp / "b"));
+  EXPECT_EQ(fakes::read_file(tmp / "b"), "new");
+  EXPECT_FALSE(infra::fs_copy::copy_file_replacing(tmp / "missing", tmp / "c"));
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(RuntimeMaintenance, ListingShowsCompleteInstallsHighestFirst) {
   auto listed = list_installed_runtimes(service.game_root());
   ASSERT_TRUE(listed) << listed.error();
   EXPECT_EQ(versions_of(*listed), (std::vector<std::string>{"Java 21", "Java 17", "Java 8"}));
-  EXPECT_EQ(Json::parse(json::to_document(*listed).dump())[0],
+  EXPECT_EQ(Json::parse(::json::to_document(*listed).dump())[0],
             (Json{{"path", (service.folder("java-runtime-delta-java21") / "bin/java").string()},
                   {"version", "Java 21"},
                   {"source", "Mojang runtime"}}));
@@ -70,7 +70,7 @@ TEST_F(RuntimeMaintenance, VerifyWithNothingToCheckMakesNoRequest) {
   auto nothing = verify_installed_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_TRUE(nothing) << nothing.error();
   EXPECT_EQ(
-      json::write_compact(*nothing),
+      ::json::write_compact(*nothing),
       R"({"is_ok":true,"checked_files":0,"missing_files":0,"corrupted_files":0,"runtimes_checked":0})");
 
   make_complete(service.folder("jre-legacy-java8"), 8);
@@ -120,7 +120,7 @@ TEST_F(RuntimeMaintenance, VerifyAddsOneForAHomeThatIsNotReady) {
       verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(
-      json::write_compact(*r),
+      ::json::write_compact(*r),
       R"({"is_ok":false,"checked_files":2,"missing_files":0,"corrupted_files":1,"runtimes_checked":1})");
 }
 

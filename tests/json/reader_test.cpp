@@ -7,7 +7,7 @@ namespace {
 struct Inner {
   std::string name;
   static constexpr std::string_view json_name = "Inner";
-  static constexpr auto json_fields() { return std::tuple{json::field("name", &Inner::name)}; }
+  static constexpr auto json_fields() { return std::tuple{::json::field("name", &Inner::name)}; }
 };
 
 struct Sample {
@@ -22,26 +22,26 @@ struct Sample {
   float ratio = 0;
   static constexpr std::string_view json_name = "Sample";
   static constexpr auto json_fields() {
-    return std::tuple{json::field("id", &Sample::id),
-                      json::field("size", &Sample::size),
-                      json::field("level", &Sample::level),
-                      json::defaulted("flag", &Sample::flag),
-                      json::defaulted("tags", &Sample::tags),
-                      json::defaulted("objects", &Sample::objects),
-                      json::field("inner", &Sample::inner),
-                      json::defaulted("held", &Sample::held),
-                      json::defaulted("ratio", &Sample::ratio)};
+    return std::tuple{::json::field("id", &Sample::id),
+                      ::json::field("size", &Sample::size),
+                      ::json::field("level", &Sample::level),
+                      ::json::defaulted("flag", &Sample::flag),
+                      ::json::defaulted("tags", &Sample::tags),
+                      ::json::defaulted("objects", &Sample::objects),
+                      ::json::field("inner", &Sample::inner),
+                      ::json::defaulted("held", &Sample::held),
+                      ::json::defaulted("ratio", &Sample::ratio)};
   }
 };
 
-struct Case {
+struct ReaderCase {
   const char* name;
   std::string text;
   std::string error;  // empty: the read succeeds
 };
 
 TEST(JsonReader, RefusesAndAcceptsByTheRules) {
-  const Case cases[] = {
+  const ReaderCase cases[] = {
       {"minimal", R"({"id":"a","size":1})", ""},
       {"unknown keys skipped whole", R"({"id":"a","x":{"deep":[1,{"y":null}]},"size":1})", ""},
       {"optional null", R"({"id":"a","size":1,"level":null,"inner":null})", ""},
@@ -78,9 +78,9 @@ TEST(JsonReader, RefusesAndAcceptsByTheRules) {
        "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
       {"leading zero", R"({"id":"a","size":01})", "invalid number at line 1 column 19"},
   };
-  for (const Case& c : cases) {
+  for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = json::read<Sample>(c.text);
+    auto r = ::json::read<Sample>(c.text);
     if (c.error.empty()) {
       EXPECT_TRUE(r.has_value()) << r.error();
     } else {
@@ -91,7 +91,7 @@ TEST(JsonReader, RefusesAndAcceptsByTheRules) {
 }
 
 TEST(JsonReader, ValuesAsRead) {
-  auto r = json::read<Sample>(
+  auto r = ::json::read<Sample>(
       R"({"id":"\u00e9\ud83d\ude00","size":4294967295,"level":-7,"tags":["a","b"],)"
       R"("objects":{"k":"1","k":"2"},"inner":{"name":"n"},"held":{"b":1,"a":[true,null],"b":2},"ratio":2})");
   ASSERT_TRUE(r) << r.error();
@@ -108,14 +108,14 @@ TEST(JsonReader, ValuesAsRead) {
 }
 
 TEST(JsonReader, PositionsCountLinesAndColumns) {
-  auto r = json::read<Sample>("{\n  \"id\": \"a\",\n  \"size\": true\n}");
+  auto r = ::json::read<Sample>("{\n  \"id\": \"a\",\n  \"size\": true\n}");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "invalid type: boolean `true`, expected u32 at line 3 column 14");
 }
 
 TEST(JsonReader, DeepNestingIsRefusedNotACrash) {
   std::string deep(100000, '[');
-  auto r = json::parse_value(deep);
+  auto r = ::json::parse_value(deep);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "recursion limit exceeded at line 1 column 129");
 }

@@ -9,7 +9,7 @@ struct Point {
   std::optional<std::string> label;
   static constexpr std::string_view json_name = "Point";
   static constexpr auto json_fields() {
-    return std::tuple{json::field("x", &Point::x), json::field("label", &Point::label)};
+    return std::tuple{::json::field("x", &Point::x), ::json::field("label", &Point::label)};
   }
 };
 
@@ -23,10 +23,10 @@ struct Shape {
   double ratio = 0;
   static constexpr std::string_view json_name = "Shape";
   static constexpr auto json_fields() {
-    return std::tuple{json::field("zeta", &Shape::zeta),          json::field("points", &Shape::points),
-                      json::defaulted("sizes", &Shape::sizes),    json::field("note", &Shape::note),
-                      json::omitted_if_none("hidden", &Shape::hidden),
-                      json::defaulted("percent", &Shape::percent), json::defaulted("ratio", &Shape::ratio)};
+    return std::tuple{::json::field("zeta", &Shape::zeta),          ::json::field("points", &Shape::points),
+                      ::json::defaulted("sizes", &Shape::sizes),    ::json::field("note", &Shape::note),
+                      ::json::omitted_if_none("hidden", &Shape::hidden),
+                      ::json::defaulted("percent", &Shape::percent), ::json::defaulted("ratio", &Shape::ratio)};
   }
 };
 
@@ -41,7 +41,7 @@ Shape sample() {
 }
 
 TEST(JsonWriter, PrettyKeepsDeclarationOrderAndWritesNull) {
-  EXPECT_EQ(json::write_pretty(sample()),
+  EXPECT_EQ(::json::write_pretty(sample()),
             "{\n"
             "  \"zeta\": \"é\\\"\\n\",\n"
             "  \"points\": [\n"
@@ -67,15 +67,15 @@ TEST(JsonWriter, PrettyKeepsDeclarationOrderAndWritesNull) {
 TEST(JsonWriter, CompactHasNoWhiteSpaceAndEmptyContainers) {
   Shape s;
   s.hidden = "h";
-  EXPECT_EQ(json::write_compact(s),
+  EXPECT_EQ(::json::write_compact(s),
             R"({"zeta":"","points":[],"sizes":{},"note":null,"hidden":"h","percent":0.0,"ratio":0.0})");
 }
 
 TEST(JsonWriter, WrittenFormReadsBackEqual) {
-  auto text = json::write_pretty(sample());
-  auto back = json::read<Shape>(text);
+  auto text = ::json::write_pretty(sample());
+  auto back = ::json::read<Shape>(text);
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(json::write_pretty(*back), text);
+  EXPECT_EQ(::json::write_pretty(*back), text);
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST(JavaSettingsRecord, NullOrWrongTypeForNonOptionalKeyIsInvalid) {
 }
 
 TEST(JavaRecordsForThePage, WriteCompactInDeclarationOrder) {
-  EXPECT_EQ(json::write_compact(models::java::JavaRuntimeInfo{"/usr/bin/java", "17.0.2", "PATH"}),
+  EXPECT_EQ(::json::write_compact(models::java::JavaRuntimeInfo{"/usr/bin/java", "17.0.2", "PATH"}),
             R"({"path":"/usr/bin/java","version":"17.0.2","source":"PATH"})");
-  EXPECT_EQ(json::write_compact(models::java::JavaArgsValidationResult{true, {"w"}, {}, "ok"}),
+  EXPECT_EQ(::json::write_compact(models::java::JavaArgsValidationResult{true, {"w"}, {}, "ok"}),
             R"({"ok":true,"warnings":["w"],"errors":[],"output":"ok"})");
-  EXPECT_EQ(json::write_compact(models::java::JavaIntegrityCheckResult{false, 10, 1, 2, 3}),
+  EXPECT_EQ(::json::write_compact(models::java::JavaIntegrityCheckResult{false, 10, 1, 2, 3}),
             R"({"is_ok":false,"checked_files":10,"missing_files":1,"corrupted_files":2,)"
             R"("runtimes_checked":3})");
 }

@@ -102,7 +102,7 @@ TEST(SettingsRecord, KeepsTextsAsGivenAndWritesUtf8Unescaped) {
   EXPECT_NE(text.find(R"("game_directory": "  /Игры/Minecraft  ",)"), std::string::npos);
   EXPECT_NE(text.find(R"("custom_theme_id": "a\"b\\c\n")"), std::string::npos);
   EXPECT_TRUE(
-      json::write_compact(Settings{})
+      ::json::write_compact(Settings{})
           .starts_with(R"({"game_directory":null,"ram_mb":4096,"show_console_on_launch":false,)"));
 }
 

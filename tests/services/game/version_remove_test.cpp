@@ -60,7 +60,7 @@ TEST_F(VersionRemove, FabricDetailsListEveryProfileNewestFirst) {
 
   auto d = vr::get_version_install_details("fabric", "1.20.1");
   ASSERT_TRUE(d) << d.error();
-  EXPECT_EQ(json::write_compact(*d),
+  EXPECT_EQ(::json::write_compact(*d),
             R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":true,)"
             R"("loaderVersions":["fabric-loader-custom","0.15.11","0.14.21"],)"
             R"("profileIds":["odd","fabric-loader-0.15.11-1.20.1","fabric-loader-0.14.21-1.20.1"],)"
@@ -103,7 +103,7 @@ TEST_F(VersionRemove, ForgeDetailsAndIdErrors) {
   auto d = vr::get_version_install_details("forge", "1.20.1-forge-47.2.0");
   ASSERT_TRUE(d) << d.error();
   EXPECT_EQ(
-      json::write_compact(*d),
+      ::json::write_compact(*d),
       R"({"gameVersion":"1.20.1","hasGameFiles":true,"hasLoader":false,"loaderVersions":["47.2.0"],)"
       R"("profileIds":[],"loaderVersionId":"1.20.1-forge-47.2.0"})");
   add_forge("1.20.1-forge-47.2.0");
@@ -148,7 +148,7 @@ TEST_F(VersionRemove, ScopesRemoveWhatTheTableSays) {
       {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::all, {"fabric-a", "quilt-a"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loader + " " + json::write_compact(c.scope));
+    SCOPED_TRACE(c.loader + " " + ::json::write_compact(c.scope));
     fs::remove_all(root());
     add_game("1.20.1");
     add_profile("fabric-a", "fabric-loader-0.15.11-1.20.1", "1.20.1");
@@ -191,12 +191,12 @@ TEST_F(VersionRemove, RefusalsTouchNothing) {
 }
 
 TEST_F(VersionRemove, ScopeArgumentReadsOnlyTheThreeNames) {
-  EXPECT_EQ(json::read<VersionDeleteScope>("\"loader\""), VersionDeleteScope::loader);
+  EXPECT_EQ(::json::read<VersionDeleteScope>("\"loader\""), VersionDeleteScope::loader);
   EXPECT_EQ(
-      json::read<VersionDeleteScope>("\"everything\"").error(),
+      ::json::read<VersionDeleteScope>("\"everything\"").error(),
       "unknown variant `everything`, expected one of `game`, `loader`, `all` at line 1 column 12");
-  EXPECT_FALSE(json::read<VersionDeleteScope>("\"All\""));
-  EXPECT_FALSE(json::read<VersionDeleteScope>("1"));
+  EXPECT_FALSE(::json::read<VersionDeleteScope>("\"All\""));
+  EXPECT_FALSE(::json::read<VersionDeleteScope>("1"));
 }
 
 TEST_F(VersionRemove, FabricProfilesAreClearedBeforeAFabricInstall) {

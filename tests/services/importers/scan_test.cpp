@@ -65,7 +65,7 @@ TEST(MultiMcScan, RecognisedFoldersIconsAndRecords) {
   EXPECT_EQ((*listed)[5].icon_path, (root / "instances/zero/icon.png").string());
   EXPECT_EQ((*listed)[5].icon_data_uri, std::nullopt);
 
-  EXPECT_TRUE(json::write_compact(pack).starts_with(
+  EXPECT_TRUE(::json::write_compact(pack).starts_with(
       R"({"id":"only-pack","launcher_type":"prism_launcher","path":")"));
 }
 

@@ -124,7 +124,7 @@ TEST_F(JavaDetection, JavaHomeFirstThenThePathEvenForTheSameInstallation) {
   EXPECT_EQ(found[1].path, "java");
   EXPECT_EQ(found[1].source, "PATH");
   EXPECT_EQ(found[0].version, found[1].version);
-  EXPECT_EQ(json::write_compact(found[1]).substr(0, 27), R"({"path":"java","version":"o)");
+  EXPECT_EQ(::json::write_compact(found[1]).substr(0, 27), R"({"path":"java","version":"o)");
 }
 
 TEST_F(JavaDetection, NoJavaAnywhereGivesAnEmptyList) {

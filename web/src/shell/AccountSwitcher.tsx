@@ -16,7 +16,7 @@ const KIND_KEY: Record<string, string> = {
 function Avatar({ label, kind }: { label: string; kind: string }) {
   return (
     <span className={`flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-white/10 text-[11px] font-bold ring-2 ${RING[kind] ?? RING.offline}`}>
-      {label.trim().charAt(0).toUpperCase() || <UserRound className="h-3.5 w-3.5" />}
+      {label.trim() && label !== "—" ? label.trim().charAt(0).toUpperCase() : <UserRound className="h-3.5 w-3.5" />}
     </span>
   );
 }
@@ -60,6 +60,7 @@ export function AccountSwitcher() {
         <div className="glass-popover absolute right-0 top-9 z-50 w-72 p-2" data-testid="account-menu">
           <div className="ui-section px-2 pb-1.5 pt-1">{t("app.accounts.switcherHeading")}</div>
           <div className="flex flex-col gap-0.5">
+            {accounts.list.length === 0 && <div className="ui-meta px-2 py-2">{t("app.accounts.emptyList")}</div>}
             {accounts.list.map((a) => (
               <div key={a.id} className={`group flex items-center gap-2 rounded-xl px-2 py-1.5 ${a.is_active ? "bg-white/10" : "hover:bg-white/5"}`}>
                 <button className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => !a.is_active && launcher.accounts.switchTo(a.id).then((ok) => ok && close())}>

@@ -67,4 +67,20 @@ std::expected<void, std::string> save_full_profile(const Profile& p) {
   return save_accounts_store(store);
 }
 
+std::expected<void, std::string> save_active_profile(const Profile& p) {
+  auto lock = lock_store();
+  TRY(persist_profile_json(p));
+  LauncherAccountsStore store = TRY(load_accounts_store());
+  const auto active = std::ranges::find_if(store.accounts, [&](const auto& entry) {
+    return store.active_id && entry.id == *store.active_id;
+  });
+  if (active != store.accounts.end()) {
+    active->profile = p;
+  } else {
+    store.accounts.push_back({new_account_id(), p});
+    store.active_id = store.accounts.back().id;
+  }
+  return save_accounts_store(store);
+}
+
 }  // namespace services::game::accounts

@@ -17,6 +17,10 @@ std::expected<models::launcher_account::Profile, std::string> get_profile();
 // id (else the same Ely.by id, else the active entry), which becomes the active one.
 std::expected<void, std::string> save_full_profile(const models::launcher_account::Profile& p);
 
+// Writes the profile to profile.json and into the active accounts.json entry only (a new
+// active entry when none is active), never into another entry that happens to match.
+std::expected<void, std::string> save_active_profile(const models::launcher_account::Profile& p);
+
 // Uuid key for matching: trimmed, full Unicode lower case, without "-".
 std::string uuid_key(std::string_view text);
 

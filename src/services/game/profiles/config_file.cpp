@@ -29,6 +29,14 @@ std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::strin
   return std::optional<fs::path>(std::move(*dir));
 }
 
+std::expected<fs::path, std::string> existing_instance_folder(std::string_view id) {
+  auto dir = find_instance_dir(id);
+  if (!dir) return std::unexpected(dir.error());
+  std::error_code ec;
+  if (!*dir || !fs::is_directory(**dir, ec)) return std::unexpected("Папка сборки не найдена");
+  return std::move(**dir);
+}
+
 bool metadata_readable(const fs::path& path) {
   std::error_code ec;
   const auto st = fs::status(path, ec);

@@ -20,6 +20,8 @@ bool is_plain_instance_id(std::string_view id);
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
     std::string_view id);
 
+// The folder of the id when it is a directory; otherwise "Папка сборки не найдена".
+std::expected<std::filesystem::path, std::string> existing_instance_folder(std::string_view id);
 // Whether the path (links followed) can be looked at.
 bool metadata_readable(const std::filesystem::path& path);
 

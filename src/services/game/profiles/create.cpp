@@ -1,7 +1,7 @@
-#include <random>
 #include <system_error>
 
 #include "infra/fs_atomic.hpp"
+#include "infra/random_id.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -17,20 +17,6 @@ using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
 using models::profile::InstanceSettings;
 
-namespace {
-
-std::string random_instance_id() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string id(12, ' ');
-  for (char& c : id) c = kAlphabet[pick(engine)];
-  return id;
-}
-
-}  // namespace
-
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
   auto root = services::game::settings::instances_root_dir();
   if (!root) return std::unexpected(root.error());
@@ -38,7 +24,7 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
   fs::create_directories(*root, ec);
   if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
 
-  const std::string id = random_instance_id();
+  const std::string id = infra::random_alphanumeric(12);
   const fs::path folder = *root / unique_new_instance_folder_name(*root, request.name);
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку сборки: " + ec.message());

@@ -75,7 +75,7 @@ constexpr const char* FORGE_JSON = R"({
       "--add-opens", "cpw.mods.bootstraplauncher/cpw.mods.bootstraplauncher=ALL-UNNAMED"]}})";
 
 VersionDetail detail(const char* text) {
-  auto read = json::read<VersionDetail>(text);
+  auto read = ::json::read<VersionDetail>(text);
   EXPECT_TRUE(read) << read.error();
   return read ? *read : VersionDetail{};
 }

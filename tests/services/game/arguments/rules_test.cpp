@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 
 Strings resolve(const std::string& game_json, const LaunchFeatures& features = {},
                 const platform::Host& host = platform::macos_arm64_host()) {
-  auto args = json::read<VersionArguments>(R"({"game": )" + game_json + "}");
+  auto args = ::json::read<VersionArguments>(R"({"game": )" + game_json + "}");
   EXPECT_TRUE(args) << args.error();
   return args ? resolve_arguments(args->game, features, host) : Strings{};
 }

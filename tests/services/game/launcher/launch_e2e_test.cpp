@@ -294,9 +294,15 @@ public class Agent {
       {"-d", (work / "classes").string(), (work / "src/fakeagent/Agent.java").string()},
       std::chrono::minutes(5));
   EXPECT_TRUE(run.has_value() && run->status.success());
-  return install_test::make_zip(
-      {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\nPremain-Class: fakeagent.Agent\n"},
-       {"fakeagent/Agent.class", fakes::read_file(work / "classes/fakeagent/Agent.class")}});
+  // The JVM reads an agent's manifest with its own ZIP reader: the JDK's jar tool writes it.
+  fakes::write_file(work / "manifest.txt", "Premain-Class: fakeagent.Agent\n");
+  const fs::path jar = work / "agent.jar";
+  auto packed = platform::run_program("/usr/bin/jar",
+                                      {"cfm", jar.string(), (work / "manifest.txt").string(), "-C",
+                                       (work / "classes").string(), "."},
+                                      std::chrono::minutes(5));
+  EXPECT_TRUE(packed.has_value() && packed->status.success());
+  return fakes::read_file(jar);
 }
 
 TEST_F(LaunchEndToEnd, AnElyAccountIsRenewedAndPlaysWithTheAgentFromTheSecondSource) {
@@ -348,7 +354,11 @@ TEST_F(LaunchEndToEnd, AnElyAccountIsRenewedAndPlaysWithTheAgentFromTheSecondSou
   EXPECT_EQ(services::game::accounts::get_profile()->ely_refresh_token, "refresh-2");
 
   const std::string dump = fakes::read_file(instance_dir / "qrnl-last-launch-args.txt");
-  EXPECT_NE(dump.find("-javaagent:"), std::string::npos) << dump;
+  // The dump lists the game's arguments and names the agent by its flag.
+  EXPECT_NE(
+      dump.find("auth_mode=ely\nuser_type=mojang\nhas_access_token=true\nauthlib_injector=true"),
+      std::string::npos)
+      << dump;
   EXPECT_EQ(dump.find("fresh-token"), std::string::npos) << dump;
 }
 

@@ -74,7 +74,7 @@ const char* kLegacy = R"({
 })";
 
 TEST(VersionDetailRead, ModernDescription) {
-  auto detail = json::read<VersionDetail>(kModern);
+  auto detail = ::json::read<VersionDetail>(kModern);
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(detail->mainClass, "net.minecraft.client.main.Main");
   EXPECT_EQ(detail->inheritsFrom, std::nullopt);
@@ -117,7 +117,7 @@ TEST(VersionDetailRead, ModernDescription) {
 }
 
 TEST(VersionDetailRead, LegacyDescription) {
-  auto detail = json::read<VersionDetail>(kLegacy);
+  auto detail = ::json::read<VersionDetail>(kLegacy);
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(detail->minecraftArguments, "--username ${auth_player_name} --version ${version_name}");
   EXPECT_EQ(detail->arguments, VersionArguments{});
@@ -139,25 +139,25 @@ TEST(VersionDetailRead, LegacyDescription) {
 }
 
 TEST(VersionDetailRead, PresenceRules) {
-  auto bare = json::read<VersionDetail>(R"({"mainClass": "M"})");
+  auto bare = ::json::read<VersionDetail>(R"({"mainClass": "M"})");
   ASSERT_TRUE(bare) << bare.error();
   EXPECT_TRUE(bare->libraries.empty());
   EXPECT_EQ(bare->arguments, VersionArguments{});
 
   // Optional fields: null is no value, like an absent key.
-  auto nulls = json::read<VersionDetail>(
+  auto nulls = ::json::read<VersionDetail>(
       R"({"mainClass": "M", "inheritsFrom": null, "assetIndex": {"id": "1", "url": "u", "totalSize": null}})");
   ASSERT_TRUE(nulls) << nulls.error();
   EXPECT_EQ(nulls->inheritsFrom, std::nullopt);
   EXPECT_EQ(nulls->assetIndex->totalSize, std::nullopt);
 
-  auto java = json::read<VersionDetail>(
+  auto java = ::json::read<VersionDetail>(
       R"({"mainClass": "M", "javaVersion": {"component": "c", "majorVersion": 255}})");
   ASSERT_TRUE(java) << java.error();
   EXPECT_EQ(java->javaVersion->majorVersion, 255);
 
   // Keys the record does not list are skipped whatever they hold, however deep.
-  auto skipped = json::read<VersionDetail>(
+  auto skipped = ::json::read<VersionDetail>(
       R"({"x": [[[{"a": {"b": [1, 2.5, -3, null, true, "s"]}}]]], "mainClass": "M", "y": {"mainClass": 1},
           "id": 7, "libraries": [{"name": "n", "z": {"name": [], "rules": null}}]})");
   ASSERT_TRUE(skipped) << skipped.error();
@@ -223,7 +223,7 @@ TEST(VersionDetailRead, BrokenDescriptionsGiveOneMessageWithItsPosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto detail = json::read<VersionDetail>(c.document);
+    auto detail = ::json::read<VersionDetail>(c.document);
     ASSERT_FALSE(detail);
     EXPECT_EQ(detail.error(), c.message);
   }
@@ -239,25 +239,25 @@ TEST(VersionManifestRead, ReadsEntriesInOrderAndFailsAsAWhole) {
        "releaseTime": "2023-06-12T13:25:51+00:00"}
     ]
   })";
-  auto read = json::read<VersionManifest>(manifest);
+  auto read = ::json::read<VersionManifest>(manifest);
   ASSERT_TRUE(read) << read.error();
   ASSERT_EQ(read->versions.size(), 2u);
   EXPECT_EQ(read->versions[0], (ManifestVersion{"23w31a", "snapshot", "https://m/23w31a.json",
                                                 "2023-08-01T11:03:32+00:00"}));
   EXPECT_EQ(read->versions[1].id, "1.20.1");
 
-  auto broken = json::read<VersionManifest>(
+  auto broken = ::json::read<VersionManifest>(
       "{\"versions\": [{\"id\": \"a\", \"type\": \"release\", \"url\": \"u\", \"releaseTime\": "
       "\"t\"},\n"
       "  {\"id\": \"b\", \"type\": \"release\", \"url\": \"u\"}]}");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), "missing field `releaseTime` at line 2 column 43");
-  EXPECT_EQ(json::read<VersionManifest>("{}").error(),
+  EXPECT_EQ(::json::read<VersionManifest>("{}").error(),
             "missing field `versions` at line 1 column 1");
 }
 
 TEST(AssetIndexRead, ObjectsByNameWithTheLaterOfTwoKept) {
-  auto index = json::read<AssetIndexJson>(R"({
+  auto index = ::json::read<AssetIndexJson>(R"({
     "map_to_resources": false,
     "objects": {
       "icons/icon_16x16.png": {"hash": "bdf48ef6b5d0d23bbb02e17d04865216179f510a", "size": 3665},
@@ -270,14 +270,14 @@ TEST(AssetIndexRead, ObjectsByNameWithTheLaterOfTwoKept) {
   EXPECT_EQ(index->objects.at("icons/icon_16x16.png").size, 3665u);
   EXPECT_EQ(index->objects.at("minecraft/sounds/ambient/cave/cave1.ogg"), (AssetObject{"new", 2}));
 
-  auto empty = json::read<AssetIndexJson>("{}");
+  auto empty = ::json::read<AssetIndexJson>("{}");
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->objects.empty());
 
-  auto no_size = json::read<AssetIndexJson>(R"({"objects": {"a": {"hash": "h"}}})");
+  auto no_size = ::json::read<AssetIndexJson>(R"({"objects": {"a": {"hash": "h"}}})");
   ASSERT_FALSE(no_size);
   EXPECT_EQ(no_size.error(), "missing field `size` at line 1 column 30");
-  EXPECT_EQ(json::read<AssetIndexJson>(R"({"objects": null})").error(),
+  EXPECT_EQ(::json::read<AssetIndexJson>(R"({"objects": null})").error(),
             "invalid type: null, expected a map at line 1 column 16");
 }
 

@@ -93,7 +93,7 @@ class CatalogueFixture : public ::testing::Test {
 
 template <class T>
 std::string compact(const T& value) {
-  return json::write_compact(value);
+  return ::json::write_compact(value);
 }
 
 }  // namespace versions_test

@@ -27,6 +27,7 @@ export const app: Section<"app"> = {
     kindMicrosoft: "Microsoft",
     kindEly: "Ely.by",
     kindOffline: "Offline",
+    emptyList: "Noch keine gespeicherten Konten.",
     removeTitle: "Aus dem Launcher entfernen",
     removeConfirm: "Dieses Konto aus der Liste entfernen? Die dafür gespeicherten Anmeldedaten werden gelöscht.",
     toast: {

@@ -27,6 +27,7 @@ export const app: Section<"app"> = {
     kindMicrosoft: "Microsoft",
     kindEly: "Ely.by",
     kindOffline: "Offline",
+    emptyList: "No saved accounts yet.",
     removeTitle: "Remove from launcher",
     removeConfirm: "Remove this account from the list? Saved credentials for it will be deleted.",
     toast: {

@@ -27,6 +27,7 @@ export const app: Section<"app"> = {
     kindMicrosoft: "Microsoft",
     kindEly: "Ely.by",
     kindOffline: "Sin conexión",
+    emptyList: "Aún no hay cuentas guardadas.",
     removeTitle: "Quitar del launcher",
     removeConfirm: "¿Quitar esta cuenta de la lista? Se borrarán sus datos de inicio de sesión guardados.",
     toast: {

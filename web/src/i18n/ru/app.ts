@@ -32,6 +32,7 @@ export const app = {
     kindMicrosoft: "Microsoft",
     kindEly: "Ely.by",
     kindOffline: "Офлайн",
+    emptyList: "Пока нет сохранённых аккаунтов.",
     removeTitle: "Удалить из лаунчера",
     removeConfirm: "Удалить этот аккаунт из списка? Сохранённые для него данные входа будут удалены.",
     toast: {

@@ -228,6 +228,23 @@ TEST_F(DownloadFile, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
+  // Small pieces are gathered, pieces of a block or more go straight out: in order either way.
+  const std::string pieces[] = {std::string(10'000, 'a'), std::string(300'000, 'b'),
+                                std::string(16'384, 'c'), std::string(250'000, 'd'), "end"};
+  std::filesystem::create_directories(target().parent_path());
+  auto temp = dl::TempFile::create_beside(target());
+  ASSERT_TRUE(temp) << temp.error();
+  std::string all;
+  for (const std::string& piece : pieces) {
+    ASSERT_TRUE(temp->write(piece));
+    all += piece;
+  }
+  ASSERT_TRUE(temp->close());
+  ASSERT_TRUE(temp->rename_to(target()));
+  EXPECT_EQ(fakes::read_file(target()), all);
+}
+
 TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
   const std::string pid = std::to_string(::getpid());
   EXPECT_TRUE(

@@ -21,7 +21,7 @@ namespace lan_bridge_tests {
 
 namespace lan_bridge = services::game::runtime::lan_bridge;
 using commands::Result;
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 class BridgeTest : public testing::Test {
  protected:
@@ -29,7 +29,7 @@ class BridgeTest : public testing::Test {
   ~BridgeTest() override { lan_bridge::reset_for_tests(); }
 
   // A call as the page makes it; the answer comes from a worker thread.
-  std::future<Result> call_later(std::string name, json args) {
+  std::future<Result> call_later(std::string name, Json args) {
     auto answer = std::make_shared<std::promise<Result>>();
     auto future = answer->get_future();
     dispatcher.dispatch_command({std::move(name), std::move(args),
@@ -37,7 +37,7 @@ class BridgeTest : public testing::Test {
     return future;
   }
 
-  Result call(std::string name, json args = json::object()) {
+  Result call(std::string name, Json args = Json::object()) {
     auto future = call_later(std::move(name), std::move(args));
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
       return std::unexpected("no answer");
@@ -95,7 +95,7 @@ class BridgeTest : public testing::Test {
     std::vector<std::string> out;
     for (const auto& e : events) {
       if (e.name != "lan-bridge-status") continue;
-      const auto payload = json::parse(e.payload);
+      const auto payload = Json::parse(e.payload);
       if (payload.at("session_id").get<std::string>() != session) continue;
       std::string line = payload.at("state");
       if (payload.contains("detail")) line += "|" + payload.at("detail").get<std::string>();
@@ -109,7 +109,7 @@ class BridgeTest : public testing::Test {
     std::vector<std::string> out;
     for (const auto& e : events) {
       if (e.name != "lan-bridge-data") continue;
-      const auto payload = json::parse(e.payload);
+      const auto payload = Json::parse(e.payload);
       if (payload.at("session_id").get<std::string>() != session) continue;
       out.push_back(infra::base64::decode(payload.at("data_b64").get<std::string>()).value());
     }

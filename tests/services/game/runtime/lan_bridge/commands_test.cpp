@@ -16,7 +16,7 @@ TEST_F(BridgeCommands, RefuseWhatNoSessionCanTakeAndIgnoreWhatNeedsNone) {
   const auto fails = [](std::string message) { return Result(std::unexpected(message)); };
   struct Case {
     std::string command;
-    json args;
+    Json args;
     Result expected;
   };
   const std::vector<Case> cases{
@@ -41,7 +41,7 @@ TEST_F(BridgeCommands, RefuseWhatNoSessionCanTakeAndIgnoreWhatNeedsNone) {
        {{"sessionId", "h"}},
        fails("lan bridge is not a guest session (h)")},
       {"lan_bridge_guest_port", {{"sessionId", "h"}}, Result(nullptr)},
-      {"lan_bridge_guest_port", json::object(), Result(nullptr)},
+      {"lan_bridge_guest_port", Json::object(), Result(nullptr)},
       {"lan_bridge_stop", {{"sessionId", "nope"}}, Result(nullptr)},
   };
   for (const auto& c : cases) {
@@ -57,7 +57,7 @@ TEST_F(BridgeCommands, RefuseWhatNoSessionCanTakeAndIgnoreWhatNeedsNone) {
 TEST_F(BridgeCommands, BlankIdsNameTheDefaultSession) {
   const Result port = call("lan_bridge_start_guest", {{"sessionId", "\t "}});
   ASSERT_TRUE(port.has_value());
-  EXPECT_EQ(call("lan_bridge_guest_port", json::object()), port);
+  EXPECT_EQ(call("lan_bridge_guest_port", Json::object()), port);
   EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "default"}}), port);
   ASSERT_TRUE(wait_for_status("default", "listening"));
 }

@@ -1,0 +1,77 @@
+#include "infra/zip_writer.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace infra {
+
+void ZipWriter::Closer::operator()(archive* a) const { archive_write_free(a); }
+
+ZipWriter::ZipWriter(std::unique_ptr<archive, Closer> a, UniqueFd file)
+    : archive_(std::move(a)), file_(std::move(file)) {}
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+ZipWriter::~ZipWriter() = default;
+
+std::string ZipWriter::error() const {
+  const char* text = archive_error_string(archive_.get());
+  return text ? text : "unknown archive error";
+}
+
+std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
+  std::unique_ptr<archive, Closer> a(archive_write_new());
+  if (!a) return std::unexpected("out of memory");
+  auto fail = [&]() -> std::expected<ZipWriter, std::string> {
+    const char* text = archive_error_string(a.get());
+    return std::unexpected(text ? text : "unknown archive error");
+  };
+  if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK) return fail();
+  if (archive_write_set_options(a.get(), "zip:compression=deflate") != ARCHIVE_OK) return fail();
+  // A ZIP is not a tape: no padding of the last block.
+  archive_write_set_bytes_per_block(a.get(), 64 * 1024);
+  archive_write_set_bytes_in_last_block(a.get(), 1);
+  if (archive_write_open_fd(a.get(), file.get()) != ARCHIVE_OK) return fail();
+  return ZipWriter(std::move(a), std::move(file));
+}
+
+std::expected<void, std::string> ZipWriter::begin_entry(std::string_view name,
+                                                        std::uint64_t /*size*/,
+                                                        std::time_t modified) {
+  std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                      archive_entry_free);
+  if (!entry) return std::unexpected("out of memory");
+  const std::string path(name);
+  archive_entry_set_pathname_utf8(entry.get(), path.c_str());
+  archive_entry_set_filetype(entry.get(), AE_IFREG);
+  archive_entry_set_perm(entry.get(), 0644);
+  // No size is declared: a file that shrinks while it is copied must still give a sound entry,
+  // so the lengths are those written, recorded after the data.
+  archive_entry_set_mtime(entry.get(), modified, 0);
+  if (archive_write_header(archive_.get(), entry.get()) < ARCHIVE_WARN)
+    return std::unexpected(error());
+  return {};
+}
+
+std::expected<void, std::string> ZipWriter::write(std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    const la_ssize_t n = archive_write_data(archive_.get(), bytes.data(), bytes.size());
+    if (n < 0) return std::unexpected(error());
+    // The entry is full: the rest is beyond its declared size.
+    if (n == 0) return {};
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, std::string> ZipWriter::add_entry(std::string_view name, std::string_view bytes,
+                                                      std::time_t modified) {
+  if (auto begun = begin_entry(name, bytes.size(), modified); !begun) return begun;
+  return write(std::span<const char>(bytes.data(), bytes.size()));
+}
+
+std::expected<void, std::string> ZipWriter::finish() {
+  if (archive_write_close(archive_.get()) != ARCHIVE_OK) return std::unexpected(error());
+  return file_.close();
+}
+
+}  // namespace infra

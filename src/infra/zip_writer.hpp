@@ -1,0 +1,49 @@
+#pragma once
+// Writing a ZIP archive entry by entry (Deflate at the default level) into a file the caller has
+// created. Entries are regular files only; their names are taken as given.
+#include <cstdint>
+#include <ctime>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "infra/unique_fd.hpp"
+
+struct archive;
+
+namespace infra {
+
+class ZipWriter {
+ public:
+  // Takes the open, empty file; it is closed when the writer goes.
+  static std::expected<ZipWriter, std::string> to_file(UniqueFd file);
+
+  ZipWriter(ZipWriter&&) noexcept;
+  ZipWriter& operator=(ZipWriter&&) noexcept;
+  ~ZipWriter();
+
+  // Starts a file entry; `size` is what the caller means to write, and what write() gives is
+  // its content, whatever its length.
+  std::expected<void, std::string> begin_entry(std::string_view name, std::uint64_t size,
+                                               std::time_t modified);
+  std::expected<void, std::string> write(std::span<const char> bytes);
+  // One whole entry.
+  std::expected<void, std::string> add_entry(std::string_view name, std::string_view bytes,
+                                             std::time_t modified);
+  // Writes the central directory and closes the file.
+  std::expected<void, std::string> finish();
+
+ private:
+  struct Closer {
+    void operator()(archive* a) const;
+  };
+  ZipWriter(std::unique_ptr<archive, Closer> a, UniqueFd file);
+  std::string error() const;
+
+  std::unique_ptr<archive, Closer> archive_;
+  UniqueFd file_;
+};
+
+}  // namespace infra

@@ -1,0 +1,168 @@
+#include "services/game/profile_backups/create_backup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <vector>
+
+#include "infra/random_id.hpp"
+#include "infra/try.hpp"
+#include "infra/zip_writer.hpp"
+#include "services/game/profile_backups/collect.hpp"
+#include "services/game/profiles/config_file.hpp"
+
+namespace services::game::profile_backups {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 128 * 1024;
+
+void emit_progress(app::EventSink& events, std::string_view profile_id, std::uint64_t written,
+                   std::uint64_t total, std::string_view current) {
+  // Keys in sorted order, as nlohmann's default object keeps them.
+  const nlohmann::json payload = {{"bytes_written", written},
+                                  {"current_file", current},
+                                  {"profile_id", profile_id},
+                                  {"total_bytes", total}};
+  events.emit("profile-backup-progress", payload.dump());
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+bool taken(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+fs::path suffixed(const fs::path& folder, const std::string& backup_id) {
+  return folder / (backup_id + "_" + infra::random_alphanumeric(4) + ".zip");
+}
+
+// Not ending in ".zip", so a half-written archive is never listed as a backup.
+fs::path temporary_name(const fs::path& folder, const std::string& backup_id) {
+  static std::atomic<unsigned> counter{0};
+  return folder / ("." + backup_id + ".zip.part-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter.fetch_add(1)));
+}
+
+// Moves the finished archive to `wanted`, or to a fresh suffixed name when another backup took
+// it meanwhile; never replaces a file.
+std::expected<fs::path, std::string> move_into_place(const fs::path& temp, fs::path wanted,
+                                                     const fs::path& folder,
+                                                     const std::string& backup_id) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    if (::link(temp.c_str(), wanted.c_str()) == 0) {
+      ::unlink(temp.c_str());
+      return wanted;
+    }
+    if (errno != EEXIST) return std::unexpected(std::system_category().message(errno));
+    wanted = suffixed(folder, backup_id);
+  }
+  return std::unexpected("no free backup name");
+}
+
+// One file's current content into its entry; a file that cannot be opened or is no longer a
+// regular file is left out.
+std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const CollectedFile& file,
+                                                   std::time_t started, std::vector<char>& buffer) {
+  infra::UniqueFd fd(::open(file.full.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // A running game rewrites its files; what is there now is what the backup holds.
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  if (!zip.begin_entry(file.relative, size, started)) return 0;
+  std::uint64_t copied = 0;
+  while (copied < size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied));
+    const ssize_t n = ::read(fd.get(), buffer.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(std::system_category().message(errno));
+    if (n == 0) break;
+    TRY(zip.write(std::span<const char>(buffer.data(), static_cast<std::size_t>(n))));
+    copied += static_cast<std::uint64_t>(n);
+  }
+  return copied;
+}
+
+struct RemoveOnFailure {
+  fs::path path;
+  bool armed = true;
+  ~RemoveOnFailure() {
+    if (armed) ::unlink(path.c_str());
+  }
+};
+
+}  // namespace
+
+std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSink& events,
+                                                                    std::string_view profile_id) {
+  const fs::path dir = TRY(profiles::existing_instance_folder(profile_id));
+  const auto config = TRY(load_instance_config(dir));
+  const std::uint64_t now = profiles::unix_seconds_now();
+  const std::string backup_id = format_backup_id(now);
+
+  const fs::path folder = TRY(profile_backups_dir(profile_id));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected("Не удалось создать папку бэкапов: " + ec.message());
+  fs::path target = folder / (backup_id + ".zip");
+  if (taken(target)) target = suffixed(folder, backup_id);
+
+  const auto files = TRY(collect_files(dir, folder));
+  std::uint64_t total = 0;
+  for (const CollectedFile& f : files) total = saturating_add(total, f.size);
+  const BackupManifest manifest{.version = 1,
+                                .profile_id = config.id,
+                                .profile_name = config.name,
+                                .created_at = now,
+                                .game_version = config.game_version,
+                                .loader = config.loader,
+                                .loader_version = config.loader_version};
+  const std::string manifest_text = json::write_pretty(manifest);
+  total = saturating_add(total, manifest_text.size());
+
+  const fs::path temp = temporary_name(folder, backup_id);
+  infra::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!out)
+    return std::unexpected(errno == ENOSPC ? "Недостаточно места"
+                                           : std::system_category().message(errno));
+  RemoveOnFailure cleanup{temp};
+  auto zip = TRY(infra::ZipWriter::to_file(std::move(out)));
+  const std::time_t started = static_cast<std::time_t>(now);
+  TRY(zip.add_entry(kManifestEntry, manifest_text, started));
+  std::uint64_t written = manifest_text.size();
+  emit_progress(events, profile_id, written, total, kManifestEntry);
+
+  std::vector<char> buffer(kChunk);
+  for (const CollectedFile& file : files) {
+    emit_progress(events, profile_id, written, total, file.relative);
+    written += TRY(add_file(zip, file, started, buffer));
+  }
+  TRY(zip.finish());
+  const fs::path final_path = TRY(move_into_place(temp, target, folder, backup_id));
+  cleanup.armed = false;
+
+  auto info = backup_info_from_path(profile_id, final_path);
+  if (!info) return std::unexpected("Бэкап создан, но не удалось прочитать метаданные");
+  const nlohmann::json finished = {{"backup", nlohmann::json::parse(json::write_compact(*info))},
+                                   {"profile_id", profile_id}};
+  events.emit("profile-backup-finished", finished.dump());
+  return std::move(*info);
+}
+
+}  // namespace services::game::profile_backups

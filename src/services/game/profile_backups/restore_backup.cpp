@@ -1,0 +1,147 @@
+#include "services/game/profile_backups/restore_backup.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "infra/utf8.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/game/profile_backups/backup_files.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/summary.hpp"
+
+namespace services::game::profile_backups {
+
+namespace fs = std::filesystem;
+using models::profile::InstanceConfig;
+using models::profile::InstanceProfileSummary;
+
+namespace {
+
+// Entries are plain files of the archive; this is larger than any entry our own backups write.
+constexpr std::uint64_t kMaxEntryBytes = 0xFFFFFFFFull;
+
+std::expected<infra::ZipReader, std::string> open_backup(const fs::path& file) {
+  infra::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd)
+    return std::unexpected("Не удалось открыть бэкап: " + std::system_category().message(errno));
+  auto reader = infra::ZipReader::from_file(std::move(fd));
+  if (!reader) return std::unexpected("Ошибка чтения ZIP бэкапа: " + reader.error());
+  return reader;
+}
+
+struct Source {
+  std::string name;
+  std::string game_version;
+  std::string loader;
+  std::optional<std::string> loader_version;
+};
+
+// The archive's config.json, else its manifest; a manifest whose bytes cannot be read ends the
+// restore, any other trouble only means that document is missing.
+std::expected<Source, std::string> read_source(const fs::path& file) {
+  std::optional<BackupManifest> manifest;
+  std::optional<InstanceConfig> config;
+  auto reader = TRY(open_backup(file));
+  for (;;) {
+    auto header = reader.next();
+    if (!header || !*header) break;
+    if (!(*header)->is_file) continue;
+    if ((*header)->name == kManifestEntry && !manifest) {
+      auto text = reader.read_all(kMaxDocumentBytes);
+      if (!text) return std::unexpected("Ошибка чтения манифеста: " + text.error());
+      if (!infra::utf8::is_valid(*text))
+        return std::unexpected("Ошибка чтения манифеста: stream did not contain valid UTF-8");
+      if (auto parsed = json::read<BackupManifest>(*text)) manifest = std::move(*parsed);
+    } else if ((*header)->name == "config.json" && !config) {
+      if (auto text = reader.read_all(kMaxDocumentBytes))
+        if (auto parsed = json::read<InstanceConfig>(*text)) config = std::move(*parsed);
+    }
+  }
+  if (config)
+    return Source{config->name, config->game_version, config->loader, config->loader_version};
+  if (manifest)
+    return Source{manifest->profile_name, manifest->game_version, manifest->loader,
+                  manifest->loader_version};
+  return std::unexpected("В бэкапе нет config.json / манифеста");
+}
+
+// Names that are never unpacked: folders, the new instance's own config (and its backup copy,
+// which would carry the old id), the manifest, skipped folders and anything that could climb.
+bool unpacked(const std::string& name) {
+  if (name.empty() || name.ends_with('/')) return false;
+  if (infra::text::equals_ascii_ci(name, "config.json") ||
+      infra::text::equals_ascii_ci(name, "config.json.bak") || name == kManifestEntry)
+    return false;
+  return !should_skip_entry(name) && name.find("..") == std::string::npos;
+}
+
+std::expected<void, std::string> unpack_into(const fs::path& file, const fs::path& folder) {
+  auto reader = TRY(open_backup(file));
+  for (;;) {
+    auto header = reader.next();
+    if (!header) return std::unexpected("Ошибка чтения файла в ZIP: " + header.error());
+    if (!*header) return {};
+    std::string name = (*header)->name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!(*header)->is_file || !unpacked(name)) continue;
+    const auto target = infra::entry_path_inside(folder, name);
+    if (!target) continue;
+
+    std::error_code ec;
+    fs::create_directories(target->parent_path(), ec);
+    if (ec)
+      return std::unexpected("Не удалось создать папку " + target->parent_path().string() + ": " +
+                             ec.message());
+    // Written by us as a plain file; a link planted at the name is not followed.
+    infra::UniqueFd out(
+        ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out)
+      return std::unexpected("Не удалось создать " + target->string() + ": " +
+                             std::system_category().message(errno));
+    auto copied = reader.copy_to(out.get(), kMaxEntryBytes);
+    if (copied) {
+      if (auto closed = out.close(); !closed) copied = std::unexpected(closed.error());
+    }
+    if (!copied)
+      return std::unexpected("Не удалось распаковать " + target->string() + ": " + copied.error());
+  }
+}
+
+}  // namespace
+
+std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new(
+    std::string_view profile_id, std::string_view backup_id) {
+  const fs::path file = TRY(find_backup(profile_id, backup_id));
+  const Source source = TRY(read_source(file));
+  const InstanceProfileSummary created =
+      TRY(profiles::create_profile_impl({.name = source.name + " (бэкап)",
+                                         .game_version = source.game_version,
+                                         .loader = source.loader,
+                                         .loader_version = source.loader_version,
+                                         .icon_source_path = std::nullopt,
+                                         .initial_settings = std::nullopt}));
+
+  const auto dir = TRY(profiles::find_instance_dir(created.id));
+  if (!dir) return std::unexpected("Папка сборки не найдена");
+  TRY(unpack_into(file, *dir));
+
+  auto config = TRY(load_instance_config(*dir));
+  const fs::path icon = *dir / "icon.png";
+  std::error_code ec;
+  if (fs::is_regular_file(icon, ec)) {
+    config.icon_path =
+        infra::utf8::is_valid(icon.string()) ? std::optional(icon.string()) : std::nullopt;
+    TRY(profiles::write_instance_config(*dir / "config.json", config));
+  }
+  auto summary = profiles::instance_profile_summary_for_dir(config, *dir);
+  return summary ? std::move(*summary) : created;
+}
+
+}  // namespace services::game::profile_backups

@@ -1,0 +1,136 @@
+#include "services/game/profile_tools/duplicate.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "infra/folder_id.hpp"
+#include "infra/fs_atomic.hpp"
+#include "infra/fs_copy.hpp"
+#include "infra/fs_query.hpp"
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "infra/utf8.hpp"
+#include "json/record.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/summary.hpp"
+
+namespace services::game::profile_tools {
+
+namespace fs = std::filesystem;
+using models::profile::InstanceProfileSummary;
+using models::profile::InstanceSettings;
+
+namespace {
+
+struct Copy {
+  std::optional<infra::FolderId> destination;
+  std::vector<infra::FolderId> chain;
+
+  std::expected<void, std::string> folder(const fs::path& source, const fs::path& target,
+                                          const std::vector<std::string>& leave_out) {
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec)
+      return std::unexpected("Не удалось создать папку " + target.string() + ": " + ec.message());
+    fs::directory_iterator it(source, ec);
+    if (ec) return std::unexpected("Ошибка чтения " + source.string() + ": " + ec.message());
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+      if (ec) break;
+      const fs::path name = it->path().filename();
+      const std::string text = infra::utf8::to_lossy(name.string());
+      if (std::ranges::any_of(leave_out, [&](const std::string& l) {
+            return infra::text::equals_ascii_ci(text, l);
+          }))
+        continue;
+      TRY(entry(it->path(), target / name));
+    }
+    if (ec) return std::unexpected("Ошибка чтения " + source.string() + ": " + ec.message());
+    return {};
+  }
+
+  std::expected<void, std::string> entry(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::status(source, ec);
+    if (fs::is_directory(status)) {
+      const auto id = infra::folder_id(source);
+      if (!id || id == destination || std::ranges::find(chain, *id) != chain.end()) return {};
+      chain.push_back(*id);
+      auto done = folder(source, target, {});
+      chain.pop_back();
+      return done;
+    }
+    if (!fs::is_regular_file(status)) return {};
+    fs::create_directories(target.parent_path(), ec);
+    if (ec)
+      return std::unexpected("Не удалось создать папку " + target.parent_path().string() + ": " +
+                             ec.message());
+    if (auto copied = infra::fs_copy::copy_file_replacing(source, target); !copied)
+      return std::unexpected("Не удалось скопировать " + source.string() + " → " + target.string() +
+                             ": " + copied.error());
+    return {};
+  }
+};
+
+std::optional<InstanceSettings> settings_of(const fs::path& folder) {
+  if (!infra::fs_query::is_file(folder / "settings.json")) return std::nullopt;
+  auto text = infra::fs_atomic::read_to_string_with_backup(folder / "settings.json");
+  if (!text) return std::nullopt;
+  auto settings = json::read<InstanceSettings>(*text);
+  return settings ? std::optional(std::move(*settings)) : std::nullopt;
+}
+
+}  // namespace
+
+std::expected<void, std::string> copy_dir_filtered(const fs::path& source,
+                                                   const fs::path& destination,
+                                                   const std::vector<std::string>& leave_out) {
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return {};
+  Copy copy;
+  if (auto id = infra::folder_id(source)) copy.chain.push_back(*id);
+  fs::create_directories(destination, ec);
+  copy.destination = infra::folder_id(destination);
+  return copy.folder(source, destination, leave_out);
+}
+
+std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string_view profile_id) {
+  const fs::path source = TRY(profiles::existing_instance_folder(profile_id));
+  const auto config = TRY(profiles::read_instance_config(source / "config.json"));
+  std::optional<std::string> icon;
+  const fs::path source_icon = source / "icon.png";
+  if (infra::fs_query::is_file(source_icon) && infra::utf8::is_valid(source_icon.string()))
+    icon = source_icon.string();
+
+  const InstanceProfileSummary created =
+      TRY(profiles::create_profile_impl({.name = config.name + " (копия)",
+                                         .game_version = config.game_version,
+                                         .loader = config.loader,
+                                         .loader_version = config.loader_version,
+                                         .icon_source_path = icon,
+                                         .initial_settings = settings_of(source)}));
+  const auto found = TRY(profiles::find_instance_dir(created.id));
+  if (!found) return std::unexpected("Папка сборки не найдена");
+  const fs::path& target = *found;
+
+  // The source's config backup carries its id; the copy gets a config of its own instead.
+  TRY(copy_dir_filtered(source, target,
+                        {"logs", "crash-reports", ".cache", "cache", "config.json.bak"}));
+  auto copied = TRY(profiles::read_instance_config(target / "config.json"));
+  copied.id = created.id;
+  copied.name = created.name;
+  copied.created_at = profiles::unix_seconds_now();
+  copied.play_time_seconds = 0;
+  copied.last_played_at = std::nullopt;
+  if (infra::fs_query::is_file(target / "icon.png"))
+    copied.icon_path = infra::utf8::is_valid((target / "icon.png").string())
+                           ? std::optional((target / "icon.png").string())
+                           : std::nullopt;
+  TRY(profiles::write_instance_config(target / "config.json", copied));
+  // Writing moved the source's copied config (its id) to the backup name.
+  std::error_code ec;
+  fs::remove(infra::fs_atomic::backup_path_for(target / "config.json"), ec);
+  return profiles::instance_profile_summary_for_dir(copied, target);
+}
+
+}  // namespace services::game::profile_tools

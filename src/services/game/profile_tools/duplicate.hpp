@@ -1,0 +1,24 @@
+#pragma once
+// Duplicating an instance: a new instance "{name} (копия)" with a copy of the folder, less its
+// logs and caches.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/profile.hpp"
+
+namespace services::game::profile_tools {
+
+// Recursive copy that follows links; `leave_out` (ASCII case ignored) applies to the entries
+// directly in `source`. A folder already on the current path, or the destination itself, is
+// not entered.
+std::expected<void, std::string> copy_dir_filtered(const std::filesystem::path& source,
+                                                   const std::filesystem::path& destination,
+                                                   const std::vector<std::string>& leave_out);
+
+std::expected<models::profile::InstanceProfileSummary, std::string> duplicate_profile(
+    std::string_view profile_id);
+
+}  // namespace services::game::profile_tools

@@ -1,0 +1,24 @@
+#pragma once
+// An instance's icon: the image its config names, else icon.png at the top of its folder, else
+// the first icon.png below it; handed to the page as a data URI.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace services::game::profiles {
+
+// None when the instance has no folder or no usable icon.
+std::expected<std::optional<std::string>, std::string> get_profile_icon_data_uri(
+    std::string_view id);
+
+// Copies the source to the instance's icon.png and stores that path; none when the path is not
+// UTF-8. Picking the instance's own icon.png leaves it as it is.
+std::expected<std::optional<std::string>, std::string> set_profile_icon_from_file(
+    std::string_view id, std::string_view source_path);
+
+// Stores `icon_path` (none clears it) in the instance's config.
+std::expected<void, std::string> set_profile_icon_path(std::string_view id,
+                                                       std::optional<std::string> icon_path);
+
+}  // namespace services::game::profiles

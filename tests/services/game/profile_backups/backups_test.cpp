@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/recording_opener.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/game/install/zip_builder.hpp"
+#include "services/game/profile_backups/create_backup.hpp"
+#include "services/game/profile_backups/manage_backups.hpp"
+#include "services/game/profile_backups/restore_backup.hpp"
+#include "services/game/profiles/catalogue.hpp"
+#include "services/game/profiles/instance_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace backups = services::game::profile_backups;
+
+std::vector<std::string> entry_names(const fs::path& zip) {
+  auto reader = infra::ZipReader::open(zip);
+  EXPECT_TRUE(reader) << reader.error();
+  std::vector<std::string> names;
+  while (reader) {
+    auto header = reader->next();
+    if (!header || !*header) break;
+    names.push_back((*header)->name);
+  }
+  return names;
+}
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+class Backups : public ::testing::Test {
+ protected:
+  Backups()
+      : folder(instances.add("inst", profiles_test::config_json("inst", "Survival"))),
+        backups_dir(instances.home.launcher_dir() / "game/backups/inst") {}
+
+  void file(const std::string& rel, const std::string& text = "x") {
+    fakes::write_file(folder / rel, text);
+  }
+
+  profiles_test::Instances instances;
+  fs::path folder;
+  fs::path backups_dir;
+  fakes::RecordingAppHandle events;
+};
+
+TEST(BackupNames, IdsAndTheSkipRule) {
+  EXPECT_EQ(backups::format_backup_id(1700000000), "2023-11-14_22-13-20");
+  EXPECT_EQ(backups::format_backup_id(0), "1970-01-01_00-00-00");
+  for (const char* skipped : {"logs", "Logs/a", "CACHE/x", ".cache\\y", "crash-reports/z"})
+    EXPECT_TRUE(backups::should_skip_entry(skipped)) << skipped;
+  for (const char* kept : {"config/logs/x", "saves/w/logs/x.txt", "logsX", "mods/cache"})
+    EXPECT_FALSE(backups::should_skip_entry(kept)) << kept;
+}
+
+TEST_F(Backups, OnlyConfigGivesTwoEntriesAndThreeEvents) {
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(entry_names(made->path),
+            (std::vector<std::string>{"quarnel-backup.json", "config.json"}));
+  EXPECT_EQ(made->profile_name, "Survival");
+  EXPECT_EQ(made->profile_id, "inst");
+  ASSERT_EQ(events.events_named("profile-backup-progress").size(), 2u);
+  const auto progress =
+      nlohmann::json::parse(events.events_named("profile-backup-progress")[1].payload);
+  EXPECT_EQ(progress["current_file"], "config.json");
+  const auto finished = events.events_named("profile-backup-finished");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_TRUE(finished[0].payload.starts_with(R"({"backup":{"created_at":)"))
+      << finished[0].payload;
+  EXPECT_NE(finished[0].payload.find(R"("profile_id":"inst"})"), std::string::npos);
+}
+
+TEST_F(Backups, SkipsLogsAndCachesFollowsLinksWithoutLooping) {
+  file("mods/a.jar");
+  file("Logs/latest.log");
+  file("CACHE/x");
+  file("crash-reports/c.txt");
+  file("saves/w/logs/x.txt");
+  fs::create_directories(backups_dir);
+  fs::create_directory_symlink(folder, folder / "loop");
+  fs::create_directory_symlink(backups_dir, folder / "to-backups");
+  fs::create_directory_symlink(folder / "mods", folder / "mods-link");
+
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made) << made.error();
+  auto names = entry_names(made->path);
+  EXPECT_EQ(names.front(), "quarnel-backup.json");
+  names.erase(names.begin());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"config.json", "mods-link/a.jar", "mods/a.jar",
+                                             "saves/w/logs/x.txt"}));
+}
+
+TEST_F(Backups, NamesNeverCollideAndNoTemporaryFileStays) {
+  auto first = backups::create_profile_backup(events, "inst");
+  auto second = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->id, second->id);
+  const std::regex id_shape(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(_[A-Za-z0-9]{4})?)");
+  EXPECT_TRUE(std::regex_match(second->id, id_shape)) << second->id;
+  EXPECT_EQ(folder_names(backups_dir).size(), 2u);
+  for (const auto& name : folder_names(backups_dir)) EXPECT_TRUE(name.ends_with(".zip")) << name;
+}
+
+TEST_F(Backups, ListDeleteAndOpen) {
+  EXPECT_TRUE(backups::list_profile_backups("inst")->empty());
+  EXPECT_FALSE(fs::exists(backups_dir));
+  fakes::write_file(backups_dir / "BACKUP.ZIP", "x");
+  fakes::write_file(backups_dir / "a.zip", install_test::make_zip({{"other.txt", "y"}}));
+  fakes::write_file(backups_dir / "a.txt", "t");
+  fs::last_write_time(backups_dir / "a.zip",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made);
+
+  auto listed = backups::list_profile_backups("inst");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].id, made->id);
+  EXPECT_EQ((*listed)[1].id, "a");
+  EXPECT_EQ((*listed)[1].profile_name, "");
+  EXPECT_TRUE(backups::list_profile_backups("../inst")->empty());
+
+  ASSERT_TRUE(backups::delete_profile_backup("inst", "a"));
+  EXPECT_TRUE(fs::exists(backups_dir / "a.txt"));
+  ASSERT_TRUE(backups::delete_profile_backup("inst", "BACKUP"));
+  EXPECT_FALSE(fs::exists(backups_dir / "BACKUP.ZIP"));
+  EXPECT_EQ(backups::delete_profile_backup("inst", "nope").error(), "Бэкап не найден");
+  EXPECT_EQ(backups::delete_profile_backup("inst", "../inst/a").error(), "Бэкап не найден");
+
+  fakes::RecordingOpener opener;
+  ASSERT_TRUE(backups::open_profile_backups_folder(opener, "other"));
+  EXPECT_EQ(opener.opened,
+            std::vector<fs::path>{instances.home.launcher_dir() / "game/backups/other"});
+  EXPECT_EQ(backups::open_profile_backups_folder(opener, "..").error(), "Папка сборки не найдена");
+  EXPECT_EQ(backups::create_profile_backup(events, "a/b").error(), "Папка сборки не найдена");
+}
+
+TEST_F(Backups, RestoreMakesANewInstanceFromTheArchive) {
+  file("mods/a.jar", "jar");
+  file("settings.json", R"({"ram_mb": 6000})");
+  file("icon.png", "png");
+  file("config.json.bak", profiles_test::config_json("inst", "Survival"));
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made);
+  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(restored->name, "Survival (бэкап)");
+  EXPECT_NE(restored->id, "inst");
+  const fs::path copy = restored->directory;
+  EXPECT_EQ(fakes::read_file(copy / "mods/a.jar"), "jar");
+  EXPECT_EQ(fakes::read_file(copy / "settings.json"), R"({"ram_mb": 6000})");
+  EXPECT_EQ(restored->icon_path, (copy / "icon.png").string());
+  // The copied backup of the old config (its id) is not unpacked; only the new config's own.
+  if (fs::exists(copy / "config.json.bak")) {
+    EXPECT_EQ(fakes::read_file(copy / "config.json.bak").find("\"inst\""), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(copy / "quarnel-backup.json"));
+
+  auto again = backups::restore_profile_backup_as_new("inst", made->id);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->directory, restored->directory);
+}
+
+TEST_F(Backups, HostileEntriesAreNotUnpacked) {
+  fakes::write_file(
+      backups_dir / "evil.zip",
+      install_test::make_zip({{"config.json", profiles_test::config_json("old", "Evil")},
+                              {"../x", "climb"},
+                              {"sub/../../y", "climb"},
+                              {"/tmp/quarnel-restore-abs", "abs"},
+                              {"a..b.txt", "dots"},
+                              {"Config.JSON", "{}"},
+                              {"logs/l.txt", "log"},
+                              {"sub/config.json", "nested"},
+                              {"ok/file.txt", "ok"}}));
+  auto restored = backups::restore_profile_backup_as_new("inst", "evil");
+  ASSERT_TRUE(restored) << restored.error();
+  const fs::path copy = restored->directory;
+  EXPECT_EQ(fakes::read_file(copy / "ok/file.txt"), "ok");
+  EXPECT_EQ(fakes::read_file(copy / "sub/config.json"), "nested");
+  EXPECT_FALSE(fs::exists(copy / "a..b.txt"));
+  EXPECT_FALSE(fs::exists(copy / "logs"));
+  EXPECT_FALSE(fs::exists(instances.root() / "x"));
+  EXPECT_FALSE(fs::exists(instances.root().parent_path() / "y"));
+  EXPECT_FALSE(fs::exists("/tmp/quarnel-restore-abs"));
+  EXPECT_EQ(restored->name, "Evil (бэкап)");
+
+  fakes::write_file(backups_dir / "empty.zip", install_test::make_zip({{"readme.txt", "x"}}));
+  const auto before = services::game::profiles::load_all_instance_profiles()->size();
+  EXPECT_EQ(backups::restore_profile_backup_as_new("inst", "empty").error(),
+            "В бэкапе нет config.json / манифеста");
+  EXPECT_EQ(services::game::profiles::load_all_instance_profiles()->size(), before);
+}
+
+}  // namespace

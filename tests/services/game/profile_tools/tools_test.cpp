@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "services/game/profile_tools/duplicate.hpp"
+#include "services/game/profile_tools/maintenance.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/instance_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tools = services::game::profile_tools;
+using Targets = std::optional<std::vector<std::string>>;
+
+class ProfileTools : public ::testing::Test {
+ protected:
+  ProfileTools() : folder(instances.add("inst", profiles_test::config_json("inst", "Alpha"))) {}
+  void file(const std::string& rel, const std::string& text = "x") {
+    fakes::write_file(folder / rel, text);
+  }
+  profiles_test::Instances instances;
+  fs::path folder;
+};
+
+TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
+  file("mods/a.jar", "jar");
+  file("logs/latest.log");
+  file("crash-reports/c.txt");
+  file("saves/w/logs/keep.txt", "keep");
+  file("settings.json", R"({"ram_mb": 5000})");
+  file("icon.png", "png");
+  fakes::write_file(folder / "config.json.bak", profiles_test::config_json("inst", "Alpha"));
+  fs::create_directory_symlink(instances.root(), folder / "all-instances");
+
+  auto copy = tools::duplicate_profile("inst");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy->name, "Alpha (копия)");
+  EXPECT_NE(copy->id, "inst");
+  EXPECT_EQ(copy->play_time_seconds, 0u);
+  EXPECT_EQ(copy->last_played_at, std::nullopt);
+  const fs::path target = copy->directory;
+  EXPECT_EQ(fakes::read_file(target / "mods/a.jar"), "jar");
+  EXPECT_EQ(fakes::read_file(target / "saves/w/logs/keep.txt"), "keep");
+  EXPECT_EQ(fakes::read_file(target / "settings.json"), R"({"ram_mb": 5000})");
+  EXPECT_FALSE(fs::exists(target / "logs"));
+  EXPECT_FALSE(fs::exists(target / "crash-reports"));
+  EXPECT_EQ(copy->icon_path, (target / "icon.png").string());
+  // No backup of the config names the source's id, and the copy never walked into itself.
+  EXPECT_FALSE(fs::exists(target / "config.json.bak"));
+  EXPECT_EQ(services::game::profiles::read_instance_config(target / "config.json")->id, copy->id);
+  EXPECT_FALSE(fs::exists(target / "all-instances" / target.filename() / "all-instances"));
+  EXPECT_EQ(tools::duplicate_profile("ghost").error(), "Папка сборки не найдена");
+}
+
+TEST_F(ProfileTools, CleanupRemovesOnlyAllowedTargets) {
+  struct Case {
+    const char* name;
+    Targets targets;
+    std::uint64_t freed;
+    std::vector<std::string> removed;
+  } cases[] = {
+      {"defaults", std::nullopt, 9, {"logs", ".fabric/remappedJars"}},
+      {"upper case as typed", std::vector<std::string>{"LOGS"}, 0, {}},
+      {"climbing and other folders",
+       std::vector<std::string>{"..\\logs", "saves", "mods", "logs\\"},
+       0,
+       {}},
+      {"fabric twice",
+       std::vector<std::string>{".fabric/remappedJars", ".fabric"},
+       7,
+       {".fabric/remappedJars", ".fabric"}},
+      {"nothing", std::vector<std::string>{}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("logs/latest.log", "12345");
+    file("saves/w/level.dat");
+    file("mods/m.jar");
+    file(".fabric/remappedJars/r.jar", "1234");
+    file(".fabric/other", "123");
+    auto result = tools::cleanup_profile("inst", c.targets);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->freed_bytes, c.freed);
+    EXPECT_EQ(result->removed, c.removed);
+    EXPECT_TRUE(fs::exists(folder / "saves/w/level.dat"));
+    EXPECT_TRUE(fs::exists(folder / "mods/m.jar"));
+  }
+  fs::create_directories(folder / "logs");
+  fs::remove_all(folder / "logs/latest.log");
+  auto empty = tools::cleanup_profile("inst", std::vector<std::string>{"logs"});
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->removed.empty());
+  EXPECT_FALSE(fs::exists(folder / "logs"));
+}
+
+TEST_F(ProfileTools, WorldsByLastPlayedThenName) {
+  EXPECT_TRUE(tools::list_profile_worlds("inst")->empty());
+  EXPECT_TRUE(tools::list_profile_worlds("ghost")->empty());
+  const auto at = [](std::int64_t secs) {
+    return fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::seconds(secs)));
+  };
+  for (const char* w : {"b", "A", "c"}) fs::create_directories(folder / "saves" / w);
+  fs::create_directories(folder / "saves/.hidden");
+  file("saves/b/level.dat");
+  file("saves/A/session.lock");
+  fs::last_write_time(folder / "saves/b/level.dat", at(100));
+  fs::last_write_time(folder / "saves/A/session.lock", at(100));
+  fs::last_write_time(folder / "saves/c", at(50));
+  auto worlds = tools::list_profile_worlds("inst");
+  ASSERT_TRUE(worlds) << worlds.error();
+  ASSERT_EQ(worlds->size(), 3u);
+  EXPECT_EQ((*worlds)[0].name, "A");
+  EXPECT_EQ((*worlds)[1].name, "b");
+  EXPECT_EQ((*worlds)[2].name, "c");
+  EXPECT_EQ((*worlds)[2].last_played, 50u);
+}
+
+TEST_F(ProfileTools, DiskUsageWithTheRestAsOther) {
+  file("mods/a.jar", "0123456789");
+  fs::resize_file(folder / "config.json", 3);
+  file("top.txt", "ab");
+  auto usage = tools::get_profile_disk_usage("inst");
+  ASSERT_TRUE(usage) << usage.error();
+  EXPECT_EQ(usage->total_bytes, 15u);
+  ASSERT_EQ(usage->folders.size(), 2u);
+  EXPECT_EQ(usage->folders[0].id, "mods");
+  EXPECT_EQ(usage->folders[0].file_count, 1u);
+  EXPECT_EQ(usage->folders[1].id, "other");
+  EXPECT_EQ(usage->folders[1].size_bytes, 5u);
+  EXPECT_EQ(usage->folders[1].file_count, 3u);
+}
+
+TEST_F(ProfileTools, InstanceSettings) {
+  auto none = tools::get_profile_instance_settings("inst");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(::json::write_compact(*none),
+            R"({"ram_mb":null,"jvm_args":null,"java_settings":null,"resolution_width":null,)"
+            R"("resolution_height":null,"show_console_on_launch":null,)"
+            R"("close_launcher_on_game_start":null,"check_game_processes":null})");
+  file("settings.json", R"({"ram_mb": "lots"})");
+  EXPECT_TRUE(tools::get_profile_instance_settings("inst").error().starts_with(
+      "Ошибка разбора settings.json: "));
+}
+
+}  // namespace
