@@ -119,18 +119,7 @@ std::expected<void, std::string> write_replacing(const fs::path& path, std::stri
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
   if (ec) return std::unexpected(ec.message());
-  const fs::path tmp =
-      dir / ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
-  if (auto written = write_and_sync(tmp, contents); !written) {
-    remove_quietly(tmp);
-    return written;
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    remove_quietly(tmp);
-    return std::unexpected(ec.message());
-  }
-  return {};
+  return replace_whole(target, contents);
 }
 
 std::expected<void, std::string> write_atomic(const fs::path& path, std::string contents) {

@@ -183,7 +183,11 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
             true);
   save_screenshot(app, "console-window");
   // Re-attaching from the console window closes it and brings the console back into "main".
-  click(app, "[data-testid=console-root] button[title='Прикрепить']");
+  // The click waits a turn so the answer leaves the window before the window closes.
+  ASSERT_EQ(app.run_async("const el = document.querySelector(\"[data-testid=console-root] "
+                          "button[title='Прикрепить']\"); if (el) setTimeout(() => el.click(), 200);"
+                          " done(!!el);"),
+            true);
   app.switch_to_window(main);
   EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
 

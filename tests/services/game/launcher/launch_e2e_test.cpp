@@ -269,9 +269,14 @@ TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   auto stopped = call("stop_game");
   ASSERT_TRUE(stopped.has_value());
   EXPECT_TRUE(stopped->is_null());
-  wait_for([&] { return count("game-process-exited") == 1; }, "the stopped game's exit");
+  // Play right after stop: the launch waits for the stopped game's watcher instead of refusing.
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  auto again = call("launch_game", {{"versionId", "custom"}});
+  EXPECT_TRUE(again.has_value()) << again.error();
+  wait_for([&] { return count("game-process-exited") == 2; }, "both games' exits");
   // Killed by a signal: the game has no exit code.
   EXPECT_EQ(payloads("game-process-exited")[0], json({{"exit_code", nullptr}}));
+  EXPECT_EQ(payloads("game-process-exited")[1], json({{"exit_code", 0}}));
   EXPECT_FALSE(call("is_game_running_now")->get<bool>());
   wait_for([] { return !services::game::launcher::process::GAME_SUPERVISED.load(); },
            "the watcher to finish");

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <iostream>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "infra/fill.hpp"
 #include "infra/utf8.hpp"
@@ -53,10 +55,24 @@ std::expected<void, std::string> check_paths(const GameStart& start) {
   return {};
 }
 
+// A stopped game's watcher notices the end at its next poll and then saves the playtime; a
+// launch right after "stop" waits for that instead of refusing, within a bound.
+bool previous_watcher_finished() {
+  constexpr auto LIMIT = std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + LIMIT;
+  while (proc::GAME_SUPERVISED.load(std::memory_order_acquire)) {
+    if (proc::GAME_PROCESS_PID.load(std::memory_order_acquire) != 0 ||
+        std::chrono::steady_clock::now() >= until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 std::expected<void, std::string> check_no_game_running() {
   // A game whose watcher has not finished its exit steps still counts: its playtime and id
   // must not be mixed with the next game's.
-  if (proc::is_our_game_process_alive() || proc::GAME_SUPERVISED.load(std::memory_order_acquire))
+  if (proc::is_our_game_process_alive() || !previous_watcher_finished())
     return std::unexpected(std::string(ALREADY_RUNNING_HERE));
   proc::GAME_PROCESS_PID.store(0, std::memory_order_release);
   if (proc::is_minecraft_java_process_running_except(0))
