@@ -33,20 +33,6 @@ void remove_quietly(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
-std::expected<void, std::string> write_all(int fd, std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(system_text(errno));
-    }
-    // A write that takes nothing would loop for ever; the disk is treated as failing.
-    if (n == 0) return std::unexpected(system_text(EIO));
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
   std::filesystem::path p = destination;
   p.replace_extension("part-" + std::to_string(::getpid()) + "-" +

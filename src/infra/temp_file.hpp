@@ -1,6 +1,7 @@
 #pragma once
 // The temporary file of one download attempt, beside its destination. It is removed when the
 // owner goes away unless it was renamed into place, so no attempt leaves one behind.
+#include "infra/unique_fd.hpp"  // write_all
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -15,10 +16,6 @@ std::string system_text(int error);
 
 // Deletes the file if it is there; a failure is ignored (what is left is cleaned up later).
 void remove_quietly(const std::filesystem::path& path);
-
-// Writes every byte to the open descriptor, resuming after interruptions; the error is the
-// system's text. A write that takes nothing fails instead of looping for ever.
-std::expected<void, std::string> write_all(int fd, std::span<const char> bytes);
 
 // The destination with its extension replaced by "part-{pid}-{nanos}".
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);

@@ -233,7 +233,7 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
   const std::string pieces[] = {std::string(10'000, 'a'), std::string(300'000, 'b'),
                                 std::string(16'384, 'c'), std::string(250'000, 'd'), "end"};
   std::filesystem::create_directories(target().parent_path());
-  auto temp = dl::TempFile::create_beside(target());
+  auto temp = infra::TempFile::create_beside(target());
   ASSERT_TRUE(temp) << temp.error();
   std::string all;
   for (const std::string& piece : pieces) {
