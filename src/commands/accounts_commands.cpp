@@ -1,6 +1,6 @@
 #include "commands/accounts_commands.hpp"
 
-#include "commands/result_of.hpp"
+#include "commands/answer.hpp"
 #include "infra/try.hpp"
 #include "services/auth/ely/ely_account.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
@@ -15,59 +15,59 @@ namespace {
 namespace accounts = services::game::accounts;
 namespace ely = services::auth::ely;
 
-Result get_profile(const Args&, const Context&) { return json_or_message(accounts::get_profile()); }
+Result get_profile(const Args&, const Context&) { return document_or(accounts::get_profile()); }
 
 Result set_profile(const Args& args, const Context&) {
   const auto nickname = TRY(args.required<std::string>("nickname"));
-  return nothing_or_message(accounts::set_profile(nickname));
+  return nothing_or(accounts::set_profile(nickname));
 }
 
 Result list_launcher_accounts(const Args&, const Context&) {
-  return json_or_message(accounts::list_launcher_accounts());
+  return document_or(accounts::list_launcher_accounts());
 }
 
 Result add_launcher_account(const Args& args, const Context&) {
   const auto nickname = TRY(args.optional<std::string>("nickname"));
-  return nothing_or_message(accounts::add_launcher_account(nickname));
+  return nothing_or(accounts::add_launcher_account(nickname));
 }
 
 Result switch_launcher_account(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("accountId"));
-  return nothing_or_message(accounts::switch_launcher_account(id));
+  return nothing_or(accounts::switch_launcher_account(id));
 }
 
 Result remove_launcher_account(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("accountId"));
-  return nothing_or_message(accounts::remove_launcher_account(id));
+  return nothing_or(accounts::remove_launcher_account(id));
 }
 
 Result handle_oauth_callback(const Args& args, const Context& context) {
   const auto code = TRY(args.required<std::string>("code"));
   const auto state = TRY(args.required<std::string>("state"));
-  return nothing_or_message(ely::handle_oauth_callback_internal(context.app, code, state));
+  return nothing_or(ely::handle_oauth_callback_internal(context.app, code, state));
 }
 
 Result start_ms_oauth(const Args& args, const Context& context) {
   const auto language = TRY(args.optional<std::string>("language"));
-  return json_or_message(services::auth::microsoft::start_ms_oauth(context.app, language));
+  return document_or(services::auth::microsoft::start_ms_oauth(context.app, language));
 }
 
 Result ms_logout(const Args&, const Context&) {
-  return nothing_or_message(services::auth::microsoft::ms_logout());
+  return nothing_or(services::auth::microsoft::ms_logout());
 }
 
 Result ely_login_with_password(const Args& args, const Context&) {
   const auto username = TRY(args.required<std::string>("username"));
   const auto password = TRY(args.required<std::string>("password"));
   const auto totp = TRY(args.optional<std::string>("totpToken"));
-  return nothing_or_message(ely::ely_login_with_password(username, password, totp));
+  return nothing_or(ely::ely_login_with_password(username, password, totp));
 }
 
 Result refresh_ely_session(const Args&, const Context&) {
-  return nothing_or_message(ely::refresh_ely_session());
+  return nothing_or(ely::refresh_ely_session());
 }
 
-Result ely_logout(const Args&, const Context&) { return nothing_or_message(ely::ely_logout()); }
+Result ely_logout(const Args&, const Context&) { return nothing_or(ely::ely_logout()); }
 
 }  // namespace
 

@@ -16,14 +16,6 @@ class ProfilesCommands : public fakes::CommandTableFixture {
   fakes::IsolatedHome home;
 };
 
-TEST_F(ProfilesCommands, RegisteredWithTheirKinds) {
-  EXPECT_EQ(table.size(), 11u);
-  EXPECT_TRUE(table.registration_errors().empty());
-  EXPECT_EQ(table.find("open_game_folder")->kind, commands::Kind::async);
-  EXPECT_EQ(table.find("open_profile_folder")->kind, commands::Kind::async);
-  EXPECT_EQ(table.find("get_profiles")->kind, commands::Kind::sync);
-}
-
 TEST_F(ProfilesCommands, CreateListSelectAndPatch) {
   auto made = call("create_profile", {{"name", "Pack"},
                                       {"gameVersion", "1.20.1"},

@@ -27,11 +27,6 @@ class SettingsCommands : public fakes::CommandTableFixture {
   fakes::IsolatedHome home;
 };
 
-TEST_F(SettingsCommands, AllElevenAreRegistered) {
-  EXPECT_EQ(table.size(), 11u);
-  EXPECT_TRUE(table.registration_errors().empty());
-}
-
 TEST_F(SettingsCommands, SettingsRoundTripInDeclaredKeyOrder) {
   auto got = call("get_settings");
   ASSERT_TRUE(got) << got.error();

@@ -52,7 +52,7 @@ std::string escape_properties_value(std::string_view value) {
       out += "\\r";
     } else if (c > 0x7F) {
       auto unit = [&](unsigned u) {
-        char buf[8];
+        char buf[16];
         std::snprintf(buf, sizeof buf, "\\u%04x", u);
         out += buf;
       };

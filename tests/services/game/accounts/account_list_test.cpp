@@ -18,7 +18,8 @@ class AccountList : public accounts_test::AccountsFixture {
  protected:
   std::vector<std::string> labels() {
     std::vector<std::string> out;
-    for (const auto& s : list_launcher_accounts().value()) out.push_back(s.label);
+    const auto listed = list_launcher_accounts();  // kept alive for the loop
+    for (const auto& s : listed.value()) out.push_back(s.label);
     return out;
   }
   // Replaces the store with these profiles, the first one active.

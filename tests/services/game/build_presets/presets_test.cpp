@@ -119,7 +119,9 @@ TEST_F(BuildPresets, FileShapes) {
     }
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), *c.count);
-    if (*c.count == 2) EXPECT_EQ((*listed)[0].id, "b");  // newest first
+    if (*c.count == 2) {
+      EXPECT_EQ((*listed)[0].id, "b");  // newest first
+    }
   }
 }
 

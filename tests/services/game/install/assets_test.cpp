@@ -36,7 +36,7 @@ class AssetDownload : public InstallFixture {
     for (const auto& [name, object] : extra.items()) objects[name] = object;
     index_text = json{{"objects", objects}}.dump();
     serve("/index.json", index_text);
-    return {.id = "9", .url = server.url("/index.json")};
+    return {.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}};
   }
 
   std::expected<void, std::string> run(const AssetIndexRef& index) {
@@ -73,7 +73,7 @@ TEST_F(AssetDownload, FetchesEveryMissingObjectOnceAndNoPresentOne) {
 
   // A second run finds the index and every object present and makes no request.
   const std::size_t before = server.requests().size();
-  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json")}).has_value());
+  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(server.requests().size(), before);
 }
 

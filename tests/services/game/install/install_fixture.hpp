@@ -45,9 +45,20 @@ class InstallFixture : public ::testing::Test {
 
   std::string base(const char* variable) const { return server.url(std::string("/") + variable); }
 
+  // With this set, a file served with a pause waits instead until this many requests have been
+  // answered together: the download limit is then seen reached, not only kept.
+  std::size_t hold_for_peak = 0;
+
   // Serves the bytes at the path after a short pause, so parallel downloads overlap.
   void serve(const std::string& path, const std::string& bytes,
              std::chrono::milliseconds delay = 0ms) {
+    if (hold_for_peak > 0 && delay > 0ms) {
+      server.on("GET", path, [this, bytes](const fakes::RecordedRequest&) {
+        server.wait_for_peak_in_flight(hold_for_peak, std::chrono::seconds(10));
+        return fakes::Reply::ok(bytes);
+      });
+      return;
+    }
     fakes::Reply reply = fakes::Reply::ok(bytes);
     reply.delay = delay;
     server.on_get(path, {reply});

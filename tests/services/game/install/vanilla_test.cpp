@@ -90,7 +90,8 @@ class VanillaInstall : public InstallFixture {
   std::vector<std::string> asset_hashes;
 };
 
-TEST_F(VanillaInstall, InstallsVerifiedFilesAtMostTwelveAtATimeAndWritesTheJsonLast) {
+TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
+  hold_for_peak = 12;
   std::uint64_t total = 0;
   const std::string text = serve_version(&total);
   const std::string url = server.url("/versions/1.20.1.json");
@@ -110,7 +111,7 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesAtMostTwelveAtATimeAndWritesTheJsonL
   EXPECT_TRUE(fs::is_regular_file(root / "assets/indexes/5.json"));
   EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/1.20.1.json"), text);
   EXPECT_EQ(server.count("GET", "/maven/elsewhere.jar"), 0u);
-  EXPECT_LE(server.peak_in_flight(), 12u);
+  EXPECT_EQ(server.peak_in_flight(), 12u);
 
   EXPECT_EQ(console_lines(),
             (std::vector<std::string>{
