@@ -89,6 +89,12 @@ std::expected<fs::path, std::string> instance_dir(std::string_view id) {
   return named;
 }
 
+std::expected<fs::path, std::string> existing_instance_dir(std::string_view id) {
+  auto dir = instance_dir(id);
+  if (dir && !is_dir(*dir)) return std::unexpected(std::string(INSTANCE_NOT_FOUND));
+  return dir;
+}
+
 std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id) {
   auto data = launcher_data_dir();
   if (!data) return std::unexpected(data.error());

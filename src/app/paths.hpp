@@ -22,6 +22,11 @@ std::expected<std::filesystem::path, std::string> instances_root_dir();
 // backup) carries the id, else instances/{id}, which then does not exist.
 std::expected<std::filesystem::path, std::string> instance_dir(std::string_view id);
 
+inline constexpr std::string_view INSTANCE_NOT_FOUND = "Папка сборки не найдена";
+// The instance_dir of the id when that folder exists, else INSTANCE_NOT_FOUND: writers use it so
+// an unknown id creates nothing.
+std::expected<std::filesystem::path, std::string> existing_instance_dir(std::string_view id);
+
 // launcher data folder / "build_preset_icons" / "{id}.png"; the folder is not created.
 std::expected<std::filesystem::path, std::string> build_preset_icon_path(std::string_view id);
 

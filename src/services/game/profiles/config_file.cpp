@@ -31,7 +31,8 @@ std::expected<fs::path, std::string> existing_instance_folder(std::string_view i
   auto dir = find_instance_dir(id);
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
-  if (!*dir || !fs::is_directory(**dir, ec)) return std::unexpected("Папка сборки не найдена");
+  if (!*dir || !fs::is_directory(**dir, ec))
+    return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
   return std::move(**dir);
 }
 
@@ -48,8 +49,7 @@ bool has_instance_config(const fs::path& folder) {
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {
   bool primary_was_invalid_json = false;
-  if (auto text = infra::file_text::read_text(config_path);
-      text && !infra::utf8::is_blank(*text)) {
+  if (auto text = infra::file_text::read_text(config_path); text && !infra::utf8::is_blank(*text)) {
     if (auto parsed = json::read<InstanceConfig>(*text)) return std::move(*parsed);
     primary_was_invalid_json = true;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -90,7 +91,7 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
     int status;
     bool retried;
   };
-  const Case cases[] = {{404, true}, {408, true}, {429, true}, {500, true}, {503, true},
+  const Case cases[] = {{404, true}, {408, true},  {429, true},  {500, true},  {503, true},
                         {599, true}, {400, false}, {401, false}, {403, false}, {410, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -105,7 +106,8 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
       EXPECT_EQ(waits, ms_list({1000}));
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " + server.url(path) + ": nope");
+      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " +
+                               server.url(path) + ": nope");
       EXPECT_TRUE(waits.empty());
       EXPECT_FALSE(std::filesystem::exists(target()));
     }
@@ -141,6 +143,58 @@ TEST_F(DownloadFile, ChecksumMismatchIsRetriedThenFails) {
   EXPECT_EQ(server.count("GET", "/x.jar"), 6u);
   EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
   EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
+  const std::string huge(1 << 20, 'h');
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
+    waits.clear();
+    Reply reply = Reply::ok(huge);
+    reply.chunked = chunked;
+    reply.chunk_size = 16 * 1024;
+    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
+    server.on_get(path, {reply});
+    dl::FileDownload file{server.url(path), target(), std::nullopt};
+    file.declared_size = 141;
+    auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Размер не совпал для " + target().string() +
+                             " (ожидалось 141 байт, получено больше)");
+    EXPECT_EQ(server.count("GET", path), 6u);
+    EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+
+  // A body of exactly the declared size is fine, and a mismatch heals on a good answer.
+  server.on_get("/x.jar", {Reply::ok(huge), Reply::ok(body)});
+  waits.clear();
+  dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
+  file.declared_size = body.size();
+  auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(waits, ms_list({800}));
+}
+
+TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const auto beside = [&](const std::string& name) { return target().parent_path() / name; };
+  const std::string killed = "x-1.0.part-" + std::to_string(dead) + "-1765800000000000000";
+  const std::string live = "x-1.0.part-" + std::to_string(::getppid()) + "-1";
+  const std::string own = "x-1.0.part-" + std::to_string(::getpid()) + "-2";
+  const std::string other_file = "y-1.0.part-" + std::to_string(dead) + "-3";
+  for (const std::string& name : {killed, live, own, other_file, std::string("x-1.0.part-notes")})
+    fakes::write_file(beside(name), "partial");
+
+  server.on_get("/x.jar", {Reply::ok(body)});
+  ASSERT_TRUE(fetch("/x.jar", sha1_of(body)));
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<std::string>{"libs/x-1.0.jar", "libs/" + live, "libs/" + own,
+                                      "libs/x-1.0.part-notes", "libs/" + other_file}));
 }
 
 TEST_F(DownloadFile, ChecksumMismatchThenGoodCopy) {
@@ -190,9 +244,8 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   slow.chunk_size = 16'384;
   slow.chunk_delay = 5ms;
   server.on_get("/big", {slow});
-  dl::DownloadProgress cancelling{"v", 0, [](const auto&) {
-                                    services::game::runtime::CANCEL_DOWNLOAD.store(true);
-                                  }, 0, 0ms};
+  dl::DownloadProgress cancelling{
+      "v", 0, [](const auto&) { services::game::runtime::CANCEL_DOWNLOAD.store(true); }, 0, 0ms};
   auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
                                      cancelling, recording_sleeper());
   ASSERT_FALSE(r);
@@ -260,9 +313,10 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
     dl::TaskGroup group(3);
     for (int i = 0; i < files; ++i)
       group.spawn([&, i]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(
-            client, {server.url("/f" + std::to_string(i)), dir / ("f" + std::to_string(i)), sha1_of(body), 6},
-            shared, recording_sleeper());
+        auto r = dl::download_file_checked(client,
+                                           {server.url("/f" + std::to_string(i)),
+                                            dir / ("f" + std::to_string(i)), sha1_of(body), 6},
+                                           shared, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         return {};
       });
@@ -270,7 +324,8 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
   }
   EXPECT_EQ(shared.counted(), total);
   ASSERT_FALSE(events.empty());
-  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
   EXPECT_EQ(events.back().downloaded, total);
   EXPECT_EQ(events.back().total, total);
   EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
@@ -313,8 +368,9 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
     dl::TaskGroup group(2);
     for (int i = 0; i < 2; ++i)
       group.spawn([&]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
-                                           progress, recording_sleeper());
+        auto r =
+            dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
+                                      progress, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         ++ok;
         return {};
