@@ -12,10 +12,19 @@
 #include <string_view>
 
 #include "infra/http.hpp"
+#include "infra/retry.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
-#include "services/game/runtime/downloads/retry.hpp"
 
 namespace services::game::runtime::downloads {
+
+using infra::remove_quietly;
+using infra::system_text;
+using infra::retry::checksum_retry_wait;
+using infra::retry::is_retried_status;
+using infra::retry::real_sleep;
+using infra::retry::retry_wait;
+using infra::retry::Sleeper;
 
 inline constexpr std::string_view CANCELLED_MESSAGE = "Загрузка отменена пользователем";
 // The failure every cancelled download ends with.

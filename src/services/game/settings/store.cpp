@@ -8,6 +8,7 @@
 #include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 
 namespace services::game::settings {
 namespace {
@@ -49,7 +50,7 @@ void recover_game_directory(Settings& settings) {
   }
   if (!load_game_directory_sidecar()) {
     if (auto current = trimmed_non_blank(settings.game_directory))
-      (void)save_game_directory_sidecar(current);
+      infra::ignore_failure(save_game_directory_sidecar(current));
   }
 }
 
@@ -68,7 +69,7 @@ std::expected<void, std::string> save_settings_to_disk(const Settings& settings)
       *dir / kSettingsFile, models::settings::write_settings_pretty(settings),
       settings_text_parses);
   if (!written) return written;
-  (void)save_game_directory_sidecar(settings.game_directory);
+  infra::ignore_failure(save_game_directory_sidecar(settings.game_directory));
   return {};
 }
 

@@ -7,8 +7,8 @@
 
 #include "fixture.hpp"
 #include "infra/sha1.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace downloads_test {
 namespace {
@@ -286,7 +286,7 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
   const std::string pieces[] = {std::string(10'000, 'a'), std::string(300'000, 'b'),
                                 std::string(16'384, 'c'), std::string(250'000, 'd'), "end"};
   std::filesystem::create_directories(target().parent_path());
-  auto temp = dl::TempFile::create_beside(target());
+  auto temp = infra::TempFile::create_beside(target());
   ASSERT_TRUE(temp) << temp.error();
   std::string all;
   for (const std::string& piece : pieces) {
@@ -300,8 +300,9 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
 
 TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
   const std::string pid = std::to_string(::getpid());
-  EXPECT_TRUE(dl::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
-  EXPECT_TRUE(dl::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
+  EXPECT_TRUE(
+      infra::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
+  EXPECT_TRUE(infra::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
 }
 
 TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
