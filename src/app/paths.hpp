@@ -22,6 +22,8 @@ std::filesystem::path instances_root_dir(const std::filesystem::path& game_root)
 std::expected<std::filesystem::path, std::string> instance_dir(
     const std::filesystem::path& game_root, std::string_view id);
 
+inline constexpr std::string_view INSTANCE_NOT_FOUND = "Папка сборки не найдена";
+
 // launcher data folder / "build_preset_icons" / "{id}.png"; the folder is not created.
 std::expected<std::filesystem::path, std::string> build_preset_icon_path(std::string_view id);
 

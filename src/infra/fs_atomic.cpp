@@ -173,4 +173,27 @@ std::optional<std::string> read_to_string_with_backup(const fs::path& path) {
   return read_non_blank(backup_path_for(path));
 }
 
+std::optional<std::string> read_checked_with_backup(const fs::path& path, const TextCheck& good) {
+  if (auto text = read_non_blank(path); text && good(*text)) return text;
+  if (auto text = read_non_blank(backup_path_for(path)); text && good(*text)) return text;
+  return std::nullopt;
+}
+
+std::expected<void, std::string> write_atomic_keeping_good_backup(const fs::path& path,
+                                                                  std::string contents,
+                                                                  const TextCheck& good) {
+  const fs::path target = without_trailing_dots(path);
+  std::error_code ec;
+  if (target.has_relative_path() && fs::exists(target, ec)) {
+    const auto current = read_non_blank(target);
+    const auto backup = read_non_blank(backup_path_for(target));
+    if (!(current && good(*current)) && backup && good(*backup)) {
+      if (auto replaced = replace_whole(target, contents); !replaced)
+        return std::unexpected("Не удалось заменить " + target.string() + ": " + replaced.error());
+      return {};
+    }
+  }
+  return write_atomic(path, std::move(contents));
+}
+
 }  // namespace infra::fs_atomic

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,20 @@ std::filesystem::path backup_path_for(const std::filesystem::path& path);
 
 // The file's text, or its backup's when the file is missing, unreadable, not UTF-8 or blank.
 std::optional<std::string> read_to_string_with_backup(const std::filesystem::path& path);
+
+// Whether a text is a good copy of a state file (it parses as its record).
+using TextCheck = std::function<bool(std::string_view)>;
+
+// As read_to_string_with_backup, but a file whose text fails the check counts as unreadable
+// too, so a file damaged by a crash or an editor falls back to its backup.
+std::optional<std::string> read_checked_with_backup(const std::filesystem::path& path,
+                                                    const TextCheck& good);
+
+// As write_atomic, except that a backup that passes the check is never replaced by a current
+// file that does not: then the current file alone is replaced and the backup kept, so the last
+// good contents survive a save over a damaged file.
+std::expected<void, std::string> write_atomic_keeping_good_backup(const std::filesystem::path& path,
+                                                                  std::string contents,
+                                                                  const TextCheck& good);
 
 }  // namespace infra::fs_atomic

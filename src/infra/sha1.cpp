@@ -78,6 +78,12 @@ std::expected<std::string, std::string> hex_of_file(const std::filesystem::path&
   return hasher.finish_hex();
 }
 
+std::string hex_of(std::string_view bytes) {
+  Hasher hasher;
+  hasher.update(std::span<const char>(bytes.data(), bytes.size()));
+  return hasher.finish_hex();
+}
+
 bool hex_equal(std::string_view a, std::string_view b) {
   return infra::text::equals_ascii_ci(a, b);
 }

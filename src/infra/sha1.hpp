@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace infra::sha1 {
 
@@ -23,6 +24,9 @@ class Hasher {
   struct Ctx;
   std::unique_ptr<Ctx> ctx_;
 };
+
+// 40 lower-case hexadecimal digits of the bytes' SHA-1.
+std::string hex_of(std::string_view bytes);
 
 // The SHA-1 of a file read in blocks; the error is the system's text.
 std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path);

@@ -1,11 +1,15 @@
 #include "infra/temp_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 namespace infra {
 namespace {
@@ -21,6 +25,22 @@ constexpr std::size_t WRITE_BLOCK = 256 * 1024;
 // Two tasks fetching the same file could read the same clock value; a taken name is never
 // reused, a new one is drawn instead.
 constexpr int NAME_TRIES = 64;
+
+// The process id of a temporary name's "{pid}-{nanos}" tail; none for any other text.
+std::optional<pid_t> temp_name_pid(std::string_view tail) {
+  const auto dash = tail.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == tail.size()) return std::nullopt;
+  const auto digits = [](std::string_view t) {
+    return t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(tail.data(), tail.data() + dash, pid);
+  if (ec != std::errc{} || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 }  // namespace
 
@@ -38,6 +58,22 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
   p.replace_extension("part-" + std::to_string(::getpid()) + "-" +
                       std::to_string(nanos_since_epoch()));
   return p;
+}
+
+void remove_stale_temp_files(const std::filesystem::path& destination) {
+  std::filesystem::path pattern = destination;
+  pattern.replace_extension("part-");
+  const std::string prefix = pattern.filename().string();
+  const std::filesystem::path folder = destination.parent_path();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
+  if (ec) return;
+  for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const auto pid = temp_name_pid(std::string_view(name).substr(prefix.size()));
+    if (pid && !process_running(*pid)) remove_quietly(it->path());
+  }
 }
 
 std::expected<TempFile, std::string> TempFile::create_beside(

@@ -20,6 +20,10 @@ void remove_quietly(const std::filesystem::path& path);
 // The destination with its extension replaced by "part-{pid}-{nanos}".
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 
+// Removes the temporary files beside the destination that a killed attempt left behind: those
+// whose process id names no running process. Files of live processes, this one included, stay.
+void remove_stale_temp_files(const std::filesystem::path& destination);
+
 class TempFile {
  public:
   // Creates a new empty file; the error is the system's text.

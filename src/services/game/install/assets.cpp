@@ -4,6 +4,8 @@
 #include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
+#include "infra/sha1.hpp"
+#include "infra/utf8.hpp"
 #include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/install/folders.hpp"
@@ -22,20 +24,32 @@ namespace {
 namespace fs = std::filesystem;
 namespace dl = runtime::downloads;
 
-// The index text: the stored file when there is one, else the fetched document, saved.
-std::expected<std::string, std::string> index_text(const infra::http::Client& client,
-                                                   const version_types::AssetIndexRef& index,
-                                                   const fs::path& file) {
+// The parsed index: the stored file when it parses and matches the reference's SHA-1, else the
+// fetched document, saved only once it checks and parses, so one bad answer cannot stay there.
+std::expected<version_types::AssetIndexJson, std::string> load_index(
+    const infra::http::Client& client, const version_types::AssetIndexRef& index,
+    const fs::path& file) {
   if (path_present(file)) {
-    auto text = infra::file_text::read_text(file);
-    if (!text) return std::unexpected("Ошибка чтения индекса: " + text.error());
-    return text;
+    auto bytes = infra::file_text::read_bytes(file);
+    if (!bytes) return std::unexpected("Ошибка чтения индекса: " + bytes.error());
+    const bool matches =
+        !index.sha1 || infra::sha1::hex_equal(infra::sha1::hex_of(*bytes), *index.sha1);
+    if (matches && infra::utf8::is_valid(*bytes))
+      if (auto stored = json::read<version_types::AssetIndexJson>(*bytes)) return stored;
   }
-  auto text = dl::download_text_with_retries(client, index.url, dl::DEFAULT_ATTEMPTS);
-  if (!text) return text;
+  auto text = dl::download_text_checked(client, index.url, index.sha1, dl::DEFAULT_ATTEMPTS);
+  if (!text) return std::unexpected(text.error());
+  auto parsed = json::read<version_types::AssetIndexJson>(*text);
+  if (!parsed) return std::unexpected("Ошибка разбора индекса ассетов: " + parsed.error());
   if (auto saved = write_whole(file, *text); !saved)
     return std::unexpected("Не удалось сохранить индекс: " + saved.error());
-  return text;
+  return parsed;
+}
+
+// Object names are SHA-1 sums; anything else is refused before a request is made.
+bool is_sha1_hex(std::string_view hash) {
+  return hash.size() == 40 &&
+         hash.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
 }  // namespace
@@ -53,10 +67,8 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
 
   if (auto valid = app::paths::validate_path_component(index.id); !valid)
     return std::unexpected(valid.error());
-  auto text = index_text(client, index, indexes / (index.id + ".json"));
-  if (!text) return std::unexpected(text.error());
-  auto parsed = json::read<version_types::AssetIndexJson>(*text);
-  if (!parsed) return std::unexpected("Ошибка разбора индекса ассетов: " + parsed.error());
+  auto parsed = load_index(client, index, indexes / (index.id + ".json"));
+  if (!parsed) return std::unexpected(parsed.error());
 
   const std::string base = infra::endpoints::url(infra::endpoints::MOJANG_RESOURCES);
   dl::DownloadProgress progress(std::string(version_id), total, dl::emit_to(app), already_counted);
@@ -64,6 +76,8 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
   for (const auto& [name, object] : parsed->objects) {
     if (runtime::download_cancelled()) return std::unexpected(std::string(dl::CANCELLED_MESSAGE));
     if (object.hash.size() < 2) continue;
+    if (!is_sha1_hex(object.hash))
+      return std::unexpected("Некорректный хеш ассета " + name + ": " + object.hash);
     const std::string prefix = object.hash.substr(0, 2);
     auto file = app::paths::join_inside(objects, prefix + "/" + object.hash);
     if (!file) return std::unexpected(file.error());
@@ -73,6 +87,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     }
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
     download.seen_absent = true;
+    download.declared_size = object.size;
     // The download creates the object's folder.
     tasks.spawn(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {

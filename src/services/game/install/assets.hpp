@@ -15,8 +15,8 @@ namespace services::game::install {
 
 inline constexpr std::size_t ASSET_PARALLELISM = 12;
 
-// A present index is used as it is and never fetched again; present objects count their size
-// without a request. Progress continues from `already_counted` towards `total`.
+// A present index that parses and matches its SHA-1 is used without a request; present objects
+// count their size without a request. Progress continues from `already_counted` towards `total`.
 std::expected<void, std::string> download_assets(const infra::http::Client& client,
                                                  const version_types::AssetIndexRef& index,
                                                  const std::filesystem::path& game_root,

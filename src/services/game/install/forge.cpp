@@ -69,8 +69,9 @@ std::expected<void, std::string> predownload_client_jar(app::EventSink& app,
   const auto& download = version->downloads->client;
   log_to_console(app, "[Forge] Предзагрузка vanilla client.jar: " + jar.string());
   dl::DownloadProgress progress(names.id, download.size, dl::emit_to(app));
-  auto done = dl::download_file_checked(
-      client, {download.url, jar, download.sha1, dl::DEFAULT_ATTEMPTS}, progress);
+  dl::FileDownload jar_download{download.url, jar, download.sha1, dl::DEFAULT_ATTEMPTS};
+  jar_download.declared_size = download.size;
+  auto done = dl::download_file_checked(client, jar_download, progress);
   if (!done) {
     log_to_console(
         app, "[Forge] Предзагрузка client.jar не удалась (Forge попробует сам): " + done.error());

@@ -55,6 +55,7 @@ dl::TaskGroup::Task library_task(const LibraryPhase& phase, const Library& libra
     // Planned only for a jar that was not there.
     dl::FileDownload download{artifact.url, file, sha1};
     download.seen_absent = true;
+    download.declared_size = artifact.size;
     auto done = dl::download_file_checked(phase.client, download, phase.progress);
     if (!done) return std::unexpected(done.error());
     if (check == NativeCheck::always || library_rules::is_probably_native_jar_path(artifact.path))
@@ -147,9 +148,9 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   const fs::path jar = folders->game_root / (id + ".jar");
   log_to_console(app, fill("[Vanilla] Загрузка клиентского JAR в {}", jar.string()));
   const auto& client_jar = version->downloads->client;
-  if (auto done =
-          dl::download_file_checked(client, {client_jar.url, jar, client_jar.sha1}, progress);
-      !done)
+  dl::FileDownload jar_download{client_jar.url, jar, client_jar.sha1};
+  jar_download.declared_size = client_jar.size;
+  if (auto done = dl::download_file_checked(client, jar_download, progress); !done)
     return std::unexpected(done.error());
 
   const fs::path natives_dir = folders->versions / id / "natives";

@@ -33,7 +33,8 @@ std::expected<fs::path, std::string> existing_instance_folder(std::string_view i
   auto dir = find_instance_dir(id);
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
-  if (!*dir || !fs::is_directory(**dir, ec)) return std::unexpected("Папка сборки не найдена");
+  if (!*dir || !fs::is_directory(**dir, ec))
+    return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
   return std::move(**dir);
 }
 

@@ -29,7 +29,8 @@ std::optional<std::uint32_t> non_negative_u32(const nlohmann::json& v) {
 std::expected<InstanceSettings, std::string> read_settings_file(const fs::path& file,
                                                                 std::string_view read_fail,
                                                                 std::string_view parse_fail) {
-  if (!metadata_readable(file) && !metadata_readable(infra::fs_atomic::backup_path_for(file))) return InstanceSettings{};
+  if (!metadata_readable(file) && !metadata_readable(infra::fs_atomic::backup_path_for(file)))
+    return InstanceSettings{};
   auto text = infra::fs_atomic::read_to_string_with_backup(file);
   if (!text) return std::unexpected(std::string(read_fail) + file.string());
   auto parsed = json::read<InstanceSettings>(*text);
@@ -55,9 +56,11 @@ InstanceSettings merge_instance_settings_patch(InstanceSettings record,
     const auto& v = patch["java_settings"];
     record.java_settings.reset();
     if (!v.is_null())
-      if (auto java = json::read<models::java::JavaSettings>(v.dump())) record.java_settings = *java;
+      if (auto java = json::read<models::java::JavaSettings>(v.dump()))
+        record.java_settings = *java;
   }
-  if (has("resolution_width")) record.resolution_width = non_negative_u32(patch["resolution_width"]);
+  if (has("resolution_width"))
+    record.resolution_width = non_negative_u32(patch["resolution_width"]);
   if (has("resolution_height"))
     record.resolution_height = non_negative_u32(patch["resolution_height"]);
   const auto set_bool = [&](const char* key, std::optional<bool>& field) {
@@ -71,13 +74,13 @@ InstanceSettings merge_instance_settings_patch(InstanceSettings record,
 
 std::expected<void, std::string> update_profile_settings(std::string_view id,
                                                          const nlohmann::json& patch) {
-  auto dir = find_instance_dir(id);
+  // An id that names no instance creates nothing.
+  auto dir = existing_instance_folder(id);
   if (!dir) return std::unexpected(dir.error());
-  if (!*dir) return std::unexpected("Папка сборки не найдена");
-  const fs::path file = **dir / "settings.json";
+  const fs::path file = *dir / "settings.json";
 
-  auto record = read_settings_file(file, "Ошибка чтения settings.json: ",
-                                   "Ошибка разбора settings.json: ");
+  auto record =
+      read_settings_file(file, "Ошибка чтения settings.json: ", "Ошибка разбора settings.json: ");
   if (!record) return std::unexpected(record.error());
   const InstanceSettings merged = merge_instance_settings_patch(std::move(*record), patch);
 
@@ -98,8 +101,9 @@ load_selected_instance_settings() {
   if (!dir) return std::unexpected(dir.error());
   // An id that names no instance folder has no overrides.
   if (!*dir) return Answer(std::pair{std::move(*id), InstanceSettings{}});
-  auto record = read_settings_file(**dir / "settings.json", "Ошибка чтения настроек сборки: ",
-                                   "Ошибка разбора настроек сборки: ");
+  auto record =
+      read_settings_file(**dir / "settings.json",
+                         "Ошибка чтения настроек сборки: ", "Ошибка разбора настроек сборки: ");
   if (!record) return std::unexpected(record.error());
   return Answer(std::pair{std::move(*id), std::move(*record)});
 }

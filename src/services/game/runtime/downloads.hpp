@@ -43,6 +43,9 @@ struct FileDownload {
   // The caller has just looked and found nothing at the destination: the first attempt does
   // not look again (thousands of assets, one stat each).
   bool seen_absent = false;
+  // The size the version document gives, or 0 for none: a body that grows past it is a
+  // mismatch, so a broken server cannot fill the disk.
+  std::uint64_t declared_size = 0;
 };
 
 // Saves the URL to the destination, reusing a present file that verifies. Gives the bytes
@@ -52,9 +55,19 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
                                                                 DownloadProgress& progress,
                                                                 const Sleeper& sleep = real_sleep);
 
+// The most a text document may hold; a longer one fails at once rather than fill the memory.
+inline constexpr std::uint64_t MAX_TEXT_BYTES = 64ull * 1024 * 1024;
+
 // The body of a small document as text, with the same retry rule.
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
+    const Sleeper& sleep = real_sleep);
+
+// The same, checked against a SHA-1 (any letter case) when one is given: a body that does not
+// match is retried like a file's and never returned.
+std::expected<std::string, std::string> download_text_checked(
+    const infra::http::Client& client, std::string_view url,
+    const std::optional<std::string>& expected_sha1, unsigned max_attempts,
     const Sleeper& sleep = real_sleep);
 
 // The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40

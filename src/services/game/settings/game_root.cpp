@@ -1,5 +1,7 @@
 #include "services/game/settings/game_root.hpp"
 
+#include <system_error>
+
 #include "app/game_data_migrate.hpp"
 #include "app/paths.hpp"
 #include "infra/try.hpp"
@@ -28,6 +30,14 @@ std::expected<fs::path, std::string> instances_root_dir() {
 
 std::expected<fs::path, std::string> instance_dir(std::string_view id) {
   return app::paths::instance_dir(TRY(game_root_dir()), id);
+}
+
+std::expected<fs::path, std::string> existing_instance_dir(std::string_view id) {
+  fs::path dir = TRY(instance_dir(id));
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
+  return dir;
 }
 
 std::expected<void, std::string> ensure_game_data_layout() {

@@ -15,6 +15,9 @@ std::expected<std::filesystem::path, std::string> instances_root_dir();
 
 // The folder of an instance id under the current root (see app::paths::instance_dir).
 std::expected<std::filesystem::path, std::string> instance_dir(std::string_view id);
+// The same when that folder exists, else app::paths::INSTANCE_NOT_FOUND: writers use it so an
+// unknown id creates nothing.
+std::expected<std::filesystem::path, std::string> existing_instance_dir(std::string_view id);
 
 // Creates the current root and carries the legacy and default-root folders into it.
 std::expected<void, std::string> ensure_game_data_layout();

@@ -27,6 +27,10 @@ bool metadata_readable(const fs::path& p) {
   return !ec && fs::exists(st);
 }
 
+bool java_settings_text_parses(std::string_view text) {
+  return models::java::read_java_settings(text).has_value();
+}
+
 }  // namespace
 
 std::optional<fs::path> legacy_java_settings_path() {
@@ -36,7 +40,7 @@ std::optional<fs::path> legacy_java_settings_path() {
 }
 
 std::optional<JavaSettings> load_java_settings_from_path(const fs::path& path) {
-  auto text = infra::fs_atomic::read_to_string_with_backup(path);
+  auto text = infra::fs_atomic::read_checked_with_backup(path, java_settings_text_parses);
   if (!text) return std::nullopt;
   auto parsed = models::java::read_java_settings(*text);
   if (!parsed) return std::nullopt;
@@ -45,7 +49,8 @@ std::optional<JavaSettings> load_java_settings_from_path(const fs::path& path) {
 
 std::expected<void, std::string> save_java_settings_to_path(const fs::path& path,
                                                             const JavaSettings& java) {
-  return infra::fs_atomic::write_atomic(path, models::java::write_java_settings_pretty(java));
+  return infra::fs_atomic::write_atomic_keeping_good_backup(
+      path, models::java::write_java_settings_pretty(java), java_settings_text_parses);
 }
 
 JavaSettings load_java_settings() {
@@ -81,7 +86,7 @@ JavaSettings get_profile_java_settings(std::string_view id) {
 
 std::expected<void, std::string> set_profile_java_settings(std::string_view id,
                                                            const JavaSettings& java) {
-  auto dir = services::game::settings::instance_dir(id);
+  auto dir = existing_instance_dir(id);
   if (!dir) return std::unexpected(dir.error());
   const fs::path file = *dir / "settings.json";
   InstanceSettings record;

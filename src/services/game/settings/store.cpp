@@ -26,12 +26,17 @@ std::optional<std::string> trimmed_non_blank(const std::optional<std::string>& v
   return std::string(t);
 }
 
+bool settings_text_parses(std::string_view text) {
+  return models::settings::read_settings(text).has_value();
+}
+
 Settings read_stored_settings() {
   auto dir = app::paths::launcher_data_dir();
   if (!dir) return Settings{};
-  auto text = infra::fs_atomic::read_to_string_with_backup(*dir / kSettingsFile);
+  // A damaged file (truncated, wrong types, a stray byte) falls back to its backup.
+  auto text =
+      infra::fs_atomic::read_checked_with_backup(*dir / kSettingsFile, settings_text_parses);
   if (!text) return Settings{};
-  // A primary file that reads but does not parse gives the defaults; its backup is not tried.
   auto parsed = models::settings::read_settings(*text);
   return parsed ? std::move(*parsed) : Settings{};
 }
@@ -60,8 +65,9 @@ Settings load_settings_from_disk() {
 std::expected<void, std::string> save_settings_to_disk(const Settings& settings) {
   auto dir = app::paths::launcher_data_dir();
   if (!dir) return std::unexpected(dir.error());
-  auto written = infra::fs_atomic::write_atomic(*dir / kSettingsFile,
-                                                models::settings::write_settings_pretty(settings));
+  auto written = infra::fs_atomic::write_atomic_keeping_good_backup(
+      *dir / kSettingsFile, models::settings::write_settings_pretty(settings),
+      settings_text_parses);
   if (!written) return written;
   infra::ignore_failure(save_game_directory_sidecar(settings.game_directory));
   return {};

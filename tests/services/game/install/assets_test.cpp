@@ -85,6 +85,70 @@ TEST_F(AssetDownload, AnObjectPathThatLeavesItsFolderEndsTheDownload) {
   EXPECT_FALSE(fs::exists(root.parent_path() / "outside"));
 }
 
+TEST_F(AssetDownload, ADamagedOrForeignStoredIndexIsFetchedAgain) {
+  AssetIndexRef ref = serve_index();
+  const fs::path stored = root / "assets/indexes/9.json";
+  const std::string foreign = R"({"objects": {}})";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool with_sha1;
+  };
+  for (const Case& c : {Case{"truncated", index_text.substr(0, index_text.size() / 2), false},
+                        Case{"garbage", std::string("\0\xff\xfe garbage", 11), false},
+                        Case{"other contents", foreign, true}}) {
+    SCOPED_TRACE(c.what);
+    ref.sha1 = c.with_sha1 ? std::optional(sha1_of(index_text)) : std::nullopt;
+    fs::create_directories(stored.parent_path());
+    fakes::write_file(stored, c.text);
+    const std::size_t fetched = server.count("GET", "/index.json");
+    auto done = run(ref);
+    ASSERT_TRUE(done.has_value()) << done.error();
+    EXPECT_EQ(server.count("GET", "/index.json"), fetched + 1);
+    EXPECT_EQ(fakes::read_file(stored), index_text);
+  }
+  // A stored index that parses and matches costs no request.
+  const std::size_t fetched = server.count("GET", "/index.json");
+  ASSERT_TRUE(run(ref).has_value());
+  EXPECT_EQ(server.count("GET", "/index.json"), fetched);
+}
+
+TEST_F(AssetDownload, ABadFetchedIndexIsNeverStored) {
+  AssetIndexRef ref = serve_index();
+  const fs::path stored = root / "assets/indexes/9.json";
+  // With a SHA-1: a wrong answer is retried like a file's, then the good one is kept.
+  ref.sha1 = sha1_of(index_text);
+  server.on_get("/index.json",
+                {fakes::Reply::ok(R"({"objects": {}})"), fakes::Reply::ok(index_text)});
+  ASSERT_TRUE(run(ref).has_value());
+  EXPECT_EQ(server.count("GET", "/index.json"), 2u);
+  EXPECT_EQ(fakes::read_file(stored), index_text);
+
+  // Without one: an answer that does not parse fails the install and is not written.
+  fs::remove(stored);
+  ref.sha1.reset();
+  server.on_get("/index.json", {fakes::Reply::ok(index_text.substr(0, 40))});
+  auto done = run(ref);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_TRUE(done.error().starts_with("Ошибка разбора индекса ассетов: ")) << done.error();
+  EXPECT_FALSE(fs::exists(stored));
+  server.on_get("/index.json", {fakes::Reply::ok(index_text)});
+  ASSERT_TRUE(run(ref).has_value()) << "the next install heals";
+}
+
+TEST_F(AssetDownload, AHashThatIsNotASha1IsRefusedWithoutARequest) {
+  for (const char* hash : {"abcd", "zz5dfaf283d4712ce6a1425b63b1717296f51801"}) {
+    SCOPED_TRACE(hash);
+    const std::size_t before = server.requests().size();
+    auto done = run(serve_index({{"minecraft/odd.ogg", {{"hash", hash}, {"size", 4}}}}));
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error(), std::string("Некорректный хеш ассета minecraft/odd.ogg: ") + hash);
+    for (std::size_t i = before; i < server.requests().size(); ++i)
+      EXPECT_EQ(server.requests()[i].path.find(hash), std::string::npos);
+    fs::remove_all(root / "assets");
+  }
+}
+
 TEST_F(AssetDownload, ACancelSeenByTheObjectLoopStartsNoDownload) {
   const auto ref = serve_index();
   // The stored index is used as it is, so the cancel is first seen by the object loop.

@@ -34,16 +34,19 @@ TEST(InstanceSettingsPatch, EachKeyFollowsItsRule) {
   ASSERT_TRUE(r.java_settings);
   EXPECT_EQ(r.java_settings->preset, "balanced");
 
-  auto r2 = profiles::merge_instance_settings_patch(
-      r, json{{"jvm_args", 5}, {"java_settings", "x"}, {"ram_mb", -1}, {"resolution_height", 720},
-              {"check_game_processes", false}});
+  auto r2 = profiles::merge_instance_settings_patch(r, json{{"jvm_args", 5},
+                                                            {"java_settings", "x"},
+                                                            {"ram_mb", -1},
+                                                            {"resolution_height", 720},
+                                                            {"check_game_processes", false}});
   EXPECT_EQ(r2.ram_mb, 4096u);
   EXPECT_FALSE(r2.jvm_args);
   EXPECT_FALSE(r2.java_settings);
   EXPECT_EQ(r2.resolution_height, 720u);
   EXPECT_EQ(r2.check_game_processes, false);
-  EXPECT_EQ(profiles::merge_instance_settings_patch(base, json{{"ram_mb", 4294967296ull + 7}}).ram_mb,
-            7u);
+  EXPECT_EQ(
+      profiles::merge_instance_settings_patch(base, json{{"ram_mb", 4294967296ull + 7}}).ram_mb,
+      7u);
   for (const json& not_object : {json::array({1}), json(nullptr)})
     EXPECT_EQ(profiles::merge_instance_settings_patch(base, not_object).ram_mb, 4096u);
 }
@@ -70,6 +73,12 @@ TEST(InstanceSettingsFile, UpdateCreatesReadsBackupAndRefusesBlank) {
   auto bad_id = profiles::update_profile_settings("../a", json::object());
   ASSERT_FALSE(bad_id);
   EXPECT_EQ(bad_id.error(), "Папка сборки не найдена");
+
+  // An id that names no instance writes nothing and leaves no stray folder.
+  auto unknown = profiles::update_profile_settings("nobody", json{{"ram_mb", 1024}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "Папка сборки не найдена");
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "nobody"));
 }
 
 TEST(InstanceSettingsFile, SelectedInstanceRecord) {

@@ -63,6 +63,31 @@ TEST_F(JavaSettingsStore, ADamagedFileWithoutLegacyGivesDefaultsAndStays) {
   EXPECT_EQ(read_file(launcher_file()), R"({"use_custom_jvm_args": null})");
 }
 
+TEST_F(JavaSettingsStore, ADamagedFileFallsBackToItsBackupAndASaveKeepsIt) {
+  const fs::path backup = home.launcher_dir() / "java-settings.json.bak";
+  const std::string good = R"({"xmx": "6G"})";
+  write_file(legacy_file(), R"({"xmx": "1G"})");
+  for (const std::string& damaged : {std::string(R"({"xmx": "8)"), std::string("{}\0\0", 4),
+                                     std::string(R"({"xmx": 8})"), std::string("\xEF\xBB\xBF{}")}) {
+    SCOPED_TRACE(damaged);
+    write_file(backup, good);
+    write_file(launcher_file(), damaged);
+    EXPECT_EQ(load_java_settings().xmx, "6G") << "the backup, not the legacy record";
+    JavaSettings changed;
+    changed.xmx = "3G";
+    ASSERT_TRUE(save_java_settings(changed));
+    EXPECT_EQ(read_file(backup), good);
+    EXPECT_EQ(load_java_settings().xmx, "3G");
+  }
+}
+
+TEST_F(JavaSettingsStore, ProfileWriteForAnUnknownIdFailsAndCreatesNothing) {
+  auto written = set_profile_java_settings("nobody", JavaSettings{});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Папка сборки не найдена");
+  EXPECT_FALSE(fs::exists(instance("nobody")));
+}
+
 TEST_F(JavaSettingsStore, SaveWritesThePrettyFormWithBackup) {
   JavaSettings j;
   j.xmx = "4G";
@@ -97,6 +122,7 @@ TEST_F(JavaSettingsStore, ProfileReadFallsBackToTheLauncherRecord) {
 TEST_F(JavaSettingsStore, ProfileWriteCreatesTheInstanceFileWithEveryKey) {
   JavaSettings j;
   j.jvm_args = "-XX:+UseG1GC";
+  fs::create_directories(instance("new-id"));
   ASSERT_TRUE(set_profile_java_settings("new-id", j));
   EXPECT_EQ(read_file(instance("new-id") / "settings.json"), R"({
   "ram_mb": null,

@@ -37,17 +37,40 @@ TEST_F(SettingsStore, NothingStoredGivesDefaultsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(home.launcher_dir()));
 }
 
-TEST_F(SettingsStore, BackupIsUsedOnlyWhenThePrimaryIsMissingOrBlank) {
+TEST_F(SettingsStore, BackupIsUsedWhenThePrimaryIsMissingBlankOrDamaged) {
   write_file(home.launcher_dir() / "settings.json.bak", R"({"ram_mb": 6144})");
   EXPECT_EQ(load_settings_from_disk().ram_mb, 6144u) << "missing primary";
   write_settings(" \n\t ");
   EXPECT_EQ(load_settings_from_disk().ram_mb, 6144u) << "blank primary";
-  write_settings(R"({"ram_mb": )");
-  EXPECT_EQ(load_settings_from_disk(), Settings{}) << "a broken primary gives the defaults";
   write_settings(R"({"ram_mb": 2048, "ram_mb": 2048})");
-  EXPECT_EQ(load_settings_from_disk(), Settings{});
+  EXPECT_EQ(load_settings_from_disk().ram_mb, 6144u) << "a primary that does not parse";
   EXPECT_EQ(read_file(settings_file()), R"({"ram_mb": 2048, "ram_mb": 2048})")
       << "a read never rewrites settings.json";
+  fs::remove(home.launcher_dir() / "settings.json.bak");
+  EXPECT_EQ(load_settings_from_disk(), Settings{}) << "nothing usable: the defaults";
+}
+
+// Damage a crash or an editor leaves: the last good settings survive both the read and the
+// next save.
+TEST_F(SettingsStore, ADamagedPrimaryNeverPushesTheGoodBackupAway) {
+  const fs::path backup = home.launcher_dir() / "settings.json.bak";
+  const std::string good = R"({"ram_mb": 6144, "ui_sounds_enabled": false})";
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& damaged :
+       {std::string(R"({"ram_mb": 81)"), std::string("{\"ram_mb\": 8192}\0\0\0", 19),
+        std::string(R"({"ram_mb": "8192"})"), bom + R"({"ram_mb": 8192})"}) {
+    SCOPED_TRACE(damaged);
+    write_file(backup, good);
+    write_settings(damaged);
+    Settings loaded = load_settings_from_disk();
+    EXPECT_EQ(loaded.ram_mb, 6144u);
+    EXPECT_FALSE(loaded.ui_sounds_enabled);
+
+    loaded.ram_mb = 3072;
+    ASSERT_TRUE(save_settings_to_disk(loaded));
+    EXPECT_EQ(read_file(backup), good) << "the good backup stays";
+    EXPECT_EQ(load_settings_from_disk().ram_mb, 3072u);
+  }
 }
 
 TEST_F(SettingsStore, SaveWritesThePrettyFormAndKeepsThePreviousFileAsBackup) {

@@ -68,12 +68,13 @@ std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& des
 // any other status keeps its body for the message.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  AttemptSink(infra::TempFile& file, DownloadProgress& progress)
-      : file_(file), progress_(progress) {}
+  AttemptSink(infra::TempFile& file, DownloadProgress& progress, std::uint64_t declared_size)
+      : file_(file), progress_(progress), declared_size_(declared_size) {}
 
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
     if (success_) file_total_ = progress_.file_total(head.content_length);
+    if (success_ && head.content_length && past_declared(*head.content_length)) return oversized();
     return {};
   }
 
@@ -86,6 +87,7 @@ class AttemptSink final : public infra::http::BodySink {
       cancelled_ = true;
       return std::unexpected(std::string(CANCELLED_MESSAGE));
     }
+    if (past_declared(received_ + chunk.size())) return oversized();
     if (auto written = file_.write(chunk); !written) {
       write_error_ = written.error();
       return std::unexpected(std::move(written.error()));
@@ -99,14 +101,25 @@ class AttemptSink final : public infra::http::BodySink {
   void body_ended() { progress_.file_finished(received_, file_total_); }
 
   bool cancelled() const { return cancelled_; }
+  bool oversized_body() const { return oversized_; }
   const std::optional<std::string>& write_error() const { return write_error_; }
   std::uint64_t received() const { return received_; }
   std::string sha1() { return hasher_.finish_hex(); }
   std::string status_body() const { return status_body_.text(); }
 
  private:
+  bool past_declared(std::uint64_t size) const {
+    return declared_size_ != 0 && size > declared_size_;
+  }
+  std::unexpected<std::string> oversized() {
+    oversized_ = true;
+    return std::unexpected(std::string("body longer than declared"));
+  }
+
   infra::TempFile& file_;
   DownloadProgress& progress_;
+  std::uint64_t declared_size_;
+  bool oversized_ = false;
   bool success_ = false;
   std::uint64_t file_total_ = 0;
   std::uint64_t received_ = 0;
@@ -159,12 +172,13 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       if (!kept) return std::unexpected(std::move(kept.error()));
       if (*kept) return 0;
     }
+    if (n == 0) infra::remove_stale_temp_files(file.destination);
 
     auto temp = temp_file_beside(file.destination);
     if (!temp) return std::unexpected(std::move(temp.error()));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.
-    AttemptSink sink(*temp, progress);
+    AttemptSink sink(*temp, progress, file.declared_size);
     auto head = client.stream(request, sink);
 
     int status = 0;
@@ -173,6 +187,16 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       const auto& error = head.error();
       if (sink.cancelled() || error.kind == infra::http::FailureKind::cancelled) return cancelled();
       if (sink.write_error()) return std::unexpected("Ошибка записи: " + *sink.write_error());
+      if (sink.oversized_body()) {
+        temp->remove();
+        if (!last) {
+          sleep(checksum_retry_wait(n));
+          continue;
+        }
+        return std::unexpected("Размер не совпал для " + file.destination.string() +
+                               " (ожидалось " + std::to_string(file.declared_size) +
+                               " байт, получено больше)");
+      }
       if (!error.head) {
         temp->remove();
         if (!last) {

@@ -1,6 +1,7 @@
 // Small documents and published checksums.
 #include "infra/text.hpp"
 
+#include "infra/sha1.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -13,19 +14,30 @@ class TextSink final : public infra::http::BodySink {
  public:
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
+    if (success_ && head.content_length.value_or(0) > MAX_TEXT_BYTES) return too_large();
     return {};
   }
   std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    if (success_)
-      body_.append(chunk.data(), chunk.size());
-    else
+    if (!success_) {
       status_body_.append(chunk);
+      return {};
+    }
+    if (body_.size() + chunk.size() > MAX_TEXT_BYTES) return too_large();
+    body_.append(chunk.data(), chunk.size());
     return {};
   }
+  bool too_large_body() const { return too_large_; }
+  std::string sha1() const { return infra::sha1::hex_of(body_); }
   std::string body() const { return infra::utf8::to_lossy(body_); }
   std::string status_body() const { return status_body_.text(); }
 
  private:
+  std::unexpected<std::string> too_large() {
+    too_large_ = true;
+    return std::unexpected(std::string("document too large"));
+  }
+
+  bool too_large_ = false;
   bool success_ = false;
   std::string body_;
   StatusBody status_body_;
@@ -36,6 +48,12 @@ class TextSink final : public infra::http::BodySink {
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
     const Sleeper& sleep) {
+  return download_text_checked(client, url, std::nullopt, max_attempts, sleep);
+}
+
+std::expected<std::string, std::string> download_text_checked(
+    const infra::http::Client& client, std::string_view url,
+    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Sleeper& sleep) {
   const infra::http::Request request{.url = std::string(url), .cancel = &CANCEL_DOWNLOAD};
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= max_attempts;
@@ -48,6 +66,9 @@ std::expected<std::string, std::string> download_text_with_retries(
       const auto& error = head.error();
       if (error.kind == infra::http::FailureKind::cancelled)
         return std::unexpected(std::string(CANCELLED_MESSAGE));
+      if (sink.too_large_body())
+        return std::unexpected("Документ " + std::string(url) + " больше " +
+                               std::to_string(MAX_TEXT_BYTES / (1024 * 1024)) + " МиБ");
       if (!error.head) {
         if (!last) {
           sleep(retry_wait(n));
@@ -59,7 +80,15 @@ std::expected<std::string, std::string> download_text_with_retries(
       status = error.head->status;
       body = std::string(BODY_UNAVAILABLE);
     } else if (head->success()) {
-      return sink.body();
+      if (!expected_sha1) return sink.body();
+      const std::string actual = sink.sha1();
+      if (infra::sha1::hex_equal(actual, *expected_sha1)) return sink.body();
+      if (!last) {
+        sleep(checksum_retry_wait(n));
+        continue;
+      }
+      return std::unexpected("SHA1 не совпал для " + std::string(url) + " (ожидалось " +
+                             *expected_sha1 + ", получено " + actual + ")");
     } else {
       status = head->status;
       body = sink.status_body();

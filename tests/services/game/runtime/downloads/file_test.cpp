@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -142,6 +143,58 @@ TEST_F(DownloadFile, ChecksumMismatchIsRetriedThenFails) {
   EXPECT_EQ(server.count("GET", "/x.jar"), 6u);
   EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
   EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
+  const std::string huge(1 << 20, 'h');
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
+    waits.clear();
+    Reply reply = Reply::ok(huge);
+    reply.chunked = chunked;
+    reply.chunk_size = 16 * 1024;
+    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
+    server.on_get(path, {reply});
+    dl::FileDownload file{server.url(path), target(), std::nullopt};
+    file.declared_size = 141;
+    auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Размер не совпал для " + target().string() +
+                             " (ожидалось 141 байт, получено больше)");
+    EXPECT_EQ(server.count("GET", path), 6u);
+    EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+
+  // A body of exactly the declared size is fine, and a mismatch heals on a good answer.
+  server.on_get("/x.jar", {Reply::ok(huge), Reply::ok(body)});
+  waits.clear();
+  dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
+  file.declared_size = body.size();
+  auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(fakes::read_file(target()), body);
+  EXPECT_EQ(waits, ms_list({800}));
+}
+
+TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const auto beside = [&](const std::string& name) { return target().parent_path() / name; };
+  const std::string killed = "x-1.0.part-" + std::to_string(dead) + "-1765800000000000000";
+  const std::string live = "x-1.0.part-" + std::to_string(::getppid()) + "-1";
+  const std::string own = "x-1.0.part-" + std::to_string(::getpid()) + "-2";
+  const std::string other_file = "y-1.0.part-" + std::to_string(dead) + "-3";
+  for (const std::string& name : {killed, live, own, other_file, std::string("x-1.0.part-notes")})
+    fakes::write_file(beside(name), "partial");
+
+  server.on_get("/x.jar", {Reply::ok(body)});
+  ASSERT_TRUE(fetch("/x.jar", sha1_of(body)));
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<std::string>{"libs/x-1.0.jar", "libs/" + live, "libs/" + own,
+                                      "libs/x-1.0.part-notes", "libs/" + other_file}));
 }
 
 TEST_F(DownloadFile, ChecksumMismatchThenGoodCopy) {

@@ -18,7 +18,8 @@ class DownloadText : public DownloadFixture {
 };
 
 TEST_F(DownloadText, ReturnsTheBodyAfterRetriedStatuses) {
-  server.on_get("/manifest.json", {Reply::status_only(503, "busy"), Reply::status_only(429), Reply::ok("{\"v\":1}")});
+  server.on_get("/manifest.json",
+                {Reply::status_only(503, "busy"), Reply::status_only(429), Reply::ok("{\"v\":1}")});
   auto r = text("/manifest.json");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "{\"v\":1}");
@@ -42,13 +43,53 @@ TEST_F(DownloadText, FailuresCarryTheirMessage) {
   server.on_get("/drop", {Reply::dropped()});
   auto dropped = text("/drop", 1);
   ASSERT_FALSE(dropped);
-  EXPECT_TRUE(dropped.error().starts_with("Ошибка запроса " + server.url("/drop") + ": ")) << dropped.error();
+  EXPECT_TRUE(dropped.error().starts_with("Ошибка запроса " + server.url("/drop") + ": "))
+      << dropped.error();
 
   server.on_get("/short", {Reply::short_body("{\"long\": true}", 3)});
   auto cut = text("/short");
   ASSERT_FALSE(cut);
   EXPECT_TRUE(cut.error().starts_with("Ошибка чтения ответа: ")) << cut.error();
   EXPECT_EQ(server.count("GET", "/short"), 1u);
+}
+
+TEST_F(DownloadText, ADocumentPastTheCapFailsAtOnce) {
+  const std::uint64_t cap = dl::MAX_TEXT_BYTES;
+  // A declared length past the cap is refused before the body is read.
+  server.on_get("/sized", {Reply::short_body(std::string(cap + 1, 'j'), 16)});
+  Reply unsized = Reply::ok(std::string(cap + 1, 'j'));
+  unsized.chunked = true;
+  unsized.chunk_size = 1 << 20;
+  server.on_get("/unsized", {unsized});
+  for (const char* path : {"/sized", "/unsized"}) {
+    SCOPED_TRACE(path);
+    auto r = text(path);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Документ " + server.url(path) + " больше 64 МиБ");
+    EXPECT_EQ(server.count("GET", path), 1u);
+  }
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(DownloadText, AChecksummedDocumentIsRetriedUntilItMatches) {
+  const std::string good = R"({"objects": {}})";
+  const std::string good_sha1 = "a05dfaf283d4712ce6a1425b63b1717296f51801";
+  server.on_get("/index.json", {Reply::ok("truncat"), Reply::ok(good)});
+  auto healed = dl::download_text_checked(client, server.url("/index.json"), good_sha1, 6,
+                                          recording_sleeper());
+  ASSERT_TRUE(healed) << healed.error();
+  EXPECT_EQ(*healed, good);
+  EXPECT_EQ(waits, ms_list({800}));
+
+  waits.clear();
+  server.on_get("/bad.json", {Reply::ok("{}")});
+  auto bad =
+      dl::download_text_checked(client, server.url("/bad.json"), good_sha1, 6, recording_sleeper());
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "SHA1 не совпал для " + server.url("/bad.json") + " (ожидалось " +
+                             good_sha1 + ", получено bf21a9e8fbc5a3846fb05b4fa0859e0917b2202f)");
+  EXPECT_EQ(server.count("GET", "/bad.json"), 6u);
+  EXPECT_EQ(waits, ms_list({800, 1600, 3200, 6400, 12800}));
 }
 
 TEST_F(DownloadText, CancelledBeforeAnyRequest) {
@@ -68,7 +109,8 @@ TEST_F(DownloadText, RemoteSha1Forms) {
   };
   const Case cases[] = {
       {"sum and file name", sum + "  lib-1.0.jar\n", "a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"},
-      {"unicode blanks around", "\u3000\n" + sum + "\u00a0", "a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"},
+      {"unicode blanks around", "\u3000\n" + sum + "\u00a0",
+       "a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"},
       {"39 characters", sum.substr(0, 39), std::nullopt},
       {"character cut by the 40th byte", sum.substr(0, 39) + "é", std::nullopt},
   };
