@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/content_items.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
 
 namespace services::modrinth::updates {
@@ -68,7 +68,7 @@ std::expected<std::uint32_t, std::string> apply_profile_content_updates(
   if (updates.empty()) return 0;
   const std::string content_type = TRY(modrinth_download_category(category));
   const std::string subdir = TRY(modrinth_category_from_profile_category(category));
-  const fs::path folder = TRY(app::paths::instance_dir(profile_id)) / subdir;
+  const fs::path folder = TRY(game::settings::instance_dir(profile_id)) / subdir;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку '" + subdir + "': " + ec.message());

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "app/paths.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
@@ -14,6 +13,7 @@
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/file_path.hpp"
 #include "services/modrinth/download/mrpack_index.hpp"
 
@@ -35,7 +35,7 @@ std::vector<std::string> progress_of(const fakes::RecordingAppHandle& app) {
 }
 
 std::size_t instance_count() {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   std::error_code ec;
   if (!root || !fs::is_directory(*root, ec)) return 0;
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(*root), {}));

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <set>
 
-#include "app/paths.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
 
 namespace {
@@ -53,7 +53,8 @@ class ModrinthFiles : public testing::Test {
 TEST_F(ModrinthFiles, SaveWritesIntoTheGameRootOrInstanceAndChecksTheDigest) {
   const std::string url = fake.host_file("s.zip", "shader");
   ASSERT_TRUE(save_modrinth_file(std::nullopt, std::nullopt, url, "s.zip", "shader"));
-  EXPECT_EQ(fakes::read_file(*app::paths::game_root_dir() / "shaderpacks/s.zip"), "shader");
+  EXPECT_EQ(fakes::read_file(*services::game::settings::game_root_dir() / "shaderpacks/s.zip"),
+            "shader");
   EXPECT_EQ(fake.server.requests().back().header("user-agent").find("Quarnel/2.0.0"),
             std::string::npos)
       << "file downloads are not API requests";

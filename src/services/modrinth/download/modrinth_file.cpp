@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "app/path_component.hpp"
-#include "app/paths.hpp"
 #include "infra/debug_form.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/http.hpp"
 #include "infra/sha1.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/content_items.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::modrinth::download {
 
@@ -25,8 +25,8 @@ std::expected<std::string, std::string> modrinth_content_subdir(std::string_view
 
 std::expected<fs::path, std::string> content_base_dir(
     const std::optional<std::string>& profile_id) {
-  if (profile_id) return app::paths::instance_dir(*profile_id);
-  return app::paths::game_root_dir();
+  if (profile_id) return game::settings::instance_dir(*profile_id);
+  return game::settings::game_root_dir();
 }
 
 std::expected<void, std::string> check_sha1(std::string_view bytes, std::string_view expected,

@@ -3,7 +3,6 @@
 #include <random>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/http.hpp"
 #include "infra/text.hpp"
@@ -11,6 +10,7 @@
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/profiles/icons.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/mrpack_import.hpp"
 
 namespace services::modrinth::download {
@@ -58,7 +58,7 @@ std::expected<void, std::string> save_profile_icon_from_url(std::string_view pro
                                                             std::string_view url) {
   const std::string_view trimmed = infra::text::trim(url);
   if (trimmed.empty()) return {};
-  const fs::path folder = TRY(app::paths::instance_dir(profile_id));
+  const fs::path folder = TRY(game::settings::instance_dir(profile_id));
   const infra::http::Client client = infra::http::http_client();
   auto response = client.get(std::string(trimmed));
   if (!response) return std::unexpected("Ошибка загрузки иконки сборки: " + response.error());

@@ -4,7 +4,6 @@
 #include <limits>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -12,6 +11,7 @@
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/file_path.hpp"
 #include "services/modrinth/download/mrpack_archive.hpp"
 
@@ -95,7 +95,7 @@ std::expected<void, std::string> check_download_cancelled() {
 std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
                                                std::string_view mrpack_path) {
   send_progress(events, "start");
-  const fs::path folder = TRY(app::paths::instance_dir(profile_id));
+  const fs::path folder = TRY(game::settings::instance_dir(profile_id));
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected(std::string("Папка сборки не найдена"));
   const fs::path archive = TRY(existing_mrpack(mrpack_path));
@@ -134,7 +134,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
                                                              .loader_version = {},
                                                              .icon_source_path = {},
                                                              .initial_settings = {}}));
-  const fs::path folder = TRY(app::paths::instance_dir(created.id));
+  const fs::path folder = TRY(game::settings::instance_dir(created.id));
   if (auto filled = fill_new_instance(events, archive, index, folder); !filled) {
     if (filled.error() == game::runtime::downloads::CANCELLED_MESSAGE) {
       if (auto removed = profiles::delete_profile(created.id); !removed)
