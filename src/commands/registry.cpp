@@ -8,6 +8,7 @@
 #include "commands/java_commands.hpp"
 #include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
+#include "commands/modrinth_commands.hpp"
 #include "commands/profile_backups_commands.hpp"
 #include "commands/profile_content_commands.hpp"
 #include "commands/profile_tools_commands.hpp"
@@ -34,6 +35,7 @@ void register_all_commands(CommandTable& table) {
   register_lan_bridge_commands(table);
   register_importers_commands(table);
   register_accounts_commands(table);
+  register_modrinth_commands(table);
 }
 
 CommandTable build_command_table() {

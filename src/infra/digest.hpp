@@ -1,0 +1,21 @@
+#pragma once
+// Whole-buffer digests of bytes held in memory, as lower-case hexadecimal text.
+#include <string>
+#include <string_view>
+
+namespace infra::digest {
+
+enum class Algorithm { sha256, sha512 };
+
+std::string hex_of(std::string_view bytes, Algorithm algorithm);
+
+}  // namespace infra::digest
+
+namespace infra::sha512 {
+
+// 128 lower-case hexadecimal digits.
+inline std::string hex_of(std::string_view bytes) {
+  return digest::hex_of(bytes, digest::Algorithm::sha512);
+}
+
+}  // namespace infra::sha512

@@ -1,0 +1,52 @@
+#pragma once
+// The steps of a .mrpack import that read the archive and fill the instance folder.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/event_sink.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/modrinth/download/mrpack_index.hpp"
+
+namespace services::modrinth::download {
+
+inline constexpr std::string_view INDEX_NAME = "modrinth.index.json";
+// The index is text; anything larger is not an index.
+inline constexpr std::uint64_t MAX_INDEX_BYTES = 16ull << 20;
+inline constexpr std::uint64_t MAX_OVERRIDE_BYTES = 1ull << 30;
+
+// Sends one "mrpack-import-progress" event.
+void send_progress(app::EventSink& events, std::string phase,
+                   std::optional<std::uint32_t> current = std::nullopt,
+                   std::optional<std::uint32_t> total = std::nullopt,
+                   std::optional<std::string> message = std::nullopt);
+
+// "Не удалось открыть .mrpack: …" / "Ошибка чтения .mrpack: …".
+std::expected<infra::ZipReader, std::string> open_mrpack(const std::filesystem::path& path);
+
+// Where a path taken from the pack lands in the instance folder: none when it would leave the
+// folder or replace the launcher's own files (config.json, settings.json and their .bak copies
+// at the top, anything under .launcher/; letter case ignored).
+std::optional<std::filesystem::path> instance_target(const std::filesystem::path& instance_dir,
+                                                     std::string_view relative);
+
+// The first root "modrinth.index.json" of the archive, or none.
+std::expected<std::optional<std::string>, std::string> find_index_text(infra::ZipReader& reader);
+// The current entry read as the index text.
+std::expected<std::string, std::string> read_index_text(infra::ZipReader& reader);
+std::expected<MrpackIndex, std::string> parse_index(std::string_view text);
+
+// Writes the current entry into the instance when it is an override file; others are passed.
+std::expected<void, std::string> extract_if_override(infra::ZipReader& reader,
+                                                     const infra::ZipEntryHeader& entry,
+                                                     const std::filesystem::path& instance_dir);
+
+// The "files" phase: every downloadable entry fetched, checked and written in index order.
+std::expected<void, std::string> download_index_files(app::EventSink& events,
+                                                      const MrpackIndex& index,
+                                                      const std::filesystem::path& instance_dir);
+
+}  // namespace services::modrinth::download

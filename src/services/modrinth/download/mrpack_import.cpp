@@ -1,0 +1,155 @@
+#include "services/modrinth/download/mrpack_import.hpp"
+
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "infra/utf8.hpp"
+#include "services/game/cache.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/settings/game_root.hpp"
+#include "services/modrinth/download/file_path.hpp"
+#include "services/modrinth/download/mrpack_archive.hpp"
+
+namespace services::modrinth::download {
+namespace {
+
+namespace fs = std::filesystem;
+namespace profiles = services::game::profiles;
+
+std::expected<fs::path, std::string> existing_mrpack(std::string_view argument) {
+  const fs::path path = resolve_file_path(argument);
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (path.empty() || ec || status.type() == fs::file_type::not_found)
+    return std::unexpected(std::string("Файл .mrpack не найден"));
+  return path;
+}
+
+std::string instance_name(const MrpackIndex& index, const fs::path& archive) {
+  if (index.name && !infra::text::trim(*index.name).empty()) return *index.name;
+  const std::string stem = archive.stem().string();
+  if (!stem.empty() && infra::utf8::is_valid(stem)) return stem;
+  return "Modpack";
+}
+
+std::expected<void, std::string> extract_overrides(const fs::path& archive,
+                                                   const fs::path& instance_dir) {
+  auto reader = TRY(open_mrpack(archive));
+  for (;;) {
+    TRY(check_download_cancelled());
+    auto entry = reader.next();
+    if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
+    if (!*entry) return {};
+    TRY(extract_if_override(reader, **entry, instance_dir));
+  }
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+std::expected<Summary, std::string> completed_summary(Summary summary, const fs::path& folder) {
+  const auto mods = game::cache::dir_size_and_count(folder / "mods");
+  const auto packs = game::cache::dir_size_and_count(folder / "resourcepacks");
+  const auto shaders = game::cache::dir_size_and_count(folder / "shaderpacks");
+  summary.mods_count = mods.files;
+  summary.resourcepacks_count = packs.files;
+  summary.shaderpacks_count = shaders.files;
+  summary.total_size_bytes = saturating_add(saturating_add(mods.bytes, packs.bytes), shaders.bytes);
+  const fs::path icon = folder / "icon.png";
+  std::error_code ec;
+  if (fs::exists(icon, ec)) {
+    const std::string text = icon.string();
+    summary.icon_path = infra::utf8::is_valid(text) ? std::optional(text) : std::nullopt;
+  }
+  if (!infra::utf8::is_valid(folder.string()))
+    return std::unexpected(std::string("Путь к папке сборки не в UTF-8"));
+  summary.directory = folder.string();
+  return summary;
+}
+
+// The overrides and the files of a new instance; a cancel here is undone by the caller.
+std::expected<void, std::string> fill_new_instance(app::EventSink& events, const fs::path& archive,
+                                                   const MrpackIndex& index,
+                                                   const fs::path& folder) {
+  send_progress(events, "overrides");
+  TRY(extract_overrides(archive, folder));
+  return download_index_files(events, index, folder);
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_download_cancelled() {
+  if (game::runtime::CANCEL_DOWNLOAD.load(std::memory_order_acquire))
+    return game::runtime::downloads::cancelled();
+  return {};
+}
+
+std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
+                                               std::string_view mrpack_path) {
+  send_progress(events, "start");
+  const fs::path folder = TRY(game::settings::instance_dir(profile_id));
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::unexpected(std::string("Папка сборки не найдена"));
+  const fs::path archive = TRY(existing_mrpack(mrpack_path));
+  auto reader = TRY(open_mrpack(archive));
+  send_progress(events, "overrides");
+  std::optional<std::string> index_text;
+  for (;;) {
+    TRY(check_download_cancelled());
+    auto entry = reader.next();
+    if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
+    if (!*entry) break;
+    if ((*entry)->name == INDEX_NAME)
+      index_text = TRY(read_index_text(reader));
+    else
+      TRY(extract_if_override(reader, **entry, folder));
+  }
+  if (!index_text) return {};
+  const MrpackIndex index = TRY(parse_index(*index_text));
+  return download_index_files(events, index, folder);
+}
+
+std::expected<Summary, std::string> import_mrpack_as_new_profile(
+    app::EventSink& events, std::string_view mrpack_path,
+    const std::optional<std::string>& icon_url) {
+  send_progress(events, "start");
+  const fs::path archive = TRY(existing_mrpack(mrpack_path));
+  auto reader = TRY(open_mrpack(archive));
+  const auto index_text = TRY(find_index_text(reader));
+  if (!index_text) return std::unexpected(std::string("В .mrpack нет modrinth.index.json"));
+  const MrpackIndex index = TRY(parse_index(*index_text));
+  const GameAndLoader game = mrpack_game_version_and_loader(index.dependencies);
+
+  const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),
+                                                             .game_version = game.game_version,
+                                                             .loader = game.loader,
+                                                             .loader_version = {},
+                                                             .icon_source_path = {},
+                                                             .initial_settings = {}}));
+  const fs::path folder = TRY(game::settings::instance_dir(created.id));
+  if (auto filled = fill_new_instance(events, archive, index, folder); !filled) {
+    if (filled.error() == game::runtime::downloads::CANCELLED_MESSAGE) {
+      if (auto removed = profiles::delete_profile(created.id); !removed)
+        std::fprintf(stderr, "[Mrpack] не удалось удалить отменённую сборку %s: %s\n",
+                     created.id.c_str(), removed.error().c_str());
+    }
+    return std::unexpected(std::move(filled.error()));
+  }
+  std::error_code ec;
+  if (icon_url && !fs::exists(folder / "icon.png", ec)) {
+    // The icon is a nicety: the pack is imported whether or not it arrives.
+    if (auto icon = save_profile_icon_from_url(created.id, *icon_url); !icon)
+      std::fprintf(stderr, "[Mrpack] %s\n", icon.error().c_str());
+  }
+  return completed_summary(created, folder);
+}
+
+}  // namespace services::modrinth::download

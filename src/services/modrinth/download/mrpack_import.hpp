@@ -1,0 +1,42 @@
+#pragma once
+// Importing Modrinth modpacks (.mrpack: a ZIP with "modrinth.index.json" and "overrides/") into
+// an existing or a new instance, with "mrpack-import-progress" events and the download cancel
+// flag checked between steps.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/event_sink.hpp"
+#include "models/profile.hpp"
+
+namespace services::modrinth::download {
+
+using Summary = models::profile::InstanceProfileSummary;
+
+// "Загрузка отменена пользователем" when downloads were cancelled.
+std::expected<void, std::string> check_download_cancelled();
+
+// Extracts the overrides into the instance, then downloads the index's files. Nothing is undone
+// on failure; the instance's own config is never touched.
+std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
+                                               std::string_view mrpack_path);
+
+// A new instance named, versioned and filled from the pack. A cancel after the instance exists
+// deletes it again.
+std::expected<Summary, std::string> import_mrpack_as_new_profile(
+    app::EventSink& events, std::string_view mrpack_path,
+    const std::optional<std::string>& icon_url);
+
+// Fetches the pack into the temporary cache, imports it as a new instance and removes the
+// temporary file when that succeeds.
+std::expected<Summary, std::string> download_modrinth_modpack_and_import(
+    app::EventSink& events, const std::string& url, std::string_view filename,
+    const std::optional<std::string>& icon_url);
+
+// Saves the image at `url` as the instance's icon.png and points its config at it. A blank URL
+// or an answer outside 2xx is no failure.
+std::expected<void, std::string> save_profile_icon_from_url(std::string_view profile_id,
+                                                            std::string_view url);
+
+}  // namespace services::modrinth::download

@@ -1,0 +1,25 @@
+#pragma once
+// Applying the update offers the user accepted: the new file is saved first (keeping the item's
+// on/off state), then the replaced file and the other-state variant of the new name go.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/modrinth/types.hpp"
+
+namespace services::modrinth::updates {
+
+// "mods", "resourcepacks", "shaderpacks" (exact), else "Неизвестная категория: …".
+std::expected<std::string, std::string> modrinth_category_from_profile_category(
+    std::string_view folder);
+// The project type of those folders: "mod", "resourcepack", "shader".
+std::expected<std::string, std::string> modrinth_download_category(std::string_view folder);
+
+// The number of updates applied; an empty list is 0 without looking at anything.
+std::expected<std::uint32_t, std::string> apply_profile_content_updates(
+    const std::string& profile_id, std::string_view category,
+    const std::vector<types::ApplyProfileContentUpdate>& updates);
+
+}  // namespace services::modrinth::updates

@@ -1,0 +1,75 @@
+#include "fakes/modrinth_fake.hpp"
+
+#include <cstdlib>
+#include <span>
+
+#include "infra/sha1.hpp"
+
+namespace fakes {
+
+ModrinthFake::ModrinthFake() { setenv("QUARNEL_MODRINTH_API_URL", server.base_url().c_str(), 1); }
+ModrinthFake::~ModrinthFake() { unsetenv("QUARNEL_MODRINTH_API_URL"); }
+
+std::string sha1_hex(const std::string& bytes) {
+  infra::sha1::Hasher hasher;
+  hasher.update(std::span<const char>(bytes.data(), bytes.size()));
+  return hasher.finish_hex();
+}
+
+std::string ModrinthFake::host_file(const std::string& name, const std::string& bytes) {
+  server.on_get("/files/" + name, {Reply::ok(bytes)});
+  return server.url("/files/" + name);
+}
+
+void ModrinthFake::add_version(const nlohmann::json& version) {
+  server.on_get("/v2/version/" + version.at("id").get<std::string>(),
+                {Reply::ok(version.dump()).with_header("Content-Type", "application/json")});
+}
+
+void ModrinthFake::add_project_versions(const std::string& project_id,
+                                        const nlohmann::json& versions) {
+  server.on_get("/v2/project/" + project_id + "/version", {Reply::ok(versions.dump())});
+}
+
+nlohmann::json ModrinthFake::publish(const std::string& id, const std::string& project_id,
+                                     const std::string& filename, const std::string& bytes,
+                                     nlohmann::json dependencies) {
+  nlohmann::json version = {
+      {"id", id},
+      {"project_id", project_id},
+      {"name", id},
+      {"version_number", "1.0"},
+      {"dependencies", std::move(dependencies)},
+      {"files",
+       {{{"id", "file-" + id},
+         {"url", host_file(filename, bytes)},
+         {"filename", filename},
+         {"primary", true},
+         {"hashes", {{"sha1", sha1_hex(bytes)}, {"sha512", "not checked here"}}}}}}};
+  add_version(version);
+  return version;
+}
+
+nlohmann::json ModrinthFake::requires_version(const std::string& version_id) {
+  return {{"version_id", version_id}, {"project_id", nullptr}, {"dependency_type", "required"}};
+}
+
+nlohmann::json ModrinthFake::requires_project(const std::string& project_id) {
+  return {{"project_id", project_id}, {"dependency_type", "required"}};
+}
+
+std::vector<std::string> ModrinthFake::file_requests() const {
+  std::vector<std::string> paths;
+  for (const auto& r : server.requests())
+    if (r.path.starts_with("/files/")) paths.push_back(r.path);
+  return paths;
+}
+
+std::vector<RecordedRequest> ModrinthFake::api_requests() const {
+  std::vector<RecordedRequest> found;
+  for (const auto& r : server.requests())
+    if (r.path.starts_with("/v2/")) found.push_back(r);
+  return found;
+}
+
+}  // namespace fakes

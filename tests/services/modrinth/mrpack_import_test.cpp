@@ -1,0 +1,242 @@
+// .mrpack imports from real ZIP archives, with the pack's files on the loopback host.
+#include "services/modrinth/download/mrpack_import.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fakes/modrinth_fake.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "infra/digest.hpp"
+#include "services/game/cache.hpp"
+#include "services/game/install/zip_builder.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
+#include "services/modrinth/download/file_path.hpp"
+#include "services/modrinth/download/mrpack_index.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace download = services::modrinth::download;
+using install_test::make_zip;
+using Json = nlohmann::json;
+
+struct CancelReset {
+  ~CancelReset() { services::game::runtime::reset_download_cancel_flag(); }
+};
+
+std::vector<std::string> progress_of(const fakes::RecordingAppHandle& app) {
+  std::vector<std::string> payloads;
+  for (const auto& e : app.events_named("mrpack-import-progress")) payloads.push_back(e.payload);
+  return payloads;
+}
+
+std::size_t instance_count() {
+  auto root = services::game::settings::instances_root_dir();
+  std::error_code ec;
+  if (!root || !fs::is_directory(*root, ec)) return 0;
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(*root), {}));
+}
+
+class MrpackImport : public testing::Test {
+ protected:
+  fs::path write_pack(const std::string& name, const std::vector<install_test::ZipEntry>& entries) {
+    const fs::path path = home.path() / name;
+    fakes::write_file(path, make_zip(entries));
+    return path;
+  }
+  Json file_entry(const std::string& path, const std::string& bytes, bool hashed = true) {
+    Json entry = {{"path", path}, {"downloads", {fake.host_file(path, bytes)}}};
+    if (hashed)
+      entry["hashes"] = {{"sha1", fakes::sha1_hex(bytes)},
+                         {"sha512", infra::sha512::hex_of(bytes)}};
+    return entry;
+  }
+
+  static std::expected<models::profile::InstanceProfileSummary, std::string> target_instance() {
+    return services::game::profiles::create_profile_impl({.name = "Target",
+                                                          .game_version = "1.20.1",
+                                                          .loader = "vanilla",
+                                                          .loader_version = {},
+                                                          .icon_source_path = {},
+                                                          .initial_settings = {}});
+  }
+
+  fakes::IsolatedHome home;
+  fakes::ModrinthFake fake;
+  fakes::RecordingAppHandle app;
+  CancelReset reset;
+};
+
+TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
+  const Json index = {
+      {"formatVersion", 1},
+      {"name", "Fixture Pack"},
+      {"dependencies", {{"minecraft", "1.19.2"}, {"forge", "43"}, {"fabric-loader", "0.14"}}},
+      {"files",
+       {file_entry("mods/a.jar", "A"),
+        file_entry("mods/b.jar", "B", false),
+        {{"path", "../escape.jar"}, {"downloads", {fake.host_file("escape", "E")}}},
+        {{"path", "config.json"}, {"downloads", {fake.host_file("cfg", "{}")}}},
+        {{"path", "mods/none.jar"}, {"downloads", Json::array()}},
+        {{"path", "mods/blank.jar"}, {"downloads", {""}}}}}};
+  const fs::path pack =
+      write_pack("fixture.mrpack", {{"modrinth.index.json", index.dump()},
+                                    {"overrides/", ""},
+                                    {"overrides/config/a.txt", "a"},
+                                    {"overrides/shaders/", ""},
+                                    {"overrides/config.json", "{\"hijacked\":true}"},
+                                    {"overrides/./Settings.JSON", "{}"},
+                                    {"overrides/.Launcher/item-metadata/mods.json", "{}"},
+                                    {"overrides/../outside.txt", "x"},
+                                    {"client-overrides/x", "x"},
+                                    {"icon.png", "root icon"},
+                                    {"pack/modrinth.index.json", "{}"}});
+
+  auto summary =
+      download::import_mrpack_as_new_profile(app, "  file://" + pack.string() + "\n", std::nullopt);
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ(summary->name, "Fixture Pack");
+  EXPECT_EQ(summary->game_version, "1.19.2");
+  EXPECT_EQ(summary->loader, "fabric");
+  EXPECT_EQ(summary->mods_count, 2u);
+  EXPECT_EQ(summary->total_size_bytes, 2u);
+  EXPECT_FALSE(summary->icon_path);
+  const fs::path folder = summary->directory;
+  EXPECT_EQ(fakes::read_file(folder / "config/a.txt"), "a");
+  EXPECT_EQ(fakes::read_file(folder / "mods/a.jar"), "A");
+  EXPECT_FALSE(fs::exists(folder / "shaders"));
+  EXPECT_FALSE(fs::exists(folder / "icon.png"));
+  EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.jar"));
+  EXPECT_FALSE(fs::exists(folder.parent_path() / "outside.txt"));
+  EXPECT_FALSE(fs::exists(folder / ".Launcher"));
+  EXPECT_EQ(fakes::read_file(folder / "config.json").find("hijacked"), std::string::npos);
+  EXPECT_EQ(Json::parse(fakes::read_file(folder / "config.json"))["id"], summary->id);
+  EXPECT_EQ(fake.file_requests(),
+            (std::vector<std::string>{"/files/mods/a.jar", "/files/mods/b.jar"}));
+
+  EXPECT_EQ(progress_of(app),
+            (std::vector<std::string>{
+                R"({"phase":"start","current":null,"total":null,"message":null})",
+                R"({"phase":"overrides","current":null,"total":null,"message":null})",
+                R"({"phase":"files","current":0,"total":2,"message":null})",
+                R"({"phase":"files","current":1,"total":2,"message":"a.jar"})",
+                R"({"phase":"files","current":2,"total":2,"message":"b.jar"})"}));
+}
+
+TEST_F(MrpackImport, DigestMismatchWritesNothingAndNamesTheEntry) {
+  Json bad = file_entry("mods/a.jar", "A");
+  bad["hashes"]["sha1"] = fakes::sha1_hex("other");
+  Json bad512 = file_entry("mods/b.jar", "B");
+  bad512["hashes"]["sha512"] = std::string(128, '0');
+  struct Case {
+    Json entry;
+    std::string start;
+  } cases[] = {{bad, "SHA1 не совпал для mods/a.jar (ожидалось " + fakes::sha1_hex("other")},
+               {bad512, "SHA512 не совпал для mods/b.jar"}};
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  for (const auto& c : cases) {
+    const fs::path pack =
+        write_pack("bad.mrpack", {{"modrinth.index.json", Json{{"files", {c.entry}}}.dump()}});
+    auto result = download::import_mrpack(app, made->id, pack.string());
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(c.start)) << result.error();
+    EXPECT_FALSE(fs::exists(fs::path(made->directory) / c.entry["path"].get<std::string>()));
+  }
+}
+
+TEST_F(MrpackImport, ExistingInstanceWithoutIndexTakesOnlyTheOverrides) {
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const fs::path pack = write_pack("plain.mrpack", {{"overrides/options.txt", "fov:1"}});
+  ASSERT_TRUE(download::import_mrpack(app, made->id, pack.string()));
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "options.txt"), "fov:1");
+  EXPECT_EQ(progress_of(app).size(), 2u) << "no files phase without an index";
+
+  EXPECT_EQ(download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt).error(),
+            "В .mrpack нет modrinth.index.json");
+  EXPECT_EQ(instance_count(), 1u);
+  for (const char* missing : {"file://", " ", "/nowhere/p.mrpack"})
+    EXPECT_EQ(download::import_mrpack_as_new_profile(app, missing, std::nullopt).error(),
+              "Файл .mrpack не найден");
+  EXPECT_EQ(download::import_mrpack(app, "nobody", pack.string()).error(),
+            "Папка сборки не найдена");
+
+  const fs::path broken =
+      write_pack("broken.mrpack", {{"modrinth.index.json", R"({"files":[{"downloads":[]}]})"}});
+  auto parse = download::import_mrpack(app, made->id, broken.string());
+  EXPECT_TRUE(parse.error().starts_with("Ошибка разбора modrinth.index.json: ")) << parse.error();
+  EXPECT_NE(parse.error().find("path"), std::string::npos);
+  fakes::write_file(home.path() / "junk.mrpack", "not a zip");
+  EXPECT_TRUE(download::import_mrpack(app, made->id, (home.path() / "junk.mrpack").string())
+                  .error()
+                  .starts_with("Ошибка чтения .mrpack: "));
+}
+
+TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {
+  fake.server.on("GET", "/files/slow.jar", [](const fakes::RecordedRequest&) {
+    services::game::runtime::CANCEL_DOWNLOAD.store(true);
+    return fakes::Reply::ok("S");
+  });
+  const Json index = {
+      {"files",
+       {{{"path", "mods/slow.jar"}, {"downloads", {fake.server.url("/files/slow.jar")}}}}}};
+  const fs::path pack = write_pack("My Pack.mrpack", {{"modrinth.index.json", index.dump()}});
+  EXPECT_EQ(download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt).error(),
+            "Загрузка отменена пользователем");
+  EXPECT_EQ(instance_count(), 0u);
+}
+
+TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
+  const Json index = {{"name", "  "}, {"files", {file_entry("mods/a.jar", "A")}}};
+  fake.host_file("p.mrpack", make_zip({{"modrinth.index.json", index.dump()}}));
+  fake.host_file("icon", "PNG bytes");
+  auto summary = download::download_modrinth_modpack_and_import(
+      app, fake.server.url("/files/p.mrpack"), "../x/pack 1.mrpack",
+      fake.server.url("/files/icon"));
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_TRUE(summary->name.ends_with("-pack 1")) << summary->name;
+  EXPECT_EQ(summary->icon_path, (fs::path(summary->directory) / "icon.png").string());
+  EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / "icon.png"), "PNG bytes");
+  EXPECT_TRUE(fs::is_empty(*services::game::cache::tmp_cache_dir() / "modrinth_modpacks"));
+
+  const Json failing = {
+      {"files", {{{"path", "mods/gone.jar"}, {"downloads", {fake.server.url("/files/gone")}}}}}};
+  const fs::path pack = write_pack("f.mrpack", {{"modrinth.index.json", failing.dump()}});
+  EXPECT_EQ(
+      download::import_mrpack_as_new_profile(app, pack.string(), "  ").error(),
+      "Modrinth вернул ошибку 404 Not Found при скачивании " + fake.server.url("/files/gone"));
+  EXPECT_EQ(instance_count(), 2u) << "a failed download leaves the new instance";
+}
+
+TEST(MrpackRules, PathArgumentsAndLoaderKeys) {
+  EXPECT_EQ(download::resolve_file_path("file:///Users/u/p.mrpack"), "/Users/u/p.mrpack");
+  EXPECT_EQ(download::resolve_file_path(" \tfile:///Users/u/p.mrpack\n"), "/Users/u/p.mrpack");
+  EXPECT_EQ(download::resolve_file_path("file://"), "");
+  EXPECT_EQ(download::resolve_file_path("/a%20b.mrpack"), "/a%20b.mrpack");
+
+  using Deps = std::map<std::string, std::string>;
+  struct Case {
+    Deps deps;
+    const char* game;
+    const char* loader;
+  } cases[] = {
+      {{{"fabric-loader", "1"}, {"forge", "2"}}, "1.20.1", "fabric"},
+      {{{"neoforge", "1"}, {"forge", "2"}}, "1.20.1", "neoforge"},
+      {{{"neo-forge", "1"}}, "1.20.1", "neoforge"},
+      {{{"quilt-loader", "1"}, {"minecraft", ""}}, "", "quilt"},
+      {{{"minecraft", "1.19.2"}}, "1.19.2", "vanilla"},
+      {{}, "1.20.1", "vanilla"},
+  };
+  for (const auto& c : cases) {
+    const auto found = download::mrpack_game_version_and_loader(c.deps);
+    EXPECT_EQ(found.game_version, c.game);
+    EXPECT_EQ(found.loader, c.loader);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Saving Modrinth files and applying accepted updates, against the loopback file host.
+#include "services/modrinth/updates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "fakes/modrinth_fake.hpp"
+#include "fakes/temp_dir.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/settings/game_root.hpp"
+#include "services/modrinth/download/modrinth_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::modrinth::download::save_modrinth_file;
+using services::modrinth::types::ApplyProfileContentUpdate;
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+class ModrinthFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = services::game::profiles::create_profile_impl({.name = "Pack",
+                                                               .game_version = "1.20.1",
+                                                               .loader = "fabric",
+                                                               .loader_version = {},
+                                                               .icon_source_path = {},
+                                                               .initial_settings = {}});
+    ASSERT_TRUE(made) << made.error();
+    id = made->id;
+    mods = fs::path(made->directory) / "mods";
+  }
+
+  fakes::IsolatedHome home;
+  fakes::ModrinthFake fake;
+  std::string id;
+  fs::path mods;
+};
+
+TEST_F(ModrinthFiles, SaveWritesIntoTheGameRootOrInstanceAndChecksTheDigest) {
+  const std::string url = fake.host_file("s.zip", "shader");
+  ASSERT_TRUE(save_modrinth_file(std::nullopt, std::nullopt, url, "s.zip", "shader"));
+  EXPECT_EQ(fakes::read_file(*services::game::settings::game_root_dir() / "shaderpacks/s.zip"),
+            "shader");
+  EXPECT_EQ(fake.server.requests().back().header("user-agent").find("Quarnel/2.0.0"),
+            std::string::npos)
+      << "file downloads are not API requests";
+
+  ASSERT_TRUE(save_modrinth_file(id, upper(fakes::sha1_hex("shader")), url, "m.jar", "mod"));
+  EXPECT_EQ(fakes::read_file(mods / "m.jar"), "shader");
+
+  auto empty = save_modrinth_file(id, "", url, "n.jar", "mod");
+  EXPECT_EQ(empty.error(),
+            "SHA1 не совпал для n.jar (ожидалось , получено " + fakes::sha1_hex("shader") + ")");
+  EXPECT_FALSE(fs::exists(mods / "n.jar"));
+
+  fake.server.on_get("/files/gone", {fakes::Reply::status_only(404)});
+  EXPECT_EQ(
+      save_modrinth_file(id, std::nullopt, fake.server.url("/files/gone"), "g.jar", "mod").error(),
+      "Сервер Modrinth вернул ошибку 404 Not Found при скачивании файла.");
+
+  const std::size_t seen = fake.server.requests().size();
+  for (const char* bad : {"", ".", "..", "../escape.jar", "a/b.jar"})
+    EXPECT_FALSE(save_modrinth_file(id, std::nullopt, url, bad, "mod")) << bad;
+  EXPECT_FALSE(save_modrinth_file(id, std::nullopt, url, "x.jar", "datapack"));
+  EXPECT_EQ(fake.server.requests().size(), seen) << "refused before any request";
+  EXPECT_EQ(names_in(mods), (std::set<std::string>{"m.jar"}));
+  EXPECT_FALSE(fs::exists(mods.parent_path() / "escape.jar"));
+}
+
+TEST_F(ModrinthFiles, UpdatesKeepTheItemStateAndRemoveWhatTheyReplace) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    ApplyProfileContentUpdate update;
+    std::set<std::string> after;
+  } cases[] = {
+      {"enabled, renamed",
+       {"a.jar", "b.jar.disabled"},
+       {"a.jar", true, "", "b.jar", {}},
+       {"b.jar"}},
+      {"disabled stays disabled",
+       {"a.jar.disabled"},
+       {"a.jar", false, "", "b.jar", {}},
+       {"b.jar.disabled"}},
+      {"same name overwritten", {"a.jar"}, {"a.jar", true, "", "a.jar", {}}, {"a.jar"}},
+      {"blank new name keeps the old one",
+       {"a.jar.disabled"},
+       {"a.jar", false, "", "  ", {}},
+       {"a.jar.disabled"}},
+  };
+  const std::string url = fake.host_file("new.jar", "new");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(mods);
+    for (const auto& name : c.before) fakes::write_file(mods / name, "old");
+    c.update.latest_url = url;
+    c.update.latest_sha1 = fakes::sha1_hex("new");
+    auto applied =
+        services::modrinth::updates::apply_profile_content_updates(id, "mods", {c.update});
+    ASSERT_TRUE(applied) << applied.error();
+    EXPECT_EQ(*applied, 1u);
+    EXPECT_EQ(names_in(mods), c.after);
+    for (const auto& name : c.after) EXPECT_EQ(fakes::read_file(mods / name), "new");
+  }
+}
+
+TEST_F(ModrinthFiles, UpdateFailuresAndTheEmptyList) {
+  namespace updates = services::modrinth::updates;
+  EXPECT_EQ(updates::apply_profile_content_updates("nobody", "nonsense", {}).value(), 0u);
+  const ApplyProfileContentUpdate wrong{"a.jar", true, fake.host_file("n.jar", "n"), "n.jar",
+                                        std::string(40, '0')};
+  EXPECT_FALSE(updates::apply_profile_content_updates(id, "mod", {wrong}));
+  fakes::write_file(mods / "a.jar", "old");
+  auto mismatch = updates::apply_profile_content_updates(id, "mods", {wrong});
+  ASSERT_FALSE(mismatch);
+  EXPECT_TRUE(mismatch.error().starts_with("SHA1 не совпал для n.jar")) << mismatch.error();
+  EXPECT_EQ(names_in(mods), (std::set<std::string>{"a.jar"})) << "nothing replaced on mismatch";
+}
+
+}  // namespace
