@@ -26,7 +26,7 @@ bool any_object_missing(const version_types::AssetIndexJson& index, const fs::pa
 }  // namespace
 
 std::expected<fs::path, std::string> prepare_game_assets_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail, const fs::path& assets_dir,
+    app::EventSink& events, const version_types::VersionDetail& detail, const fs::path& assets_dir,
     const fs::path& game_dir, std::string_view version_id) {
   if (!detail.assetIndex || !app::paths::validate_path_component(detail.assetIndex->id))
     return assets_dir;
@@ -46,8 +46,8 @@ std::expected<fs::path, std::string> prepare_game_assets_for_launch(
   const fs::path objects = assets_dir / "objects";
   if (any_object_missing(*index, objects)) {
     const infra::http::Client client = infra::http::http_client();
-    if (auto done =
-            install::download_assets(client, ref, assets_dir.parent_path(), app, version_id, 0, 0);
+    if (auto done = install::download_assets(client, ref, assets_dir.parent_path(), events,
+                                             version_id, 0, 0);
         !done)
       return std::unexpected(done.error());
   }

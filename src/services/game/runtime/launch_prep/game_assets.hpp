@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::launch_prep {
 
@@ -16,7 +16,7 @@ namespace services::game::runtime::launch_prep {
 // when the stored index asks for it, else the assets folder itself (also when the index is not
 // stored or does not read: the game then runs as it always did).
 std::expected<std::filesystem::path, std::string> prepare_game_assets_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    app::EventSink& events, const version_types::VersionDetail& detail,
     const std::filesystem::path& assets_dir, const std::filesystem::path& game_dir,
     std::string_view version_id);
 

@@ -6,7 +6,7 @@
 namespace services::game::runtime::launch_prep {
 
 std::expected<std::optional<std::string>, std::string> prepare_log_config_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    app::EventSink& app, const version_types::VersionDetail& detail,
     const std::filesystem::path& assets_dir, std::string_view version_id) {
   if (!detail.logging || !detail.logging->client) return std::nullopt;
   const auto& entry = *detail.logging->client;

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::launch_prep {
 
 // None for a version without a client logging entry.
 std::expected<std::optional<std::string>, std::string> prepare_log_config_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    app::EventSink& app, const version_types::VersionDetail& detail,
     const std::filesystem::path& assets_dir, std::string_view version_id);
 
 }  // namespace services::game::runtime::launch_prep
