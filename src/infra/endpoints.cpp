@@ -36,6 +36,7 @@ constexpr std::array ALL{
     GITHUB_API,
     OPTIFINE,
     SKIN_RENDER,
+    MOJANG_LIBRARIES,
 };
 
 }  // namespace

@@ -73,6 +73,9 @@ inline constexpr Endpoint OPTIFINE{"QUARNEL_OPTIFINE_URL", "http://s.optifine.ne
                                    "OptiFine capes"};
 inline constexpr Endpoint SKIN_RENDER{"QUARNEL_SKIN_RENDER_URL", "https://visage.surgeplay.com",
                                       "skin renders"};
+inline constexpr Endpoint MOJANG_LIBRARIES{"QUARNEL_MOJANG_LIBRARIES_URL",
+                                           "https://libraries.minecraft.net",
+                                           "game libraries named by coordinates"};
 
 // Every endpoint above, in this order.
 std::span<const Endpoint> all();

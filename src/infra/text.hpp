@@ -18,4 +18,7 @@ std::string unicode_lower(std::string_view text);
 // True when both texts have the same bytes once ASCII capitals are made small.
 bool equals_ascii_ci(std::string_view a, std::string_view b);
 
+// Every occurrence of `from` replaced by `to`, left to right; what `to` puts in is not scanned.
+std::string replace_all(std::string text, std::string_view from, std::string_view to);
+
 }  // namespace infra::text

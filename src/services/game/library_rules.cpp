@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "infra/endpoints.hpp"
+#include "infra/text.hpp"
 
 namespace services::game::library_rules {
 
@@ -39,13 +40,6 @@ std::optional<std::uint64_t> as_number(std::string_view piece) {
   const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), value);
   if (r.ec != std::errc{} || r.ptr != piece.data() + piece.size()) return std::nullopt;
   return value;
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ const LibraryArtifact* resolve_native_artifact(const Library& library, const pla
     if (auto own = library.natives->find(std::string(host.os_name));
         own != library.natives->end() && own->second.is_string())
       candidates.push_back(
-          replace_all(own->second.get<std::string>(), "${arch}", host.natives_arch));
+          infra::text::replace_all(own->second.get<std::string>(), "${arch}", host.natives_arch));
   }
   // Trying a repeated name again cannot change the answer, so no de-duplication is needed.
   for (const auto& name : candidates)

@@ -52,6 +52,8 @@ std::vector<std::string> jvm_list(const ArgumentStageInput& in) {
   } else {
     jvm = resolved_and_filled(in.detail.arguments.jvm, in);
   }
+  // Every head gets it: the shipped configuration also closes the hole of older log4j releases.
+  if (in.logging_argument) jvm.push_back(*in.logging_argument);
   if (in.is_forge) {
     ensure_forge_ignore_list_includes_vanilla_client_jar(jvm, in.base_version_id);
     jvm = filter_forge_problematic_jvm_args(jvm).kept;

@@ -52,6 +52,7 @@ struct ArgumentStageInput {
   const platform::Host& host = platform::host();
   std::filesystem::path client_jar{};
   std::filesystem::path natives_dir{};
+  std::optional<std::string> logging_argument{};  // ends the version's JVM arguments
   WindowSize instance_window{};  // the instance settings' size (both absent without settings)
   WindowSize launcher_window{};  // the effective launcher settings' size
   std::optional<std::string> raw_server_address{};  // as the user gave it (dump only)

@@ -20,6 +20,9 @@ std::optional<std::string_view> value_of(std::string_view key, const Values& v) 
   if (key == "${library_directory}") return v.library_dir;
   if (key == "${classpath_separator}") return v.classpath_separator;
   if (key == "${assetsDir}" || key == "${assets_root}") return v.assets_dir;
+  if (key == "${game_assets}") return v.game_assets.empty() ? v.assets_dir : v.game_assets;
+  // The game parses it as JSON: an offline or modern account has no legacy properties.
+  if (key == "${user_properties}") return std::string_view("{}");
   if (key == "${assets_index_name}")
     return v.assets_index_name ? std::string_view(*v.assets_index_name) : std::string_view();
   if (key == "${version_name}" || key == "${version}") return v.version_name;

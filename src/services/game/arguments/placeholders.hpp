@@ -21,6 +21,8 @@ struct LaunchPlaceholderValues {
   std::string library_dir{};
   std::string classpath_separator = ":";
   std::string assets_dir{};
+  // Where old games read their assets by name; the assets folder when the index lays none out.
+  std::string game_assets{};
   std::optional<std::string> assets_index_name{};
   std::string version_name{};
   std::string player_name{};

@@ -9,6 +9,7 @@
 #include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/install/folders.hpp"
+#include "services/game/install/named_assets.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -98,7 +99,10 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
   }
   auto finished = tasks.wait();
   progress.flush();
-  return dl::task_outcome(std::move(finished), "Ошибка задачи загрузки ассетов: ");
+  if (auto done = dl::task_outcome(std::move(finished), "Ошибка задачи загрузки ассетов: "); !done)
+    return done;
+  if (!parsed->is_virtual) return {};
+  return lay_out_named_assets(*parsed, objects, virtual_assets_dir(assets, index.id));
 }
 
 }  // namespace services::game::install

@@ -12,6 +12,8 @@
 #include "services/game/install/assets.hpp"
 #include "services/game/install/download_total.hpp"
 #include "services/game/install/folders.hpp"
+#include "services/game/install/log_config.hpp"
+#include "services/game/library_coordinates.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -134,6 +136,7 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   if (!version) return std::unexpected("Ошибка разбора описания версии: " + version.error());
   if (!version->downloads)
     return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
+  library_coordinates::complete_coordinate_libraries(version->libraries);
 
   auto folders = ensure_install_folders(
       {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
@@ -177,6 +180,12 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
             download_assets(client, *index, folders->game_root, app, id, total, progress.counted());
         !done)
       return done;
+  }
+
+  if (const auto& logging = version->logging; logging && logging->client) {
+    auto stored =
+        ensure_log_config(client, logging->client->file, folders->game_root / "assets", progress);
+    if (!stored) return std::unexpected(stored.error());
   }
 
   log_to_console(app, "[Vanilla] Сохранение json-описания версии и финализация установки");

@@ -22,11 +22,17 @@ struct AssetObject {
 
 struct AssetIndexJson {
   std::map<std::string, AssetObject> objects;  // a name given twice keeps the later object
+  // Old games read their assets by name: laid out as copies under assets/virtual/<id>/…
+  bool is_virtual = false;
+  // … or under the game folder's "resources".
+  bool map_to_resources = false;
 
   bool operator==(const AssetIndexJson&) const = default;
   static constexpr std::string_view json_name = "AssetIndexJson";
   static constexpr auto json_fields() {
-    return std::tuple{json::defaulted("objects", &AssetIndexJson::objects)};
+    return std::tuple{json::defaulted("objects", &AssetIndexJson::objects),
+                      json::defaulted("virtual", &AssetIndexJson::is_virtual),
+                      json::defaulted("map_to_resources", &AssetIndexJson::map_to_resources)};
   }
 };
 

@@ -72,14 +72,21 @@ struct Library {
   std::optional<LibraryExtract> extract;
   // Classifier name per OS name; only text values count, and they may hold "${arch}".
   std::optional<std::map<std::string, nlohmann::json>> natives;
+  // The repository base of a library named only by coordinates (loader installers write these).
+  std::optional<std::string> url;
+  // Not read from the document: set when `downloads` was derived from the coordinates, so the
+  // jar's SHA-1 is asked of the repository.
+  bool downloads_from_coordinates = false;
 
   bool operator==(const Library&) const = default;
   static constexpr std::string_view json_name = "Library";
   static constexpr auto json_fields() {
-    return std::tuple{
-        json::field("name", &Library::name), json::defaulted("downloads", &Library::downloads),
-        json::defaulted("rules", &Library::rules), json::field("extract", &Library::extract),
-        json::field("natives", &Library::natives)};
+    return std::tuple{json::field("name", &Library::name),
+                      json::defaulted("downloads", &Library::downloads),
+                      json::defaulted("rules", &Library::rules),
+                      json::field("extract", &Library::extract),
+                      json::field("natives", &Library::natives),
+                      json::field("url", &Library::url)};
   }
 };
 

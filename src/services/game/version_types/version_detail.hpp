@@ -65,6 +65,48 @@ struct AssetIndexRef {
   }
 };
 
+// The file of a logging configuration: stored as assets/log_configs/<id>.
+struct LoggingFile {
+  std::string id;
+  std::optional<std::string> sha1;
+  std::uint64_t size = 0;
+  std::string url;
+
+  bool operator==(const LoggingFile&) const = default;
+  static constexpr std::string_view json_name = "LoggingFile";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("id", &LoggingFile::id), json::field("sha1", &LoggingFile::sha1),
+                      json::defaulted("size", &LoggingFile::size),
+                      json::field("url", &LoggingFile::url)};
+  }
+};
+
+// One side's logging configuration: a JVM argument whose "${path}" names the stored file.
+struct LoggingEntry {
+  std::string argument;
+  LoggingFile file;
+  std::optional<std::string> type;
+
+  bool operator==(const LoggingEntry&) const = default;
+  static constexpr std::string_view json_name = "LoggingEntry";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("argument", &LoggingEntry::argument),
+                      json::field("file", &LoggingEntry::file),
+                      json::field("type", &LoggingEntry::type)};
+  }
+};
+
+// Only the game client's entry; servers' entries are skipped.
+struct VersionLogging {
+  std::optional<LoggingEntry> client;
+
+  bool operator==(const VersionLogging&) const = default;
+  static constexpr std::string_view json_name = "VersionLogging";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("client", &VersionLogging::client)};
+  }
+};
+
 struct VersionDetail {
   std::optional<VersionDownloads> downloads;
   std::optional<std::string> inheritsFrom;  // the parent this description completes
@@ -75,6 +117,7 @@ struct VersionDetail {
   std::optional<AssetIndexRef> assetIndex;
   std::optional<std::string> assets;
   std::optional<JavaVersionInfo> javaVersion;
+  std::optional<VersionLogging> logging;
 
   bool operator==(const VersionDetail&) const = default;
   static constexpr std::string_view json_name = "VersionDetail";
@@ -87,7 +130,8 @@ struct VersionDetail {
                       json::field("minecraftArguments", &VersionDetail::minecraftArguments),
                       json::field("assetIndex", &VersionDetail::assetIndex),
                       json::field("assets", &VersionDetail::assets),
-                      json::field("javaVersion", &VersionDetail::javaVersion)};
+                      json::field("javaVersion", &VersionDetail::javaVersion),
+                      json::field("logging", &VersionDetail::logging)};
   }
 };
 

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "fakes/temp_dir.hpp"
+#include "json/record.hpp"
+#include "services/game/arguments/rules.hpp"
+#include "services/game/version_types/version_detail.hpp"
+
 namespace {
 
 using namespace services::game::arguments;
@@ -123,6 +130,50 @@ TEST(ApplyMsSession, DashesAndSessionText) {
 TEST(QuickPlayLogPath, UnderTheGameFolderWithForwardSlashes) {
   EXPECT_EQ(quick_play_log_path("/games/pack"), "/games/pack/quickPlay/qrnl-log.json");
   EXPECT_EQ(quick_play_log_path("C:\\games\\pack"), "C:/games/pack/quickPlay/qrnl-log.json");
+}
+
+// Version documents exactly as the game's maker publishes them: the game must receive no key
+// left unfilled.
+services::game::version_types::VersionDetail published_document(const char* name) {
+  const std::string text = fakes::read_file(std::filesystem::path(QUARNEL_PROJECT_DIR) /
+                                            "tests/data/version-documents" / name);
+  auto detail = json::read<services::game::version_types::VersionDetail>(text);
+  EXPECT_TRUE(detail.has_value()) << detail.error();
+  return detail.value_or(services::game::version_types::VersionDetail{});
+}
+
+std::string value_after(const Strings& args, const std::string& flag) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == flag) return args[i + 1];
+  return "<" + flag + " missing>";
+}
+
+void expect_all_filled(const Strings& args) {
+  for (const auto& arg : args) EXPECT_EQ(arg.find("${"), std::string::npos) << arg;
+}
+
+TEST(ReplaceLaunchPlaceholders, EveryKeyOfThePublishedDocumentsIsFilled) {
+  LaunchPlaceholderValues v = sample();
+  v.game_assets = "/games/My Pack/resources";
+
+  // 1.7.2 to 1.8.9: the game reads "--userProperties" as JSON.
+  const Strings legacy =
+      expand_legacy_arguments(*published_document("1.8.9.json").minecraftArguments, v);
+  expect_all_filled(legacy);
+  EXPECT_EQ(value_after(legacy, "--userProperties"), "{}");
+  EXPECT_EQ(value_after(legacy, "--assetsDir"), "/assets");
+
+  const auto modern = published_document("1.20.1.json");
+  for (const auto* list : {&modern.arguments.jvm, &modern.arguments.game})
+    for (const auto& arg : resolve_arguments(*list, LaunchFeatures{}, platform::host()))
+      EXPECT_EQ(replace_launch_placeholders(arg, v).find("${"), std::string::npos) << arg;
+
+  // Up to 1.6 the assets folder is the one laid out by name; without one, the assets root.
+  const Strings beta =
+      expand_legacy_arguments("${auth_player_name} ${auth_session} --assetsDir ${game_assets}", v);
+  EXPECT_EQ(beta, (Strings{"Steve", v.session, "--assetsDir", "/games/My Pack/resources"}));
+  v.game_assets.clear();
+  EXPECT_EQ(replace_launch_placeholders("${game_assets}", v), "/assets");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
+#include "services/game/install/named_assets.hpp"
 
 namespace {
 
@@ -34,7 +35,9 @@ class AssetDownload : public InstallFixture {
       }
     }
     for (const auto& [name, object] : extra.items()) objects[name] = object;
-    index_text = json{{"objects", objects}}.dump();
+    json index = {{"objects", objects}};
+    for (const auto& [key, value] : flags.items()) index[key] = value;
+    index_text = index.dump();
     serve("/index.json", index_text);
     return {.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}};
   }
@@ -45,6 +48,7 @@ class AssetDownload : public InstallFixture {
   }
 
   const infra::http::Client client = infra::http::http_client();
+  json flags = json::object();  // "virtual", "map_to_resources"
   std::string index_text;
   std::uint64_t present_bytes = 0;
   std::vector<std::pair<std::string, std::string>> missing;
@@ -160,6 +164,41 @@ TEST_F(AssetDownload, ACancelSeenByTheObjectLoopStartsNoDownload) {
   EXPECT_EQ(done.error(), "Загрузка отменена пользователем");
   for (const auto& request : server.requests())
     EXPECT_FALSE(request.path.starts_with("/QUARNEL_MOJANG_RESOURCES_URL/")) << request.path;
+}
+
+// Versions up to 1.6 read their assets by name: a virtual index lays out checked copies.
+TEST_F(AssetDownload, AVirtualIndexLaysOutCopiesByNameAndRepairsABrokenOne) {
+  flags = {{"virtual", true}};
+  ASSERT_TRUE(run(serve_index()).has_value());
+  const fs::path laid = root / "assets/virtual/9/minecraft";
+  for (int i = 0; i < OBJECT_COUNT; ++i)
+    ASSERT_EQ(fakes::read_file(laid / fill("{}.ogg", i)),
+              fill("object {} {}", i, std::string(i % 50, 'x')))
+        << i;
+
+  // A copy changed on disk (same size) is copied again; the objects are not fetched again.
+  fakes::write_file(laid / "1.ogg", "object 9 x");
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json")}).has_value());
+  EXPECT_EQ(fakes::read_file(laid / "1.ogg"), "object 1 x");
+  EXPECT_EQ(server.requests().size(), before);
+
+  // A name that leads outside the folder is refused.
+  auto escaping = install::lay_out_named_assets(
+      {.objects = {{"../../escape.ogg", {missing[0].first, missing[0].second.size()}}},
+       .is_virtual = true},
+      root / "assets/objects", laid);
+  EXPECT_FALSE(escaping.has_value());
+  EXPECT_FALSE(fs::exists(root / "assets/escape.ogg"));
+}
+
+TEST_F(AssetDownload, AnIndexReadByHashLaysOutNothing) {
+  ASSERT_TRUE(run(serve_index()).has_value());
+  EXPECT_FALSE(fs::exists(root / "assets/virtual"));
+  services::game::version_types::AssetIndexJson by_hash, mapped;
+  mapped.map_to_resources = true;
+  EXPECT_EQ(install::named_assets_dir(by_hash, "9", "/a", "/g"), std::nullopt);
+  EXPECT_EQ(install::named_assets_dir(mapped, "pre-1.6", "/a", "/g"), fs::path("/g/resources"));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class InstallFixture : public ::testing::Test {
     services::game::runtime::CANCEL_DOWNLOAD.store(false);
     for (const char* variable :
          {"QUARNEL_MOJANG_RESOURCES_URL", "QUARNEL_MOJANG_META_URL", "QUARNEL_FABRIC_META_URL",
-          "QUARNEL_QUILT_META_URL", "QUARNEL_FABRIC_MAVEN_URL", "QUARNEL_QUILT_MAVEN_URL"})
+          "QUARNEL_QUILT_META_URL", "QUARNEL_FABRIC_MAVEN_URL", "QUARNEL_QUILT_MAVEN_URL",
+          "QUARNEL_MOJANG_LIBRARIES_URL"})
       setenv(variable, server.url(std::string("/") + variable).c_str(), 1);
     auto found = services::game::settings::game_root_dir();
     ASSERT_TRUE(found.has_value()) << found.error();

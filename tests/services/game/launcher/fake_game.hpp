@@ -50,19 +50,36 @@ inline std::string javac_path() {
   return "javac";
 }
 
-// The client jar bytes, or a failed assertion.
-inline std::string build_fake_game_jar() {
+// A jar holding the one class compiled from `source` (named by its package path, such as
+// "fakegame/Main"), or a failed assertion.
+inline std::string build_class_jar(const std::string& class_name, const std::string& source) {
   fakes::TempDir work;
-  fakes::write_file(work / "src/fakegame/Main.java", FAKE_GAME_SOURCE);
-  auto run = platform::run_program(
-      javac_path(), {"-d", (work / "classes").string(), (work / "src/fakegame/Main.java").string()},
-      std::chrono::minutes(5));
+  const std::filesystem::path java = work / "src" / (class_name + ".java");
+  fakes::write_file(java, source);
+  auto run = platform::run_program(javac_path(), {"-d", (work / "classes").string(), java.string()},
+                                   std::chrono::minutes(5));
   EXPECT_TRUE(run.has_value()) << run.error();
   if (!run) return {};
   EXPECT_TRUE(run->status.success()) << run->standard_error;
   return install_test::make_zip(
       {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"},
-       {"fakegame/Main.class", fakes::read_file(work / "classes/fakegame/Main.class")}});
+       {class_name + ".class", fakes::read_file(work / "classes" / (class_name + ".class"))}});
+}
+
+// The client jar bytes, or a failed assertion.
+inline std::string build_fake_game_jar() {
+  return build_class_jar("fakegame/Main", FAKE_GAME_SOURCE);
+}
+
+// A loader's jar: its main class hands over to the fake game, found on the class path by name.
+inline std::string build_fake_loader_jar() {
+  return build_class_jar("fakeloader/Main", R"(package fakeloader;
+public class Main {
+  public static void main(String[] args) throws Exception {
+    Class.forName("fakegame.Main").getMethod("main", String[].class).invoke(null, (Object) args);
+  }
+}
+)");
 }
 
 struct FakeGameReport {

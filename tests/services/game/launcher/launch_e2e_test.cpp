@@ -67,6 +67,7 @@ class LaunchEndToEnd : public ::testing::Test {
     game.on_get("/maven/" + GLFW_PATH, {fakes::Reply::ok(library)});
     game.on_get("/maven/" + GLFW_NATIVES_PATH, {fakes::Reply::ok(glfw_natives)});
     game.on_get("/indexes/fake.json", {fakes::Reply::ok(R"({"objects": {}})")});
+    game.on_get("/logging/client-1.12.xml", {fakes::Reply::ok(LOG_CONFIG)});
     const json version = {
         {"id", "1.20.1"},
         {"mainClass", "fakegame.Main"},
@@ -78,6 +79,15 @@ class LaunchEndToEnd : public ::testing::Test {
         {"assetIndex", {{"id", "fake"}, {"url", game.url("/indexes/fake.json")}, {"totalSize", 0}}},
         {"assets", "fake"},
         {"javaVersion", {{"component", "java-runtime-gamma"}, {"majorVersion", 17}}},
+        {"logging",
+         {{"client",
+           {{"argument", "-Dlog4j.configurationFile=${path}"},
+            {"file",
+             {{"id", "client-1.12.xml"},
+              {"sha1", runtime_tests::sha1_of(LOG_CONFIG)},
+              {"size", std::string_view(LOG_CONFIG).size()},
+              {"url", game.url("/logging/client-1.12.xml")}}},
+            {"type", "log4j2-xml"}}}}},
         {"libraries",
          json::array({library_entry("com.example:helper:1.0", LIBRARY_PATH, library),
                       library_entry("org.lwjgl:lwjgl-glfw:3.3.1", GLFW_PATH, library),
@@ -169,6 +179,8 @@ class LaunchEndToEnd : public ::testing::Test {
     return all.size();
   }
 
+  static constexpr const char* LOG_CONFIG =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Configuration status="WARN"/>)";
   inline static const std::string LIBRARY_PATH = "com/example/helper/1.0/helper-1.0.jar";
   inline static const std::string GLFW_PATH = "org/lwjgl/lwjgl-glfw/3.3.1/lwjgl-glfw-3.3.1.jar";
   inline static const std::string GLFW_NATIVES_PATH =
@@ -365,6 +377,141 @@ TEST_F(LaunchEndToEnd, AnElyAccountIsRenewedAndPlaysWithTheAgentFromTheSecondSou
       std::string::npos)
       << dump;
   EXPECT_EQ(dump.find("fresh-token"), std::string::npos) << dump;
+}
+
+// A beta as its maker publishes it: libraries named only by coordinates (one of them natives
+// only), assets read by name from the game folder's "resources", the legacy argument line.
+TEST_F(LaunchEndToEnd, ABetaGetsItsLibrariesByCoordinatesAndItsAssetsByName) {
+  runtimes.publish("jre-legacy", runtime_tests::ready_runtime_files(8));
+  setenv("QUARNEL_MOJANG_LIBRARIES_URL", game.url("/libraries").c_str(), 1);
+  const std::string client = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(client.empty());
+  const std::string wrapper = "net/minecraft/launchwrapper/1.6/launchwrapper-1.6.jar";
+  const std::string natives =
+      "org/lwjgl/lwjgl/lwjgl-platform/2.9.0/lwjgl-platform-2.9.0-natives-linux.jar";
+  for (const auto& [path, bytes] :
+       {std::pair{wrapper, library}, std::pair{natives, glfw_natives}}) {
+    game.on_get("/libraries/" + path, {fakes::Reply::ok(bytes)});
+    game.on_get("/libraries/" + path + ".sha1", {fakes::Reply::ok(runtime_tests::sha1_of(bytes))});
+  }
+  const std::string sound = "a grass step";
+  const std::string hash = runtime_tests::sha1_of(sound);
+  game.on_get("/resources/" + hash.substr(0, 2) + "/" + hash, {fakes::Reply::ok(sound)});
+  const json index = {
+      {"map_to_resources", true},
+      {"objects", {{"sound/step/grass1.ogg", {{"hash", hash}, {"size", sound.size()}}}}}};
+  game.on_get("/indexes/pre-1.6.json", {fakes::Reply::ok(index.dump())});
+  const json beta = {
+      {"id", "b1.7.3"},
+      {"type", "old_beta"},
+      {"mainClass", "fakegame.Main"},
+      {"minecraftArguments",
+       "${auth_player_name} ${auth_session} --gameDir ${game_directory} --assetsDir "
+       "${game_assets} --tweakClass net.minecraft.launchwrapper.AlphaVanillaTweaker"},
+      {"assets", "pre-1.6"},
+      {"assetIndex",
+       {{"id", "pre-1.6"},
+        {"url", game.url("/indexes/pre-1.6.json")},
+        {"totalSize", sound.size()}}},
+      {"downloads",
+       {{"client",
+         {{"url", game.url("/beta/client.jar")},
+          {"sha1", runtime_tests::sha1_of(client)},
+          {"size", client.size()}}}}},
+      {"javaVersion", {{"component", "jre-legacy"}, {"majorVersion", 8}}},
+      {"libraries",
+       json::array(
+           {{{"name", "net.minecraft:launchwrapper:1.6"}},
+            {{"name", "org.lwjgl.lwjgl:lwjgl-platform:2.9.0"},
+             {"natives",
+              {{"linux", "natives-linux"}, {"osx", "natives-osx"}, {"windows", "natives-windows"}}},
+             {"extract", {{"exclude", json::array({"META-INF/"})}}}}})}};
+  game.on_get("/beta/client.jar", {fakes::Reply::ok(client)});
+  game.on_get("/versions/b1.7.3.json", {fakes::Reply::ok(beta.dump())});
+  auto installed =
+      services::game::install::install_version(app, "b1.7.3", game.url("/versions/b1.7.3.json"));
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(fakes::read_file(root / "libraries" / wrapper), library);
+  // Checked against the sums the repository publishes beside the jars.
+  EXPECT_EQ(game.count("GET", "/libraries/" + wrapper + ".sha1"), 1u);
+  EXPECT_EQ(game.count("GET", "/libraries/" + natives + ".sha1"), 1u);
+
+  // The copy laid out by name is repaired before the launch.
+  fakes::write_file(instance_dir / "resources/sound/step/grass1.ogg", "damaged");
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  auto answer = call("launch_game", {{"versionId", "b1.7.3"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+
+  EXPECT_EQ(fakes::read_file(instance_dir / "resources/sound/step/grass1.ogg"), sound);
+  const auto report = launch_test::read_report(instance_dir);
+  EXPECT_EQ(report.classpath,
+            (root / "libraries" / wrapper).string() + ":" + (root / "b1.7.3.jar").string());
+  EXPECT_EQ(fakes::read_file(root / "versions/b1.7.3/natives/linux/x64/liblwjgl_glfw.so"),
+            "native code");
+  ASSERT_EQ(report.args.size(), 8u);
+  EXPECT_EQ(report.args[0], "Steve");
+  EXPECT_EQ(report.args[1].find("${"), std::string::npos) << report.args[1];
+  EXPECT_EQ(std::vector(report.args.begin() + 2, report.args.end()),
+            (std::vector<std::string>{"--gameDir", instance_dir.string(), "--assetsDir",
+                                      (instance_dir / "resources").string(), "--tweakClass",
+                                      "net.minecraft.launchwrapper.AlphaVanillaTweaker"}));
+}
+
+// A loader profile as the loader's own installer stores it, versions/<id>/<id>.json, naming its
+// libraries by coordinates and repository: the loader's main class must be found and started.
+TEST_F(LaunchEndToEnd, ALoaderProfileNamingItsLibrariesByCoordinatesStartsTheLoader) {
+  auto installed =
+      services::game::install::install_version(app, "1.20.1", game.url("/versions/1.20.1.json"));
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  const fs::path log_config = root / "assets/log_configs/client-1.12.xml";
+  EXPECT_EQ(fakes::read_file(log_config), LOG_CONFIG);
+  fs::remove(log_config);  // fetched again before the launch
+
+  const std::string loader = launch_test::build_fake_loader_jar();
+  ASSERT_FALSE(loader.empty());
+  const std::string loader_path = "net/fabricmc/fabric-loader/0.15.11/fabric-loader-0.15.11.jar";
+  const std::string asm_path = "org/ow2/asm/asm/9.6/asm-9.6.jar";
+  game.on_get("/fabric/" + loader_path, {fakes::Reply::ok(loader)});
+  game.on_get("/fabric/" + loader_path + ".sha1",
+              {fakes::Reply::ok(runtime_tests::sha1_of(loader))});
+  game.on_get("/fabric/" + asm_path, {fakes::Reply::ok(library)});  // no sum published
+  const std::string id = "fabric-loader-0.15.11-1.20.1";
+  const json profile = {
+      {"id", id},
+      {"inheritsFrom", "1.20.1"},
+      {"type", "release"},
+      {"mainClass", "fakeloader.Main"},
+      {"arguments",
+       {{"game", json::array()},
+        {"jvm", json::array({"-DFabricMcEmu= net.minecraft.client.main.Main "})}}},
+      {"libraries",
+       json::array({{{"name", "net.fabricmc:fabric-loader:0.15.11"}, {"url", game.url("/fabric/")}},
+                    {{"name", "org.ow2.asm:asm:9.6"}, {"url", game.url("/fabric")}}})}};
+  fakes::write_file(root / "versions" / id / (id + ".json"), profile.dump());
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+
+  auto answer = call("launch_game", {{"versionId", id}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+
+  const auto report = launch_test::read_report(instance_dir);
+  const fs::path libs = root / "libraries";
+  EXPECT_EQ(report.classpath, (libs / LIBRARY_PATH).string() + ":" + (libs / GLFW_PATH).string() +
+                                  ":" + (libs / loader_path).string() + ":" +
+                                  (libs / asm_path).string() + ":" +
+                                  (root / "1.20.1.jar").string());
+  EXPECT_EQ(game.count("GET", "/fabric/" + loader_path + ".sha1"), 1u);
+  EXPECT_NE(std::ranges::find(report.jvm, "-DFabricMcEmu= net.minecraft.client.main.Main "),
+            report.jvm.end());
+  EXPECT_NE(std::ranges::find(report.jvm, "-Dlog4j.configurationFile=" + log_config.string()),
+            report.jvm.end());
+  EXPECT_EQ(fakes::read_file(log_config), LOG_CONFIG);
+  const std::string uuid =
+      services::game::runtime::launch_prep::offline_uuid_from_username("Steve");
+  EXPECT_EQ(report.args, (std::vector<std::string>{
+                             "--username", "Steve", "--uuid", uuid, "--accessToken", "offline",
+                             "--userType", "legacy", "--version", id, "--assetIndex", "fake"}));
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ arguments::LaunchPlaceholderValues placeholders_for(
   v.classpath = p.classpath_text;
   v.library_dir = p.libraries_dir.string();
   v.assets_dir = p.assets_dir.string();
+  v.game_assets = p.game_assets_dir.string();
   v.assets_index_name = p.detail.assets;
   v.version_name = request.version_id;
   v.join_address = p.join_address;
@@ -141,6 +142,7 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
       .placeholders = placeholders_for(p, request, *account),
       .client_jar = p.client_jar,
       .natives_dir = p.natives_dir,
+      .logging_argument = p.logging_argument,
       .instance_window =
           instance ? arguments::WindowSize{instance->resolution_width, instance->resolution_height}
                    : arguments::WindowSize{},

@@ -36,6 +36,8 @@ struct PreparedLaunch {
   std::string classpath_text;
   std::filesystem::path natives_dir;
   std::filesystem::path assets_dir;
+  std::filesystem::path game_assets_dir;        // where an old game reads assets by name
+  std::optional<std::string> logging_argument;  // names the client logging configuration
 };
 
 // Runs the preparation steps in order; the first failure ends it with its message (files

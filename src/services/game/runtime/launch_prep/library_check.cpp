@@ -38,6 +38,14 @@ bool keep_present_file(const fs::path& file, const std::optional<std::string>& e
   return false;
 }
 
+std::optional<std::string> expected_sha1(const infra::http::Client& client,
+                                         const version_types::Library& library,
+                                         const version_types::LibraryArtifact& artifact,
+                                         std::string_view url) {
+  if (artifact.sha1 || !library.downloads_from_coordinates) return artifact.sha1;
+  return downloads::try_fetch_remote_sha1(client, url);
+}
+
 std::string artifact_url(std::string_view url, std::string_view path) {
   if (!infra::text::trim(url).empty()) return std::string(url);
   return infra::endpoints::url(infra::endpoints::MAVEN_MIRROR) + "/" + std::string(path);
@@ -67,8 +75,9 @@ std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
     if (keep_present_file(*file, artifact.sha1)) continue;
     std::cerr << "[Launch] Missing/corrupt library artifact, downloading: " << file->string()
               << '\n';
-    auto done = download_for_launch(client, artifact_url(artifact.url, artifact.path), *file,
-                                    artifact.sha1, progress);
+    const std::string url = artifact_url(artifact.url, artifact.path);
+    auto done = download_for_launch(client, url, *file,
+                                    expected_sha1(client, library, artifact, url), progress);
     if (!done) return done;
   }
   return {};

@@ -21,6 +21,13 @@ inline constexpr unsigned LAUNCH_DOWNLOAD_ATTEMPTS = 6;
 bool keep_present_file(const std::filesystem::path& file,
                        const std::optional<std::string>& expected_sha1);
 
+// The artifact's SHA-1; for a jar named only by coordinates, the one its repository publishes
+// beside it, when there is one.
+std::optional<std::string> expected_sha1(const infra::http::Client& client,
+                                         const version_types::Library& library,
+                                         const version_types::LibraryArtifact& artifact,
+                                         std::string_view url);
+
 // The artifact's own URL when it is not blank, else the public Maven mirror + "/" + path.
 std::string artifact_url(std::string_view url, std::string_view path);
 

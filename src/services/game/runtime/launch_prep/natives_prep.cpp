@@ -64,8 +64,9 @@ std::expected<void, std::string> second_pass(app::EventSink& app,
     auto jar = app::paths::join_inside(libraries_dir, native->path);
     if (!jar) return std::unexpected(jar.error());
     if (!keep_present_file(*jar, std::nullopt)) {
-      auto done = download_for_launch(client, artifact_url(native->url, native->path), *jar,
-                                      native->sha1, progress);
+      const std::string url = artifact_url(native->url, native->path);
+      auto done = download_for_launch(client, url, *jar,
+                                      expected_sha1(client, library, *native, url), progress);
       if (!done) return done;
     }
     const fs::path into =

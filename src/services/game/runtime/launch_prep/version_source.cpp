@@ -123,6 +123,7 @@ void merge_with_parent(VersionDetail& child, VersionDetail parent) {
   child.assetIndex = std::move(parent.assetIndex);
   if (!child.assets) child.assets = std::move(parent.assets);
   if (!child.javaVersion) child.javaVersion = std::move(parent.javaVersion);
+  if (!child.logging) child.logging = std::move(parent.logging);
 }
 
 std::optional<std::string_view> usable_parent_id(const VersionDetail& detail) {
