@@ -3,18 +3,19 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "fakes/launcher_api_fake.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 
 namespace fakes {
 namespace {
 
-constexpr const char* VARIABLES[] = {"QUARNEL_MS_LOGIN_URL", "QUARNEL_XBL_URL", "QUARNEL_XSTS_URL",
-                                     "QUARNEL_MC_SERVICES_URL"};
+constexpr const char* MS_SERVICE_VARIABLES[] = {"QUARNEL_MS_LOGIN_URL", "QUARNEL_XBL_URL",
+                                                "QUARNEL_XSTS_URL", "QUARNEL_MC_SERVICES_URL"};
 
 }  // namespace
 
 MicrosoftServicesFake::MicrosoftServicesFake() {
-  for (const char* name : VARIABLES) setenv(name, server.base_url().c_str(), 1);
+  for (const char* name : MS_SERVICE_VARIABLES) setenv(name, server.base_url().c_str(), 1);
   unsetenv("MS_CLIENT_SECRET");
   server.on(
       "POST", XBL_PATH,
@@ -28,13 +29,11 @@ MicrosoftServicesFake::MicrosoftServicesFake() {
 }
 
 MicrosoftServicesFake::~MicrosoftServicesFake() {
-  for (const char* name : VARIABLES) unsetenv(name);
+  for (const char* name : MS_SERVICE_VARIABLES) unsetenv(name);
 }
 
 Reply MicrosoftServicesFake::token_reply(const std::string& access, const std::string& refresh) {
-  nlohmann::json body = {{"access_token", access}, {"token_type", "Bearer"}, {"expires_in", 3600}};
-  if (!refresh.empty()) body["refresh_token"] = refresh;
-  return Reply::ok(body.dump());
+  return LauncherApiFake::token_reply(access, refresh);  // both token answers have this shape
 }
 
 std::string MicrosoftServicesFake::token_field(std::size_t n, const std::string& key) const {

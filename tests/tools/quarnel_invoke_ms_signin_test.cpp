@@ -34,13 +34,7 @@ std::string invoke_read_until(platform::PipeReader& pipe, std::string_view stop)
 std::string invoke_ask(std::uint16_t port, const std::string& request) {
   auto socket = fakes::connect_loopback(port);
   EXPECT_TRUE(socket.valid() && socket.send_all(request));
-  std::string data;
-  char buffer[4096];
-  for (;;) {
-    const auto n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
-    if (n <= 0) return data;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
+  return socket.read_to_end();
 }
 
 TEST(QuarnelInvokeMsSignIn, TheRedirectAfterStraysSignsInAndStoresTheTokensSafely) {

@@ -23,16 +23,6 @@ namespace ely = services::auth::ely;
 constexpr std::string_view ELY_NOT_ALLOWED =
     "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\n\r\n";
 
-std::string ely_read_to_end(int fd) {
-  std::string data;
-  char buffer[4096];
-  for (;;) {
-    const auto n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return data;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 // Sends the request in the given pieces over a new connection; the whole answer.
 std::string ely_ask(std::uint16_t port, const std::vector<std::string>& pieces) {
   auto socket = fakes::connect_loopback(port);
@@ -41,7 +31,7 @@ std::string ely_ask(std::uint16_t port, const std::vector<std::string>& pieces) 
     EXPECT_TRUE(socket.send_all(piece));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
-  return ely_read_to_end(socket.fd());
+  return socket.read_to_end();
 }
 
 class ElyCallbackServer : public ::testing::Test {
@@ -150,8 +140,8 @@ TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {
     const auto outcome =
         ely::process_oauth_request(app, pair[0], c.request_line + " HTTP/1.1\r\nHost: x\r\n\r\n");
     ::close(pair[0]);
-    const std::string answer = ely_read_to_end(pair[1]);
-    ::close(pair[1]);
+    const fakes::TcpSocket peer(pair[1]);
+    const std::string answer = peer.read_to_end();
     if (!outcome)
       EXPECT_EQ(outcome.error(), c.outcome);
     else

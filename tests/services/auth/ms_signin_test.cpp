@@ -28,21 +28,11 @@ using models::launcher_account::Profile;
 namespace ms = services::auth::microsoft;
 namespace accounts = services::game::accounts;
 
-std::string read_to_end(const fakes::TcpSocket& socket) {
-  std::string data;
-  char buffer[4096];
-  for (;;) {
-    const auto n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
-    if (n <= 0) return data;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 // One request over a fresh connection; the whole answer.
 std::string ask(std::uint16_t port, const std::string& request) {
   auto socket = fakes::connect_loopback(port);
   EXPECT_TRUE(socket.send_all(request));
-  return read_to_end(socket);
+  return socket.read_to_end();
 }
 
 std::string query_value(const std::string& url, const std::string& key) {
