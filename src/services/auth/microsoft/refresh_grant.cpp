@@ -13,7 +13,7 @@ namespace {
 namespace accounts = services::game::accounts;
 using models::launcher_account::Profile;
 
-bool stored(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool grant_stored(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::vector<std::pair<std::string, std::string>> refresh_grant_form(
 
 std::expected<std::string, std::string> refresh_ms_oauth_tokens() {
   const Profile before = accounts::get_profile().value_or(Profile{});
-  if (!stored(before.ms_refresh_token)) return std::unexpected(std::string(NO_REFRESH_TOKEN));
+  if (!grant_stored(before.ms_refresh_token)) return std::unexpected(std::string(NO_REFRESH_TOKEN));
   const std::string url = infra::endpoints::url(infra::endpoints::MS_LOGIN) + "/oauth20_token.srf";
   auto sent = http_client().post_form(url, refresh_grant_form(*before.ms_refresh_token));
   if (!sent) return std::unexpected("Ошибка обновления Microsoft токена: " + sent.error());
@@ -40,12 +40,12 @@ std::expected<std::string, std::string> refresh_ms_oauth_tokens() {
   // changed meanwhile is kept; an account switched in the meantime is not touched.
   auto lock = accounts::lock_store();
   Profile p = accounts::get_profile().value_or(Profile{});
-  if (p.mc_uuid != before.mc_uuid || !stored(p.ms_refresh_token))
+  if (p.mc_uuid != before.mc_uuid || !grant_stored(p.ms_refresh_token))
     return std::unexpected(
         std::string("Активный аккаунт сменился во время обновления Microsoft токена."));
   p.ms_access_token = tokens.access_token;
-  if (stored(tokens.refresh_token)) p.ms_refresh_token = tokens.refresh_token;
-  if (stored(tokens.id_token)) p.ms_id_token = tokens.id_token;
+  if (grant_stored(tokens.refresh_token)) p.ms_refresh_token = tokens.refresh_token;
+  if (grant_stored(tokens.id_token)) p.ms_id_token = tokens.id_token;
   TRY(accounts::save_full_profile(p));
   return tokens.access_token;
 }

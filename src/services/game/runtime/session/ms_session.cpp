@@ -18,7 +18,7 @@ namespace ms = services::auth::microsoft;
 namespace endpoints = infra::endpoints;
 using models::launcher_account::Profile;
 
-bool stored(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool session_stored(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 // One step's answer read as T, with the step named in each of its three messages.
 template <class T>
@@ -80,17 +80,17 @@ std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_a
 
 std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
   const Profile p = accounts::read_profile_from_disk().value_or(Profile{});
-  const bool can_refresh = stored(p.ms_refresh_token);
+  const bool can_refresh = session_stored(p.ms_refresh_token);
   std::string token;
   if (can_refresh) {
     auto refreshed = ms::refresh_ms_oauth_tokens();
     if (refreshed)
       token = std::move(*refreshed);
-    else if (stored(p.ms_access_token))
+    else if (session_stored(p.ms_access_token))
       token = *p.ms_access_token;  // the refresh failure is not worth reporting then
     else
       return std::unexpected(refreshed.error());
-  } else if (stored(p.ms_access_token)) {
+  } else if (session_stored(p.ms_access_token)) {
     token = *p.ms_access_token;
   } else {
     return std::nullopt;
