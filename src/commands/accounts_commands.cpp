@@ -2,6 +2,7 @@
 
 #include "commands/answer.hpp"
 #include "infra/try.hpp"
+#include "services/auth/ely/callback_server.hpp"
 #include "services/auth/ely/ely_account.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
@@ -52,6 +53,10 @@ Result start_ms_oauth(const Args& args, const Context& context) {
   return document_or(services::auth::microsoft::start_ms_oauth(context.app, language));
 }
 
+Result start_ely_oauth(const Args&, const Context& context) {
+  return json_or_message(ely::start_ely_oauth(context.app));
+}
+
 Result ms_logout(const Args&, const Context&) {
   return nothing_or(services::auth::microsoft::ms_logout());
 }
@@ -80,6 +85,7 @@ void register_accounts_commands(CommandTable& table) {
   table.add("remove_launcher_account", Kind::sync, remove_launcher_account);
   table.add("start_ms_oauth", Kind::async, start_ms_oauth);
   table.add("ms_logout", Kind::async, ms_logout);
+  table.add("start_ely_oauth", Kind::async, start_ely_oauth);
   table.add("handle_oauth_callback", Kind::async, handle_oauth_callback);
   table.add("ely_login_with_password", Kind::async, ely_login_with_password);
   table.add("refresh_ely_session", Kind::async, refresh_ely_session);

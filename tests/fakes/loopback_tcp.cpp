@@ -76,6 +76,16 @@ std::optional<std::string> TcpSocket::read_exactly(std::size_t size) const {
   return out;
 }
 
+std::string TcpSocket::read_to_end() const {
+  std::string data;
+  char buffer[4096];
+  for (;;) {
+    const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return data;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool TcpSocket::reads_end() const {
   char byte;
   return ::recv(fd_, &byte, 1, 0) == 0;

@@ -24,6 +24,8 @@ class TcpSocket {
   bool send_all(std::string_view bytes) const;
   // Exactly `size` bytes, or none when the connection ends or fails first.
   std::optional<std::string> read_exactly(std::size_t size) const;
+  // Everything the peer sends until it closes (or the limit passes).
+  std::string read_to_end() const;
   // True when the peer closes without sending anything more.
   bool reads_end() const;
   void close();

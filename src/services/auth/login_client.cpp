@@ -21,4 +21,19 @@ std::string body_text(const infra::http::Response& response) {
   return infra::utf8::to_lossy(response.body);
 }
 
+std::string loggable_message(std::string_view message) {
+  std::string out;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '"') {
+      out += message[i];
+      continue;
+    }
+    // Skips to the closing quote, past escaped characters; an unclosed quote drops the rest.
+    for (++i; i < message.size() && message[i] != '"'; ++i)
+      if (message[i] == '\\') ++i;
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  return out;
+}
+
 }  // namespace services::auth

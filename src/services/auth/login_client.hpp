@@ -23,6 +23,10 @@ std::string gen_random_str(std::size_t length);
 // The body of a refused answer as shown in messages (ill-formed UTF-8 replaced).
 std::string body_text(const infra::http::Response& response);
 
+// A failure message fit for a log line: every double-quoted value (a text a response carried,
+// which a mistyped field can make a token) is dropped with the space before it.
+std::string loggable_message(std::string_view message);
+
 // A 2xx answer read as T, else the message `refused` makes of the status and body text; a body
 // that does not read as T gives the message `unreadable` makes of the reader's error.
 template <class T, class Refused, class Unreadable>

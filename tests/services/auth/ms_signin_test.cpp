@@ -14,6 +14,7 @@
 #include "fakes/temp_dir.hpp"
 #include "infra/base64.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
+#include "services/auth/microsoft/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_session.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 #include "services/auth/microsoft/redirect_listener.hpp"
@@ -27,21 +28,11 @@ using models::launcher_account::Profile;
 namespace ms = services::auth::microsoft;
 namespace accounts = services::game::accounts;
 
-std::string read_to_end(const fakes::TcpSocket& socket) {
-  std::string data;
-  char buffer[4096];
-  for (;;) {
-    const auto n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
-    if (n <= 0) return data;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 // One request over a fresh connection; the whole answer.
 std::string ask(std::uint16_t port, const std::string& request) {
   auto socket = fakes::connect_loopback(port);
   EXPECT_TRUE(socket.send_all(request));
-  return read_to_end(socket);
+  return socket.read_to_end();
 }
 
 std::string query_value(const std::string& url, const std::string& key) {
@@ -226,6 +217,21 @@ TEST_F(MsSignIn, AFailedChainNeverOverwritesAnotherAccountsTokens) {
   const Profile p = accounts::get_profile().value();
   EXPECT_EQ(p.ms_access_token, "new-ms");
   EXPECT_EQ(p.mc_uuid, "other-uuid");
+}
+
+TEST_F(MsSignIn, TheChainErrorLineQuotesNoValueOfTheAnswer) {
+  answer_tokens(R"({"access_token":"new-ms"})");
+  services.on("POST", "/authentication/login_with_xbox",
+              {Reply::ok(R"({"access_token":"mc-secret","expires_in":"exp-secret"})")});
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(ms::handle_callback_internal(app, "c", "v").has_value());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[MsAuth] MC token error: Parse error MC login_with_xbox: invalid type: "
+                     "string, expected"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  EXPECT_EQ(ms::loggable_message(R"(a "x\"y" b "unclosed)"), "a b");
 }
 
 TEST_F(MsSignIn, SignOutClearsOnlyTheActiveEntry) {

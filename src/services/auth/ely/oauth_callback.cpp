@@ -27,6 +27,11 @@ std::optional<std::string> take_oauth_state() {
   return std::exchange(OAUTH_STATE, std::nullopt);
 }
 
+bool oauth_state_matches(std::string_view state) {
+  std::lock_guard lock(state_mutex);
+  return OAUTH_STATE && *OAUTH_STATE == state;
+}
+
 std::expected<void, std::string> handle_oauth_callback_internal(app::EventSink& events,
                                                                 const std::string& code,
                                                                 const std::string& state) {

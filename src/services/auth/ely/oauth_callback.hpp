@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/event_sink.hpp"
 
@@ -12,6 +13,8 @@ namespace services::auth::ely {
 // The one pending sign-in state of the process. Storing replaces it; taking leaves it empty.
 void store_oauth_state(std::string state);
 std::optional<std::string> take_oauth_state();
+// True when a state is pending and equals `state`; the slot is left as it is.
+bool oauth_state_matches(std::string_view state);
 
 // Checks the state (used up whatever follows), trades the code for tokens, reads the account
 // and stores it as the active one.

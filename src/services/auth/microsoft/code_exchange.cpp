@@ -92,7 +92,7 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
     p.mc_uuid = identity->id;
     p.mc_access_token = identity->access_token;
   } else {
-    std::cerr << "[MsAuth] MC token error: " << identity.error() << "\n";
+    std::cerr << "[MsAuth] MC token error: " << loggable_message(identity.error()) << "\n";
     if (!active) return std::unexpected("the active account could not be read; nothing stored");
     if (!may_keep_earlier_identity(before, tokens))
       return std::unexpected(

@@ -6,6 +6,7 @@ namespace services::auth::microsoft {
 
 inline infra::http::Client http_client() { return login_http_client(); }
 using services::auth::gen_random_str;
+using services::auth::loggable_message;
 
 // "{label} error {status}: {body}" for a refused answer, "Parse error {label}: {error}" for one
 // that does not read as T.

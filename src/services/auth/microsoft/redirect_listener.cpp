@@ -155,7 +155,8 @@ void serve_connection(app::EventSink& events, int fd, Clock::time_point until,
     auto [code, verifier] = std::move(*answer.exchange);
     std::thread([&events, code = std::move(code), verifier = std::move(verifier)] {
       if (auto result = handle_callback_internal(events, code, verifier); !result)
-        std::cerr << "[MsAuth] Callback processing error: " << result.error() << "\n";
+        std::cerr << "[MsAuth] Callback processing error: " << loggable_message(result.error())
+                  << "\n";
     }).detach();
   }
 }

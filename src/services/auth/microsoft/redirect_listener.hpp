@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "app/event_sink.hpp"
+#include "services/auth/listener_port.hpp"
 
 namespace services::auth::microsoft {
 
 struct ListenerOptions {
-  std::uint16_t port = 1420;
+  std::uint16_t port = listener_port("QUARNEL_MS_REDIRECT_PORT", 1420);
   std::chrono::milliseconds deadline{std::chrono::seconds(300)};
   // How long one connection may take to send its request line.
   std::chrono::milliseconds read_timeout{std::chrono::seconds(30)};

@@ -12,6 +12,7 @@
 #include "fake_game.hpp"
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/memory_credentials.hpp"
+#include "fakes/microsoft_services_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "infra/sha256.hpp"
 #include "java_runtime/runtime_server.hpp"
@@ -512,6 +513,72 @@ TEST_F(LaunchEndToEnd, ALoaderProfileNamingItsLibrariesByCoordinatesStartsTheLoa
   EXPECT_EQ(report.args, (std::vector<std::string>{
                              "--username", "Steve", "--uuid", uuid, "--accessToken", "offline",
                              "--userType", "legacy", "--version", id, "--assetIndex", "fake"}));
+}
+
+// A Microsoft account: the session is renewed through the token chain, and a cached session
+// that the Minecraft services still accept stands in when the chain fails.
+TEST_F(LaunchEndToEnd, AMicrosoftAccountPlaysWithARenewedOrStillValidSession) {
+  install_custom_version();
+  fakes::write_file(root / "versions/ms/ms.json",
+                    R"({"inheritsFrom": "1.20.1", "mainClass": "fakegame.Main",
+                        "arguments": {"game": ["--clientId", "${clientid}", "--xuid", "${auth_xuid}"]}})");
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  fakes::UseMemoryCredentials credentials;
+  fakes::MicrosoftServicesFake ms;
+  setenv("QUARNEL_MS_CLIENT_ID", "11111111-2222-3333-4444-555555555555", 1);
+  models::launcher_account::Profile account;
+  account.nickname = "Nick";
+  account.ms_refresh_token = "r0";
+  account.ms_access_token = "a0";
+  account.mc_uuid = fakes::MicrosoftServicesFake::PLAYER_ID;
+  account.mc_username = "Cached";
+  account.mc_access_token = "cached-token";
+  ASSERT_TRUE(services::game::accounts::save_full_profile(account).has_value());
+
+  // Xbox Live turns the refreshed token down once: a second refresh grant, then a session.
+  ms.server.on("POST", fakes::MicrosoftServicesFake::TOKEN_PATH,
+               {fakes::MicrosoftServicesFake::token_reply("a1", "r1"),
+                fakes::MicrosoftServicesFake::token_reply("a2")});
+  ms.server.on("POST", fakes::MicrosoftServicesFake::XBL_PATH,
+               {fakes::Reply::status_only(401),
+                fakes::Reply::ok(R"({"Token":"xbl-t","DisplayClaims":{"xui":[{"uhs":"U1"}]}})")});
+  auto answer = call("launch_game", {{"versionId", "ms"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+  EXPECT_EQ(ms.server.count("POST", fakes::MicrosoftServicesFake::TOKEN_PATH), 2u);
+  EXPECT_EQ(ms.token_field(1, "refresh_token"), "r1");
+  const std::string dashed = "01234567-89ab-cdef-0123-456789abcdef";
+  auto report = launch_test::read_report(instance_dir);
+  EXPECT_EQ(report.args,
+            (std::vector<std::string>{"--username", "Steve", "--uuid", dashed, "--accessToken",
+                                      "mc-token", "--userType", "msa", "--version", "ms",
+                                      "--assetIndex", "fake", "--clientId",
+                                      "11111111-2222-3333-4444-555555555555", "--xuid", ""}));
+  auto stored = services::game::accounts::get_profile().value();
+  EXPECT_EQ(stored.ms_access_token, "a2");
+  EXPECT_EQ(stored.ms_refresh_token, "r1");
+  EXPECT_EQ(stored.mc_username, "Steve");
+  EXPECT_EQ(stored.mc_access_token, "mc-token");
+  const std::string dump = fakes::read_file(instance_dir / "qrnl-last-launch-args.txt");
+  EXPECT_NE(dump.find("auth_mode=microsoft\nuser_type=msa"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("mc-token"), std::string::npos) << dump;
+
+  // The chain fails at XSTS; the cached token is still accepted, so the game starts with it.
+  ASSERT_TRUE(services::game::accounts::save_full_profile(account).has_value());
+  ms.server.on("POST", "/xsts/authorize", {fakes::Reply::status_only(503, "down")});
+  answer = call("launch_game", {{"versionId", "ms"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 2; }, "the second exit");
+  unsetenv("QUARNEL_MS_CLIENT_ID");
+  report = launch_test::read_report(instance_dir);
+  ASSERT_GE(report.args.size(), 8u);
+  EXPECT_EQ(report.args[1], "Cached");
+  EXPECT_EQ(report.args[5], "cached-token");
+  EXPECT_EQ(report.args[7], "msa");
+  const auto last = ms.server.requests().back();
+  EXPECT_EQ(last.path, fakes::MicrosoftServicesFake::PROFILE_PATH);
+  EXPECT_EQ(last.header("Authorization"), "Bearer cached-token");
+  EXPECT_EQ(services::game::accounts::get_profile()->mc_access_token, "cached-token");
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include "infra/text.hpp"
 #include "services/auth/ely/authlib_injector.hpp"
 #include "services/auth/ely/ely_account.hpp"
+#include "services/auth/ely/ely_config.hpp"
+#include "services/auth/login_client.hpp"
+#include "services/auth/microsoft/ms_config.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
+#include "services/game/runtime/session/ms_session.hpp"
 
 namespace services::game::runtime::session {
 namespace {
@@ -62,6 +66,8 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
 
   LaunchAccount account;
   auto& v = account.identity;
+  v.microsoft_client_id = auth::microsoft::client_id();
+  v.ely_client_id = auth::ely::client_id();
   account.offline = !non_empty(profile.ely_access_token) || *profile.ely_access_token == "0";
   if (non_empty(profile.ely_username))
     v.player_name = *profile.ely_username;
@@ -83,17 +89,36 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
   if (!ely_account) {
     const bool microsoft =
         non_empty(profile.ms_access_token) || non_empty(profile.ms_refresh_token);
-    // A Microsoft session needs the Microsoft sign-in, which this build does not have yet:
-    // the session service answers "no session", so a cached Minecraft session is not trusted.
-    if (!microsoft && profile.mc_username && profile.mc_uuid && non_empty(profile.mc_access_token))
-      arguments::apply_ms_session(v, *profile.mc_username, *profile.mc_uuid,
-                                  *profile.mc_access_token);
+    std::optional<std::string> ms_error;
+    if (microsoft) {
+      auto session = ensure_ms_minecraft_session();
+      if (!session) {
+        std::cerr << "[Launch] ensure_ms_minecraft_session: "
+                  << auth::loggable_message(session.error()) << '\n';
+        ms_error = session.error();
+        dump("microsoft", "msa", false, "ms_refresh_failed_try_validate_cache");
+      } else if (*session) {
+        // The renewal has stored the new identity in the account already.
+        arguments::apply_ms_session(v, (*session)->name, (*session)->id, (*session)->access_token);
+      }
+    }
+    const bool cached =
+        profile.mc_username && profile.mc_uuid && non_empty(profile.mc_access_token);
+    if (!v.microsoft_session && cached) {
+      // Without Microsoft tokens the cached session is all there is; after a failed renewal it
+      // is used only while the Minecraft services still accept it.
+      if (!microsoft || (ms_error && validate_mc_access_token(*profile.mc_access_token)))
+        arguments::apply_ms_session(v, *profile.mc_username, *profile.mc_uuid,
+                                    *profile.mc_access_token);
+      else if (ms_error)
+        std::cerr << "[Launch] cached mc_access_token is invalid\n";
+    }
     if (microsoft && !v.microsoft_session) {
       dump("microsoft", "msa", false,
            joining ? "blocked_friend_world_ms_refresh_failed" : "blocked_ms_session_unavailable");
-      return std::unexpected(
-          "Не удалось обновить сессию Microsoft (сессия Microsoft недоступна). Войдите снова "
-          "через Microsoft на вкладке Аккаунты.");
+      return std::unexpected("Не удалось обновить сессию Microsoft (" +
+                             ms_error.value_or("сессия Microsoft недоступна") +
+                             "). Войдите снова через Microsoft на вкладке Аккаунты.");
     }
   }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The account step of a launch: the active account becomes the identity the game starts with
-// (offline name and name-derived UUID, an Ely.by profile, or a cached Minecraft session), and
-// launches that cannot work are refused (an offline join, a Microsoft account without a
-// session, an Ely.by account without authlib-injector) after a dump of why.
+// (offline name and name-derived UUID, an Ely.by profile, a renewed or cached Minecraft
+// session), and launches that cannot work are refused (an offline join, a Microsoft account
+// without a session, an Ely.by account without authlib-injector) after a dump of why.
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -37,8 +37,9 @@ struct LaunchAccount {
 // shorter than 32 characters stays as it is.
 std::string dashed_uuid(std::string_view uuid);
 
-// The step over a given profile, after its Ely.by session check; an Ely.by launch fetches
-// authlib-injector when the launcher data folder holds no usable copy.
+// The step over a given profile, after its Ely.by session check; a Microsoft account's session
+// is renewed from the active account, and an Ely.by launch fetches authlib-injector when the
+// launcher data folder holds no usable copy.
 std::expected<LaunchAccount, std::string> launch_account_from_profile(
     const models::launcher_account::Profile& profile, const AccountRequest& request);
 

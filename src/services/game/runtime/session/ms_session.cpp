@@ -1,0 +1,128 @@
+#include "services/game/runtime/session/ms_session.hpp"
+
+#include <iostream>
+
+#include "infra/endpoints.hpp"
+#include "infra/http.hpp"
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "services/auth/login_client.hpp"
+#include "services/auth/microsoft/refresh_grant.hpp"
+#include "services/auth/microsoft/token_chain.hpp"
+#include "services/game/accounts/active_profile.hpp"
+
+namespace services::game::runtime::session {
+namespace {
+
+namespace ms = services::auth::microsoft;
+namespace endpoints = infra::endpoints;
+using models::launcher_account::Profile;
+
+bool session_stored(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+// One step's answer read as T, with the step named in each of its three messages.
+template <class T>
+std::expected<T, std::string> step_answer(
+    const std::expected<infra::http::Response, std::string>& sent, std::string_view step) {
+  const std::string name(step);
+  if (!sent) return std::unexpected("Ошибка запроса " + name + ": " + sent.error());
+  return services::auth::read_answer<T>(
+      *sent,
+      [&](const std::string& status, const std::string& body) {
+        return name + " вернул ошибку " + status + ": " + body;
+      },
+      [&](const std::string& error) { return "Ошибка разбора ответа " + name + ": " + error; });
+}
+
+// Steps 2 to 4 of the chain.
+std::expected<MinecraftSession, std::string> minecraft_identity(const XblIdentity& xbl) {
+  const auto client = infra::http::http_client();
+  const auto xsts = TRY(
+      step_answer<ms::XblResp>(client.post_json(endpoints::url(endpoints::XSTS) + "/xsts/authorize",
+                                                ms::xsts_request_body(xbl.token)),
+                               "XSTS authorize"));
+  const auto login = TRY(step_answer<ms::McLoginResp>(
+      client.post_json(endpoints::url(endpoints::MC_SERVICES) + "/authentication/login_with_xbox",
+                       ms::mc_login_request_body(xbl.user_hash, xsts.token)),
+      "Minecraft login_with_xbox"));
+  const auto profile = TRY(step_answer<ms::McProfile>(
+      client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+                 {{"Authorization", "Bearer " + login.access_token}}),
+      "Minecraft profile"));
+  return MinecraftSession{profile.name, profile.id, login.access_token};
+}
+
+// Stores the identity in the active account while it is still the account whose Microsoft
+// token gave it; an account switched meanwhile keeps its own identity.
+void store_identity(const MinecraftSession& session, const std::string& ms_access_token) {
+  auto lock = accounts::lock_store();
+  auto p = accounts::read_profile_from_disk();
+  if (!p || p->ms_access_token != ms_access_token) return;
+  p->mc_username = session.name;
+  p->mc_uuid = session.id;
+  p->mc_access_token = session.access_token;
+  if (auto saved = accounts::save_full_profile(*p); !saved) {
+    // The caller plays with the session all the same; the next launch renews it again.
+  }
+}
+
+}  // namespace
+
+std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token) {
+  const auto answer = TRY(step_answer<ms::XblResp>(
+      infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
+                                           ms::xbl_request_body(ms_access_token)),
+      "Xbox Live user/authenticate"));
+  if (answer.display_claims.xui.empty())
+    return std::unexpected(std::string("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
+  return XblIdentity{answer.token, answer.display_claims.xui.front().uhs};
+}
+
+std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
+  const Profile p = accounts::read_profile_from_disk().value_or(Profile{});
+  const bool can_refresh = session_stored(p.ms_refresh_token);
+  std::string token;
+  if (can_refresh) {
+    auto refreshed = ms::refresh_ms_oauth_tokens();
+    if (refreshed)
+      token = std::move(*refreshed);
+    else if (session_stored(p.ms_access_token))
+      token = *p.ms_access_token;  // the refresh failure is not worth reporting then
+    else
+      return std::unexpected(refreshed.error());
+  } else if (session_stored(p.ms_access_token)) {
+    token = *p.ms_access_token;
+  } else {
+    return std::nullopt;
+  }
+
+  auto xbl = xbl_authenticate(token);
+  if (!xbl && can_refresh && xbl.error().find("401") != std::string::npos) {
+    // Once: a rejected Microsoft token may only have expired since the last refresh.
+    const std::string first = xbl.error();
+    auto again = ms::refresh_ms_oauth_tokens();
+    if (!again) return std::unexpected(first);
+    token = std::move(*again);
+    xbl = xbl_authenticate(token);
+    if (!xbl) return std::unexpected(first);
+  }
+  if (!xbl) return std::unexpected(xbl.error());
+  const MinecraftSession session = TRY(minecraft_identity(*xbl));
+  store_identity(session, token);
+  return session;
+}
+
+bool validate_mc_access_token(std::string_view token) {
+  const std::string trimmed(infra::text::trim(token));
+  if (trimmed.empty() || trimmed == "0" || trimmed == "offline") return false;
+  auto answer =
+      infra::http::http_client().get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+                                     {{"Authorization", "Bearer " + std::string(token)}});
+  if (!answer) {
+    std::cerr << "[MSAuth] validate_mc_access_token network error: " << answer.error() << "\n";
+    return false;
+  }
+  return answer->success();
+}
+
+}  // namespace services::game::runtime::session

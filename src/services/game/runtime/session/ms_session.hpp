@@ -1,0 +1,34 @@
+#pragma once
+// Renewing the Minecraft session of a Microsoft account before a launch: fresh Microsoft
+// tokens when a refresh token is stored, Xbox Live, XSTS, the Minecraft login and profile, and
+// the new Minecraft identity stored in the active account.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace services::game::runtime::session {
+
+struct MinecraftSession {
+  std::string name;
+  std::string id;
+  std::string access_token;
+};
+
+struct XblIdentity {
+  std::string token;
+  std::string user_hash;
+};
+
+// Step 1 of the chain, with this module's messages.
+std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token);
+
+// The session; none when the active account stores no Microsoft token (nothing is sent); or
+// the message of the step that failed.
+std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session();
+
+// Whether the Minecraft services still accept a cached access token (a network failure is
+// logged and counts as not accepted).
+bool validate_mc_access_token(std::string_view token);
+
+}  // namespace services::game::runtime::session

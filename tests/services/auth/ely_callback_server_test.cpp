@@ -1,0 +1,182 @@
+// The Ely.by browser sign-in over loopback: the command, its callback listener and the result
+// pages, with the launcher API server and Ely.by as fakes.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fakes/launcher_api_fake.hpp"
+#include "fakes/loopback_tcp.hpp"
+#include "fakes/memory_credentials.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "services/auth/ely/callback_server.hpp"
+#include "services/auth/ely/oauth_callback.hpp"
+#include "services/game/accounts/active_profile.hpp"
+
+namespace {
+
+using fakes::Reply;
+namespace ely = services::auth::ely;
+
+constexpr std::string_view ELY_NOT_ALLOWED =
+    "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\n\r\n";
+
+// Sends the request in the given pieces over a new connection; the whole answer.
+std::string ely_ask(std::uint16_t port, const std::vector<std::string>& pieces) {
+  auto socket = fakes::connect_loopback(port);
+  EXPECT_TRUE(socket.valid());
+  for (const auto& piece : pieces) {
+    EXPECT_TRUE(socket.send_all(piece));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return socket.read_to_end();
+}
+
+class ElyCallbackServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ely::take_oauth_state();
+    api.server.on_get("/api/account/v1/info",
+                      {Reply::ok(R"({"id": 7, "uuid": "ab-CD", "username": "ElyUser"})")});
+    api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH,
+                  {fakes::LauncherApiFake::token_reply("ely-access", "ely-refresh")});
+  }
+  std::vector<std::string> failures() const {
+    std::vector<std::string> out;
+    for (const auto& e : app.events_named("ely-login-failed"))
+      out.push_back(nlohmann::json::parse(e.payload).get<std::string>());
+    return out;
+  }
+  fakes::IsolatedHome home;
+  fakes::UseMemoryCredentials credentials;
+  fakes::LauncherApiFake api;
+  fakes::RecordingAppHandle app;
+  ely::CallbackServerOptions options{.port = fakes::unused_loopback_port()};
+};
+
+TEST_F(ElyCallbackServer, StraysAreIgnoredUntilTheCallbackCompletesTheSignIn) {
+  const std::string url = ely::start_ely_oauth(app, options).value();
+  const auto at = url.find("&state=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string state = url.substr(at + 7);
+  EXPECT_EQ(state.size(), 32u);
+  EXPECT_EQ(url, api.server.base_url() +
+                     "/oauth2/v1?client_id=quarnel4&redirect_uri=http%3A%2F%2Flocalhost%3A25568%"
+                     "2Fcallback&response_type=code&scope=minecraft_server_session%20account_info%"
+                     "20offline_access&state=" +
+                     state);
+
+  // A preconnect that never speaks, a POST, a favicon and error callbacks another page could
+  // send: none of them ends the sign-in or reaches the page.
+  const auto idle = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(idle.valid());
+  EXPECT_EQ(ely_ask(options.port, {"POST /callback?code=x&state=" + state + " HTTP/1.1\r\n\r\n"}),
+            ELY_NOT_ALLOWED);
+  EXPECT_EQ(ELY_NOT_ALLOWED.size(), 54u);
+  for (const std::string line :
+       {"GET /favicon.ico HTTP/1.1", "GET /callback?error=access_denied HTTP/1.1",
+        "GET /callback?error=access_denied&state=other HTTP/1.1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(ely_ask(options.port, {line + "\r\nHost: localhost\r\n\r\n"}), "");
+  }
+  EXPECT_TRUE(app.events().empty());
+  EXPECT_TRUE(api.server.requests().empty());
+
+  // The request line arrives in two pieces.
+  const std::string page = ely_ask(
+      options.port, {"GET /callback?code=abc&st", "ate=" + state + " HTTP/1.1\r\nHost: x\r\n\r\n"});
+  ASSERT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"))
+      << page;
+  const std::string html = page.substr(page.find("\r\n\r\n") + 4);
+  EXPECT_NE(page.find("Content-Length: " + std::to_string(html.size()) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(html,
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Готово</title></head><body>"
+            "<h3>Авторизация завершена.</h3><p>Можно закрыть эту вкладку и вернуться в "
+            "лаунчер.</p></body></html>");
+  EXPECT_TRUE(idle.reads_end());  // the listener has ended and let the idle connection go
+
+  EXPECT_EQ(
+      api.bodies(fakes::LauncherApiFake::TOKEN_PATH),
+      std::vector<std::string>{
+          R"({"code":"abc","grant_type":"authorization_code","redirect_uri":"http://localhost:25568/callback"})"});
+  ASSERT_EQ(app.events_named("ely-login-complete").size(), 1u);
+  EXPECT_TRUE(failures().empty());
+  const auto stored = services::game::accounts::get_profile().value();
+  EXPECT_EQ(stored.ely_username, "ElyUser");
+  EXPECT_EQ(stored.ely_refresh_token, "ely-refresh");
+  EXPECT_NE(credentials.store->all_text().find("ely-access"), std::string::npos);
+  EXPECT_EQ(fakes::read_file(home.launcher_dir() / "profile.json").find("ely-access"),
+            std::string::npos);
+  EXPECT_FALSE(ely::take_oauth_state().has_value());
+}
+
+TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {
+  struct Case {
+    std::string request_line;
+    std::string outcome;  // "page", "not a callback" or the error
+    std::string answer_part;
+    std::string event;
+  };
+  const Case cases[] = {
+      {"GET /x?error=e&error_description=a%20%3Cb%3E&state=S", "page",
+       "<title>Ошибка</title></head><body><h3>Ошибка</h3><p>Ely.by: e — a &lt;b&gt;</p>",
+       "Ely.by: e — a <b>"},
+      {"GET /callback?error=access_denied&code=1&state=S", "page", "Ely.by: access_denied — </p>",
+       "Ely.by: access_denied — "},
+      {"get /callback?code=1&state=S", "not a callback", std::string(ELY_NOT_ALLOWED), ""},
+      {"GET /favicon.ico", "No Query", "", ""},
+      {"GET /cb?code=1?state=2", "No state", "", ""},
+      {"GET /cb?state=S", "No code", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request_line);
+    ely::store_oauth_state("S");
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const auto before = app.events().size();
+    const auto outcome =
+        ely::process_oauth_request(app, pair[0], c.request_line + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ::close(pair[0]);
+    const fakes::TcpSocket peer(pair[1]);
+    const std::string answer = peer.read_to_end();
+    if (!outcome)
+      EXPECT_EQ(outcome.error(), c.outcome);
+    else
+      EXPECT_EQ(*outcome == ely::ConnectionOutcome::page_written ? "page" : "not a callback",
+                c.outcome);
+    if (c.answer_part.empty())
+      EXPECT_EQ(answer, "");
+    else
+      EXPECT_NE(answer.find(c.answer_part), std::string::npos) << answer;
+    const auto events = app.events();
+    if (c.event.empty()) {
+      EXPECT_EQ(events.size(), before);
+    } else {
+      ASSERT_EQ(events.size(), before + 1);
+      EXPECT_EQ(events.back().payload, nlohmann::json(c.event).dump());
+    }
+    EXPECT_TRUE(ely::oauth_state_matches("S"));  // no case here uses the state up
+  }
+  EXPECT_TRUE(api.server.requests().empty());
+}
+
+TEST_F(ElyCallbackServer, ABusyPortOrNoCallbackInTimeEndsTheSignIn) {
+  fakes::LoopbackListener busy;
+  const auto refused = ely::start_ely_oauth(app, {.port = busy.port()});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "Порт " + std::to_string(busy.port()) + " занят: Address already in use");
+  EXPECT_EQ(failures(), std::vector<std::string>{refused.error()});
+  EXPECT_FALSE(ely::take_oauth_state().has_value());
+
+  options.budget = std::chrono::milliseconds(300);
+  ASSERT_TRUE(ely::start_ely_oauth(app, options).has_value());
+  ASSERT_TRUE(app.wait_until([](const auto& events) { return events.size() == 2; }));
+  EXPECT_EQ(failures().back(), "Таймаут");
+  EXPECT_TRUE(ely::take_oauth_state().has_value());  // a time-out leaves the state in place
+}
+
+}  // namespace
