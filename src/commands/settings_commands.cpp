@@ -1,7 +1,6 @@
 #include "commands/settings_commands.hpp"
 
-#include "infra/autostart.hpp"
-#include "infra/tray.hpp"
+#include "commands/desktop_sync.hpp"
 #include "models/java.hpp"
 #include "models/settings.hpp"
 #include "services/game/cache.hpp"
@@ -18,19 +17,6 @@ using models::settings::Settings;
 Result nothing_or(const std::expected<void, std::string>& r) {
   if (!r) return std::unexpected(r.error());
   return nullptr;
-}
-
-// The tray and the login item follow the settings through the shell.
-settings::DesktopSync desktop_sync(const Context& context) {
-  shell::AppHandle& app = context.app;
-  return {
-      .sync_tray =
-          [&app](bool visible, const std::string& language) {
-            infra::tray::sync_tray_from_settings(app, visible, language);
-          },
-      .sync_autostart =
-          [&app](bool enabled) { infra::autostart::sync_autostart_from_settings(app, enabled); },
-  };
 }
 
 Result get_settings(const Args&, const Context&) {
