@@ -1,6 +1,5 @@
 #include "commands/desktop_extras_commands.hpp"
 
-#include "commands/desktop_sync.hpp"
 #include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "platform/executable.hpp"
@@ -34,7 +33,7 @@ Result export_launcher_settings_backup(const Args& args, const Context&) {
 
 Result import_launcher_settings_backup(const Args& args, const Context& context) {
   const auto path = TRY(args.required<std::string>("path"));
-  return answer_of(backup::import_launcher_settings_backup(desktop_sync(context), path));
+  return answer_of(backup::import_launcher_settings_backup(context.desktop, path));
 }
 
 Result discord_presence_update(const Args& args, const Context&) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "fakes/discord_ipc_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/rpc/discord/presence.hpp"
@@ -17,13 +17,13 @@ class DiscordPresence : public ::testing::Test {
  protected:
   DiscordPresence() {
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"})
-      app::env::set(name, runtime.path().string(), app::env::Override::yes);
-    app::env::set("DISCORD_APPLICATION_ID", " 123456789012345678 ", app::env::Override::yes);
+      ::env::set(name, runtime.path().string(), ::env::Override::yes);
+    ::env::set("DISCORD_APPLICATION_ID", " 123456789012345678 ", ::env::Override::yes);
     discord::reset_session_start_for_tests();
   }
   ~DiscordPresence() override {
     discord::shutdown();
-    app::env::reset_for_tests();
+    ::env::reset_for_tests();
   }
 
   static nlohmann::json payload(const fakes::IpcFrame& frame) {
@@ -35,7 +35,7 @@ class DiscordPresence : public ::testing::Test {
 
 TEST_F(DiscordPresence, SendsTheHandshakeThenTheActivityAsDiscordFrames) {
   DiscordIpcFake discord_app(runtime.path(), 0);
-  app::env::set("DISCORD_RPC_SMALL_IMAGE_KEY", "  mark  ", app::env::Override::yes);
+  ::env::set("DISCORD_RPC_SMALL_IMAGE_KEY", "  mark  ", ::env::Override::yes);
   discord::discord_presence_update("  " + std::string(200, 'x') + "  ", std::string("   "),
                                    std::string("Settings"));
   const auto frames = discord_app.wait_frames(2);
@@ -132,7 +132,7 @@ TEST_F(DiscordPresence, ClearSendsANullActivityThenCloses) {
   EXPECT_EQ(frames[3].payload, "{}");
 
   // A blank application id switches updates off.
-  app::env::set("DISCORD_APPLICATION_ID", "  ", app::env::Override::yes);
+  ::env::set("DISCORD_APPLICATION_ID", "  ", ::env::Override::yes);
   discord::discord_presence_update("hidden", std::nullopt, std::nullopt);
   EXPECT_EQ(discord_app.frames().size(), 4u);
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "infra/discord_ipc.hpp"
 #include "infra/text.hpp"
 #include "infra/unique_fd.hpp"
@@ -49,7 +49,7 @@ std::optional<std::int64_t>& session_start_slot() {
 }
 
 std::optional<std::string> env_trimmed(std::string_view name) {
-  auto value = app::env::get(name);
+  auto value = ::env::get(name);
   if (!value || !infra::utf8::is_valid(*value)) return std::nullopt;
   return std::string(infra::text::trim(*value));
 }
@@ -91,7 +91,7 @@ void close_connection(Connection& connection) {
 std::vector<std::filesystem::path> socket_folders() {
   std::vector<std::filesystem::path> folders;
   for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"})
-    if (auto value = app::env::get(name); value && !value->empty()) folders.emplace_back(*value);
+    if (auto value = ::env::get(name); value && !value->empty()) folders.emplace_back(*value);
   return folders;
 }
 
