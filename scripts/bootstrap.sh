@@ -11,7 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
   xvfb xauth webkit2gtk-driver
-  zip
+  zip desktop-file-utils libglib2.0-bin
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
   nodejs npm

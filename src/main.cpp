@@ -18,6 +18,8 @@
 #include "lifecycle/setup.hpp"
 #include "platform/executable.hpp"
 #include "services/game/runtime/env.hpp"
+#include "services/rpc/discord/presence.hpp"
+#include "services/themes/themes.hpp"
 #include "shell/autostart.hpp"
 #include "shell/config.hpp"
 #include "shell/context.hpp"
@@ -47,7 +49,10 @@ int run(const std::vector<std::string>& argv) {
 
   auto mrpack = std::make_shared<app::PendingMrpackOpen>();
   auto profile = std::make_shared<app::PendingProfileLaunch>();
-  const lifecycle::Hooks hooks;  // play time, Discord and themes arrive with their subsystems
+  const lifecycle::Hooks hooks{
+      .discord_shutdown = services::rpc::discord::shutdown,
+      .ensure_example_theme = services::themes::ensure_example_theme,
+  };  // play time arrives with its subsystem
   bool automation = false;
   for (const auto& arg : argv) automation = automation || arg == gtk::AUTOMATION_OPTION;
 

@@ -3,6 +3,7 @@
 #include "commands/accounts_commands.hpp"
 #include "commands/build_presets_commands.hpp"
 #include "commands/core_commands.hpp"
+#include "commands/desktop_extras_commands.hpp"
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
@@ -15,6 +16,7 @@
 #include "commands/profiles_commands.hpp"
 #include "commands/screenshots_commands.hpp"
 #include "commands/settings_commands.hpp"
+#include "commands/themes_commands.hpp"
 #include "commands/versions_commands.hpp"
 
 namespace commands {
@@ -36,6 +38,8 @@ void register_all_commands(CommandTable& table) {
   register_importers_commands(table);
   register_accounts_commands(table);
   register_modrinth_commands(table);
+  register_themes_commands(table);
+  register_desktop_extras_commands(table);
 }
 
 CommandTable build_command_table() {

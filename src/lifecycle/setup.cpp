@@ -24,7 +24,7 @@ void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
     std::fprintf(stderr, "[Quarnel] tray setup failed: %s\n", tray.error().c_str());
   const auto settings = services::game::settings::load_settings_from_disk();
   lifecycle::autostart::sync_autostart_from_settings(app, settings.autostart_enabled);
-  if (hooks.ensure_example_theme) hooks.ensure_example_theme();
+  if (hooks.ensure_example_theme) hooks.ensure_example_theme(app.resource_dir());
 }
 
 services::game::settings::DesktopSync desktop_sync(shell::AppHandle& app) {

@@ -11,4 +11,10 @@ std::optional<std::filesystem::path> executable_path() {
   return p;
 }
 
+std::optional<std::filesystem::path> resource_dir() {
+  auto exe = executable_path();
+  if (!exe) return std::nullopt;
+  return exe->parent_path() / "resources";
+}
+
 }  // namespace platform

@@ -3,11 +3,14 @@
 // by label, exit, and the desktop extras (icon, tray, login item). No GTK here; tests use a
 // recording implementation.
 #include <expected>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/event_sink.hpp"
+#include "platform/executable.hpp"
 #include "shell/autostart.hpp"
 #include "shell/icon.hpp"
 #include "shell/tray.hpp"
@@ -39,6 +42,10 @@ class AppHandle : public app::EventSink {
   virtual std::shared_ptr<TrayIcon> tray_by_id(std::string_view) { return nullptr; }
   // The login-item service registered at start-up, or null.
   virtual AutoLaunch* autolaunch() { return nullptr; }
+  // The folder of the files that ship with the program, or none when it cannot be told.
+  virtual std::optional<std::filesystem::path> resource_dir() const {
+    return platform::resource_dir();
+  }
 };
 
 }  // namespace shell

@@ -18,7 +18,8 @@ TEST(LifecycleSetup, StashesTheCommandLineAndRunsEveryStep) {
   const std::vector<std::string> argv = {"/usr/bin/quarnel", "/a/b.MRPACK", "--launch-profile",
                                          "abc"};
   testing::internal::CaptureStderr();
-  lifecycle::on_setup(app, mrpack, profile, argv, {.ensure_example_theme = [&] { ++themes; }});
+  lifecycle::on_setup(app, mrpack, profile, argv,
+                      {.ensure_example_theme = [&](const auto&) { ++themes; }});
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(printed, "[Quarnel] tray: default window icon missing\n");
   EXPECT_EQ(app::mrpack_open::take_pending_mrpack_open(mrpack), "/a/b.MRPACK");

@@ -1,0 +1,9 @@
+#pragma once
+// Commands of the user themes.
+#include "commands/command_table.hpp"
+
+namespace commands {
+
+void register_themes_commands(CommandTable& table);
+
+}  // namespace commands

@@ -1,0 +1,25 @@
+#pragma once
+// Saving the launcher settings, the Java settings and the sidebar order into one JSON file the
+// user picks, and loading such a file (or a plain settings.json) back.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "models/settings_backup.hpp"
+#include "services/game/settings/change.hpp"
+
+namespace services::storage::backup {
+
+using models::settings_backup::LauncherSettingsBackupV1;
+
+// Writes the backup to `path` (its folder created) and answers the path as given.
+std::expected<std::string, std::string> export_launcher_settings_backup(
+    const std::string& path, const std::optional<std::vector<std::string>>& sidebar_order);
+
+// Reads, checks and normalises the whole file before saving anything; answers what was saved.
+std::expected<LauncherSettingsBackupV1, std::string> import_launcher_settings_backup(
+    const game::settings::DesktopSync& desktop, const std::filesystem::path& path);
+
+}  // namespace services::storage::backup

@@ -1,0 +1,146 @@
+// Installing a theme from a ZIP archive: detect theme.json and style.css, find the folder that
+// holds theme.json, then write every entry below it as a plain file inside the theme folder.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "infra/fs_query.hpp"
+#include "infra/try.hpp"
+#include "infra/unique_fd.hpp"
+#include "infra/utf8.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/themes/themes.hpp"
+
+namespace services::themes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t THEME_ENTRY_UNBOUNDED = std::numeric_limits<std::uint64_t>::max();
+
+std::string zip_entry_name(std::string name) {
+  std::ranges::replace(name, '\\', '/');
+  return name;
+}
+
+std::string last_piece(std::string_view name) {
+  std::string last;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (end > start) last = std::string(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return last;
+}
+
+std::expected<infra::ZipReader, std::string> reopen_theme_zip(const fs::path& source) {
+  auto reader = infra::ZipReader::open(source);
+  if (!reader) return std::unexpected("Не удалось прочитать ZIP: " + reader.error());
+  return std::move(*reader);
+}
+
+std::expected<std::optional<infra::ZipEntryHeader>, std::string> next_theme_entry(
+    infra::ZipReader& reader) {
+  auto header = reader.next();
+  if (!header) return std::unexpected("Ошибка чтения ZIP: " + header.error());
+  return std::move(*header);
+}
+
+std::string theme_id_of_archive(const fs::path& source) {
+  const std::string stem = infra::utf8::to_lossy(source.stem().string());
+  const std::string id = theme_id_from(stem, "");
+  return id.empty() ? random_theme_id() : id;
+}
+
+// True when `inner`, once its links are resolved, lies inside `root` (itself resolved).
+bool resolves_inside(const fs::path& root, const fs::path& inner) {
+  std::error_code ec;
+  const fs::path real_root = fs::canonical(root, ec);
+  if (ec) return false;
+  const fs::path real_inner = fs::weakly_canonical(inner, ec);
+  if (ec) return false;
+  auto [root_end, inner_it] = std::ranges::mismatch(real_root, real_inner);
+  return root_end == real_root.end();
+}
+
+// One entry as a new plain file: no link at the target is followed and no mode is copied.
+std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, const fs::path& folder,
+                                                   const std::string& relative) {
+  const auto target = infra::entry_path_inside(folder, relative);
+  std::error_code ec;
+  if (target) fs::create_directories(target->parent_path(), ec);
+  if (!target || !resolves_inside(folder, target->parent_path()))
+    return std::unexpected("Не удалось создать файл " + relative + ": путь выходит за папку темы");
+  infra::UniqueFd fd(
+      ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd)
+    return std::unexpected("Не удалось создать файл " + relative + ": " +
+                           std::generic_category().message(errno));
+  if (auto copied = reader.copy_to(fd.get(), THEME_ENTRY_UNBOUNDED); !copied)
+    return std::unexpected("Не удалось записать файл " + relative + ": " + copied.error());
+  if (auto closed = fd.close(); !closed)
+    return std::unexpected("Не удалось записать файл " + relative + ": " + closed.error());
+  return {};
+}
+
+std::expected<void, std::string> detect_theme_files(const fs::path& source) {
+  infra::UniqueFd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file)
+    return std::unexpected("Не удалось открыть файл: " + std::generic_category().message(errno));
+  auto reader = infra::ZipReader::from_file(std::move(file));
+  if (!reader) return std::unexpected("Не удалось прочитать ZIP-архив: " + reader.error());
+  bool has_meta = false;
+  bool has_css = false;
+  while (auto header = TRY(next_theme_entry(*reader))) {
+    const std::string last = last_piece(zip_entry_name(header->name));
+    has_meta = has_meta || last == "theme.json";
+    has_css = has_css || last == "style.css";
+  }
+  if (!has_meta) return std::unexpected("ZIP-архив не содержит theme.json.");
+  if (!has_css) return std::unexpected("ZIP-архив не содержит style.css.");
+  return {};
+}
+
+std::expected<std::string, std::string> top_folder_of(const fs::path& source) {
+  auto reader = TRY(reopen_theme_zip(source));
+  while (auto header = TRY(next_theme_entry(reader))) {
+    const std::string name = zip_entry_name(header->name);
+    if (name == "theme.json" || name.ends_with("/theme.json"))
+      return name.substr(0, name.size() - std::string_view("theme.json").size());
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::expected<ThemeInfo, std::string> import_theme_zip(const fs::path& source) {
+  if (!infra::fs_query::anything_at(source)) return std::unexpected("Файл не найден.");
+  TRY(detect_theme_files(source));
+  const fs::path themes = TRY(ensure_themes_dir());
+  const fs::path folder = themes / theme_id_of_archive(source);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec && !infra::fs_query::is_folder(folder))
+    return std::unexpected("Не удалось создать папку темы: " + ec.message());
+
+  const std::string top = TRY(top_folder_of(source));
+  auto reader = TRY(reopen_theme_zip(source));
+  while (auto header = TRY(next_theme_entry(reader))) {
+    // Only regular files: folders come from the paths, and links or devices are never made.
+    if (!header->is_file) continue;
+    std::string relative = zip_entry_name(header->name);
+    if (!top.empty() && relative.starts_with(top)) relative.erase(0, top.size());
+    if (relative.empty() || relative.find("..") != std::string::npos || relative.starts_with('/'))
+      continue;
+    TRY(write_theme_entry(reader, folder, relative));
+  }
+  auto info = read_theme_info(folder);
+  if (!info) return std::unexpected("Не удалось прочитать импортированную тему.");
+  return *info;
+}
+
+}  // namespace services::themes

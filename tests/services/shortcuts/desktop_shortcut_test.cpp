@@ -1,0 +1,74 @@
+// Desktop shortcuts as real desktop entries: validated, and started with gio against a recording
+// program so the exact arguments it receives are known.
+#include "services/shortcuts/desktop_shortcut.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fakes/temp_dir.hpp"
+#include "platform/folders.hpp"
+#include "platform/run_program.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shortcuts = services::shortcuts;
+
+models::profile::InstanceProfileSummary make_instance(const std::string& name) {
+  auto made = services::game::profiles::create_profile_impl({.name = name,
+                                                             .game_version = "1.20.1",
+                                                             .loader = "vanilla",
+                                                             .loader_version = std::nullopt,
+                                                             .icon_source_path = std::nullopt,
+                                                             .initial_settings = std::nullopt});
+  EXPECT_TRUE(made) << made.error();
+  return made ? *made : models::profile::InstanceProfileSummary{};
+}
+
+TEST(DesktopShortcut, WritesAValidEntryThatStartsTheLauncherWithTheExactArguments) {
+  fakes::IsolatedHome home;
+  const auto instance = make_instance("Big: \"Quote\" 100%");
+  // A launcher path with every character the Exec quoting reserves.
+  const fs::path launcher = home / "we ird $dir `x` \\ 'q'" / "quarnel";
+  const fs::path record = home / "args.txt";
+  fakes::write_file(launcher, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                  record.string() + "'\n");
+  fs::permissions(launcher, fs::perms(0755));
+
+  auto path = shortcuts::create_profile_desktop_shortcut("  " + instance.id + " ", launcher);
+  ASSERT_TRUE(path) << path.error();
+  const fs::path desktop = platform::desktop_dir().value();
+  EXPECT_EQ(fs::path(*path), desktop / "Big_ _Quote_ 100% - Quarnel.desktop");
+  EXPECT_EQ(fs::status(*path).permissions(), fs::perms(0755));
+
+  auto valid = platform::run_program("desktop-file-validate", {*path}, std::chrono::seconds(30));
+  ASSERT_TRUE(valid) << valid.error();
+  EXPECT_TRUE(valid->status.success()) << valid->standard_output << valid->standard_error;
+  EXPECT_EQ(valid->standard_output, "");
+
+  auto launched = platform::run_program("gio", {"launch", *path}, std::chrono::seconds(30));
+  ASSERT_TRUE(launched) << launched.error();
+  ASSERT_TRUE(launched->status.success()) << launched->standard_error;
+  for (int i = 0; i < 100 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(fakes::read_file(record), "--launch-profile\n" + instance.id + "\n");
+
+  auto second = shortcuts::create_profile_desktop_shortcut(instance.id, launcher);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(fs::path(*second), desktop / "Big_ _Quote_ 100% - Quarnel (2).desktop");
+}
+
+TEST(DesktopShortcut, RefusesWhatNamesNoInstance) {
+  fakes::IsolatedHome home;
+  EXPECT_EQ(shortcuts::create_profile_desktop_shortcut("   ", fs::path("/bin/true")).error(),
+            "Не указан идентификатор сборки");
+  EXPECT_EQ(shortcuts::create_profile_desktop_shortcut("nope", fs::path("/bin/true")).error(),
+            "Сборка не найдена");
+  EXPECT_EQ(shortcuts::sanitize_shortcut_base_name("a/b:c\x7f\t"), "a_b_c__");
+  EXPECT_EQ(shortcuts::desktop_exec_argument("a \"b\" $c %d \\e"), R"("a \\"b\\" \\$c %%d \\\\e")");
+}
+
+}  // namespace

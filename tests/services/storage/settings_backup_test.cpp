@@ -1,0 +1,104 @@
+// The settings backup file: export and import back, bare settings files, refusals.
+#include <gtest/gtest.h>
+
+#include "fakes/temp_dir.hpp"
+#include "services/game/settings/java.hpp"
+#include "services/game/settings/store.hpp"
+#include "services/storage/backup.hpp"
+#include "services/themes/themes.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace backup = services::storage::backup;
+namespace settings = services::game::settings;
+
+struct SyncCalls {
+  int tray = 0;
+  int autostart = 0;
+  settings::DesktopSync sync() {
+    return {.sync_tray = [this](bool, const std::string&) { ++tray; },
+            .sync_autostart = [this](bool) { ++autostart; }};
+  }
+};
+
+TEST(SettingsBackup, ExportThenImportRestoresEverything) {
+  fakes::IsolatedHome home;
+  ASSERT_TRUE(services::themes::create_empty_theme("Dark"));
+  auto s = settings::load_settings_from_disk();
+  s.ram_mb = 6144;
+  s.custom_theme_id = " dark ";
+  s.game_directory = home.path().string();
+  ASSERT_TRUE(settings::save_settings_to_disk(s));
+  auto java = settings::load_java_settings();
+  java.xmx = "4G";
+  ASSERT_TRUE(settings::save_java_settings(java));
+
+  const fs::path file = home / "new" / "folder" / "backup.json";
+  ASSERT_EQ(backup::export_launcher_settings_backup(file.string(), std::nullopt).value(),
+            file.string());
+  EXPECT_NE(fakes::read_file(file).find("\"sidebar_order\": null"), std::string::npos);
+  ASSERT_TRUE(backup::export_launcher_settings_backup(file.string(),
+                                                      std::vector<std::string>{"play", "mods"}));
+
+  ASSERT_TRUE(settings::save_settings_to_disk({}));
+  ASSERT_TRUE(settings::save_java_settings({}));
+  SyncCalls calls;
+  auto restored = backup::import_launcher_settings_backup(calls.sync(), file);
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 6144u);
+  EXPECT_EQ(settings::load_settings_from_disk().custom_theme_id, "dark");
+  EXPECT_EQ(settings::load_settings_from_disk().game_directory, home.path().string());
+  EXPECT_EQ(settings::load_java_settings().xmx, "4G");
+  EXPECT_EQ(restored->sidebar_order, (std::vector<std::string>{"play", "mods"}));
+  EXPECT_EQ(calls.tray, 1);
+  EXPECT_EQ(calls.autostart, 1);
+}
+
+TEST(SettingsBackup, BareSettingsAreNormalisedAndForeignValuesDropped) {
+  fakes::IsolatedHome home;
+  auto java = settings::load_java_settings();
+  java.xms = "1G";
+  ASSERT_TRUE(settings::save_java_settings(java));
+  auto current = settings::load_settings_from_disk();
+  current.game_directory = home.path().string();
+  ASSERT_TRUE(settings::save_settings_to_disk(current));
+  fakes::write_file(home / "settings.json",
+                    R"({"interface_language":"  ","custom_theme_id":"absent","ram_mb":2048,
+                        "game_directory":"/no/such/folder/here","accounts":[{"token":"t"}]})");
+  auto imported = backup::import_launcher_settings_backup({}, home / "settings.json");
+  ASSERT_TRUE(imported) << imported.error();
+  const auto saved = settings::load_settings_from_disk();
+  EXPECT_EQ(saved.interface_language, "ru");
+  EXPECT_EQ(saved.custom_theme_id, std::nullopt);
+  EXPECT_EQ(saved.ram_mb, 2048u);
+  // A game folder that does not exist on this machine keeps this machine's.
+  EXPECT_EQ(saved.game_directory, home.path().string());
+  EXPECT_EQ(imported->java_settings.xms, "1G");
+  EXPECT_EQ(imported->sidebar_order, std::nullopt);
+  EXPECT_EQ(fakes::read_file(home.launcher_dir() / "settings.json").find("token"),
+            std::string::npos);
+}
+
+TEST(SettingsBackup, RefusesFilesThatAreNoSettingsAndSavesNothing) {
+  fakes::IsolatedHome home;
+  auto current = settings::load_settings_from_disk();
+  current.ram_mb = 3000;
+  ASSERT_TRUE(settings::save_settings_to_disk(current));
+  const std::string prefix = "Файл импорта не распознан (ожидался JSON настроек): ";
+  for (const std::string text :
+       {"not json", "{}", R"({"name":"some package","version":"1.0"})",
+        R"({"format_version":1,"exported_at_ms":5,"settings":{"ram_mb":1}})"}) {
+    SCOPED_TRACE(text);
+    fakes::write_file(home / "in.json", text);
+    auto imported = backup::import_launcher_settings_backup({}, home / "in.json");
+    ASSERT_FALSE(imported);
+    EXPECT_TRUE(imported.error().starts_with(prefix)) << imported.error();
+    EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 3000u);
+  }
+  EXPECT_TRUE(backup::import_launcher_settings_backup({}, home / "missing.json")
+                  .error()
+                  .starts_with("Не удалось прочитать файл импорта: "));
+}
+
+}  // namespace

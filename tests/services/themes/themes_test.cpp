@@ -1,0 +1,180 @@
+// Themes in an isolated data folder: real ZIP archives imported, listed, read and deleted.
+#include "services/themes/themes.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fakes/recording_opener.hpp"
+#include "fakes/temp_dir.hpp"
+#include "services/game/install/zip_builder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace themes = services::themes;
+
+class Themes : public ::testing::Test {
+ protected:
+  fs::path themes_dir() const { return home.launcher_dir() / "themes"; }
+  fs::path archive(const std::string& name, const std::vector<install_test::ZipEntry>& entries) {
+    const fs::path path = home / name;
+    fakes::write_file(path, install_test::make_zip(entries));
+    return path;
+  }
+  fakes::IsolatedHome home;
+};
+
+TEST_F(Themes, ImportsTheFolderHoldingThemeJsonAndSkipsEntriesThatClimbOut) {
+  const fs::path zip =
+      archive("Neon.zip", {{"Neon/", ""},
+                           {"Neon\\theme.json", R"({"name":"Neon","author":"A","license":"MIT"})"},
+                           {"Neon/style.css", "body{}"},
+                           {"Neon/img/bg.png", "png"},
+                           {"LICENSE", "text"},
+                           {"Neon/../../evil.css", "x"},
+                           {"Neon/a..b.png", "x"},
+                           {"Neon//abs.css", "x"}});
+  auto info = themes::import_theme_zip(zip);
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(*info, (themes::ThemeInfo{"Neon", "Neon", "A", "", ""}));
+  const fs::path folder = themes_dir() / "Neon";
+  EXPECT_EQ(fakes::read_file(folder / "img/bg.png"), "png");
+  EXPECT_EQ(fakes::read_file(folder / "LICENSE"), "text");
+  EXPECT_FALSE(fs::exists(folder / "a..b.png"));
+  EXPECT_FALSE(fs::exists(home.launcher_dir() / "evil.css"));
+  EXPECT_FALSE(fs::exists(folder / "abs.css"));
+
+  // A second import writes over the same folder; a file added in between stays.
+  fakes::write_file(folder / "mine.txt", "kept");
+  ASSERT_TRUE(themes::import_theme_zip(zip));
+  EXPECT_EQ(fakes::read_file(folder / "mine.txt"), "kept");
+}
+
+TEST_F(Themes, ImportWritesPlainFilesOnlyAndNeverThroughALinkOutOfTheTheme) {
+  const fs::path outside = home / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(themes_dir() / "Linked");
+  fs::create_directory_symlink(outside, themes_dir() / "Linked" / "img");
+  const fs::path zip =
+      archive("Linked.zip", {{"theme.json", "{}"}, {"style.css", "a{}"}, {"img/x.png", "escaped"}});
+  auto info = themes::import_theme_zip(zip);
+  ASSERT_FALSE(info);
+  EXPECT_NE(info.error().find("Не удалось создать файл img/x.png"), std::string::npos);
+  EXPECT_FALSE(fs::exists(outside / "x.png"));
+}
+
+TEST_F(Themes, ImportReportsWhatTheArchiveLacks) {
+  struct Case {
+    std::string name;
+    std::vector<install_test::ZipEntry> entries;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no-meta.zip", {{"style.css", ""}}, "ZIP-архив не содержит theme.json."},
+      {"no-css.zip", {{"x/theme.json", "{}"}}, "ZIP-архив не содержит style.css."},
+      {"split.zip",
+       {{"theme.json", "{}"}, {"css/style.css", ""}},
+       "Не удалось прочитать импортированную тему."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto info = themes::import_theme_zip(archive(c.name, c.entries));
+    ASSERT_FALSE(info);
+    EXPECT_EQ(info.error(), c.message);
+  }
+  EXPECT_EQ(themes::import_theme_zip(home / "missing.zip").error(), "Файл не найден.");
+  fakes::write_file(home / "junk.zip", "not a zip");
+  EXPECT_TRUE(themes::import_theme_zip(home / "junk.zip")
+                  .error()
+                  .starts_with("Не удалось прочитать ZIP-архив: "));
+  EXPECT_TRUE(fs::exists(themes_dir() / "split" / "css" / "style.css"));
+  auto odd = themes::import_theme_zip(
+      archive("Dark Blue 2.0.zip", {{"theme.json", "{}"}, {"style.css", ""}}));
+  ASSERT_TRUE(odd) << odd.error();
+  EXPECT_EQ(odd->id, "Dark-Blue-2-0");
+}
+
+TEST_F(Themes, ListsReadableThemesByNameAndCreatesEmptyOnes) {
+  fakes::write_file(themes_dir() / "b" / "theme.json", R"({"name":"beta","version":"2"})");
+  fakes::write_file(themes_dir() / "b" / "style.css", "");
+  fakes::write_file(themes_dir() / "a" / "theme.json", R"({"name":"Alpha","name":"again"})");
+  fakes::write_file(themes_dir() / "a" / "style.css", "");
+  fakes::write_file(themes_dir() / "c" / "theme.json", "{}");  // no style.css: no theme
+  fakes::write_file(themes_dir() / "d" / "theme.json", "\xff\xfe");
+  fakes::write_file(themes_dir() / "d" / "style.css", "");
+
+  auto created = themes::create_empty_theme("My Theme!");
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_EQ(*created, (themes::ThemeInfo{"my-theme-", "My Theme!", "", "", "1.0"}));
+  EXPECT_EQ(fakes::read_file(themes_dir() / "my-theme-" / "style.css").size(), 239u);
+  EXPECT_EQ(themes::create_empty_theme("My Theme!").error(), "Тема с таким именем уже существует.");
+  auto blank = themes::create_empty_theme("   ");
+  ASSERT_TRUE(blank) << blank.error();
+  EXPECT_TRUE(blank->id.starts_with("theme-"));
+  EXPECT_EQ(blank->name, blank->id);
+
+  auto list = themes::list_themes();
+  ASSERT_TRUE(list) << list.error();
+  std::vector<std::string> ids;
+  for (const auto& t : *list) ids.push_back(t.id);
+  // "a" has a broken theme.json (a repeated key): listed under its folder name.
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "my-theme-", blank->id}));
+  EXPECT_EQ((*list)[1].name, "beta");
+  EXPECT_TRUE(themes::theme_exists("b"));
+  EXPECT_FALSE(themes::theme_exists("c"));
+  EXPECT_FALSE(themes::theme_exists("../Quarnel/themes/b"));
+}
+
+TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {
+  ASSERT_TRUE(themes::create_empty_theme("Mine"));
+  ASSERT_TRUE(themes::save_custom_theme_css("mine", "p{}"));
+  EXPECT_EQ(themes::get_theme_css("mine").value(), "p{}");
+  EXPECT_EQ(themes::get_theme_dir("mine").value(), (themes_dir() / "mine").string());
+  EXPECT_EQ(themes::get_theme_css("../x").error(), "Файл стилей темы «../x» не найден.");
+  EXPECT_EQ(themes::save_custom_theme_css("none", "").error(), "Тема «none» не найдена.");
+  for (const char* id : {"", "..", "."}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(themes::delete_theme(id).error(), "Недопустимый путь темы.");
+  }
+  EXPECT_EQ(themes::delete_theme("ghost").error(), "Тема «ghost» не найдена.");
+  EXPECT_TRUE(fs::exists(themes_dir() / "mine" / "style.css"));
+
+  // A theme folder that is a link goes as a link; what it points at stays.
+  const fs::path elsewhere = home / "elsewhere";
+  fakes::write_file(elsewhere / "theme.json", "{}");
+  fakes::write_file(elsewhere / "style.css", "");
+  fs::create_directory_symlink(elsewhere, themes_dir() / "linked");
+  ASSERT_TRUE(themes::delete_theme("linked"));
+  EXPECT_FALSE(fs::exists(themes_dir() / "linked"));
+  EXPECT_TRUE(fs::exists(elsewhere / "style.css"));
+  ASSERT_TRUE(themes::delete_theme("mine"));
+  EXPECT_FALSE(fs::exists(themes_dir() / "mine"));
+
+  fakes::RecordingOpener opener;
+  ASSERT_TRUE(themes::open_themes_folder(opener));
+  EXPECT_EQ(themes::open_theme_css_file(opener, "mine").error(),
+            "Файл стилей темы «mine» не найден.");
+  opener.failure = "no opener";
+  EXPECT_EQ(themes::open_themes_folder(opener).error(), "Не удалось открыть папку: no opener");
+  EXPECT_EQ(opener.opened, (std::vector<fs::path>{themes_dir()}));
+}
+
+TEST_F(Themes, ExampleThemesAreCopiedOnceAndEditsAreKept) {
+  const fs::path resources = home / "resources";
+  fakes::write_file(resources / "themes" / "ex" / "theme.json", R"({"name":"Ex"})");
+  fakes::write_file(resources / "themes" / "ex" / "style.css", "a{}");
+  fakes::write_file(resources / "themes" / "ex" / "README.txt", "read me");
+  fakes::write_file(resources / "themes" / "half" / "theme.json", "{}");
+  themes::ensure_example_theme(resources);
+  EXPECT_EQ(fakes::read_file(themes_dir() / "ex" / "README.txt"), "read me");
+  EXPECT_FALSE(fs::exists(themes_dir() / "half"));
+
+  ASSERT_TRUE(themes::save_custom_theme_css("ex", "edited"));
+  themes::ensure_example_theme(resources);
+  EXPECT_EQ(themes::get_theme_css("ex").value(), "edited");
+  ASSERT_TRUE(themes::delete_theme("ex"));
+  themes::ensure_example_theme(resources);
+  EXPECT_EQ(themes::get_theme_css("ex").value(), "a{}");
+  themes::ensure_example_theme(std::nullopt);
+}
+
+}  // namespace
