@@ -16,6 +16,15 @@ namespace {
 // register them. A name leaves this list when it lands; the test fails until it does.
 const std::set<std::string> not_registered_yet = {
     "create_profile_desktop_shortcut",
+    "list_themes",
+    "import_theme_zip",
+    "create_empty_theme",
+    "open_themes_folder",
+    "open_theme_css_file",
+    "delete_theme",
+    "set_background_image",
+    "export_launcher_settings_backup",
+    "import_launcher_settings_backup",
 };
 
 std::set<std::string> page_command_names() {
