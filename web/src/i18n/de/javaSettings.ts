@@ -55,7 +55,7 @@ export const javaSettings: Section<"javaSettings"> = {
     selectNone: "Keine wählen",
     noneSelected: "Wähle mindestens eine Java-Version.",
   },
-  dialog: { javaFilterName: "Java" },
+  dialog: { javaFilterName: "Java", allFilesName: "Alle Dateien" },
   toast: {
     loadFailedUsingDefaults: "Die Java-Einstellungen konnten nicht geladen werden. Es gelten die Standardwerte.",
     saved: "Java-Einstellungen gespeichert.",

@@ -55,7 +55,7 @@ export const javaSettings: Section<"javaSettings"> = {
     selectNone: "Select none",
     noneSelected: "Choose at least one Java version.",
   },
-  dialog: { javaFilterName: "Java" },
+  dialog: { javaFilterName: "Java", allFilesName: "All files" },
   toast: {
     loadFailedUsingDefaults: "Failed to load Java settings. Using defaults.",
     saved: "Java settings saved.",

@@ -55,7 +55,7 @@ export const javaSettings: Section<"javaSettings"> = {
     selectNone: "Quitar todas",
     noneSelected: "Elige al menos una versión de Java.",
   },
-  dialog: { javaFilterName: "Java" },
+  dialog: { javaFilterName: "Java", allFilesName: "Todos los archivos" },
   toast: {
     loadFailedUsingDefaults: "No se pudieron cargar los ajustes de Java. Se usarán los valores predeterminados.",
     saved: "Ajustes de Java guardados.",

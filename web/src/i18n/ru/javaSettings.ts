@@ -62,7 +62,7 @@ export const javaSettings = {
     selectNone: "Снять все",
     noneSelected: "Выберите хотя бы одну версию Java.",
   },
-  dialog: { javaFilterName: "Java" },
+  dialog: { javaFilterName: "Java", allFilesName: "Все файлы" },
   toast: {
     loadFailedUsingDefaults: "Не удалось загрузить Java‑настройки. Будут использованы значения по умолчанию.",
     saved: "Java‑настройки сохранены.",
