@@ -34,6 +34,7 @@ export const settings: Section<"settings"> = {
     noneFound: "Keine Versionen gefunden. Prüfe deine Internetverbindung.",
     installedBadge: "Installiert",
     installLog: "Installationsprotokoll {{version}}",
+    installLogWaiting: "Warte auf Meldungen...",
     loadFailed: "Die Minecraft-Versionsliste konnte nicht geladen werden.",
     refreshFailed: "Die Versionsliste konnte nicht aktualisiert werden.",
     installSuccess: "Version {{version}} wurde installiert.",

@@ -34,6 +34,7 @@ export const settings: Section<"settings"> = {
     noneFound: "No versions found. Check your internet connection.",
     installedBadge: "Installed",
     installLog: "Install log {{version}}",
+    installLogWaiting: "Waiting for messages...",
     loadFailed: "Failed to load Minecraft versions list.",
     refreshFailed: "Failed to refresh versions list.",
     installSuccess: "Version {{version}} installed successfully.",

@@ -34,6 +34,7 @@ export const settings: Section<"settings"> = {
     noneFound: "No se encontraron versiones. Comprueba tu conexión a internet.",
     installedBadge: "Instalada",
     installLog: "Registro de instalación {{version}}",
+    installLogWaiting: "Esperando mensajes...",
     loadFailed: "No se pudo cargar la lista de versiones de Minecraft.",
     refreshFailed: "No se pudo actualizar la lista de versiones.",
     installSuccess: "La versión {{version}} se instaló correctamente.",

@@ -39,6 +39,7 @@ export const settings = {
     noneFound: "Версии не найдены. Проверьте интернет-соединение.",
     installedBadge: "Установлена",
     installLog: "Лог установки {{version}}",
+    installLogWaiting: "Ожидание сообщений...",
     loadFailed: "Не удалось загрузить список версий Minecraft.",
     refreshFailed: "Не удалось обновить список версий.",
     installSuccess: "Версия {{version}} успешно установлена.",

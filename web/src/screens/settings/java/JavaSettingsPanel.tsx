@@ -408,3 +408,4 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
     </div>
   );
 }
+export default JavaSettingsPanel;
