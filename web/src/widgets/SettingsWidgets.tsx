@@ -27,7 +27,7 @@ export function SettingsToggle({ label, value, onChange, yesLabel = "Yes", noLab
         <span className="ui-body text-sm text-white/85">{label}</span>
         <div className="glass-control relative grid shrink-0 grid-cols-2 rounded-full p-0.5 text-xs font-semibold" role="group">
           <span
-            className="absolute bottom-0.5 top-0.5 w-[calc(50%-2px)] rounded-full transition-transform duration-200 ease-out"
+            className="absolute bottom-0.5 top-0.5 w-[calc(50%-2px)] rounded-full shadow-[inset_0_0_0_1px_rgba(255,255,255,0.22)] transition-transform duration-200 ease-out"
             style={{ background: "var(--accent-color)", transform: value ? "translateX(2px)" : "translateX(calc(100% + 2px))", left: 0 }}
           />
           <button type="button" aria-pressed={value} className="relative z-10 min-w-14 rounded-full px-3 py-1 text-white" onClick={() => onChange(true)}>

@@ -29,7 +29,7 @@ function TabBar<T extends string>({ tabs, active, label, onChange, testId }: { t
   }, [active, label]);
   return (
     <div ref={bar} className="glass-toolbar relative flex self-center rounded-full p-1" data-testid={testId} data-no-drag>
-      {mark && <span className="absolute bottom-1 top-1 rounded-full transition-all duration-200" style={{ left: mark.left, width: mark.width, background: "var(--accent-color)" }} />}
+      {mark && <span className="absolute bottom-1 top-1 rounded-full shadow-[inset_0_0_0_1px_rgba(255,255,255,0.22)] transition-all duration-200" style={{ left: mark.left, width: mark.width, background: "var(--accent-color)" }} />}
       {tabs.map((tab) => (
         <button key={tab} type="button" data-tab-id={tab} aria-pressed={tab === active} className="interactive-press relative z-10 rounded-full px-5 py-1.5 text-sm font-semibold text-white" onClick={() => onChange(tab)}>
           {label(tab)}

@@ -40,7 +40,7 @@ function LanguagePills() {
   }, [language]);
   return (
     <div ref={bar} className="glass-control relative flex rounded-full p-0.5" data-testid="language-pills">
-      {mark && <span className="absolute bottom-0.5 top-0.5 rounded-full transition-all duration-200" style={{ left: mark.left, width: mark.width, background: "var(--accent-color)" }} />}
+      {mark && <span className="absolute bottom-0.5 top-0.5 rounded-full shadow-[inset_0_0_0_1px_rgba(255,255,255,0.22)] transition-all duration-200" style={{ left: mark.left, width: mark.width, background: "var(--accent-color)" }} />}
       {LANGUAGES.map((code: Language) => (
         <button key={code} type="button" data-lang={code} aria-pressed={code === language} className="relative z-10 rounded-full px-3 py-1 text-xs font-semibold text-white" onClick={() => launcher.settings.setLanguage(code)}>
           {t(`settings.launcher.interfaceLanguage.${code}`)}
