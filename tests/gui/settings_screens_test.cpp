@@ -12,6 +12,7 @@
 #include "fakes/temp_dir.hpp"
 #include "gui/child_process.hpp"
 #include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
 #include "infra/sha1.hpp"
 
 namespace {
@@ -29,31 +30,15 @@ std::string settings_sha1(const std::string& bytes) {
 }
 
 void settings_screenshot(LauncherUnderTest& app, const std::string& name) {
-  auto dir = fs::read_symlink("/proc/self/exe").parent_path() / "screenshots";
-  fs::create_directories(dir);
-  const std::string png = app.screenshot_png();
-  ASSERT_GT(png.size(), 1000u) << name;
-  fakes::write_file(dir / (name + ".png"), png);
+  ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
 }
 
-// Evaluates `expression` in the page until it is truthy; its value, or null after ~60 s.
 json settings_wait(LauncherUnderTest& app, const std::string& expression) {
-  for (int round = 0; round < 6; ++round) {
-    json value = app.run_async(
-        "const until = Date.now() + 9000; const poll = () => Promise.resolve().then(() => (" +
-        expression +
-        ")).catch(() => null).then((v) => { if (v || Date.now() > until) done(v ?? null);"
-        " else setTimeout(poll, 50); }); poll();");
-    if (!value.is_null() && value != false) return value;
-  }
-  return nullptr;
+  return gui::wait_for(app, expression);
 }
 
 void settings_click(LauncherUnderTest& app, const std::string& selector) {
-  ASSERT_EQ(app.run_async("const el = document.querySelector(" + json(selector).dump() +
-                          "); if (el) el.click(); done(!!el);"),
-            true)
-      << selector;
+  ASSERT_TRUE(gui::click(app, selector)) << selector;
 }
 
 // Presses the button of `scope` whose text is `text`.
