@@ -12,6 +12,7 @@
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/launcher/fake_game.hpp"
 
@@ -27,36 +28,14 @@ std::string sha1_of(const std::string& bytes) {
   return hasher.finish_hex();
 }
 
-fs::path screenshot_dir() {
-  auto dir = fs::read_symlink("/proc/self/exe").parent_path() / "screenshots";
-  fs::create_directories(dir);
-  return dir;
-}
-
 void save_screenshot(LauncherUnderTest& app, const std::string& name) {
-  const std::string png = app.screenshot_png();
-  ASSERT_GT(png.size(), 1000u) << name;
-  fakes::write_file(screenshot_dir() / (name + ".png"), png);
+  ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
 }
 
-// Evaluates `expression` in the page until it is truthy; its value, or null after ~60 s.
-json wait_for(LauncherUnderTest& app, const std::string& expression) {
-  for (int round = 0; round < 6; ++round) {
-    json value = app.run_async(
-        "const until = Date.now() + 9000; const poll = () => Promise.resolve().then(() => (" +
-        expression +
-        ")).catch(() => null).then((v) => { if (v || Date.now() > until) done(v ?? null);"
-        " else setTimeout(poll, 50); }); poll();");
-    if (!value.is_null() && value != false) return value;
-  }
-  return nullptr;
-}
+using gui::wait_for;
 
 void click(LauncherUnderTest& app, const std::string& selector) {
-  ASSERT_EQ(app.run_async("const el = document.querySelector(" + json(selector).dump() +
-                          "); if (el) el.click(); done(!!el);"),
-            true)
-      << selector;
+  ASSERT_TRUE(gui::click(app, selector)) << selector;
 }
 
 const std::string PRIMARY = "document.querySelector('[data-testid=primary-action]')";
@@ -184,10 +163,11 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   save_screenshot(app, "console-window");
   // Re-attaching from the console window closes it and brings the console back into "main".
   // The click waits a turn so the answer leaves the window before the window closes.
-  ASSERT_EQ(app.run_async("const el = document.querySelector(\"[data-testid=console-root] "
-                          "button[title='Прикрепить']\"); if (el) setTimeout(() => el.click(), 200);"
-                          " done(!!el);"),
-            true);
+  ASSERT_EQ(
+      app.run_async("const el = document.querySelector(\"[data-testid=console-root] "
+                    "button[title='Прикрепить']\"); if (el) setTimeout(() => el.click(), 200);"
+                    " done(!!el);"),
+      true);
   app.switch_to_window(main);
   EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
 

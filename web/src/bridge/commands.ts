@@ -6,11 +6,19 @@ import type {
   CatalogueEntry,
   ForgeVersionSummary,
   InstanceProfileSummary,
+  JavaArgsValidationResult,
+  JavaIntegrityCheckResult,
+  JavaRuntimeInfo,
+  JavaSettings,
+  LauncherSettingsBackup,
   LauncherAccountSummary,
   LoaderVersionOption,
   NeoForgeVersionSummary,
   ProfileIdentityFields,
   Settings,
+  ThemeInfo,
+  VersionInstallDetails,
+  VersionIntegrityCheckResult,
   VersionSummary,
 } from "./records";
 
@@ -56,6 +64,33 @@ export interface CommandMap {
   stop_game: { args: NoArgs; result: null };
   open_game_folder: { args: { profileId: string | null }; result: null };
   get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };
+  reset_settings_to_default: { args: NoArgs; result: Settings };
+  get_launcher_cache_size: { args: NoArgs; result: number };
+  clear_launcher_cache: { args: NoArgs; result: null };
+  get_java_settings: { args: NoArgs; result: JavaSettings };
+  get_profile_java_settings: { args: { id: string }; result: JavaSettings };
+  set_java_settings: { args: { settings: JavaSettings }; result: null };
+  set_profile_java_settings: { args: { id: string; settings: JavaSettings }; result: null };
+  list_installed_java_runtimes: { args: NoArgs; result: JavaRuntimeInfo[] };
+  detect_java_runtimes: { args: NoArgs; result: JavaRuntimeInfo[] };
+  verify_java_runtimes: { args: { majors: number[] }; result: JavaIntegrityCheckResult };
+  reinstall_java_runtimes: { args: { majors: number[] }; result: JavaRuntimeInfo[] };
+  validate_java_args: { args: { javaPath: string | null; args: string }; result: JavaArgsValidationResult };
+  fetch_quilt_loaders: { args: { gameVersion: string }; result: LoaderVersionOption[] };
+  fetch_forge_builds_for_game: { args: { gameVersion: string }; result: LoaderVersionOption[] };
+  check_version_files_integrity: { args: { versionId: string; versionUrl: string | null }; result: VersionIntegrityCheckResult };
+  get_version_install_details: { args: { loader: string; itemId: string }; result: VersionInstallDetails };
+  delete_minecraft_installation: { args: { loader: string; itemId: string; scope: "game" | "loader" | "all" }; result: null };
+  import_custom_version: { args: { jsonPath: string; jarPath: string | null }; result: string };
+  list_themes: { args: NoArgs; result: ThemeInfo[] };
+  import_theme_zip: { args: { sourcePath: string }; result: ThemeInfo };
+  create_empty_theme: { args: { name: string }; result: ThemeInfo };
+  open_themes_folder: { args: NoArgs; result: null };
+  open_theme_css_file: { args: { themeId: string }; result: null };
+  delete_theme: { args: { themeId: string }; result: null };
+  set_background_image: { args: { sourcePath: string | null }; result: string | null };
+  export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
+  import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
 }
 

@@ -121,3 +121,67 @@ export interface PlaytimePayload {
   delta_seconds: number;
   total_seconds: number;
 }
+
+// The Java choice and JVM options, launcher-wide or of one instance.
+export interface JavaSettings {
+  use_custom_jvm_args: boolean;
+  java_path: string | null;
+  xms: string | null;
+  xmx: string | null;
+  jvm_args: string | null;
+  preset: string | null;
+  prefer_ipv6_network: boolean;
+}
+
+export interface JavaRuntimeInfo {
+  path: string;
+  version: string;
+  source: string;
+}
+
+export interface JavaArgsValidationResult {
+  ok: boolean;
+  warnings: string[];
+  errors: string[];
+  output: string;
+}
+
+export interface JavaIntegrityCheckResult {
+  is_ok: boolean;
+  checked_files: number;
+  missing_files: number;
+  corrupted_files: number;
+  runtimes_checked: number;
+}
+
+export interface VersionIntegrityCheckResult {
+  is_ok: boolean;
+  checked_files: number;
+  missing_files: number;
+  corrupted_files: number;
+}
+
+export interface VersionInstallDetails {
+  gameVersion: string;
+  hasGameFiles: boolean;
+  hasLoader: boolean;
+  loaderVersions: string[];
+  profileIds?: string[];
+  loaderVersionId?: string | null;
+}
+
+export interface ThemeInfo {
+  id: string;
+  name: string;
+  author: string;
+  description: string;
+  version: string;
+}
+
+export interface LauncherSettingsBackup {
+  format_version: number;
+  exported_at_ms: number;
+  settings: Settings;
+  java_settings: JavaSettings;
+  sidebar_order?: string[] | null;
+}

@@ -1,7 +1,10 @@
-import { useEffect, useState, type CSSProperties } from "react";
+import { lazy, Suspense, useEffect, useState, type CSSProperties } from "react";
 import { getVersion } from "../bridge/app";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
+
+// The settings screen is a bundle of its own, loaded when first shown.
+const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
 import { Launcher } from "../state/launcher";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
@@ -40,7 +43,15 @@ function Shell() {
           <div className={`flex min-h-0 flex-1 gap-3 pb-3 ${FLEX[position]}`}>
             <Sidebar position={position} />
             <main key={tab} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid="main-content">
-              {tab === "play" ? <PlayScreen /> : <LaterScreen tab={tab} />}
+              {tab === "play" ? (
+                <PlayScreen />
+              ) : tab === "settings" ? (
+                <Suspense fallback={null}>
+                  <SettingsScreen />
+                </Suspense>
+              ) : (
+                <LaterScreen tab={tab} />
+              )}
             </main>
           </div>
           <Toasts />

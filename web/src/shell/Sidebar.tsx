@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { UserRound } from "lucide-react";
-import { mainTabOrder, SIDEBAR_ORDER_KEY, type SidebarPosition, type Tab } from "../state/navigation";
+import type { SidebarPosition, Tab } from "../state/navigation";
 import { useStore } from "../state/react";
 import { InstanceAvatar } from "../widgets/InstanceAvatar";
 import { InstanceInfoDialog } from "./InstanceInfoDialog";
@@ -40,7 +40,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
   const t = useT();
   const { tab } = useStore(launcher.shell);
   const { list, pins } = useStore(launcher.instances.state);
-  const [order] = useState(() => mainTabOrder(launcher.deps.storage.get(SIDEBAR_ORDER_KEY)));
+  const order = useStore(launcher.sidebarOrder);
   const vertical = position === "left" || position === "right";
   const bar = useRef<HTMLElement>(null);
   const [menu, setMenu] = useState<PinMenuTarget | null>(null);

@@ -8,7 +8,7 @@ import { ConsoleWindowLink } from "./console/window-link";
 import type { Deps, Unlisten } from "./deps";
 import { Instances, type SelectedInstance } from "./instances";
 import { Jobs } from "./jobs";
-import type { Tab } from "./navigation";
+import { mainTabOrder, SIDEBAR_ORDER_KEY, type MainTab, type Tab } from "./navigation";
 import { Notifications, type NotificationKind, type NotificationOptions } from "./notifications";
 import { PageCache } from "./page-cache";
 import { Catalogue, initialLoader } from "./play/catalogue-store";
@@ -16,10 +16,13 @@ import type { PlayContext, PlayState } from "./play/context";
 import { Installer } from "./play/install";
 import { GameLauncher } from "./play/launch";
 import { SettingsStore } from "./settings";
+import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
 
 export interface ShellState {
   tab: Tab;
+  // The settings screen's active tab, kept while the screen itself comes and goes.
+  settingsTab: SettingsTabId;
   accountMenuOpen: boolean;
 }
 
@@ -36,7 +39,8 @@ export class Launcher {
   readonly catalogue: Catalogue;
   readonly installer: Installer;
   readonly game: GameLauncher;
-  readonly shell = new Store<ShellState>({ tab: "play", accountMenuOpen: false });
+  readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false });
+  readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
   private unlisteners: Unlisten[] = [];
   private disposed = false;
@@ -44,6 +48,7 @@ export class Launcher {
 
   constructor(readonly deps: Deps) {
     this.cache = new PageCache(() => deps.clock.now());
+    this.sidebarOrder = new Store<MainTab[]>(mainTabOrder(deps.storage.get(SIDEBAR_ORDER_KEY)));
     this.notifications = new Notifications(deps.clock, deps.random, {
       notifyInfo: () => this.settings.state.get().settings?.notify_new_message !== false,
     });
@@ -119,6 +124,11 @@ export class Launcher {
   showConsole(): void {
     this.console.state.update({ visible: true });
     this.console.releaseHeld();
+  }
+
+  setSidebarOrder(order: MainTab[]): void {
+    this.sidebarOrder.set(mainTabOrder(JSON.stringify(order)));
+    this.deps.storage.set(SIDEBAR_ORDER_KEY, JSON.stringify(order));
   }
 
   setTab(tab: Tab): void {

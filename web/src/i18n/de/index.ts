@@ -3,6 +3,7 @@ import { app } from "./app";
 import { common } from "./common";
 import { modpacks } from "./modpacks";
 import { play } from "./play";
+import { javaSettings } from "./javaSettings";
 import { settings } from "./settings";
 
-export const de: Dictionary = { common, settings, play, modpacks, app };
+export const de: Dictionary = { common, settings, javaSettings, play, modpacks, app };

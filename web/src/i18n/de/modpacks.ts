@@ -1,6 +1,7 @@
 import type { Section } from "../shape";
 
 export const modpacks: Section<"modpacks"> = {
+  common: { select: "Auswählen" },
   actions: { createShortcut: "Desktop-Verknüpfung erstellen" },
   shortcut: { created: "Desktop-Verknüpfung erstellt.", failed: "Verknüpfung konnte nicht erstellt werden: {{msg}}" },
   profileInfo: {

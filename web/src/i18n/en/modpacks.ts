@@ -1,6 +1,7 @@
 import type { Section } from "../shape";
 
 export const modpacks: Section<"modpacks"> = {
+  common: { select: "Select" },
   actions: { createShortcut: "Create desktop shortcut" },
   shortcut: { created: "Desktop shortcut created.", failed: "Failed to create shortcut: {{msg}}" },
   profileInfo: {

@@ -1,6 +1,7 @@
 import type { Section } from "../shape";
 
 export const modpacks: Section<"modpacks"> = {
+  common: { select: "Seleccionar" },
   actions: { createShortcut: "Crear acceso directo en el escritorio" },
   shortcut: { created: "Acceso directo creado en el escritorio.", failed: "No se pudo crear el acceso directo: {{msg}}" },
   profileInfo: {

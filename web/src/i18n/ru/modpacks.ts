@@ -1,5 +1,6 @@
 // The instance texts that the shell's sidebar pins use.
 export const modpacks = {
+  common: { select: "Выбрать" },
   actions: { createShortcut: "Создать ярлык на рабочем столе" },
   shortcut: { created: "Ярлык на рабочем столе создан.", failed: "Не удалось создать ярлык: {{msg}}" },
   profileInfo: {

@@ -1,0 +1,301 @@
+// The settings screen, the Java settings panel and the versions tab in a real browser with the
+// fake bridge.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { answer, calls, fail, hold, ok, release, startHarness, type Harness } from "./harness";
+import { baseAnswers, SETTINGS } from "./fixture";
+
+const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
+let harness: Harness;
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  harness = await startHarness();
+});
+afterAll(async () => harness?.close(), 120_000);
+
+const JAVA = { use_custom_jvm_args: false, java_path: null, xms: null, xmx: null, jvm_args: null, preset: "balanced", prefer_ipv6_network: false };
+const RUNTIMES = [{ path: "/data/runtimes/java-runtime-gamma/bin/java", version: "Java 17", source: "Mojang runtime" }];
+
+function settingsAnswers(overrides: Record<string, unknown> = {}) {
+  return baseAnswers({
+    get_java_settings: ok(JAVA),
+    set_java_settings: ok(null),
+    list_installed_java_runtimes: ok(RUNTIMES),
+    get_launcher_cache_size: ok(5 * 1024 * 1024 + 300 * 1024),
+    list_themes: ok([{ id: "neon", name: "Neon", author: "Ann", description: "", version: "1.0" }]),
+    list_installed_fabric_game_versions: ok([]),
+    list_installed_quilt_game_versions: ok([]),
+    ...overrides,
+  });
+}
+
+async function openSettings(overrides: Record<string, unknown> = {}, storage: Record<string, string> = {}): Promise<Page> {
+  const page = await harness.open(settingsAnswers(overrides), { storage });
+  await page.locator('[data-tab="settings"]').click();
+  await page.getByTestId("screen-settings").waitFor();
+  return page;
+}
+
+const tab = (page: Page, name: string) => page.getByTestId("settings-tabs").getByRole("button", { name });
+const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
+const lastSaved = async (page: Page) => {
+  const saves = await calls(page, "set_settings");
+  return saves.length === 0 ? null : (saves[saves.length - 1].settings as typeof SETTINGS);
+};
+const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
+
+describe("settings screen", () => {
+  it("shows each tab, and a toggle saves the whole record at once", async () => {
+    const page = await openSettings();
+    await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
+    await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
+    await shot(page, "settings-game");
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();
+    await page.getByTestId("java-settings").waitFor();
+    await shot(page, "settings-java");
+    await tab(page, "Лаунчер").click();
+    await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 5.3 МБ");
+    await expect.poll(() => page.getByTestId("theme-option").allTextContents()).toEqual(["Neon"]);
+    await shot(page, "settings-launcher");
+  });
+
+  it("search jumps to the tab of the first match and says when nothing matches", async () => {
+    const page = await openSettings();
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("settings-search").fill("IPv6");
+    await page.getByTestId("java-settings").waitFor();
+    expect(await page.getByTestId("settings-tabs").getByRole("button", { name: "Игра" }).getAttribute("aria-pressed")).toBe("true");
+    // Only the Java panel's entry holds the word: the memory slider and the general section stay hidden.
+    expect(await page.getByTestId("game.ram").count()).toBe(0);
+    expect(await page.getByTestId("settings-game-general").count()).toBe(0);
+    expect(await page.getByTestId("settings-subtabs").count()).toBe(0);
+    await page.getByTestId("settings-search").fill("zzzz-no-such-setting");
+    await expect.poll(() => page.getByTestId("settings-no-results").textContent()).toBe("Ничего не найдено.");
+  });
+
+  it.each([
+    ["100", "100", { w: 320, h: 320 }],
+    ["9000", "500", { w: 7680, h: 500 }],
+    ["", "600", null],
+  ])("window size %s × %s", async (w, h, expected) => {
+    const page = await openSettings();
+    await page.getByTestId("window-width").fill(w);
+    await page.getByTestId("window-height").fill(h);
+    await page.getByTestId("window-height").press("Enter");
+    if (expected) {
+      await expect.poll(async () => {
+        const s = await lastSaved(page);
+        return s && { w: s.resolution_width, h: s.resolution_height };
+      }).toEqual(expected);
+      expect(await page.getByTestId("window-width").inputValue()).toBe(String(expected.w));
+    } else {
+      // Leaving the first field with both empty clears them; the half-filled pair is never saved.
+      await page.waitForTimeout(400);
+      expect((await lastSaved(page))?.resolution_height ?? null).toBeNull();
+    }
+  });
+
+  it("the memory field in megabytes clamps to the machine and ignores letters", async () => {
+    const page = await openSettings();
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();
+    for (const [typed, saved] of [["3000", 3000], ["999999", 16384]] as const) {
+      await page.getByTestId("ram-gb").click();
+      await page.getByTestId("ram-mb").fill(typed);
+      await page.getByTestId("ram-mb").press("Enter");
+      await expect.poll(async () => (await lastSaved(page))?.ram_mb).toBe(saved);
+    }
+    const before = (await calls(page, "set_settings")).length;
+    await page.getByTestId("ram-gb").click();
+    await page.getByTestId("ram-mb").fill("");
+    await page.getByTestId("ram-mb").pressSequentially("abc");
+    await page.getByTestId("ram-mb").press("Enter");
+    await page.waitForTimeout(400);
+    expect(await calls(page, "set_settings")).toHaveLength(before);
+    expect(await page.getByTestId("ram-gb").textContent()).toBe("16ГБ");
+  });
+
+  it("the hex field saves six digits lower-cased with # and restores a short one", async () => {
+    const page = await openSettings();
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("accent-swatch").click();
+    await page.getByTestId("accent-hex").fill("ABCDEF");
+    await page.getByTestId("accent-hex").press("Enter");
+    await expect.poll(async () => (await lastSaved(page))?.background_accent_color).toBe("#abcdef");
+    await page.getByTestId("accent-hex").fill("#12345");
+    await page.getByTestId("accent-hex").press("Enter");
+    await expect.poll(() => page.getByTestId("accent-hex").inputValue()).toBe("#abcdef");
+    await shot(page, "settings-accent");
+  });
+
+  it("a backup import keeps only main tabs of its sidebar order and saves its settings whole", async () => {
+    const imported = { ...SETTINGS, ui_sounds_enabled: false };
+    const page = await openSettings({
+      "plugin:dialog|open": ok("/home/u/quarnel-settings.json"),
+      import_launcher_settings_backup: ok({ format_version: 1, exported_at_ms: 1, settings: imported, java_settings: JAVA, sidebar_order: ["rooms", "mods"] }),
+    });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("backup-import").click();
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("sidebar_order"))).toBe('["mods"]');
+    await expect.poll(async () => (await lastSaved(page))?.ui_sounds_enabled).toBe(false);
+    const sidebar = await page.locator("nav [data-tab]").evaluateAll((els) => els.map((e) => e.getAttribute("data-tab")));
+    expect(sidebar.slice(0, 4)).toEqual(["mods", "play", "settings", "modpacks"]);
+    expect(await toasts(page)).toContain("Настройки импортированы.");
+  });
+
+  it("clearing the cache with a failing size read shows 0 B", async () => {
+    const page = await openSettings({ clear_launcher_cache: ok(null) });
+    await tab(page, "Лаунчер").click();
+    await expect.poll(() => page.getByTestId("cache-size").textContent()).toContain("МБ");
+    await answer(page, "get_launcher_cache_size", fail("no folder"));
+    await page.getByTestId("cache-clear").click();
+    await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 0 Б");
+  });
+});
+
+describe("java settings panel", () => {
+  const openJava = async (overrides: Record<string, unknown> = {}) => {
+    const page = await openSettings({ get_system_memory_gb: ok(8), ...overrides });
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();
+    await page.getByTestId("java-settings").waitFor();
+    return page;
+  };
+
+  it("refuses Xms above Xmx and Xmx above the machine, then saves the edited record", async () => {
+    const page = await openJava();
+    await page.getByTestId("java-custom-args").check();
+    await page.getByTestId("java-xms").fill("4G");
+    await page.getByTestId("java-xmx").fill("2G");
+    await page.getByTestId("java-save").click();
+    await expect.poll(() => page.getByTestId("java-general-error").textContent()).toBe("MIN (Xms) не может быть больше MAX (Xmx).");
+    await page.getByTestId("java-xms").fill("1G");
+    await page.getByTestId("java-xmx").fill("8G");
+    await page.getByTestId("java-save").click();
+    await expect.poll(() => page.getByTestId("java-general-error").textContent()).toBe("MAX (Xmx) превышает доступную память. Рекомендуется не больше 6ГБ.");
+    await page.getByTestId("java-xmx").fill("2.5G");
+    await page.getByTestId("java-save").click();
+    await expect.poll(() => page.getByTestId("java-xmx-error").textContent()).toBe("Некорректный формат. Примеры: 2048M, 4G.");
+    expect(await calls(page, "set_java_settings")).toHaveLength(0);
+    await page.getByTestId("java-xmx").fill("6144M");
+    await page.getByTestId("java-save").click();
+    await expect.poll(() => calls(page, "set_java_settings")).toEqual([{ settings: { ...JAVA, use_custom_jvm_args: true, xms: "1G", xmx: "6144M" } }]);
+    expect(await toasts(page)).toContain("Java‑настройки сохранены.");
+  });
+
+  it("a path that is no listed runtime shows as its own option, and the check sends it unsaved", async () => {
+    const page = await openJava({ validate_java_args: ok({ ok: true, warnings: [], errors: [], output: "openjdk 21" }) });
+    await page.getByTestId("java-path").fill("/opt/jdk/bin/java");
+    const select = page.getByTestId("java-runtime-select");
+    expect(await select.inputValue()).toBe("/opt/jdk/bin/java");
+    expect(await select.locator("option:checked").textContent()).toBe("Свой путь к Java");
+    await page.getByTestId("java-custom-args").check();
+    await page.getByTestId("java-validate").click();
+    await expect.poll(() => calls(page, "validate_java_args")).toEqual([{ javaPath: "/opt/jdk/bin/java", args: "" }]);
+    expect(await calls(page, "set_java_settings")).toHaveLength(0);
+  });
+
+  it("the Java picker also offers every file, and a failed load saves the defaults plus the edit", async () => {
+    const page = await openJava({ get_java_settings: fail("broken"), "plugin:dialog|open": ok("/usr/lib/jvm/java-21/bin/java") });
+    await expect.poll(() => toasts(page)).toContain("Не удалось загрузить Java‑настройки. Будут использованы значения по умолчанию.");
+    await page.getByTestId("java-browse").click();
+    await expect.poll(() => page.getByTestId("java-path").inputValue()).toBe("/usr/lib/jvm/java-21/bin/java");
+    const [dialog] = await calls(page, "plugin:dialog|open");
+    const filters = (dialog.options as { filters: { name: string; extensions: string[] }[] }).filters;
+    expect(filters).toEqual([
+      { name: "Java", extensions: ["exe", "bat", "cmd", "sh", "bin", "jar"] },
+      { name: "Все файлы", extensions: ["*"] },
+    ]);
+    await page.getByTestId("java-save").click();
+    await expect.poll(() => calls(page, "set_java_settings")).toEqual([{ settings: { ...JAVA, java_path: "/usr/lib/jvm/java-21/bin/java" } }]);
+  });
+
+  it("with no Mojang runtime installed the runtime dialog ticks all four majors", async () => {
+    const page = await openJava({ list_installed_java_runtimes: ok([]), verify_java_runtimes: ok({ is_ok: true, checked_files: 0, missing_files: 0, corrupted_files: 0, runtimes_checked: 0 }) });
+    await page.getByTestId("java-verify").click();
+    await page.getByTestId("runtime-dialog").waitFor();
+    for (const major of [8, 17, 21, 25]) expect(await page.getByTestId(`runtime-major-${major}`).isChecked()).toBe(true);
+    await page.getByTestId("runtime-confirm").click();
+    await expect.poll(() => calls(page, "verify_java_runtimes")).toEqual([{ majors: [8, 17, 21, 25] }]);
+    await expect.poll(() => toasts(page)).toContain("Выбранные Java runtime от Mojang не установлены. Они скачаются при запуске игры или через «Переустановить Java».");
+  });
+});
+
+describe("versions tab", () => {
+  const openVersions = async (overrides: Record<string, unknown> = {}, storage: Record<string, string> = {}) => {
+    const page = await openSettings(overrides, storage);
+    await tab(page, "Версии").click();
+    await page.getByTestId("version-row").first().waitFor();
+    return page;
+  };
+  const row = (page: Page, id: string) => page.locator(`[data-testid="version-row"][data-version="${id}"]`);
+  const BROKEN = { is_ok: false, checked_files: 40, missing_files: 0, corrupted_files: 1 };
+
+  it("a check that finds problems asks, repairs and says the files were overwritten", async () => {
+    const page = await openVersions({ check_version_files_integrity: ok(BROKEN), install_version: ok(null) });
+    await shot(page, "settings-versions");
+    await row(page, "1.20.1").getByTestId("version-check").click();
+    await expect.poll(() => page.getByTestId("repair-dialog").textContent()).toContain("отсутствует 0, повреждено 1 (проверено 40)");
+    await page.getByTestId("repair-confirm").click();
+    await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json" }]);
+    await expect.poll(() => toasts(page)).toContain("Файлы версии 1.20.1 перезаписаны.");
+    expect(await toasts(page)).not.toContain("Версия 1.20.1 успешно установлена.");
+  });
+
+  it("with the prompt switched off it repairs at once; a failed repair is not reported as overwritten", async () => {
+    const page = await openVersions({ check_version_files_integrity: ok(BROKEN) }, { skip_version_repair_prompt: "1" });
+    await hold(page, "install_version");
+    await row(page, "1.20.1").getByTestId("version-check").click();
+    await expect.poll(() => calls(page, "install_version")).toHaveLength(1);
+    expect(await page.getByTestId("repair-dialog").count()).toBe(0);
+    await release(page, "install_version", fail("network down"));
+    await expect.poll(() => toasts(page)).toContain("Не удалось установить версию 1.20.1.");
+    expect(await toasts(page)).not.toContain("Файлы версии 1.20.1 перезаписаны.");
+  });
+
+  it("reinstalling a Forge row with a build not installed drops the old loader and takes the mirror's installer", async () => {
+    const page = await openVersions({
+      fetch_forge_versions: ok([{ id: "1.20.1-forge-47.2.0", mc_version: "1.20.1", forge_build: "47.2.0", installer_url: "http://127.0.0.1:1/forge-47.2.0.jar" }]),
+      list_installed_versions: ok(["1.20.1-forge-47.2.0"]),
+      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: true, loaderVersions: ["47.2.0"] }),
+      fetch_forge_builds_for_game: ok([{ version: "47.3.0" }, { version: "47.2.0" }]),
+      delete_minecraft_installation: ok(null),
+      install_forge: ok(null),
+    });
+    await page.getByTestId("loader-filter").click();
+    await page.getByTestId("loader-option-forge").click();
+    await row(page, "1.20.1-forge-47.2.0").getByTestId("version-install").click();
+    await page.getByTestId("reinstall-build").click();
+    await page.getByTestId("reinstall-build-option").filter({ hasText: "47.3.0" }).click();
+    await page.getByTestId("reinstall-confirm").click();
+    await expect.poll(() => calls(page, "install_forge")).toEqual([
+      { versionId: "1.20.1-forge-47.3.0", installerUrl: "https://maven.creeperhost.net/net/minecraftforge/forge/1.20.1-47.3.0/forge-1.20.1-47.3.0-installer.jar" },
+    ]);
+    expect(await calls(page, "delete_minecraft_installation")).toEqual([{ loader: "forge", itemId: "1.20.1-forge-47.2.0", scope: "loader" }]);
+  });
+
+  it("deleting a row with nothing installed only warns; a custom version installs locally", async () => {
+    const page = await openVersions({
+      fetch_versions_for_loader: ok([{ id: "my-pack", version_type: "custom", url: "", release_time: "" }, { id: "1.20.1", version_type: "release", url: "http://127.0.0.1:1/1.20.1.json", release_time: "2023-06-12T00:00:00Z" }]),
+      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: false, hasLoader: false, loaderVersions: [] }),
+      install_local_version: ok(null),
+    });
+    await row(page, "1.20.1").getByTestId("version-delete").click();
+    await expect.poll(() => toasts(page)).toContain("Удалить файлы версии Minecraft 1.20.1? Библиотеки в общей папке не затрагиваются.");
+    expect(await calls(page, "delete_minecraft_installation")).toHaveLength(0);
+    await row(page, "my-pack").getByTestId("version-install").click();
+    await expect.poll(() => calls(page, "install_local_version")).toEqual([{ versionId: "my-pack" }]);
+  });
+
+  it("changing the loader filter clears a chosen version filter", async () => {
+    const page = await openVersions({ fetch_versions_for_loader: ok([{ id: "1.21.1", version_type: "release", url: "u", release_time: "" }]) });
+    await page.getByTestId("version-filter").click();
+    await page.getByTestId("version-filter-search").fill("1.21");
+    await page.getByTestId("version-filter-search").press("Enter");
+    await expect.poll(() => page.getByTestId("version-filter").textContent()).toBe("1.21.1");
+    await page.getByTestId("loader-filter").click();
+    await page.getByTestId("loader-option-fabric").click();
+    await expect.poll(() => page.getByTestId("version-filter").textContent()).toBe("Все версии");
+  });
+});
