@@ -14,6 +14,7 @@
 #include "commands/profiles_commands.hpp"
 #include "commands/screenshots_commands.hpp"
 #include "commands/settings_commands.hpp"
+#include "commands/skins_commands.hpp"
 #include "commands/versions_commands.hpp"
 
 namespace commands {
@@ -34,6 +35,7 @@ void register_all_commands(CommandTable& table) {
   register_lan_bridge_commands(table);
   register_importers_commands(table);
   register_accounts_commands(table);
+  register_skins_commands(table);
 }
 
 CommandTable build_command_table() {
