@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git python3
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libarchive-dev libasio-dev
   libicu-dev libstb-dev libwebp-dev zlib1g-dev libzstd-dev libbz2-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev

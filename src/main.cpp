@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/env_files.hpp"
 #include "app/pending_slot.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "env/files.hpp"
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
 #include "platform/executable.hpp"
@@ -42,7 +42,7 @@ std::string working_folder() {
 }
 
 int run(const std::vector<std::string>& argv) {
-  app::env::load_dotenv_files();
+  env::load_dotenv_files();
   services::game::runtime::env::load_project_env_for_runtime();
 
   auto mrpack = std::make_shared<app::PendingMrpackOpen>();
@@ -74,7 +74,7 @@ int run(const std::vector<std::string>& argv) {
   std::unique_ptr<commands::Dispatcher> dispatcher;
   builder.invoke_handler([&](gtk::Application& app) -> shell::AppCommandHandler {
     dispatcher = std::make_unique<commands::Dispatcher>(
-        table, commands::Context{app, *mrpack, *profile}, workers);
+        table, commands::Context{app, *mrpack, *profile, lifecycle::desktop_sync(app)}, workers);
     return [&dispatcher](std::string name, nlohmann::json args, shell::Reply reply) {
       return dispatcher->dispatch_command(
           commands::Call{std::move(name), std::move(args), std::move(reply)});
@@ -117,6 +117,6 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::env::load_entry_env();
+  env::load_entry_env();
   return run(std::vector<std::string>(argv, argv + argc));
 }

@@ -236,7 +236,7 @@ std::expected<void, std::string> migrate_game_directory_change(
   if (!same_path(*old_root, *new_root)) {
     if (auto r = migrate_between_game_roots(*old_root, *new_root); !r) return r;
   }
-  return app::paths::ensure_game_data_layout();
+  return {};
 }
 
 }  // namespace app::game_data_migrate

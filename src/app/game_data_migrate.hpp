@@ -13,7 +13,8 @@ namespace app::game_data_migrate {
 std::expected<std::filesystem::path, std::string> game_root_from_directory_setting(
     const std::optional<std::string>& setting);
 
-// Both settings turned into roots; the data is moved when they differ, then the layout step runs.
+// Both settings turned into roots; the data is moved when they differ. The caller then ensures
+// the layout of the root the saved settings name.
 std::expected<void, std::string> migrate_game_directory_change(
     const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting);
 

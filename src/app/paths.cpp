@@ -10,7 +10,6 @@
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "platform/folders.hpp"
-#include "services/game/settings/store.hpp"
 
 namespace app::paths {
 namespace {
@@ -44,12 +43,6 @@ std::optional<std::string> instance_folder_id(const fs::path& folder) {
   return config_id_at(infra::fs_atomic::backup_path_for(config));
 }
 
-std::expected<fs::path, std::string> under_game_root(const char* name) {
-  auto root = game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  return *root / name;
-}
-
 }  // namespace
 
 std::expected<fs::path, std::string> launcher_data_dir() {
@@ -58,25 +51,19 @@ std::expected<fs::path, std::string> launcher_data_dir() {
   return *data / "Quarnel";
 }
 
-std::expected<fs::path, std::string> game_root_dir() {
-  return game_root_from_directory_setting(
-      services::game::settings::load_settings_from_disk().game_directory);
-}
+fs::path versions_dir(const fs::path& game_root) { return game_root / "versions"; }
+fs::path libraries_dir(const fs::path& game_root) { return game_root / "libraries"; }
+fs::path instances_root_dir(const fs::path& game_root) { return game_root / "instances"; }
 
-std::expected<fs::path, std::string> versions_dir() { return under_game_root("versions"); }
-std::expected<fs::path, std::string> libraries_dir() { return under_game_root("libraries"); }
-std::expected<fs::path, std::string> instances_root_dir() { return under_game_root("instances"); }
-
-std::expected<fs::path, std::string> instance_dir(std::string_view id) {
-  auto root = instances_root_dir();
-  if (!root) return std::unexpected(root.error());
+std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std::string_view id) {
+  const fs::path root = instances_root_dir(game_root);
   if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
-  const fs::path named = *root / std::string(id);
+  const fs::path named = root / std::string(id);
   if (is_dir(named)) return named;
-  if (!is_dir(*root)) return named;
+  if (!is_dir(root)) return named;
 
   std::error_code ec;
-  fs::directory_iterator it(*root, ec);
+  fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected("Ошибка чтения папки instances: " + ec.message());
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     const fs::path folder = it->path();
@@ -96,30 +83,28 @@ std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id)
   return *data / "build_preset_icons" / (std::string(id) + ".png");
 }
 
-std::expected<void, std::string> ensure_game_data_layout() {
-  auto root = game_root_dir();
-  if (!root) return std::unexpected(root.error());
+std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_root) {
   auto default_root = game_root_from_directory_setting(std::nullopt);
   if (!default_root) return std::unexpected(default_root.error());
   auto data = launcher_data_dir();
   if (!data) return std::unexpected(data.error());
 
   std::error_code ec;
-  fs::create_directories(*root, ec);
+  fs::create_directories(game_root, ec);
   if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
 
   // Earlier releases kept these directly in the launcher data folder.
   for (const char* name : {"instances", "runtimes", "forge_installers"}) {
     const fs::path legacy = *data / name;
-    const fs::path target = *root / name;
+    const fs::path target = game_root / name;
     if (!is_dir(legacy) || same_path(legacy, target)) continue;
     if (auto merged = app::game_data_migrate::merge_directory(legacy, target); !merged)
       return merged;
     if (is_dir(legacy) && fs::is_empty(legacy, ec) && !ec) fs::remove(legacy, ec);
   }
 
-  if (!same_path(*root, *default_root) && is_dir(*default_root))
-    return app::game_data_migrate::migrate_between_game_roots(*default_root, *root);
+  if (!same_path(game_root, *default_root) && is_dir(*default_root))
+    return app::game_data_migrate::migrate_between_game_roots(*default_root, game_root);
   return {};
 }
 

@@ -4,35 +4,33 @@
 #include <optional>
 #include <vector>
 
+#include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "java_runtime/installed.hpp"
 #include "java_runtime/reinstall.hpp"
 #include "java_runtime/verify.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/java/detect.hpp"
 #include "services/java/validate.hpp"
 
 namespace commands {
 namespace {
 
-template <class T>
-Result document_or(const std::expected<T, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return json::to_document(*r);
-}
+namespace settings = services::game::settings;
 
 Result list_installed_java_runtimes(const Args&, const Context&) {
-  return document_or(java_runtime::list_installed_runtimes());
+  return document_or(java_runtime::list_installed_runtimes(TRY(settings::game_root_dir())));
 }
 
 Result verify_java_runtimes(const Args& args, const Context&) {
-  auto majors = args.optional<std::vector<std::uint8_t>>("majors");
-  if (!majors) return std::unexpected(majors.error());
-  return document_or(java_runtime::verify_installed_java_runtimes(*majors));
+  auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
+  return document_or(
+      java_runtime::verify_installed_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
 Result reinstall_java_runtimes(const Args& args, const Context&) {
-  auto majors = args.optional<std::vector<std::uint8_t>>("majors");
-  if (!majors) return std::unexpected(majors.error());
-  return document_or(java_runtime::reinstall_java_runtimes(*majors));
+  auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
+  return document_or(java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
 Result detect_java_runtimes(const Args&, const Context&) {
@@ -40,11 +38,9 @@ Result detect_java_runtimes(const Args&, const Context&) {
 }
 
 Result validate_java_args(const Args& args, const Context&) {
-  auto java_path = args.optional<std::string>("javaPath");
-  if (!java_path) return std::unexpected(java_path.error());
-  auto text = args.required<std::string>("args");
-  if (!text) return std::unexpected(text.error());
-  return document_or(services::java::validate::validate_java_args(*java_path, *text));
+  auto java_path = TRY(args.optional<std::string>("javaPath"));
+  auto text = TRY(args.required<std::string>("args"));
+  return document_or(services::java::validate::validate_java_args(java_path, text));
 }
 
 }  // namespace

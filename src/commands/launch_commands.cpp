@@ -1,5 +1,6 @@
 #include "commands/launch_commands.hpp"
 
+#include "infra/try.hpp"
 #include "services/game/launcher/launch/pipeline.hpp"
 #include "services/game/launcher/process/running.hpp"
 #include "services/game/launcher/process/stop.hpp"
@@ -11,15 +12,11 @@ namespace launch = services::game::launcher::launch;
 namespace process = services::game::launcher::process;
 
 Result launch_game(const Args& args, const Context& context) {
-  auto version_id = args.required<std::string>("versionId");
-  if (!version_id) return std::unexpected(version_id.error());
-  auto version_url = args.optional<std::string>("versionUrl");
-  if (!version_url) return std::unexpected(version_url.error());
-  auto server_address = args.optional<std::string>("serverAddress");
-  if (!server_address) return std::unexpected(server_address.error());
-  auto done = launch::launch_game(
-      context.app, {std::move(*version_id), std::move(*version_url), std::move(*server_address)});
-  if (!done) return std::unexpected(done.error());
+  auto version_id = TRY(args.required<std::string>("versionId"));
+  auto version_url = TRY(args.optional<std::string>("versionUrl"));
+  auto server_address = TRY(args.optional<std::string>("serverAddress"));
+  TRY(launch::launch_game(
+      context.app, {std::move(version_id), std::move(version_url), std::move(server_address)}));
   return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "models/profile.hpp"
 #include "platform/opener.hpp"
 #include "services/game/profiles/catalogue.hpp"
@@ -17,17 +19,6 @@ namespace {
 namespace profiles = services::game::profiles;
 using models::profile::InstanceSettings;
 
-Result nothing_or(const std::expected<void, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return nullptr;
-}
-
-template <class T>
-Result document_or(const std::expected<T, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return json::to_document(*r);
-}
-
 std::optional<std::string_view> view(const std::optional<std::string>& s) {
   if (!s) return std::nullopt;
   return std::string_view(*s);
@@ -41,9 +32,11 @@ std::expected<std::optional<InstanceSettings>, std::string> initial_settings_arg
   if (it == args.json().end() || !it->is_array()) return args.optional<InstanceSettings>(key);
   nlohmann::json object = nlohmann::json::object();
   std::size_t i = 0;
-  std::apply([&](const auto&... f) {
-    ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
-  }, InstanceSettings::json_fields());
+  std::apply(
+      [&](const auto&... f) {
+        ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
+      },
+      InstanceSettings::json_fields());
   if (it->size() > i)
     return std::unexpected(invalid_args_message(args.command(), key, "trailing array values"));
   nlohmann::json wrapper = {{std::string(key), object}};
@@ -59,80 +52,62 @@ Result get_selected_profile(const Args&, const Context&) {
 }
 
 Result create_profile(const Args& args, const Context&) {
-  auto name = args.required<std::string>("name");
-  if (!name) return std::unexpected(name.error());
-  auto game_version = args.required<std::string>("gameVersion");
-  if (!game_version) return std::unexpected(game_version.error());
-  auto loader = args.required<std::string>("loader");
-  if (!loader) return std::unexpected(loader.error());
-  auto loader_version = args.optional<std::string>("loaderVersion");
-  if (!loader_version) return std::unexpected(loader_version.error());
-  auto icon = args.optional<std::string>("iconSourcePath");
-  if (!icon) return std::unexpected(icon.error());
-  auto settings = initial_settings_arg(args);
-  if (!settings) return std::unexpected(settings.error());
-  return document_or(profiles::create_profile_impl({.name = std::move(*name),
-                                                    .game_version = std::move(*game_version),
-                                                    .loader = std::move(*loader),
-                                                    .loader_version = std::move(*loader_version),
-                                                    .icon_source_path = std::move(*icon),
-                                                    .initial_settings = std::move(*settings)}));
+  auto name = TRY(args.required<std::string>("name"));
+  auto game_version = TRY(args.required<std::string>("gameVersion"));
+  auto loader = TRY(args.required<std::string>("loader"));
+  auto loader_version = TRY(args.optional<std::string>("loaderVersion"));
+  auto icon = TRY(args.optional<std::string>("iconSourcePath"));
+  auto settings = TRY(initial_settings_arg(args));
+  return document_or(profiles::create_profile_impl({.name = std::move(name),
+                                                    .game_version = std::move(game_version),
+                                                    .loader = std::move(loader),
+                                                    .loader_version = std::move(loader_version),
+                                                    .icon_source_path = std::move(icon),
+                                                    .initial_settings = std::move(settings)}));
 }
 
 Result rename_profile(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  auto name = args.required<std::string>("name");
-  if (!name) return std::unexpected(name.error());
-  return nothing_or(profiles::rename_profile(*id, *name));
+  auto id = TRY(args.required<std::string>("id"));
+  auto name = TRY(args.required<std::string>("name"));
+  return nothing_or(profiles::rename_profile(id, name));
 }
 
 Result change_profile_version(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  auto game_version = args.required<std::string>("gameVersion");
-  if (!game_version) return std::unexpected(game_version.error());
-  auto loader_version = args.optional<std::string>("loaderVersion");
-  if (!loader_version) return std::unexpected(loader_version.error());
-  return document_or(profiles::change_profile_version(*id, *game_version, view(*loader_version)));
+  auto id = TRY(args.required<std::string>("id"));
+  auto game_version = TRY(args.required<std::string>("gameVersion"));
+  auto loader_version = TRY(args.optional<std::string>("loaderVersion"));
+  return document_or(profiles::change_profile_version(id, game_version, view(loader_version)));
 }
 
 Result delete_profile(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  return nothing_or(profiles::delete_profile(*id));
+  auto id = TRY(args.required<std::string>("id"));
+  return nothing_or(profiles::delete_profile(id));
 }
 
 Result set_selected_profile(const Args& args, const Context&) {
-  auto id = args.optional<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  return nothing_or(profiles::set_selected_profile(view(*id)));
+  auto id = TRY(args.optional<std::string>("id"));
+  return nothing_or(profiles::set_selected_profile(view(id)));
 }
 
 Result update_profile_settings(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  auto patch = args.required<nlohmann::json>("patch");
-  if (!patch) return std::unexpected(patch.error());
-  return nothing_or(profiles::update_profile_settings(*id, *patch));
+  auto id = TRY(args.required<std::string>("id"));
+  auto patch = TRY(args.required<nlohmann::json>("patch"));
+  return nothing_or(profiles::update_profile_settings(id, patch));
 }
 
 Result get_profile_play_time_seconds(const Args& args, const Context&) {
-  auto id = args.required<std::string>("profileId");
-  if (!id) return std::unexpected(id.error());
-  return document_or(profiles::get_profile_play_time_seconds(*id));
+  auto id = TRY(args.required<std::string>("profileId"));
+  return document_or(profiles::get_profile_play_time_seconds(id));
 }
 
 Result open_game_folder(const Args& args, const Context&) {
-  auto id = args.optional<std::string>("profileId");
-  if (!id) return std::unexpected(id.error());
-  return nothing_or(profiles::open_game_folder(platform::system_opener(), view(*id)));
+  auto id = TRY(args.optional<std::string>("profileId"));
+  return nothing_or(profiles::open_game_folder(platform::system_opener(), view(id)));
 }
 
 Result open_profile_folder(const Args& args, const Context&) {
-  auto id = args.required<std::string>("profileId");
-  if (!id) return std::unexpected(id.error());
-  return nothing_or(profiles::open_profile_folder(platform::system_opener(), *id));
+  auto id = TRY(args.required<std::string>("profileId"));
+  return nothing_or(profiles::open_profile_folder(platform::system_opener(), id));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "commands/settings_commands.hpp"
 
-#include "infra/autostart.hpp"
-#include "infra/tray.hpp"
+#include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "models/java.hpp"
 #include "models/settings.hpp"
 #include "services/game/cache.hpp"
@@ -15,50 +15,28 @@ namespace cache = services::game::cache;
 using models::java::JavaSettings;
 using models::settings::Settings;
 
-Result nothing_or(const std::expected<void, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return nullptr;
-}
-
-// The tray and the login item follow the settings through the shell.
-settings::DesktopSync desktop_sync(const Context& context) {
-  shell::AppHandle& app = context.app;
-  return {
-      .sync_tray =
-          [&app](bool visible, const std::string& language) {
-            infra::tray::sync_tray_from_settings(app, visible, language);
-          },
-      .sync_autostart =
-          [&app](bool enabled) { infra::autostart::sync_autostart_from_settings(app, enabled); },
-  };
-}
-
 Result get_settings(const Args&, const Context&) {
   return json::to_document(settings::load_settings_from_disk());
 }
 
 Result set_settings(const Args& args, const Context& context) {
-  auto next = args.required<Settings>("settings");
-  if (!next) return std::unexpected(next.error());
-  return nothing_or(settings::set_settings(desktop_sync(context), *next));
+  auto next = TRY(args.required<Settings>("settings"));
+  return nothing_or(settings::set_settings(context.desktop, next));
 }
 
 Result get_effective_settings(const Args& args, const Context&) {
-  auto id = args.optional<std::string>("profileId");
-  if (!id) return std::unexpected(id.error());
-  return json::to_document(settings::effective_settings_for_profile(*id));
+  auto id = TRY(args.optional<std::string>("profileId"));
+  return json::to_document(settings::effective_settings_for_profile(id));
 }
 
 Result reset_settings_to_default(const Args&, const Context& context) {
-  auto defaults = settings::reset_settings_to_default(desktop_sync(context));
-  if (!defaults) return std::unexpected(defaults.error());
-  return json::to_document(*defaults);
+  auto defaults = TRY(settings::reset_settings_to_default(context.desktop));
+  return json::to_document(defaults);
 }
 
 Result get_system_memory_gb(const Args&, const Context&) {
-  auto gb = settings::get_system_memory_gb();
-  if (!gb) return std::unexpected(gb.error());
-  return *gb;
+  auto gb = TRY(settings::get_system_memory_gb());
+  return gb;
 }
 
 Result get_java_settings(const Args&, const Context&) {
@@ -66,29 +44,24 @@ Result get_java_settings(const Args&, const Context&) {
 }
 
 Result set_java_settings(const Args& args, const Context&) {
-  auto java = args.required<JavaSettings>("settings");
-  if (!java) return std::unexpected(java.error());
-  return nothing_or(settings::set_java_settings(*java));
+  auto java = TRY(args.required<JavaSettings>("settings"));
+  return nothing_or(settings::set_java_settings(java));
 }
 
 Result get_profile_java_settings(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  return json::to_document(settings::get_profile_java_settings(*id));
+  auto id = TRY(args.required<std::string>("id"));
+  return json::to_document(settings::get_profile_java_settings(id));
 }
 
 Result set_profile_java_settings(const Args& args, const Context&) {
-  auto id = args.required<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  auto java = args.required<JavaSettings>("settings");
-  if (!java) return std::unexpected(java.error());
-  return nothing_or(settings::set_profile_java_settings(*id, *java));
+  auto id = TRY(args.required<std::string>("id"));
+  auto java = TRY(args.required<JavaSettings>("settings"));
+  return nothing_or(settings::set_profile_java_settings(id, java));
 }
 
 Result get_launcher_cache_size(const Args&, const Context&) {
-  auto bytes = cache::get_launcher_cache_size();
-  if (!bytes) return std::unexpected(bytes.error());
-  return *bytes;
+  auto bytes = TRY(cache::get_launcher_cache_size());
+  return bytes;
 }
 
 Result clear_launcher_cache(const Args&, const Context&) {

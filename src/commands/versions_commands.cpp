@@ -1,5 +1,7 @@
 #include "commands/versions_commands.hpp"
 
+#include "commands/answer.hpp"
+#include "infra/try.hpp"
 #include "services/game/files.hpp"
 #include "services/game/integrity.hpp"
 #include "services/game/settings/store.hpp"
@@ -19,11 +21,6 @@ Result answer(std::expected<T, std::string> value) {
   return json::to_document(*value);
 }
 
-Result nothing_or(const std::expected<void, std::string>& done) {
-  if (!done) return std::unexpected(done.error());
-  return nullptr;
-}
-
 // The catalogue: one fresh client per command.
 
 Result fetch_all_versions(const Args&, const Context&) {
@@ -31,13 +28,10 @@ Result fetch_all_versions(const Args&, const Context&) {
 }
 
 Result fetch_versions_for_loader(const Args& args, const Context&) {
-  auto loader = args.required<std::string>("loader");
-  if (!loader) return std::unexpected(loader.error());
-  auto snapshots = args.required<bool>("showSnapshots");
-  if (!snapshots) return std::unexpected(snapshots.error());
-  auto alpha = args.required<bool>("showAlpha");
-  if (!alpha) return std::unexpected(alpha.error());
-  return answer(versions::fetch_versions_for_loader(Fetcher{}, *loader, *snapshots, *alpha));
+  auto loader = TRY(args.required<std::string>("loader"));
+  auto snapshots = TRY(args.required<bool>("showSnapshots"));
+  auto alpha = TRY(args.required<bool>("showAlpha"));
+  return answer(versions::fetch_versions_for_loader(Fetcher{}, loader, snapshots, alpha));
 }
 
 Result fetch_vanilla_releases(const Args&, const Context&) {
@@ -47,9 +41,8 @@ Result fetch_vanilla_releases(const Args&, const Context&) {
 // The loader-build commands that take one game version.
 template <auto Operation>
 Result for_game_version(const Args& args, const Context&) {
-  auto game = args.required<std::string>("gameVersion");
-  if (!game) return std::unexpected(game.error());
-  return answer(Operation(Fetcher{}, *game));
+  auto game = TRY(args.required<std::string>("gameVersion"));
+  return answer(Operation(Fetcher{}, game));
 }
 
 Result fetch_forge_versions(const Args&, const Context&) {
@@ -78,20 +71,16 @@ Result list_installed_versions(const Args&, const Context&) {
 }
 
 Result import_custom_version(const Args& args, const Context&) {
-  auto json_path = args.required<std::string>("jsonPath");
-  if (!json_path) return std::unexpected(json_path.error());
-  auto jar_path = args.optional<std::string>("jarPath");
-  if (!jar_path) return std::unexpected(jar_path.error());
-  return answer(versions::import_custom_version(*json_path, *jar_path));
+  auto json_path = TRY(args.required<std::string>("jsonPath"));
+  auto jar_path = TRY(args.optional<std::string>("jarPath"));
+  return answer(versions::import_custom_version(json_path, jar_path));
 }
 
 template <auto Operation>
 Result installed_profile_id(const Args& args, const Context&) {
-  auto game = args.required<std::string>("gameVersion");
-  if (!game) return std::unexpected(game.error());
-  auto loader = args.optional<std::string>("loaderVersion");
-  if (!loader) return std::unexpected(loader.error());
-  return answer(Operation(*game, *loader));
+  auto game = TRY(args.required<std::string>("gameVersion"));
+  auto loader = TRY(args.optional<std::string>("loaderVersion"));
+  return answer(Operation(game, loader));
 }
 
 Result list_installed_fabric_game_versions(const Args&, const Context&) {
@@ -105,31 +94,24 @@ Result list_installed_quilt_game_versions(const Args&, const Context&) {
 // Install details and removal.
 
 Result get_version_install_details(const Args& args, const Context&) {
-  auto loader = args.required<std::string>("loader");
-  if (!loader) return std::unexpected(loader.error());
-  auto item = args.required<std::string>("itemId");
-  if (!item) return std::unexpected(item.error());
-  return answer(version_remove::get_version_install_details(*loader, *item));
+  auto loader = TRY(args.required<std::string>("loader"));
+  auto item = TRY(args.required<std::string>("itemId"));
+  return answer(version_remove::get_version_install_details(loader, item));
 }
 
 Result delete_minecraft_installation(const Args& args, const Context&) {
-  auto loader = args.required<std::string>("loader");
-  if (!loader) return std::unexpected(loader.error());
-  auto item = args.required<std::string>("itemId");
-  if (!item) return std::unexpected(item.error());
-  auto scope = args.required<version_remove::VersionDeleteScope>("scope");
-  if (!scope) return std::unexpected(scope.error());
-  return nothing_or(version_remove::delete_minecraft_installation(*loader, *item, *scope));
+  auto loader = TRY(args.required<std::string>("loader"));
+  auto item = TRY(args.required<std::string>("itemId"));
+  auto scope = TRY(args.required<version_remove::VersionDeleteScope>("scope"));
+  return nothing_or(version_remove::delete_minecraft_installation(loader, item, scope));
 }
 
 // The version file check.
 
 Result check_version_files_integrity(const Args& args, const Context&) {
-  auto id = args.required<std::string>("versionId");
-  if (!id) return std::unexpected(id.error());
-  auto url = args.optional<std::string>("versionUrl");
-  if (!url) return std::unexpected(url.error());
-  return answer(services::game::integrity::check_version_files_integrity(Fetcher{}, *id, *url));
+  auto id = TRY(args.required<std::string>("versionId"));
+  auto url = TRY(args.optional<std::string>("versionUrl"));
+  return answer(services::game::integrity::check_version_files_integrity(Fetcher{}, id, url));
 }
 
 }  // namespace

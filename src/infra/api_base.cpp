@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/env.hpp"
-#include "app/env_files.hpp"
+#include "env/files.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 
@@ -11,8 +11,8 @@ namespace infra::api_base {
 namespace {
 
 std::optional<std::string> configured_base() {
-  auto value = app::env::get("PLATFORM_API_BASE_URL");
-  if (!value || !utf8::is_valid(*value)) value = app::env::get("VITE_API_BASE_URL");
+  auto value = env::get("PLATFORM_API_BASE_URL");
+  if (!value || !utf8::is_valid(*value)) value = env::get("VITE_API_BASE_URL");
   if (!value) return std::nullopt;
   std::string_view base = text::trim(*value);
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
@@ -23,7 +23,7 @@ std::optional<std::string> configured_base() {
 }  // namespace
 
 std::string platform_api_base() {
-  app::env::load_dotenv_files();
+  env::load_dotenv_files();
   return configured_base().value_or(std::string(DEFAULT_PLATFORM_API_BASE));
 }
 

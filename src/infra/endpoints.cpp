@@ -2,18 +2,40 @@
 
 #include <array>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 
 namespace infra::endpoints {
 namespace {
 
 constexpr std::array ALL{
-    MOJANG_META, PISTON_META,  MOJANG_RESOURCES, FABRIC_META, QUILT_META,   FABRIC_MAVEN,
-    QUILT_MAVEN, FORGE_FILES,  FORGE_MAVEN,      FORGE_MIRROR, NEOFORGE_MAVEN, MAVEN_MIRROR,
-    MS_LOGIN,    XBL,          XSTS,             MC_SERVICES, MC_SESSION,   MOJANG_API,
-    ELY_ACCOUNT, ELY_AUTH,     ELY_SKINS,        MODRINTH_API, AUTHLIB_META, AUTHLIB_MIRROR,
-    GITHUB_API,  OPTIFINE,     SKIN_RENDER,
+    MOJANG_META,
+    PISTON_META,
+    MOJANG_RESOURCES,
+    FABRIC_META,
+    QUILT_META,
+    FABRIC_MAVEN,
+    QUILT_MAVEN,
+    FORGE_FILES,
+    FORGE_MAVEN,
+    FORGE_MIRROR,
+    NEOFORGE_MAVEN,
+    MAVEN_MIRROR,
+    MS_LOGIN,
+    XBL,
+    XSTS,
+    MC_SERVICES,
+    MC_SESSION,
+    MOJANG_API,
+    ELY_ACCOUNT,
+    ELY_AUTH,
+    ELY_SKINS,
+    MODRINTH_API,
+    AUTHLIB_META,
+    AUTHLIB_MIRROR,
+    GITHUB_API,
+    OPTIFINE,
+    SKIN_RENDER,
 };
 
 }  // namespace
@@ -21,7 +43,7 @@ constexpr std::array ALL{
 std::span<const Endpoint> all() { return ALL; }
 
 std::string url(const Endpoint& endpoint) {
-  if (auto value = app::env::get(endpoint.variable)) {
+  if (auto value = env::get(endpoint.variable)) {
     std::string_view v = text::trim(*value);
     while (!v.empty() && v.back() == '/') v.remove_suffix(1);
     if (!v.empty()) return std::string(v);

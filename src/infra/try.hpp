@@ -8,11 +8,11 @@
 #include <utility>
 
 // A GNU statement expression: yields the value of `expr` or returns its error from the caller.
-#define TRY(expr)                                                            \
-  ({                                                                         \
-    auto&& try_result_ = (expr);                                             \
+#define TRY(expr)                                                             \
+  ({                                                                          \
+    auto&& try_result_ = (expr);                                              \
     if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
-    std::move(try_result_).value();                                          \
+    std::move(try_result_).value();                                           \
   })
 
 namespace infra {
@@ -23,5 +23,10 @@ std::expected<T, std::string> step(std::string_view what, std::expected<T, std::
   if (!result) return std::unexpected(std::string(what) + ": " + result.error());
   return result;
 }
+
+// Says at the call site that a failure is deliberately not acted on (the reason goes beside it),
+// where a bare (void) would hide whether anyone thought about it.
+template <class T>
+void ignore_failure(const std::expected<T, std::string>&) {}
 
 }  // namespace infra

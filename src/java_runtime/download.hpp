@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "infra/http.hpp"
-#include "services/game/runtime/downloads/retry.hpp"
+#include "infra/retry.hpp"
 
 namespace java_runtime {
 
-using services::game::runtime::downloads::Sleeper;
+using infra::retry::Sleeper;
 
 inline constexpr unsigned DOWNLOAD_ATTEMPTS = 6;
 
@@ -35,6 +35,6 @@ struct RuntimeFileDownload {
 // Nothing, or the message of the last failed attempt.
 std::expected<void, std::string> download_java_file(
     const infra::http::Client& client, const RuntimeFileDownload& file,
-    const Sleeper& sleep = services::game::runtime::downloads::real_sleep);
+    const Sleeper& sleep = infra::retry::real_sleep);
 
 }  // namespace java_runtime

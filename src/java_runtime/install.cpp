@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "infra/try.hpp"
 #include "java_runtime/client.hpp"
 #include "java_runtime/file_check.hpp"
 #include "java_runtime/install_lock.hpp"
@@ -56,7 +57,7 @@ std::expected<void, std::string> install_entry(const infra::http::Client& client
         download_java_file(client, {rel, raw.url, *target, raw.sha1, raw.size}, sleep);
     if (!downloaded) return std::unexpected(downloaded.error());
   }
-  if (entry.executable) (void)set_executable(*target, Execute::on);
+  if (entry.executable) infra::ignore_failure(set_executable(*target, Execute::on));
   return {};
 }
 
@@ -136,9 +137,10 @@ std::expected<fs::path, std::string> replace_runtime(const fs::path& folder,
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> resolve_existing(std::string_view component,
+std::expected<std::optional<std::string>, std::string> resolve_existing(const fs::path& game_root,
+                                                                        std::string_view component,
                                                                         std::uint8_t major) {
-  auto folder = runtime_dir(component, major);
+  auto folder = runtime_dir(game_root, component, major);
   if (!folder) return std::unexpected(folder.error());
   const fs::path marker = *folder / INSTALL_MARKER;
   if (!is_plain_file(marker)) return std::nullopt;
@@ -150,10 +152,11 @@ std::expected<std::optional<std::string>, std::string> resolve_existing(std::str
   return std::nullopt;
 }
 
-std::expected<std::string, std::string> ensure_java_runtime_inner(std::string_view component,
+std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path& game_root,
+                                                                  std::string_view component,
                                                                   std::uint8_t major, Force force,
                                                                   const Sleeper& sleep) {
-  auto folder = runtime_dir(component, major);
+  auto folder = runtime_dir(game_root, component, major);
   if (!folder) return std::unexpected(folder.error());
 
   std::expected<fs::path, std::string> java;
@@ -162,7 +165,7 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(std::string_vi
         std::string(component) + ")");
     java = replace_runtime(*folder, component, major, sleep);
   } else {
-    auto existing = resolve_existing(component, major);
+    auto existing = resolve_existing(game_root, component, major);
     if (!existing) return std::unexpected(existing.error());
     if (*existing) {
       log("Найден готовый Java " + std::to_string(major) + ": " + **existing);
@@ -175,10 +178,11 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(std::string_vi
   return java->string();
 }
 
-std::expected<std::string, std::string> ensure_java_runtime(std::string_view component,
+std::expected<std::string, std::string> ensure_java_runtime(const fs::path& game_root,
+                                                            std::string_view component,
                                                             std::uint8_t major) {
   InstallLockGuard hold(JAVA_INSTALL_LOCK);
-  return ensure_java_runtime_inner(component, major, Force::no);
+  return ensure_java_runtime_inner(game_root, component, major, Force::no);
 }
 
 }  // namespace java_runtime

@@ -14,19 +14,21 @@ namespace java_runtime {
 
 enum class Force : bool { no, yes };
 
-// Takes JAVA_INSTALL_LOCK for the whole call; reuses a complete install without any request.
-std::expected<std::string, std::string> ensure_java_runtime(std::string_view component,
+// `game_root` is the root the settings name. Takes JAVA_INSTALL_LOCK for the whole call; reuses a
+// complete install without any request.
+std::expected<std::string, std::string> ensure_java_runtime(const std::filesystem::path& game_root,
+                                                            std::string_view component,
                                                             std::uint8_t major);
 
 // The same without taking the lock: its callers hold it. With Force::yes an existing runtime is
 // replaced: the new one is downloaded into a staging folder beside it and swapped in only once
 // it is complete, so a failed reinstall keeps the old one.
 std::expected<std::string, std::string> ensure_java_runtime_inner(
-    std::string_view component, std::uint8_t major, Force force,
-    const Sleeper& sleep = services::game::runtime::downloads::real_sleep);
+    const std::filesystem::path& game_root, std::string_view component, std::uint8_t major,
+    Force force, const Sleeper& sleep = infra::retry::real_sleep);
 
 // The java path of a complete install; none (and a stale marker removed) otherwise.
-std::expected<std::optional<std::string>, std::string> resolve_existing(std::string_view component,
-                                                                        std::uint8_t major);
+std::expected<std::optional<std::string>, std::string> resolve_existing(
+    const std::filesystem::path& game_root, std::string_view component, std::uint8_t major);
 
 }  // namespace java_runtime

@@ -15,12 +15,11 @@ namespace fs = std::filesystem;
 
 // Calls `each` with every runtime folder of the runtimes folder and its parsed name.
 std::expected<void, std::string> for_each_runtime_folder(
-    const std::function<void(const fs::path&, RuntimeSpec)>& each) {
-  auto root = runtimes_root();
-  if (!root) return std::unexpected(root.error());
-  if (!is_folder(*root)) return {};
+    const fs::path& game_root, const std::function<void(const fs::path&, RuntimeSpec)>& each) {
+  const fs::path root = runtimes_root(game_root);
+  if (!is_folder(root)) return {};
   std::error_code ec;
-  fs::directory_iterator it(*root, ec);
+  fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected(ec.message());
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) return std::unexpected(ec.message());
@@ -36,9 +35,10 @@ std::expected<void, std::string> for_each_runtime_folder(
 
 }  // namespace
 
-std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> list_installed_runtimes() {
+std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> list_installed_runtimes(
+    const fs::path& game_root) {
   std::vector<std::pair<std::uint8_t, models::java::JavaRuntimeInfo>> found;
-  auto listed = for_each_runtime_folder([&](const fs::path& folder, RuntimeSpec spec) {
+  auto listed = for_each_runtime_folder(game_root, [&](const fs::path& folder, RuntimeSpec spec) {
     if (!is_complete_install(folder, spec.major)) return;
     found.push_back({spec.major,
                      {infra::utf8::to_lossy(java_bin_path(folder).string()),
@@ -51,10 +51,11 @@ std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> list_inst
   return out;
 }
 
-std::expected<std::vector<RuntimeSpec>, std::string> list_local_runtime_specs() {
+std::expected<std::vector<RuntimeSpec>, std::string> list_local_runtime_specs(
+    const fs::path& game_root) {
   std::vector<RuntimeSpec> specs;
   auto listed = for_each_runtime_folder(
-      [&](const fs::path&, RuntimeSpec spec) { specs.push_back(std::move(spec)); });
+      game_root, [&](const fs::path&, RuntimeSpec spec) { specs.push_back(std::move(spec)); });
   if (!listed) return std::unexpected(listed.error());
   std::ranges::stable_sort(specs, [](const RuntimeSpec& a, const RuntimeSpec& b) {
     if (a.major != b.major) return a.major > b.major;

@@ -10,9 +10,10 @@ namespace java_runtime {
 namespace {
 
 std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
+    const std::filesystem::path& game_root,
     const std::optional<std::vector<std::uint8_t>>& majors) {
   if (!majors) {
-    auto local = list_local_runtime_specs();
+    auto local = list_local_runtime_specs(game_root);
     if (!local) return std::unexpected(local.error());
     if (!local->empty()) return local;
     log("Локальных runtime нет — устанавливаем стандартный набор");
@@ -27,15 +28,16 @@ std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
 }  // namespace
 
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
+    const std::filesystem::path& game_root,
     const std::optional<std::vector<std::uint8_t>>& majors) {
   InstallLockGuard hold(JAVA_INSTALL_LOCK);
-  auto specs = chosen_specs(majors);
+  auto specs = chosen_specs(game_root, majors);
   if (!specs) return std::unexpected(specs.error());
   for (const RuntimeSpec& spec : *specs) {
-    auto installed = ensure_java_runtime_inner(spec.component, spec.major, Force::yes);
+    auto installed = ensure_java_runtime_inner(game_root, spec.component, spec.major, Force::yes);
     if (!installed) return std::unexpected(installed.error());
   }
-  return list_installed_runtimes();
+  return list_installed_runtimes(game_root);
 }
 
 }  // namespace java_runtime

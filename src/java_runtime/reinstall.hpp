@@ -3,6 +3,7 @@
 // default set when there is none.
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,6 @@ namespace java_runtime {
 // Holds JAVA_INSTALL_LOCK throughout. Answers the installed runtimes afterwards; the first
 // failing install ends it with that install's message.
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
-    const std::optional<std::vector<std::uint8_t>>& majors);
+    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors);
 
 }  // namespace java_runtime

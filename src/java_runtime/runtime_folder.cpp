@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "app/path_component.hpp"
-#include "app/paths.hpp"
 
 namespace java_runtime {
 namespace {
@@ -36,22 +35,17 @@ bool path_exists(const fs::path& path) {
   return !ec && fs::exists(status);
 }
 
-std::expected<fs::path, std::string> runtimes_root() {
-  auto root = app::paths::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  return *root / "runtimes";
-}
+fs::path runtimes_root(const fs::path& game_root) { return game_root / "runtimes"; }
 
 std::string runtime_dir_name(std::string_view component, std::uint8_t major) {
   return std::string(component) + "-java" + std::to_string(major);
 }
 
-std::expected<fs::path, std::string> runtime_dir(std::string_view component, std::uint8_t major) {
-  auto root = runtimes_root();
-  if (!root) return std::unexpected(root.error());
+std::expected<fs::path, std::string> runtime_dir(const fs::path& game_root,
+                                                 std::string_view component, std::uint8_t major) {
   if (auto valid = app::paths::validate_path_component(component); !valid)
     return std::unexpected(valid.error());
-  return *root / runtime_dir_name(component, major);
+  return runtimes_root(game_root) / runtime_dir_name(component, major);
 }
 
 std::optional<RuntimeSpec> parse_runtime_dir_name(std::string_view name) {

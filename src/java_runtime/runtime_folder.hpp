@@ -16,16 +16,16 @@ namespace java_runtime {
 // Written, with the content "ok", only after a full install whose Java home passed readiness.
 inline constexpr std::string_view INSTALL_MARKER = ".install-complete";
 
-// game root / "runtimes"; the game root is read from the settings on every call.
-std::expected<std::filesystem::path, std::string> runtimes_root();
+// game root / "runtimes"; callers resolve the game root from the settings.
+std::filesystem::path runtimes_root(const std::filesystem::path& game_root);
 
 // "{component}-java{major}".
 std::string runtime_dir_name(std::string_view component, std::uint8_t major);
 
 // runtimes_root / runtime_dir_name. The component comes from version JSONs, so one that is not
 // a plain folder name is refused.
-std::expected<std::filesystem::path, std::string> runtime_dir(std::string_view component,
-                                                              std::uint8_t major);
+std::expected<std::filesystem::path, std::string> runtime_dir(
+    const std::filesystem::path& game_root, std::string_view component, std::uint8_t major);
 
 // Split at the last "-java": a non-empty component and a major of 0 to 255 (one "+" allowed).
 std::optional<RuntimeSpec> parse_runtime_dir_name(std::string_view name);

@@ -56,8 +56,8 @@ FileCounts verify_runtime_files(const fs::path& runtime_folder,
 }
 
 std::expected<models::java::JavaIntegrityCheckResult, std::string> verify_installed_java_runtimes(
-    const std::optional<std::vector<std::uint8_t>>& majors) {
-  auto specs = list_local_runtime_specs();
+    const fs::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors) {
+  auto specs = list_local_runtime_specs(game_root);
   if (!specs) return std::unexpected(specs.error());
   if (majors) *specs = filter_specs_by_majors(*specs, *majors);
 
@@ -65,7 +65,7 @@ std::expected<models::java::JavaIntegrityCheckResult, std::string> verify_instal
   if (!specs->empty()) {
     const infra::http::Client client = http_client();
     for (const RuntimeSpec& spec : *specs) {
-      auto folder = runtime_dir(spec.component, spec.major);
+      auto folder = runtime_dir(game_root, spec.component, spec.major);
       if (!folder) return std::unexpected(folder.error());
       if (!is_folder(*folder)) continue;
       log("Проверка файлов Java " + std::to_string(spec.major) + " (" + spec.component + ")");

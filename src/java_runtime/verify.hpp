@@ -27,6 +27,6 @@ FileCounts verify_runtime_files(const std::filesystem::path& runtime_folder,
 // Every local runtime folder (those of `majors` when given) against its manifest, plus one
 // corrupted file for each whose Java home is not ready. Holds no lock and writes nothing.
 std::expected<models::java::JavaIntegrityCheckResult, std::string> verify_installed_java_runtimes(
-    const std::optional<std::vector<std::uint8_t>>& majors);
+    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors);
 
 }  // namespace java_runtime

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "app/mrpack_open.hpp"
-#include "app/paths.hpp"
 #include "app/profile_launch.hpp"
-#include "infra/autostart.hpp"
-#include "infra/tray.hpp"
-#include "infra/window_icon.hpp"
+#include "lifecycle/autostart.hpp"
+#include "lifecycle/tray.hpp"
+#include "lifecycle/window_icon.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
 namespace lifecycle {
@@ -17,14 +17,27 @@ void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
               const Hooks& hooks) {
   app::mrpack_open::stash_argv_mrpack_if_any(mrpack, argv);
   app::profile_launch::stash_argv_profile_launch_if_any(profile, argv);
-  if (auto layout = app::paths::ensure_game_data_layout(); !layout)
+  if (auto layout = services::game::settings::ensure_game_data_layout(); !layout)
     std::fprintf(stderr, "[Quarnel] game data migration: %s\n", layout.error().c_str());
-  infra::window_icon::apply_launcher_icon_to_main_window(app);
-  if (auto tray = infra::tray::setup_tray(app); !tray)
+  lifecycle::window_icon::apply_launcher_icon_to_main_window(app);
+  if (auto tray = lifecycle::tray::setup_tray(app); !tray)
     std::fprintf(stderr, "[Quarnel] tray setup failed: %s\n", tray.error().c_str());
   const auto settings = services::game::settings::load_settings_from_disk();
-  infra::autostart::sync_autostart_from_settings(app, settings.autostart_enabled);
+  lifecycle::autostart::sync_autostart_from_settings(app, settings.autostart_enabled);
   if (hooks.ensure_example_theme) hooks.ensure_example_theme();
+}
+
+services::game::settings::DesktopSync desktop_sync(shell::AppHandle& app) {
+  return {
+      .sync_tray =
+          [&app](bool visible, const std::string& language) {
+            lifecycle::tray::sync_tray_from_settings(app, visible, language);
+          },
+      .sync_autostart =
+          [&app](bool enabled) {
+            lifecycle::autostart::sync_autostart_from_settings(app, enabled);
+          },
+  };
 }
 
 }  // namespace lifecycle

@@ -5,6 +5,7 @@
 
 #include "app/pending_slot.hpp"
 #include "lifecycle/hooks.hpp"
+#include "services/game/settings/change.hpp"
 #include "shell/app_handle.hpp"
 
 namespace lifecycle {
@@ -15,5 +16,8 @@ namespace lifecycle {
 void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
               app::PendingProfileLaunch& profile, std::span<const std::string> argv,
               const Hooks& hooks);
+
+// The tray and the login item following saved settings, for the command context.
+services::game::settings::DesktopSync desktop_sync(shell::AppHandle& app);
 
 }  // namespace lifecycle

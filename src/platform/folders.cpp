@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 
 namespace platform {
 namespace {
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 // An XDG base folder: the variable when it holds an absolute path, else $HOME/<fallback>.
 std::optional<fs::path> xdg_base(const char* variable, const char* fallback) {
-  if (auto v = app::env::get(variable); v && !v->empty() && fs::path(*v).is_absolute())
+  if (auto v = env::get(variable); v && !v->empty() && fs::path(*v).is_absolute())
     return fs::path(*v);
   auto home = home_dir();
   if (!home) return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallbac
 }  // namespace
 
 std::optional<fs::path> home_dir() {
-  auto home = app::env::get("HOME");
+  auto home = env::get("HOME");
   if (!home || home->empty()) return std::nullopt;
   return fs::path(*home);
 }

@@ -4,6 +4,7 @@
 
 #include "app/paths.hpp"
 #include "infra/text.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "shell/embedded_assets.hpp"
 
 namespace shell::asset_scope {
@@ -28,7 +29,8 @@ bool is_below(const fs::path& file, const std::optional<fs::path>& root) {
 Roots current_roots() {
   Roots roots;
   if (auto data = app::paths::launcher_data_dir()) roots.data_dir = *data;
-  if (auto instances = app::paths::instances_root_dir()) roots.instances_dir = *instances;
+  if (auto instances = services::game::settings::instances_root_dir())
+    roots.instances_dir = *instances;
   return roots;
 }
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "platform/folders.hpp"
 
 namespace shell::single_instance {
@@ -121,8 +121,7 @@ std::expected<HandOver, std::string> decode(std::string_view in) {
 
 std::expected<fs::path, std::string> socket_path(std::string_view identifier) {
   const std::string name = std::string(identifier) + ".sock";
-  if (auto runtime = app::env::get("XDG_RUNTIME_DIR");
-      runtime && fs::path(*runtime).is_absolute()) {
+  if (auto runtime = env::get("XDG_RUNTIME_DIR"); runtime && fs::path(*runtime).is_absolute()) {
     std::error_code ec;
     if (fs::is_directory(*runtime, ec)) return fs::path(*runtime) / name;
   }

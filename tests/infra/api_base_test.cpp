@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ class ApiBase : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    app::env::reset_for_tests();
+    env::reset_for_tests();
     unsetenv("PLATFORM_API_BASE_URL");
     unsetenv("VITE_API_BASE_URL");
   }

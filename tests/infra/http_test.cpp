@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 
@@ -200,8 +200,8 @@ TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {
   ASSERT_EQ(chdir((dir / "deeper").c_str()), 0);
   setenv("QUARNEL_HTTP_TEST_SET", "from-environment", 1);
   (void)infra::http::http_client();
-  EXPECT_EQ(app::env::get("QUARNEL_HTTP_TEST_NEW"), "from-file");
-  EXPECT_EQ(app::env::get("QUARNEL_HTTP_TEST_SET"), "from-environment");
+  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_NEW"), "from-file");
+  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_SET"), "from-environment");
 }
 
 }  // namespace

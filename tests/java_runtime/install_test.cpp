@@ -25,7 +25,7 @@ class RuntimeInstall : public ::testing::Test {
   std::expected<std::string, std::string> install(std::string_view component, std::uint8_t major,
                                                   Force force = Force::no) {
     testing::internal::CaptureStderr();
-    auto r = ensure_java_runtime_inner(component, major, force, no_wait);
+    auto r = ensure_java_runtime_inner(service.game_root(), component, major, force, no_wait);
     log = testing::internal::GetCapturedStderr();
     return r;
   }
@@ -104,7 +104,7 @@ TEST_F(RuntimeInstall, AStaleMarkerIsDroppedAndTheRuntimeInstalledAgain) {
   const fs::path folder = service.folder("java-runtime-delta-java21");
   fakes::write_file(folder / "lib/jvm.cfg", "");
 
-  auto existing = resolve_existing("java-runtime-delta", 21);
+  auto existing = resolve_existing(service.game_root(), "java-runtime-delta", 21);
   ASSERT_TRUE(existing);
   EXPECT_EQ(*existing, std::nullopt);
   EXPECT_FALSE(fs::exists(folder / INSTALL_MARKER));
@@ -192,9 +192,9 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
 
   std::expected<std::string, std::string> first, second;
   testing::internal::CaptureStderr();
-  std::thread a([&] { first = ensure_java_runtime("jre-legacy", 8); });
+  std::thread a([&] { first = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
   ASSERT_TRUE(service.server.wait_for_in_flight(1, std::chrono::seconds(30)));
-  std::thread b([&] { second = ensure_java_runtime("jre-legacy", 8); });
+  std::thread b([&] { second = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
   a.join();
   b.join();
   const std::string log = testing::internal::GetCapturedStderr();

@@ -38,7 +38,7 @@ class RuntimeMaintenance : public ::testing::Test {
 };
 
 TEST_F(RuntimeMaintenance, ListingShowsCompleteInstallsHighestFirst) {
-  auto none = list_installed_runtimes();
+  auto none = list_installed_runtimes(service.game_root());
   ASSERT_TRUE(none) << none.error();
   EXPECT_TRUE(none->empty());
 
@@ -50,7 +50,7 @@ TEST_F(RuntimeMaintenance, ListingShowsCompleteInstallsHighestFirst) {
   fs::create_directories(service.folder("not-a-runtime"));
   fakes::write_file(service.runtimes() / "file-java9", "");
 
-  auto listed = list_installed_runtimes();
+  auto listed = list_installed_runtimes(service.game_root());
   ASSERT_TRUE(listed) << listed.error();
   EXPECT_EQ(versions_of(*listed), (std::vector<std::string>{"Java 21", "Java 17", "Java 8"}));
   EXPECT_EQ(Json::parse(::json::to_document(*listed).dump())[0],
@@ -58,7 +58,7 @@ TEST_F(RuntimeMaintenance, ListingShowsCompleteInstallsHighestFirst) {
                   {"version", "Java 21"},
                   {"source", "Mojang runtime"}}));
 
-  auto local = list_local_runtime_specs();
+  auto local = list_local_runtime_specs(service.game_root());
   ASSERT_TRUE(local) << local.error();
   EXPECT_EQ(
       *local,
@@ -67,14 +67,15 @@ TEST_F(RuntimeMaintenance, ListingShowsCompleteInstallsHighestFirst) {
 }
 
 TEST_F(RuntimeMaintenance, VerifyWithNothingToCheckMakesNoRequest) {
-  auto nothing = verify_installed_java_runtimes(std::nullopt);
+  auto nothing = verify_installed_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_TRUE(nothing) << nothing.error();
   EXPECT_EQ(
       ::json::write_compact(*nothing),
       R"({"is_ok":true,"checked_files":0,"missing_files":0,"corrupted_files":0,"runtimes_checked":0})");
 
   make_complete(service.folder("jre-legacy-java8"), 8);
-  auto none_chosen = verify_installed_java_runtimes(Majors{std::vector<std::uint8_t>{}});
+  auto none_chosen =
+      verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
   ASSERT_TRUE(none_chosen) << none_chosen.error();
   EXPECT_TRUE(none_chosen->is_ok);
   EXPECT_EQ(none_chosen->runtimes_checked, 0u);
@@ -95,7 +96,7 @@ TEST_F(RuntimeMaintenance, VerifyCountsMissingAndCorruptedFiles) {
                    {"bin/link", {{"type", "link"}, {"target", "java"}}},
                    {"../outside", {{"type", "directory"}}}});
 
-  auto r = verify_installed_java_runtimes(std::nullopt);
+  auto r = verify_installed_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_TRUE(r) << r.error();
   EXPECT_FALSE(r->is_ok);
   EXPECT_EQ(r->checked_files, 5u);
@@ -115,7 +116,8 @@ TEST_F(RuntimeMaintenance, VerifyAddsOneForAHomeThatIsNotReady) {
   fakes::write_file(folder / "lib/jvm.cfg", "cfg");
   fakes::write_file(service.folder("jre-legacy-java8") / "x", "");  // filtered out below
 
-  auto r = verify_installed_java_runtimes(Majors{std::vector<std::uint8_t>{21}});
+  auto r =
+      verify_installed_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(
       ::json::write_compact(*r),
@@ -125,22 +127,24 @@ TEST_F(RuntimeMaintenance, VerifyAddsOneForAHomeThatIsNotReady) {
 TEST_F(RuntimeMaintenance, VerifyStopsAtAManifestFailure) {
   fs::create_directories(service.folder("jre-legacy-java8"));
   service.serve_index();  // an index without any platform
-  auto r = verify_installed_java_runtimes(std::nullopt);
+  auto r = verify_installed_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Java не найдена для linux/jre-legacy");
 }
 
 TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
-  auto unknown = reinstall_java_runtimes(Majors{std::vector<std::uint8_t>{16}});
+  auto unknown =
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{16}});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "Неизвестные версии Java");
-  auto empty = reinstall_java_runtimes(Majors{std::vector<std::uint8_t>{}});
+  auto empty = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), "Не выбрана ни одна версия Java");
   EXPECT_EQ(service.requests(), 0u);
 
   service.publish("java-runtime-delta", ready_runtime_files(21));
-  auto only_21 = reinstall_java_runtimes(Majors{std::vector<std::uint8_t>{21, 16}});
+  auto only_21 =
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21, 16}});
   ASSERT_TRUE(only_21) << only_21.error();
   EXPECT_EQ(versions_of(*only_21), std::vector<std::string>{"Java 21"});
 }
@@ -148,7 +152,7 @@ TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
 TEST_F(RuntimeMaintenance, ReinstallWithoutRuntimesInstallsTheDefaultSet) {
   for (const KnownRuntime& k : KNOWN_RUNTIMES)
     service.publish(std::string(k.component), ready_runtime_files(k.major));
-  auto all = reinstall_java_runtimes(std::nullopt);
+  auto all = reinstall_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_TRUE(all) << all.error();
   EXPECT_EQ(versions_of(*all),
             (std::vector<std::string>{"Java 25", "Java 21", "Java 17", "Java 8"}));
@@ -169,7 +173,7 @@ TEST_F(RuntimeMaintenance, ReinstallOfLocalRuntimesStopsAtTheFirstFailure) {
   service.publish("java-runtime-delta", ready_runtime_files(21));
   service.publish("jre-legacy", ready_runtime_files(8));
 
-  auto r = reinstall_java_runtimes(std::nullopt);
+  auto r = reinstall_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Java не найдена для linux/mystery");
   // 30 comes first and fails: the later ones are not touched, and the failing one is kept.
@@ -178,7 +182,7 @@ TEST_F(RuntimeMaintenance, ReinstallOfLocalRuntimesStopsAtTheFirstFailure) {
   EXPECT_EQ(service.server.count("GET", "/manifests/java-runtime-delta.json"), 0u);
 
   fs::remove_all(service.folder("mystery-java30"));
-  auto ok = reinstall_java_runtimes(std::nullopt);
+  auto ok = reinstall_java_runtimes(service.game_root(), std::nullopt);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(versions_of(*ok), (std::vector<std::string>{"Java 21", "Java 8"}));
   EXPECT_FALSE(fs::exists(service.folder("java-runtime-delta-java21") / "old-only"));

@@ -36,11 +36,11 @@ TEST(RuntimeDirName, ParsesAtTheLastJavaSuffix) {
 
 TEST(RuntimeDir, LivesUnderTheGameRootAndRefusesPathLikeComponents) {
   fakes::IsolatedHome home;
-  EXPECT_EQ(runtime_dir("jre-legacy", 8),
+  EXPECT_EQ(runtime_dir(home.launcher_dir() / "game", "jre-legacy", 8),
             home.launcher_dir() / "game" / "runtimes" / "jre-legacy-java8");
   for (const char* bad : {"../evil", "a/b", "", ".."}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(runtime_dir(bad, 8));
+    EXPECT_FALSE(runtime_dir(home.launcher_dir() / "game", bad, 8));
   }
 }
 

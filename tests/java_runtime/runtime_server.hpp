@@ -81,7 +81,8 @@ class RuntimeService {
   fakes::FakeServer server;
   nlohmann::json index = nlohmann::json::object();
 
-  std::filesystem::path runtimes() const { return home.launcher_dir() / "game" / "runtimes"; }
+  std::filesystem::path game_root() const { return home.launcher_dir() / "game"; }
+  std::filesystem::path runtimes() const { return game_root() / "runtimes"; }
   std::filesystem::path folder(const std::string& name) const { return runtimes() / name; }
 };
 

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "app/paths.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha1.hpp"
 #include "platform/run_program.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(QuarnelInvokeInstall, InstallsAVersionIntoAnIsolatedHome) {
   EXPECT_TRUE(run->status.success()) << run->standard_error;
   EXPECT_EQ(run->standard_output, "null\n");
 
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   ASSERT_TRUE(root.has_value());
   ASSERT_TRUE(root->string().starts_with(home.path().string())) << *root;
   EXPECT_EQ(fakes::read_file(*root / "1.0.jar"), "client");

@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/env_files.hpp"
 #include "app/pending_slot.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "env/files.hpp"
 #include "headless_app_handle.hpp"
 #include "infra/worker_pool.hpp"
 #include "invoke_options.hpp"
+#include "lifecycle/setup.hpp"
 #include "services/game/runtime/env.hpp"
 
 namespace {
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
   if (!options) finish(1, options.error());
 
   // The same environment as the program's start-up.
-  app::env::load_entry_env();
-  app::env::load_dotenv_files();
+  env::load_entry_env();
+  env::load_dotenv_files();
   services::game::runtime::env::load_project_env_for_runtime();
 
   HeadlessAppHandle::Deadline deadline;
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
   auto* pool = new infra::WorkerPool();
   auto* table = new commands::CommandTable(commands::build_command_table());
   auto* dispatcher = new commands::Dispatcher(
-      *table, commands::Context{*app, *pending_mrpack, *pending_profile}, *pool);
+      *table,
+      commands::Context{*app, *pending_mrpack, *pending_profile, lifecycle::desktop_sync(*app)},
+      *pool);
   auto* box = new AnswerBox();
 
   // A thread of its own plays the program's main thread, so the time-out bounds a synchronous

@@ -3,13 +3,12 @@
 // like the game's own standard output.
 #include <string_view>
 
-#include "shell/app_handle.hpp"
+#include "app/event_sink.hpp"
 
 namespace services::game::console {
 
 // Sends "game-console-line" {line, source} to every window; the line is not filtered. A window
 // that cannot take the event is skipped: the work that logs (or drains the game's pipes) goes on.
-void log_to_console(shell::AppHandle& app, std::string_view line,
-                    std::string_view source = "stdout");
+void log_to_console(app::EventSink& app, std::string_view line, std::string_view source = "stdout");
 
 }  // namespace services::game::console

@@ -1,12 +1,12 @@
 #include "services/game/files.hpp"
 
-#include "app/paths.hpp"
 #include "infra/utf8.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::files {
 
 std::expected<std::string, std::string> get_game_root_dir() {
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
   std::string text = root->string();
   if (!infra::utf8::is_valid(text))

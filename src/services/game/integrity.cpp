@@ -10,6 +10,7 @@
 #include "services/game/integrity/description.hpp"
 #include "services/game/integrity/file_checks.hpp"
 #include "services/game/library_rules.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::integrity {
@@ -52,11 +53,11 @@ std::expected<VersionIntegrityCheckResult, std::string> check_version_files_inte
     const std::optional<std::string>& version_url) {
   if (auto valid = app::paths::validate_path_component(version_id); !valid)
     return std::unexpected(valid.error());
-  auto game_root = app::paths::game_root_dir();
+  auto game_root = services::game::settings::game_root_dir();
   if (!game_root) return std::unexpected(game_root.error());
-  auto libraries = app::paths::libraries_dir();
+  auto libraries = services::game::settings::libraries_dir();
   if (!libraries) return std::unexpected(libraries.error());
-  auto versions_dir = app::paths::versions_dir();
+  auto versions_dir = services::game::settings::versions_dir();
   if (!versions_dir) return std::unexpected(versions_dir.error());
 
   const std::string id(version_id);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "models/events.hpp"
 #include "services/game/profiles/consolidate.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/instance_meta.hpp"
 #include "services/importers/resolve.hpp"
@@ -43,7 +43,7 @@ bool is_top_level_config(std::string_view name) {
 // True when `folder` holds this launcher's instances folder (or is it): copying from there
 // would copy the new instance into itself until the disk is full.
 bool holds_instances_root(const fs::path& folder) {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   if (!root) return false;
   std::error_code ec;
   const fs::path source = fs::canonical(folder, ec);
@@ -123,7 +123,7 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
                                          .loader_version = meta.loader_version,
                                          .icon_source_path = request.icon_path,
                                          .initial_settings = std::nullopt}));
-  const fs::path folder = TRY(app::paths::instance_dir(created.id));
+  const fs::path folder = TRY(services::game::settings::instance_dir(created.id));
 
   if (auto done = copy_and_lay_out(events, source, folder, game_version); !done) {
     if (!profiles::delete_profile(created.id)) {

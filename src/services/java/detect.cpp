@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "platform/run_program.hpp"
@@ -75,7 +75,7 @@ std::optional<std::uint8_t> detect_java_major_version(std::string_view path,
 
 std::vector<JavaRuntimeInfo> detect_java_runtimes() {
   std::vector<JavaRuntimeInfo> found;
-  if (auto home = app::env::get("JAVA_HOME"); home && infra::utf8::is_valid(*home)) {
+  if (auto home = env::get("JAVA_HOME"); home && infra::utf8::is_valid(*home)) {
     const fs::path java = fs::path(*home) / "bin" / "java";
     std::error_code ec;
     const fs::file_status status = fs::status(java, ec);

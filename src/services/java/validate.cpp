@@ -3,7 +3,7 @@
 #include "infra/utf8.hpp"
 #include "infra/words.hpp"
 #include "platform/run_program.hpp"
-#include "services/game/runtime/jvm/memory.hpp"
+#include "services/java/memory.hpp"
 
 namespace services::java::validate {
 namespace {
@@ -20,7 +20,7 @@ bool is_experimental(std::string_view token) {
 
 bool is_huge_heap(std::string_view token) {
   if (!token.starts_with("-Xmx")) return false;
-  const auto mb = services::game::runtime::jvm::parse_memory_spec_to_mb(token.substr(4));
+  const auto mb = services::java::memory::parse_memory_spec_to_mb(token.substr(4));
   return mb && *mb > 65536;
 }
 

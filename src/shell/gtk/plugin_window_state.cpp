@@ -1,3 +1,4 @@
+#include "infra/try.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
 #include "shell/window_state.hpp"
@@ -48,7 +49,7 @@ void restore(WebviewWindow& w) {
 Plugin window_state() {
   return {"window-state", [](Application& app) {
             app.add_window_created_hook([](WebviewWindow& w) { restore(w); });
-            app.add_exit_hook([&app] { (void)save_all(app); });
+            app.add_exit_hook([&app] { infra::ignore_failure(save_all(app)); });
             auto& r = app.router();
             r.add_plugin("plugin:window-state|filename", [](PluginCall, Reply reply) {
               reply(json::Document(std::string(window_state::FILE_NAME)));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 
 namespace {
 
@@ -196,8 +196,8 @@ TEST(LibraryRules, CompareVersionLike) {
 }
 
 TEST(LibraryRules, FabricIntermediaryAddedOnce) {
-  app::env::reset_for_tests();
-  app::env::set("QUARNEL_FABRIC_MAVEN_URL", "http://127.0.0.1:9/maven/", app::env::Override::yes);
+  env::reset_for_tests();
+  env::set("QUARNEL_FABRIC_MAVEN_URL", "http://127.0.0.1:9/maven/", env::Override::yes);
   std::vector<Library> libraries{named("net.fabricmc:fabric-loader:0.15.11"),
                                  named("net.fabricmc:intermediary:1.20")};
   ensure_fabric_intermediary_library(libraries, "1.20.1");
@@ -214,7 +214,7 @@ TEST(LibraryRules, FabricIntermediaryAddedOnce) {
                 "net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar",
                 "http://127.0.0.1:9/maven/net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar",
                 std::nullopt, 0}));
-  app::env::reset_for_tests();
+  env::reset_for_tests();
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "infra/debug_form.hpp"
+#include "services/game/arguments/dump.hpp"
 #include "services/game/arguments/game_lists.hpp"
 #include "services/game/arguments/jvm_lists.hpp"
 #include "services/game/arguments/rules.hpp"
-#include "services/game/launcher/launch/dump.hpp"
 #include "services/game/runtime/jvm/command.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
 
@@ -96,8 +96,6 @@ std::vector<std::string> game_list(const ArgumentStageInput& in) {
   return game;
 }
 
-std::string_view yes_no(bool value) { return value ? "true" : "false"; }
-
 }  // namespace
 
 std::expected<ArgumentStageResult, std::string> assemble_launch_arguments(
@@ -114,7 +112,7 @@ std::expected<ArgumentStageResult, std::string> assemble_launch_arguments(
                 " has_access_token=" + std::string(yes_no(account.has_access_token)) +
                 " authlib_injector=" + std::string(yes_no(account.authlib_injector)) + "\n");
 
-  launcher::launch::FullLaunchDump dump{
+  arguments::FullLaunchDump dump{
       .version_id = in.version_id,
       .raw_server_address = in.raw_server_address,
       .join_address = in.join_address,
@@ -127,7 +125,7 @@ std::expected<ArgumentStageResult, std::string> assemble_launch_arguments(
       .game_args = game,
       .access_token = in.placeholders.access_token,
   };
-  result.dump_places = launcher::launch::write_full_launch_dump(in.game_dir, dump, in.diagnostic);
+  result.dump_places = arguments::write_full_launch_dump(in.game_dir, dump, in.diagnostic);
   result.dump_path = result.dump_places.back();
 
   const bool singleplayer = std::ranges::find(game, "--quickPlaySingleplayer") != game.end();

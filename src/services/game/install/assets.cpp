@@ -4,9 +4,9 @@
 #include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
+#include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/install/folders.hpp"
-#include "services/game/install/write_whole.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -14,6 +14,9 @@
 #include "services/game/version_types/asset_index.hpp"
 
 namespace services::game::install {
+
+using infra::write_whole;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,7 +42,7 @@ std::expected<std::string, std::string> index_text(const infra::http::Client& cl
 
 std::expected<void, std::string> download_assets(const infra::http::Client& client,
                                                  const version_types::AssetIndexRef& index,
-                                                 const fs::path& game_root, shell::AppHandle& app,
+                                                 const fs::path& game_root, app::EventSink& app,
                                                  std::string_view version_id, std::uint64_t total,
                                                  std::uint64_t already_counted) {
   const fs::path assets = game_root / "assets";

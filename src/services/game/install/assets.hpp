@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::install {
 
@@ -20,7 +20,7 @@ inline constexpr std::size_t ASSET_PARALLELISM = 12;
 std::expected<void, std::string> download_assets(const infra::http::Client& client,
                                                  const version_types::AssetIndexRef& index,
                                                  const std::filesystem::path& game_root,
-                                                 shell::AppHandle& app, std::string_view version_id,
+                                                 app::EventSink& app, std::string_view version_id,
                                                  std::uint64_t total,
                                                  std::uint64_t already_counted);
 

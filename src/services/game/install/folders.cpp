@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::install {
 
@@ -22,11 +22,11 @@ bool path_present(const fs::path& path) {
 }
 
 std::expected<InstallFolders, std::string> ensure_install_folders(const FolderMessages& messages) {
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
-  auto libraries = app::paths::libraries_dir();
+  auto libraries = services::game::settings::libraries_dir();
   if (!libraries) return std::unexpected(libraries.error());
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   if (auto made = create_folders(*root, messages.game_root); !made)
     return std::unexpected(made.error());

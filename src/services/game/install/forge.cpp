@@ -5,10 +5,11 @@
 #include "app/game_data_migrate.hpp"
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fill.hpp"
+#include "infra/try.hpp"
 #include "java_runtime/install.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/install/forge_installer_step.hpp"
@@ -20,6 +21,7 @@
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/launcher_profiles.hpp"
 #include "services/game/runtime/launch_prep/java_choice.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 #include "services/game/version_types/version_detail.hpp"
@@ -28,6 +30,9 @@
 #include "services/game/versions/neoforge_versions.hpp"
 
 namespace services::game::install {
+
+using infra::fill;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +54,7 @@ std::expected<ForgeVersionNames, std::string> split_id(std::string_view id) {
 
 // The vanilla client jar where the installer looks for it, fetched ahead so the installer need
 // not; a failure is left to the installer.
-std::expected<void, std::string> predownload_client_jar(shell::AppHandle& app,
+std::expected<void, std::string> predownload_client_jar(app::EventSink& app,
                                                         const infra::http::Client& client,
                                                         const fs::path& versions,
                                                         const ForgeVersionNames& names,
@@ -75,8 +80,8 @@ std::expected<void, std::string> predownload_client_jar(shell::AppHandle& app,
   return {};
 }
 
-std::expected<InstallerRun, std::string> run_installer(shell::AppHandle& app,
-                                                       const std::string& java, const fs::path& jar,
+std::expected<InstallerRun, std::string> run_installer(app::EventSink& app, const std::string& java,
+                                                       const fs::path& jar,
                                                        const fs::path& game_root) {
   try {
     return run_forge_installer(app, java, jar, game_root);
@@ -88,7 +93,7 @@ std::expected<InstallerRun, std::string> run_installer(shell::AppHandle& app,
 
 }  // namespace
 
-std::expected<void, std::string> install_forge(shell::AppHandle& app, std::string_view version_id,
+std::expected<void, std::string> install_forge(app::EventSink& app, std::string_view version_id,
                                                std::string_view installer_url) {
   runtime::reset_download_cancel_flag();
   auto names = split_id(version_id);
@@ -126,7 +131,8 @@ std::expected<void, std::string> install_forge(shell::AppHandle& app, std::strin
     return done;
 
   const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names->game);
-  auto java = java_runtime::ensure_java_runtime(runtime.component, runtime.major);
+  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
+                                                runtime.component, runtime.major);
   if (!java) return std::unexpected(java.error());
 
   auto run = run_installer(app, *java, *jar, *root);
@@ -135,7 +141,7 @@ std::expected<void, std::string> install_forge(shell::AppHandle& app, std::strin
   return normalize_forge_version_json(folders->versions, *names);
 }
 
-std::expected<void, std::string> install_neoforge(shell::AppHandle& app,
+std::expected<void, std::string> install_neoforge(app::EventSink& app,
                                                   std::string_view version_id) {
   auto parts = version_types::parse_neoforge_id(version_id);
   if (!parts) return std::unexpected(fill("Некорректный id NeoForge версии: {}", version_id));

@@ -7,17 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.hpp"
+#include "app/event_sink.hpp"
 
 namespace services::game::install {
 
 // `version_id` is "{game}-forge-{build}" or "{game}-neoforge-{build}"; `installer_url` must lie
 // under the Forge or NeoForge repositories.
-std::expected<void, std::string> install_forge(shell::AppHandle& app, std::string_view version_id,
+std::expected<void, std::string> install_forge(app::EventSink& app, std::string_view version_id,
                                                std::string_view installer_url);
 
 // Builds the installer URL of the NeoForge build in the id and installs it.
-std::expected<void, std::string> install_neoforge(shell::AppHandle& app,
-                                                  std::string_view version_id);
+std::expected<void, std::string> install_neoforge(app::EventSink& app, std::string_view version_id);
 
 }  // namespace services::game::install

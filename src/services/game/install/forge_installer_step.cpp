@@ -2,15 +2,18 @@
 
 #include <system_error>
 
+#include "infra/fill.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/console.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/forge_installer.hpp"
 
 namespace services::game::install {
+
+using infra::fill;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +53,7 @@ std::expected<void, std::string> verify_published_sha1(const infra::http::Client
 
 std::expected<void, std::string> attempt(const infra::http::Client& client, std::string_view url,
                                          const fs::path& jar, std::string_view version_id,
-                                         shell::AppHandle& app) {
+                                         app::EventSink& app) {
   if (auto allowed = check_installer_url(url); !allowed) return allowed;
   auto fetched = dl::download_forge_installer_once(client, url, jar, version_id, app);
   if (!fetched) return std::unexpected(fetched.error());
@@ -66,7 +69,7 @@ fs::path forge_installer_path(const fs::path& game_root, std::string_view versio
 std::expected<fs::path, std::string> ensure_forge_installer(
     const fs::path& game_root, std::string_view version_id, std::string_view installer_url,
     const models::settings::Settings& settings, const infra::http::Client& client,
-    shell::AppHandle& app) {
+    app::EventSink& app) {
   const fs::path jar = forge_installer_path(game_root, version_id);
   if (auto made =
           create_folders(jar.parent_path(), "Не удалось создать папку для Forge installer: ");

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
 #include "models/settings.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::install {
 
@@ -22,6 +22,6 @@ std::filesystem::path forge_installer_path(const std::filesystem::path& game_roo
 std::expected<std::filesystem::path, std::string> ensure_forge_installer(
     const std::filesystem::path& game_root, std::string_view version_id,
     std::string_view installer_url, const models::settings::Settings& settings,
-    const infra::http::Client& client, shell::AppHandle& app);
+    const infra::http::Client& client, app::EventSink& app);
 
 }  // namespace services::game::install

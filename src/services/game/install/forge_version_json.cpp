@@ -6,11 +6,14 @@
 #include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
+#include "infra/write_whole.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
-#include "services/game/install/write_whole.hpp"
 
 namespace services::game::install {
+
+using infra::write_whole;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -38,7 +38,7 @@ std::string help_text(const std::string& java, const fs::path& jar) {
 
 }  // namespace
 
-std::expected<InstallerRun, std::string> run_forge_installer(shell::AppHandle& app,
+std::expected<InstallerRun, std::string> run_forge_installer(app::EventSink& app,
                                                              const std::string& java,
                                                              const fs::path& jar,
                                                              const fs::path& game_root) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "platform/run_program.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::install {
 
@@ -26,7 +26,7 @@ struct InstallerRun {
 // Probes the installer, logs the mirror and mode console lines and runs it with the game root
 // as its working folder. Fails only when the installer cannot be started or waited for.
 std::expected<InstallerRun, std::string> run_forge_installer(
-    shell::AppHandle& app, const std::string& java, const std::filesystem::path& jar,
+    app::EventSink& app, const std::string& java, const std::filesystem::path& jar,
     const std::filesystem::path& game_root);
 
 // "exit status: 1", or "signal: 9 (SIGKILL)" for a process ended by a signal.

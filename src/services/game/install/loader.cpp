@@ -6,20 +6,20 @@
 #include "app/relative_path.hpp"
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/fill.hpp"
 #include "infra/utf8.hpp"
+#include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/assets.hpp"
 #include "services/game/install/download_total.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/install/folders.hpp"
-#include "services/game/install/natives.hpp"
 #include "services/game/install/vanilla.hpp"
-#include "services/game/install/write_whole.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
+#include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/version_types/version_detail.hpp"
@@ -27,6 +27,11 @@
 #include "services/game/versions/manifest.hpp"
 
 namespace services::game::install {
+
+using infra::fill;
+using infra::write_whole;
+using runtime::launch_prep::extract_version_natives;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,7 +72,7 @@ const Loader QUILT{"Quilt",
 // One installation: its client, its console prefix and its running byte count.
 class Installation {
  public:
-  Installation(shell::AppHandle& app, const Loader& loader) : app_(app), loader_(loader) {}
+  Installation(app::EventSink& app, const Loader& loader) : app_(app), loader_(loader) {}
 
   void log(std::string_view text) { log_to_console(app_, fill("[{}] {}", loader_.name, text)); }
 
@@ -87,7 +92,7 @@ class Installation {
   std::expected<void, std::string> profile_libraries(const FabricProfile& profile,
                                                      const fs::path& libraries);
 
-  shell::AppHandle& app_;
+  app::EventSink& app_;
   const Loader& loader_;
   versions::Fetcher fetch_;  // every request of the installation goes through its client
   std::optional<dl::DownloadProgress> progress_;
@@ -251,7 +256,7 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
 
 }  // namespace
 
-std::expected<std::string, std::string> install_fabric(shell::AppHandle& app,
+std::expected<std::string, std::string> install_fabric(app::EventSink& app,
                                                        std::string_view game_version,
                                                        std::string_view loader_version) {
   runtime::reset_download_cancel_flag();
@@ -262,7 +267,7 @@ std::expected<std::string, std::string> install_fabric(shell::AppHandle& app,
 }
 
 std::expected<std::string, std::string> install_quilt(
-    shell::AppHandle& app, std::string_view game_version,
+    app::EventSink& app, std::string_view game_version,
     std::optional<std::string_view> loader_version) {
   runtime::reset_download_cancel_flag();
   Installation installation(app, QUILT);

@@ -7,20 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.hpp"
+#include "app/event_sink.hpp"
 
 namespace services::game::install {
 
 // Gives the installed profile id. Older Fabric profiles of the game version are removed only
 // once the new profile is written, so a failed install keeps the previous one usable.
-std::expected<std::string, std::string> install_fabric(shell::AppHandle& app,
+std::expected<std::string, std::string> install_fabric(app::EventSink& app,
                                                        std::string_view game_version,
                                                        std::string_view loader_version);
 
 // Without a loader version (or a blank one) the newest Quilt build is chosen. Quilt profiles of
 // one game version coexist.
 std::expected<std::string, std::string> install_quilt(
-    shell::AppHandle& app, std::string_view game_version,
+    app::EventSink& app, std::string_view game_version,
     std::optional<std::string_view> loader_version);
 
 // The version of the Quilt loader with the greatest build for the game version; the first

@@ -4,22 +4,29 @@
 #include "app/paths.hpp"
 #include "app/relative_path.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fill.hpp"
+#include "infra/try.hpp"
+#include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/assets.hpp"
 #include "services/game/install/download_total.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/install/folders.hpp"
-#include "services/game/install/natives.hpp"
-#include "services/game/install/write_whole.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
+#include "services/game/runtime/launch_prep/version_natives.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
 namespace services::game::install {
+
+using infra::fill;
+using infra::write_whole;
+using runtime::launch_prep::extract_version_natives;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,7 +95,7 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
 
 }  // namespace
 
-std::expected<void, std::string> install_version(shell::AppHandle& app, std::string_view version_id,
+std::expected<void, std::string> install_version(app::EventSink& app, std::string_view version_id,
                                                  std::string_view url) {
   runtime::reset_download_cancel_flag();
   const infra::http::Client client = infra::http::http_client();
@@ -99,11 +106,11 @@ std::expected<void, std::string> install_version(shell::AppHandle& app, std::str
   return install_version_from_json(app, version_id, *text);
 }
 
-std::expected<void, std::string> install_local_version(shell::AppHandle& app,
+std::expected<void, std::string> install_local_version(app::EventSink& app,
                                                        std::string_view version_id) {
   runtime::reset_download_cancel_flag();
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   const fs::path file = *versions / std::string(version_id) / (std::string(version_id) + ".json");
   auto text = infra::file_text::read_text(file);
@@ -115,7 +122,7 @@ std::expected<void, std::string> install_local_version(shell::AppHandle& app,
   return install_version_from_json(app, version_id, *text);
 }
 
-std::expected<void, std::string> install_version_from_json(shell::AppHandle& app,
+std::expected<void, std::string> install_version_from_json(app::EventSink& app,
                                                            std::string_view version_id,
                                                            const std::string& json_text) {
   // The id names the jar and the version folder: it must be one path component.
@@ -173,7 +180,7 @@ std::expected<void, std::string> install_version_from_json(shell::AppHandle& app
 
   log_to_console(app, "[Vanilla] Сохранение json-описания версии и финализация установки");
   const fs::path version_dir = folders->versions / id;
-  (void)create_folders(version_dir, "");
+  infra::ignore_failure(create_folders(version_dir, ""));
   if (auto written = write_whole(version_dir / (id + ".json"), json_text); !written)
     return std::unexpected("Не удалось сохранить описание версии: " + written.error());
   return {};

@@ -7,22 +7,22 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.hpp"
+#include "app/event_sink.hpp"
 
 namespace services::game::install {
 
 inline constexpr std::size_t LIBRARY_PARALLELISM = 12;
 
 // Fetches the version JSON at `url` and installs from it.
-std::expected<void, std::string> install_version(shell::AppHandle& app, std::string_view version_id,
+std::expected<void, std::string> install_version(app::EventSink& app, std::string_view version_id,
                                                  std::string_view url);
 
 // Completes a version whose JSON already lies at versions/{id}/{id}.json.
-std::expected<void, std::string> install_local_version(shell::AppHandle& app,
+std::expected<void, std::string> install_local_version(app::EventSink& app,
                                                        std::string_view version_id);
 
 // Everything after the fetch; the text is stored unchanged at the end.
-std::expected<void, std::string> install_version_from_json(shell::AppHandle& app,
+std::expected<void, std::string> install_version_from_json(app::EventSink& app,
                                                            std::string_view version_id,
                                                            const std::string& json_text);
 

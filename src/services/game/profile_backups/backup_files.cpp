@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "services/game/settings/game_root.hpp"
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
@@ -22,7 +23,7 @@ bool is_plain_name(std::string_view id) {
 }
 
 std::expected<fs::path, std::string> profile_backups_dir(std::string_view profile_id) {
-  return TRY(app::paths::game_root_dir()) / "backups" / std::string(profile_id);
+  return TRY(services::game::settings::game_root_dir()) / "backups" / std::string(profile_id);
 }
 
 std::string format_backup_id(std::uint64_t unix_seconds) {

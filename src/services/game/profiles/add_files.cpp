@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/game/settings/game_root.hpp"
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
@@ -62,7 +63,7 @@ std::expected<void, std::string> import_modpack_files(std::string_view modpack_i
                                                       std::string_view category,
                                                       const std::vector<std::string>& files) {
   if (files.empty()) return {};
-  const fs::path root = TRY(app::paths::game_root_dir());
+  const fs::path root = TRY(services::game::settings::game_root_dir());
   TRY(app::paths::validate_path_component(modpack_id));
   const fs::path base = root / "modpacks" / std::string(modpack_id);
   const auto subdir = profile_content_subdir(category);

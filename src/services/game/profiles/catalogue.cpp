@@ -6,12 +6,12 @@
 #include <set>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/folder_name.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -50,8 +50,8 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
     if (!current || !looks_like_id(*current)) continue;
     const std::string sanitized = sanitize_instance_folder_name(l.config.name);
     if (sanitized == *current) continue;
-    const std::string candidate = first_free_folder_name(
-        sanitized, [&](const std::string& c) { return names.contains(c); });
+    const std::string candidate =
+        first_free_folder_name(sanitized, [&](const std::string& c) { return names.contains(c); });
     const fs::path target = root / candidate;
     if (path_taken(target)) continue;
     std::error_code ec;
@@ -66,7 +66,7 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
 }  // namespace
 
 std::expected<std::vector<InstanceProfileSummary>, std::string> load_all_instance_profiles() {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   if (!root) return std::unexpected(root.error());
   std::error_code ec;
   const auto root_status = fs::status(*root, ec);

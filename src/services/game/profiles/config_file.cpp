@@ -7,8 +7,10 @@
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -22,7 +24,7 @@ bool is_plain_instance_id(std::string_view id) {
 
 std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::string_view id) {
   if (!is_plain_instance_id(id)) return std::optional<fs::path>{};
-  auto dir = app::paths::instance_dir(id);
+  auto dir = services::game::settings::instance_dir(id);
   if (!dir) return std::unexpected(dir.error());
   return std::optional<fs::path>(std::move(*dir));
 }
@@ -48,8 +50,7 @@ bool has_instance_config(const fs::path& folder) {
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {
   bool primary_was_invalid_json = false;
-  if (auto text = infra::file_text::read_text(config_path);
-      text && !infra::utf8::is_blank(*text)) {
+  if (auto text = infra::file_text::read_text(config_path); text && !infra::utf8::is_blank(*text)) {
     if (auto parsed = json::read<InstanceConfig>(*text)) return std::move(*parsed);
     primary_was_invalid_json = true;
   }
@@ -68,7 +69,7 @@ std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& 
     return std::unexpected("Ошибка разбора config.json backup " + backup.string() + ": " +
                            parsed.error());
   // Repair the primary from the backup; a failure here is retried by the next read.
-  (void)infra::fs_atomic::write_atomic(config_path, json::write_pretty(*parsed));
+  infra::ignore_failure(infra::fs_atomic::write_atomic(config_path, json::write_pretty(*parsed)));
   return std::move(*parsed);
 }
 

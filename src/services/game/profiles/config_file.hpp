@@ -15,7 +15,7 @@ namespace services::game::profiles {
 // no instance, so it can never lead an operation outside the instances root.
 bool is_plain_instance_id(std::string_view id);
 
-// The folder of an instance id (app::paths::instance_dir), or none for an id that is not a
+// The folder of an instance id (settings::instance_dir), or none for an id that is not a
 // plain name. The folder may not exist; callers test it.
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
     std::string_view id);

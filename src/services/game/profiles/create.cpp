@@ -1,6 +1,5 @@
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/random_id.hpp"
 #include "infra/utf8.hpp"
@@ -9,6 +8,7 @@
 #include "services/game/profiles/folder_name.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -18,7 +18,7 @@ using models::profile::InstanceProfileSummary;
 using models::profile::InstanceSettings;
 
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
-  auto root = app::paths::instances_root_dir();
+  auto root = services::game::settings::instances_root_dir();
   if (!root) return std::unexpected(root.error());
   std::error_code ec;
   fs::create_directories(*root, ec);

@@ -9,6 +9,7 @@
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/effective.hpp"
 
 namespace services::game::profiles {
 
@@ -39,8 +40,7 @@ std::expected<void, std::string> set_selected_profile(std::optional<std::string_
     const auto st = fs::symlink_status(file, ec);
     if (ec || !fs::exists(st)) return {};
     fs::remove(file, ec);
-    if (ec)
-      return std::unexpected("Не удалось удалить selected_profile.json: " + ec.message());
+    if (ec) return std::unexpected("Не удалось удалить selected_profile.json: " + ec.message());
     return {};
   }
 
@@ -63,6 +63,10 @@ std::optional<fs::path> selected_instance_dir() {
   const auto st = fs::status(**dir, ec);
   if (ec || !fs::exists(st)) return std::nullopt;
   return std::move(**dir);
+}
+
+models::settings::Settings effective_settings_for_launch() {
+  return settings::effective_settings_for_profile(read_selected_profile_id());
 }
 
 }  // namespace services::game::profiles

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "models/settings.hpp"
+
 namespace services::game::profiles {
 
 // The stored id when it is not blank; none when there is no usable selection. Never fails.
@@ -16,5 +18,8 @@ std::expected<void, std::string> set_selected_profile(std::optional<std::string_
 
 // The selected instance's folder when it exists; none otherwise. Never fails.
 std::optional<std::filesystem::path> selected_instance_dir();
+
+// The launcher settings with the selected instance's overrides applied; never fails.
+models::settings::Settings effective_settings_for_launch();
 
 }  // namespace services::game::profiles

@@ -12,10 +12,19 @@
 #include <string_view>
 
 #include "infra/http.hpp"
+#include "infra/retry.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
-#include "services/game/runtime/downloads/retry.hpp"
 
 namespace services::game::runtime::downloads {
+
+using infra::remove_quietly;
+using infra::system_text;
+using infra::retry::checksum_retry_wait;
+using infra::retry::is_retried_status;
+using infra::retry::real_sleep;
+using infra::retry::retry_wait;
+using infra::retry::Sleeper;
 
 inline constexpr std::string_view CANCELLED_MESSAGE = "Загрузка отменена пользователем";
 // The failure every cancelled download ends with.
@@ -38,9 +47,10 @@ struct FileDownload {
 
 // Saves the URL to the destination, reusing a present file that verifies. Gives the bytes
 // received by the successful attempt (0 when a present file was kept), or one message.
-std::expected<std::uint64_t, std::string> download_file_checked(
-    const infra::http::Client& client, const FileDownload& file, DownloadProgress& progress,
-    const Sleeper& sleep = real_sleep);
+std::expected<std::uint64_t, std::string> download_file_checked(const infra::http::Client& client,
+                                                                const FileDownload& file,
+                                                                DownloadProgress& progress,
+                                                                const Sleeper& sleep = real_sleep);
 
 // The body of a small document as text, with the same retry rule.
 std::expected<std::string, std::string> download_text_with_retries(

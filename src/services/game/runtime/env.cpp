@@ -4,7 +4,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/env_files.hpp"
+#include "env/files.hpp"
 
 namespace services::game::runtime::env {
 namespace {
@@ -18,7 +18,7 @@ std::mutex& load_lock() {
 
 void load_if_exists(const fs::path& file) {
   std::error_code ec;
-  if (fs::exists(file, ec)) app::env::load_env_file(file, app::env::Override::yes);
+  if (fs::exists(file, ec)) ::env::load_env_file(file, ::env::Override::yes);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "services/game/settings/change.hpp"
 
 #include "app/game_data_migrate.hpp"
-#include "app/paths.hpp"
+#include "infra/try.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
 namespace services::game::settings {
@@ -18,11 +19,10 @@ std::expected<void, std::string> set_settings(const DesktopSync& desktop,
   }
   if (auto saved = save_settings_to_disk(next); !saved) return saved;
   // Compared as stored: a change of surrounding blanks counts, the migration then finds one root.
-  auto moved = current.game_directory == next.game_directory
-                   ? app::paths::ensure_game_data_layout()
-                   : app::game_data_migrate::migrate_game_directory_change(current.game_directory,
-                                                                           next.game_directory);
-  if (!moved) return moved;
+  if (current.game_directory != next.game_directory)
+    TRY(app::game_data_migrate::migrate_game_directory_change(current.game_directory,
+                                                              next.game_directory));
+  TRY(ensure_game_data_layout());
   if (desktop.sync_tray) desktop.sync_tray(next.minimize_to_tray_on_close, next.interface_language);
   if (desktop.sync_autostart) desktop.sync_autostart(next.autostart_enabled);
   return {};
@@ -33,10 +33,8 @@ std::expected<models::settings::Settings, std::string> reset_settings_to_default
   const models::settings::Settings current = load_settings_from_disk();
   const models::settings::Settings defaults{};
   if (auto saved = save_settings_to_disk(defaults); !saved) return std::unexpected(saved.error());
-  if (auto moved = app::game_data_migrate::migrate_game_directory_change(current.game_directory,
-                                                                         std::nullopt);
-      !moved)
-    return std::unexpected(moved.error());
+  TRY(app::game_data_migrate::migrate_game_directory_change(current.game_directory, std::nullopt));
+  TRY(ensure_game_data_layout());
   if (desktop.sync_tray)
     desktop.sync_tray(defaults.minimize_to_tray_on_close, defaults.interface_language);
   if (desktop.sync_autostart) desktop.sync_autostart(defaults.autostart_enabled);

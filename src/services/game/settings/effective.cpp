@@ -4,7 +4,6 @@
 
 #include "infra/text.hpp"
 #include "platform/memory.hpp"
-#include "services/game/profiles/selected_profile.hpp"
 #include "services/game/settings/instance_overrides.hpp"
 #include "services/game/settings/store.hpp"
 
@@ -29,10 +28,6 @@ models::settings::Settings effective_settings_for_profile(const std::optional<st
     s.close_launcher_on_game_start = *o->close_launcher_on_game_start;
   if (o->check_game_processes) s.check_game_processes = *o->check_game_processes;
   return s;
-}
-
-models::settings::Settings effective_settings_for_launch() {
-  return effective_settings_for_profile(services::game::profiles::read_selected_profile_id());
 }
 
 std::expected<std::uint64_t, std::string> memory_gb_from_bytes(std::uint64_t total_bytes) {

@@ -11,8 +11,6 @@ namespace services::game::settings {
 
 // The launcher settings with the instance's overrides applied; never fails.
 models::settings::Settings effective_settings_for_profile(const std::optional<std::string>& id);
-// The same for the selected instance.
-models::settings::Settings effective_settings_for_launch();
 
 // Total memory in whole GiB, at least 1.
 std::expected<std::uint64_t, std::string> get_system_memory_gb();

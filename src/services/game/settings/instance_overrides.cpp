@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "json/record.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::settings {
 
 std::optional<models::profile::InstanceSettings> read_instance_settings_file(std::string_view id) {
-  auto dir = app::paths::instance_dir(id);
+  auto dir = services::game::settings::instance_dir(id);
   if (!dir) return std::nullopt;
   const std::filesystem::path file = *dir / "settings.json";
   std::error_code ec;

@@ -7,8 +7,10 @@
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "models/profile.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/instance_overrides.hpp"
 
 namespace services::game::settings {
@@ -56,7 +58,7 @@ JavaSettings load_java_settings() {
   auto legacy = load_java_settings_from_path(*legacy_path);
   if (!legacy) return JavaSettings{};
   // Copied at every read that finds no usable launcher file; a failed copy changes nothing.
-  (void)save_java_settings_to_path(launcher_file, *legacy);
+  infra::ignore_failure(save_java_settings_to_path(launcher_file, *legacy));
   return std::move(*legacy);
 }
 
@@ -79,7 +81,7 @@ JavaSettings get_profile_java_settings(std::string_view id) {
 
 std::expected<void, std::string> set_profile_java_settings(std::string_view id,
                                                            const JavaSettings& java) {
-  auto dir = app::paths::instance_dir(id);
+  auto dir = services::game::settings::instance_dir(id);
   if (!dir) return std::unexpected(dir.error());
   const fs::path file = *dir / "settings.json";
   InstanceSettings record;

@@ -8,6 +8,7 @@
 #include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 
 namespace services::game::settings {
 namespace {
@@ -44,7 +45,7 @@ void recover_game_directory(Settings& settings) {
   }
   if (!load_game_directory_sidecar()) {
     if (auto current = trimmed_non_blank(settings.game_directory))
-      (void)save_game_directory_sidecar(current);
+      infra::ignore_failure(save_game_directory_sidecar(current));
   }
 }
 
@@ -62,7 +63,7 @@ std::expected<void, std::string> save_settings_to_disk(const Settings& settings)
   auto written = infra::fs_atomic::write_atomic(*dir / kSettingsFile,
                                                 models::settings::write_settings_pretty(settings));
   if (!written) return written;
-  (void)save_game_directory_sidecar(settings.game_directory);
+  infra::ignore_failure(save_game_directory_sidecar(settings.game_directory));
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include "services/game/version_remove/details.hpp"
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/entry_ids.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
 #include "services/game/version_remove/removal.hpp"
@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 using versions::is_file;
 
 std::expected<bool, std::string> has_game_files(const std::string& game_id) {
-  auto folder = app::paths::versions_dir();
+  auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
   const fs::path version = *folder / game_id;
   return is_file(version / (game_id + ".json")) || is_file(*root / (game_id + ".jar")) ||

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/removal.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -32,7 +32,7 @@ void report_damaged_profile(const fs::path& file) {
 
 std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_profiles(
     std::string_view game_id, LoaderKind kind) {
-  auto folder = app::paths::versions_dir();
+  auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
   std::vector<LoaderProfileEntry> out;
   if (!path_exists(*folder)) return out;
@@ -63,7 +63,7 @@ std::expected<void, std::string> remove_mod_loader_profiles(std::string_view gam
                                                             LoaderKind kind) {
   auto profiles = find_mod_loader_profiles(game_id, kind);
   if (!profiles) return std::unexpected(profiles.error());
-  auto folder = app::paths::versions_dir();
+  auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
   for (const LoaderProfileEntry& entry : *profiles)
     if (auto removed = remove_dir_if_exists(*folder / entry.folder); !removed) return removed;
@@ -72,7 +72,7 @@ std::expected<void, std::string> remove_mod_loader_profiles(std::string_view gam
 
 std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id,
                                                                          std::string_view keep) {
-  auto folder = app::paths::versions_dir();
+  auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
   if (!path_exists(*folder)) return {};
   auto entries = versions::list_versions_folder(*folder);

@@ -4,6 +4,7 @@
 
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::version_remove {
@@ -36,9 +37,9 @@ std::expected<void, std::string> remove_dir_if_exists(const fs::path& path) {
 }
 
 std::expected<void, std::string> remove_game_version_files(std::string_view game_id) {
-  auto folder = named_under(app::paths::versions_dir(), game_id);
+  auto folder = named_under(services::game::settings::versions_dir(), game_id);
   if (!folder) return std::unexpected(folder.error());
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
   if (auto removed = remove_dir_if_exists(*folder); !removed) return removed;
   const fs::path jar = *root / (std::string(game_id) + ".jar");
@@ -51,16 +52,16 @@ std::expected<void, std::string> remove_game_version_files(std::string_view game
 }
 
 std::expected<void, std::string> remove_forge_loader(std::string_view loader_id) {
-  auto folder = named_under(app::paths::versions_dir(), loader_id);
+  auto folder = named_under(services::game::settings::versions_dir(), loader_id);
   if (!folder) return std::unexpected(folder.error());
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
   if (auto removed = remove_dir_if_exists(*folder); !removed) return removed;
   return remove_dir_if_exists(*root / "forge_installers" / std::string(loader_id));
 }
 
 std::expected<bool, std::string> forge_loader_dir_exists(std::string_view loader_id) {
-  auto folder = named_under(app::paths::versions_dir(), loader_id);
+  auto folder = named_under(services::game::settings::versions_dir(), loader_id);
   if (!folder) return std::unexpected(folder.error());
   return versions::is_file(*folder / (std::string(loader_id) + ".json"));
 }

@@ -5,10 +5,11 @@
 
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/version_types/version_detail.hpp"
 #include "services/game/versions/folder_listing.hpp"
 #include "services/game/versions/installed_versions.hpp"
@@ -17,7 +18,7 @@ namespace services::game::versions {
 namespace {
 
 namespace fs = std::filesystem;
-using runtime::downloads::temp_path_for;
+using infra::temp_path_for;
 
 // Copies through a temporary file beside the target, so a failed copy never leaves a cut file
 // under the real name. Copying a file onto itself keeps it as it is.
@@ -36,7 +37,7 @@ std::expected<void, std::string> copy_replacing(const fs::path& from, const fs::
 }
 
 std::expected<void, std::string> write_replacing(const fs::path& to, std::string_view bytes) {
-  auto temp = runtime::downloads::TempFile::create_beside(to);
+  auto temp = infra::TempFile::create_beside(to);
   if (!temp) return std::unexpected(temp.error());
   if (auto written = temp->write(bytes); !written) return written;
   if (auto closed = temp->close(); !closed) return closed;
@@ -67,9 +68,9 @@ std::expected<std::string, std::string> import_custom_version(
   if (auto detail = json::read<version_types::VersionDetail>(*text); !detail)
     return std::unexpected("Некорректный JSON версии Minecraft: " + detail.error());
 
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
 
   const fs::path folder = *versions / id;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/paths.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::versions {
@@ -28,9 +28,9 @@ bool is_loader_like(std::string_view name) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_installed_versions() {
-  auto root = app::paths::game_root_dir();
+  auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
 
   std::set<std::string> ids;
@@ -58,7 +58,7 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
 
 std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summaries(
     const std::set<std::string, std::less<>>& known) {
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   std::vector<VersionSummary> out;
   if (!path_exists(*versions)) return out;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::versions {
@@ -23,7 +23,7 @@ struct Candidate {
 // Every folder under versions whose profile.json reads and whose id has the kind's prefix, in
 // listing order. A missing versions folder has none.
 std::expected<std::vector<Candidate>, std::string> profiles_of_kind(LoaderKind kind) {
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   std::vector<Candidate> out;
   if (!path_exists(*versions)) return out;

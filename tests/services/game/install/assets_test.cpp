@@ -1,12 +1,12 @@
 #include "services/game/install/assets.hpp"
 
+#include "infra/fill.hpp"
 #include "install_fixture.hpp"
-#include "services/game/install/fill.hpp"
 
 namespace {
 
 using namespace install_test;
-using services::game::install::fill;
+using infra::fill;
 namespace install = services::game::install;
 using nlohmann::json;
 using services::game::version_types::AssetIndexRef;

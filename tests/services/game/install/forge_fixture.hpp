@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "infra/endpoints.hpp"
 #include "install_fixture.hpp"
 #include "java_runtime/runtime_server.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/java/test_java.hpp"
 
 namespace install_test {
@@ -31,7 +31,7 @@ class ForgeFixture : public ::testing::Test {
     setenv("QUARNEL_FORGE_MIRROR_URL", server().url("/mirror").c_str(), 1);
     setenv("QUARNEL_FORGE_MAVEN_URL", server().url("/official").c_str(), 1);
     setenv("QUARNEL_NEOFORGE_MAVEN_URL", server().url("/neo").c_str(), 1);
-    auto found = app::paths::game_root_dir();
+    auto found = services::game::settings::game_root_dir();
     ASSERT_TRUE(found.has_value()) << found.error();
     root = *found;
     nlohmann::json versions = nlohmann::json::array();

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace install_test {
 
@@ -37,7 +37,7 @@ class InstallFixture : public ::testing::Test {
          {"QUARNEL_MOJANG_RESOURCES_URL", "QUARNEL_MOJANG_META_URL", "QUARNEL_FABRIC_META_URL",
           "QUARNEL_QUILT_META_URL", "QUARNEL_FABRIC_MAVEN_URL", "QUARNEL_QUILT_MAVEN_URL"})
       setenv(variable, server.url(std::string("/") + variable).c_str(), 1);
-    auto found = app::paths::game_root_dir();
+    auto found = services::game::settings::game_root_dir();
     ASSERT_TRUE(found.has_value()) << found.error();
     root = *found;
   }

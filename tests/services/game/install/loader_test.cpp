@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "infra/fill.hpp"
 #include "install_fixture.hpp"
-#include "services/game/install/fill.hpp"
 
 namespace {
 
 using namespace install_test;
-using services::game::install::fill;
+using infra::fill;
 namespace install = services::game::install;
 using nlohmann::json;
 

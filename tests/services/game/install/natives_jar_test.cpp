@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
-#include "services/game/install/natives.hpp"
+#include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "zip_builder.hpp"
 
 namespace {
@@ -75,15 +75,15 @@ TEST(NativesJar, EmptyJarCreatesNothing) {
 TEST(NativesJar, VersionNativesGoWhereTheLaunchRuleSays) {
   fakes::TempDir dir;
   fakes::write_file(dir / "n.jar", make_zip({{"libjna.so", "x"}}));
-  services::game::install::extract_version_natives(dir / "n.jar", dir / "old", "1.20.1",
-                                                   "org.lwjgl:lwjgl:3", "lwjgl-natives.jar");
-  services::game::install::extract_version_natives(dir / "n.jar", dir / "new", "26.1-snapshot",
-                                                   "net.java.dev.jna:jna:5", "jna-5.jar");
+  services::game::runtime::launch_prep::extract_version_natives(
+      dir / "n.jar", dir / "old", "1.20.1", "org.lwjgl:lwjgl:3", "lwjgl-natives.jar");
+  services::game::runtime::launch_prep::extract_version_natives(
+      dir / "n.jar", dir / "new", "26.1-snapshot", "net.java.dev.jna:jna:5", "jna-5.jar");
   EXPECT_TRUE(fs::exists(dir / "old" / "libjna.so"));
   EXPECT_TRUE(fs::exists(dir / "new" / "jna" / "libjna.so"));
   // A broken jar is no failure of the caller.
-  services::game::install::extract_version_natives(dir / "absent.jar", dir / "old", "1.20.1", "x",
-                                                   "y");
+  services::game::runtime::launch_prep::extract_version_natives(dir / "absent.jar", dir / "old",
+                                                                "1.20.1", "x", "y");
 }
 
 }  // namespace

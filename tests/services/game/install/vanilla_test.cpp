@@ -1,13 +1,13 @@
 #include "services/game/install/vanilla.hpp"
 
+#include "infra/fill.hpp"
 #include "install_fixture.hpp"
-#include "services/game/install/fill.hpp"
 #include "zip_builder.hpp"
 
 namespace {
 
 using namespace install_test;
-using services::game::install::fill;
+using infra::fill;
 namespace install = services::game::install;
 using nlohmann::json;
 

@@ -6,13 +6,14 @@
 
 #include "fakes/temp_dir.hpp"
 #include "services/game/runtime/jvm/command.hpp"
-#include "services/game/runtime/jvm/memory.hpp"
 #include "services/game/runtime/jvm/user_flags.hpp"
+#include "services/java/memory.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace services::game::runtime::jvm;
+using namespace services::java::memory;
 using Strings = std::vector<std::string>;
 
 TEST(MemorySpec, DigitsAndSuffixAreCollectedApart) {

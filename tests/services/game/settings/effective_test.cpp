@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
+#include "services/game/profiles/selected_profile.hpp"
 #include "services/game/settings/store.hpp"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::write_file;
 using models::settings::Settings;
+using services::game::profiles::effective_settings_for_launch;
 using namespace services::game::settings;
 
 class EffectiveSettings : public ::testing::Test {

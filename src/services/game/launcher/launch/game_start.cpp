@@ -8,10 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#include "infra/fill.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "platform/child_process.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 #include "services/game/launcher/process/output_reader.hpp"
 #include "services/game/launcher/process/running.hpp"
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace proc = process;
-using install::fill;
+using infra::fill;
 
 // The errno of reading the path's metadata; 0 when it can be read.
 int metadata_error(const fs::path& path) {
@@ -80,7 +80,7 @@ std::expected<void, std::string> check_no_game_running() {
   return {};
 }
 
-void record_last_played(shell::AppHandle& app, const std::string& id) {
+void record_last_played(app::EventSink& app, const std::string& id) {
   auto at = profiles::record_profile_last_played(id);
   if (!at || *at == 0) return;
   models::events::LastPlayedUpdatedPayload payload{id, *at};
@@ -91,17 +91,17 @@ void record_last_played(shell::AppHandle& app, const std::string& id) {
   }
 }
 
-void hide_launcher_window(shell::AppHandle& app) {
+void hide_launcher_window(app::EventSink& app) {
   proc::REOPEN_LAUNCHER_ON_GAME_EXIT.store(true, std::memory_order_release);
   try {
-    if (auto main = app.window("main")) main->hide();
+    if (auto main = app.window_control("main")) main->hide();
   } catch (...) {
   }
 }
 
 }  // namespace
 
-std::expected<void, std::string> start_game(shell::AppHandle& app, const GameStart& start) {
+std::expected<void, std::string> start_game(app::EventSink& app, const GameStart& start) {
   if (auto ok = check_paths(start); !ok) return ok;
   if (auto ok = check_no_game_running(); !ok) return ok;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_handle.hpp"
+#include "app/event_sink.hpp"
 
 namespace services::game::launcher::launch {
 
@@ -29,6 +29,6 @@ struct GameStart {
 };
 
 // Checks, spawns and starts the supervision; answers once the process runs.
-std::expected<void, std::string> start_game(shell::AppHandle& app, const GameStart& start);
+std::expected<void, std::string> start_game(app::EventSink& app, const GameStart& start);
 
 }  // namespace services::game::launcher::launch

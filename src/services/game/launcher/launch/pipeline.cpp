@@ -3,26 +3,29 @@
 #include <iostream>
 #include <mutex>
 
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "java_runtime/file_check.hpp"
 #include "java_runtime/install.hpp"
 #include "services/game/arguments/assemble.hpp"
 #include "services/game/console.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/launcher/launch/game_start.hpp"
 #include "services/game/profiles/instance_settings.hpp"
+#include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/jvm/command.hpp"
 #include "services/game/runtime/launch_prep/java_choice.hpp"
 #include "services/game/runtime/session/launch_account.hpp"
 #include "services/game/settings/effective.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/java.hpp"
 #include "services/java/detect.hpp"
 
 namespace services::game::launcher::launch {
 namespace {
 
-using install::fill;
+using infra::fill;
 using models::profile::InstanceSettings;
 
 // Overlapping launches would both pass the running-game guard before either spawns.
@@ -62,7 +65,8 @@ std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
     std::cerr << "[Launch] " << kind << " java_version в manifest: используем Java "
               << unsigned(runtime.major) << " (" << runtime.component << ")\n";
   }
-  auto java = java_runtime::ensure_java_runtime(runtime.component, runtime.major);
+  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
+                                                runtime.component, runtime.major);
   if (!java) return std::unexpected(java.error());
   runtime.java = *java;
   std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "
@@ -107,7 +111,7 @@ arguments::LaunchPlaceholderValues placeholders_for(
   return v;
 }
 
-std::expected<void, std::string> run_pipeline(shell::AppHandle& app, const LaunchRequest& request) {
+std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchRequest& request) {
   auto prepared = prepare_launch(app, request);
   if (!prepared) return std::unexpected(prepared.error());
   const PreparedLaunch& p = *prepared;
@@ -120,7 +124,7 @@ std::expected<void, std::string> run_pipeline(shell::AppHandle& app, const Launc
   auto runtime = ensure_runtime(p, request.version_id);
   if (!runtime) return std::unexpected(runtime.error());
 
-  const models::settings::Settings effective = settings::effective_settings_for_launch();
+  const models::settings::Settings effective = profiles::effective_settings_for_launch();
   const std::optional<InstanceSettings> instance = read_instance_settings();
   std::optional<arguments::AuthlibInjectorAgent> agent;
   if (account->authlib_injector_jar)
@@ -194,7 +198,7 @@ std::expected<void, std::string> run_pipeline(shell::AppHandle& app, const Launc
 
 }  // namespace
 
-std::expected<void, std::string> launch_game(shell::AppHandle& app, const LaunchRequest& request) {
+std::expected<void, std::string> launch_game(app::EventSink& app, const LaunchRequest& request) {
   std::lock_guard lock(LAUNCH_LOCK);
   return run_pipeline(app, request);
 }

@@ -4,13 +4,13 @@
 #include <expected>
 #include <string>
 
+#include "app/event_sink.hpp"
 #include "services/game/launcher/launch/prepared_version.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::launcher::launch {
 
 // Launches never overlap: a second call waits for the first to finish (and then meets the
 // running-game guard). The handle must outlive the game.
-std::expected<void, std::string> launch_game(shell::AppHandle& app, const LaunchRequest& request);
+std::expected<void, std::string> launch_game(app::EventSink& app, const LaunchRequest& request);
 
 }  // namespace services::game::launcher::launch

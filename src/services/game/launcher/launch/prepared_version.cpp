@@ -6,9 +6,9 @@
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/launch_prep/classpath.hpp"
 #include "services/game/runtime/launch_prep/game_files.hpp"
@@ -16,6 +16,7 @@
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 #include "services/game/runtime/launch_prep/natives_prep.hpp"
 #include "services/game/runtime/launch_prep/version_source.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace prep = runtime::launch_prep;
-using install::fill;
+using infra::fill;
 
 bool regular_file_at(const fs::path& path) {
   std::error_code ec;
@@ -45,9 +46,9 @@ std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest
   auto root = app::game_data_migrate::game_root_from_directory_setting(settings.game_directory);
   if (!root) return std::unexpected(root.error());
   out.game_root = *root;
-  auto libraries = app::paths::libraries_dir();
+  auto libraries = services::game::settings::libraries_dir();
   if (!libraries) return std::unexpected(libraries.error());
-  auto versions = app::paths::versions_dir();
+  auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   out.libraries_dir = *libraries;
   out.versions_dir = *versions;
@@ -114,7 +115,7 @@ std::expected<void, std::string> prepare_game_dir(const PreparedLaunch& out) {
 
 }  // namespace
 
-std::expected<PreparedLaunch, std::string> prepare_launch(shell::AppHandle& app,
+std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
                                                           const LaunchRequest& request) {
   // The id names folders and files under the versions folder, whatever source the
   // description comes from.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/event_sink.hpp"
 #include "services/game/arguments/features.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::launcher::launch {
 
@@ -40,7 +40,7 @@ struct PreparedLaunch {
 
 // Runs the preparation steps in order; the first failure ends it with its message (files
 // written before stay).
-std::expected<PreparedLaunch, std::string> prepare_launch(shell::AppHandle& app,
+std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
                                                           const LaunchRequest& request);
 
 }  // namespace services::game::launcher::launch

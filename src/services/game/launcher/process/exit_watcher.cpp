@@ -13,14 +13,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <class Payload>
-void emit(shell::AppHandle& app, const Payload& payload) {
+void emit(app::EventSink& app, const Payload& payload) {
   try {
     app.emit(Payload::event_name, models::events::to_json(payload));
   } catch (...) {
   }
 }
 
-void emit_playtime(shell::AppHandle& app, const std::optional<profiles::PlaytimeStep>& step) {
+void emit_playtime(app::EventSink& app, const std::optional<profiles::PlaytimeStep>& step) {
   if (!step) return;
   emit(app, models::events::PlaytimeUpdatedPayload{step->profile_id, step->delta_seconds,
                                                    step->total_seconds});
@@ -32,10 +32,10 @@ std::optional<std::int32_t> exit_code_of(
   return (*status)->code;  // none when a signal ended it
 }
 
-void reopen_launcher_window(shell::AppHandle& app) {
+void reopen_launcher_window(app::EventSink& app) {
   if (!REOPEN_LAUNCHER_ON_GAME_EXIT.exchange(false, std::memory_order_acq_rel)) return;
   try {
-    if (auto main = app.window("main")) {
+    if (auto main = app.window_control("main")) {
       main->show();
       main->set_focus();
     }
@@ -45,7 +45,7 @@ void reopen_launcher_window(shell::AppHandle& app) {
 
 }  // namespace
 
-void watch_until_exit(shell::AppHandle& app, platform::ChildProcess& child,
+void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
                       const WatchTiming& timing) {
   Clock::time_point last_flush = Clock::now();
   std::optional<std::int32_t> exit_code;
@@ -74,7 +74,7 @@ void watch_until_exit(shell::AppHandle& app, platform::ChildProcess& child,
   GAME_SUPERVISED.store(false, std::memory_order_release);
 }
 
-void start_exit_watcher(shell::AppHandle& app, platform::ChildProcess child, WatchTiming timing) {
+void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, WatchTiming timing) {
   std::thread([&app, child = std::move(child), timing]() mutable {
     watch_until_exit(app, child, timing);
   }).detach();

@@ -4,8 +4,8 @@
 // brings back the launcher window if the launch hid it.
 #include <chrono>
 
+#include "app/event_sink.hpp"
 #include "platform/child_process.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::launcher::process {
 
@@ -15,11 +15,10 @@ struct WatchTiming {
 };
 
 // Runs the watch on the calling thread until the game has ended and every exit step is done.
-void watch_until_exit(shell::AppHandle& app, platform::ChildProcess& child,
+void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
                       const WatchTiming& timing = {});
 
 // The same on a detached thread. The handle must outlive the game.
-void start_exit_watcher(shell::AppHandle& app, platform::ChildProcess child,
-                        WatchTiming timing = {});
+void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, WatchTiming timing = {});
 
 }  // namespace services::game::launcher::process

@@ -30,7 +30,7 @@ void read_lines(platform::PipeReader& stream, const std::function<void(std::stri
   stream.close();
 }
 
-void start_output_reader(shell::AppHandle& app, platform::PipeReader stream, std::string source) {
+void start_output_reader(app::EventSink& app, platform::PipeReader stream, std::string source) {
   std::thread([&app, stream = std::move(stream), source = std::move(source)]() mutable {
     read_lines(stream, [&](std::string line) {
       if (console_filter::is_game_console_line_important(line, source))

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "platform/child_process.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::launcher::process {
 
@@ -18,6 +18,6 @@ void read_lines(platform::PipeReader& stream, const std::function<void(std::stri
 
 // Starts a detached thread that reads the stream and emits the lines the console filter keeps,
 // with `source` "stdout" or "stderr". The handle must outlive the stream.
-void start_output_reader(shell::AppHandle& app, platform::PipeReader stream, std::string source);
+void start_output_reader(app::EventSink& app, platform::PipeReader stream, std::string source);
 
 }  // namespace services::game::launcher::process

@@ -2,7 +2,7 @@
 
 namespace services::game::runtime::downloads {
 
-DownloadProgress::Emit emit_to(shell::AppHandle& app) {
+DownloadProgress::Emit emit_to(app::EventSink& app) {
   return [&app](const models::events::DownloadProgressPayload& payload) {
     app.emit(models::events::DownloadProgressPayload::event_name, models::events::to_json(payload));
   };

@@ -1,12 +1,12 @@
 #pragma once
 // Sends an aggregator's figures to every window as "download-progress". Called by the command
 // layer, which owns the application handle; the engine itself never sees it.
+#include "app/event_sink.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::downloads {
 
 // The handle must outlive the aggregator that uses the result.
-DownloadProgress::Emit emit_to(shell::AppHandle& app);
+DownloadProgress::Emit emit_to(app::EventSink& app);
 
 }  // namespace services::game::runtime::downloads

@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "infra/sha1.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -52,14 +52,14 @@ std::expected<bool, std::string> keep_present_file(const fs::path& destination,
 
 // The attempt's temporary file. Its folder is made only when the file cannot be created, so a
 // download into a present folder looks at nothing.
-std::expected<TempFile, std::string> temp_file_beside(const fs::path& destination) {
-  if (auto temp = TempFile::create_beside(destination)) return temp;
+std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& destination) {
+  if (auto temp = infra::TempFile::create_beside(destination)) return temp;
   if (const fs::path parent = destination.parent_path(); !parent.empty()) {
     std::error_code ec;
     if (fs::create_directories(parent, ec); ec)
       return std::unexpected("Не удалось создать папку: " + ec.message());
   }
-  auto temp = TempFile::create_beside(destination);
+  auto temp = infra::TempFile::create_beside(destination);
   if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
   return temp;
 }
@@ -68,7 +68,8 @@ std::expected<TempFile, std::string> temp_file_beside(const fs::path& destinatio
 // any other status keeps its body for the message.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  AttemptSink(TempFile& file, DownloadProgress& progress) : file_(file), progress_(progress) {}
+  AttemptSink(infra::TempFile& file, DownloadProgress& progress)
+      : file_(file), progress_(progress) {}
 
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
@@ -104,7 +105,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::string status_body() const { return status_body_.text(); }
 
  private:
-  TempFile& file_;
+  infra::TempFile& file_;
   DownloadProgress& progress_;
   bool success_ = false;
   std::uint64_t file_total_ = 0;
@@ -117,7 +118,8 @@ class AttemptSink final : public infra::http::BodySink {
 
 // Puts the verified temporary file in place. Another download of the same file may have
 // finished first: its copy stands when it verifies.
-std::expected<std::uint64_t, std::string> move_into_place(TempFile& temp, const FileDownload& file,
+std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
+                                                          const FileDownload& file,
                                                           std::uint64_t received) {
   // The usual case, nothing there yet, costs one rename and no stat.
   auto placed = temp.rename_to_new(file.destination);

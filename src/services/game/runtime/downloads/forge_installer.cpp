@@ -8,13 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "models/events.hpp"
 #include "services/game/console.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/gunzip.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -33,7 +33,7 @@ class PartFile {
   }
 
   std::expected<void, std::string> write_all(std::string_view bytes) {
-    return downloads::write_all(fd_, bytes);
+    return infra::write_all(fd_, bytes);
   }
 
   std::expected<void, std::string> close() {
@@ -83,7 +83,7 @@ class InstallerSink final : public infra::http::BodySink {
   std::string body_;
 };
 
-void emit_progress(shell::AppHandle& app, std::string_view version_id, std::uint64_t written,
+void emit_progress(app::EventSink& app, std::string_view version_id, std::uint64_t written,
                    std::uint64_t announced) {
   models::events::DownloadProgressPayload payload;
   payload.version_id = std::string(version_id);
@@ -102,7 +102,7 @@ void emit_progress(shell::AppHandle& app, std::string_view version_id, std::uint
 
 std::expected<std::uint64_t, std::string> download_forge_installer_once(
     const infra::http::Client& client, std::string_view url, const fs::path& destination,
-    std::string_view version_id, shell::AppHandle& app) {
+    std::string_view version_id, app::EventSink& app) {
   if (const fs::path parent = destination.parent_path(); !parent.empty()) {
     std::error_code ec;
     fs::create_directories(parent, ec);

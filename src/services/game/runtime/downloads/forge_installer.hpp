@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::downloads {
 
@@ -22,7 +22,7 @@ inline constexpr std::uint64_t MIN_INSTALLER_BYTES = 1'000'000;
 // number of bytes written.
 std::expected<std::uint64_t, std::string> download_forge_installer_once(
     const infra::http::Client& client, std::string_view url,
-    const std::filesystem::path& destination, std::string_view version_id, shell::AppHandle& app);
+    const std::filesystem::path& destination, std::string_view version_id, app::EventSink& app);
 
 // Whether the file begins with "PK", as every ZIP archive and so every jar does.
 std::expected<bool, std::string> file_starts_with_pk(const std::filesystem::path& path);

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "app/relative_path.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
+#include "infra/temp_file.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -66,8 +66,8 @@ std::expected<void, std::string> copy_entry(archive* a, const fs::path& output) 
     const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) return std::unexpected("Ошибка копирования: " + archive_error_text(a));
-    if (auto ok =
-            write_all(file.fd(), std::span<const char>(buffer, static_cast<std::size_t>(got)));
+    if (auto ok = infra::write_all(file.fd(),
+                                   std::span<const char>(buffer, static_cast<std::size_t>(got)));
         !ok)
       return std::unexpected("Ошибка копирования: " + ok.error());
   }

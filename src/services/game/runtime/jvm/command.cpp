@@ -5,14 +5,17 @@
 
 #include "infra/text.hpp"
 #include "platform/memory.hpp"
-#include "services/game/runtime/jvm/memory.hpp"
 #include "services/java/detect.hpp"
+#include "services/java/memory.hpp"
 
 namespace services::game::runtime::jvm {
 namespace {
 
 namespace fs = std::filesystem;
 using infra::text::ascii_lower;
+using java::memory::choose_heap_sizes;
+using java::memory::format_memory_size;
+using java::memory::HeapSizes;
 
 bool is_bare_java_name(const fs::path& path) {
   const std::string name = ascii_lower(path.filename().string());

@@ -1,6 +1,6 @@
 // The commands that act on existing sessions: writes, stops, the guest's port and its gate.
 #include "infra/base64.hpp"
-#include "services/game/install/fill.hpp"
+#include "infra/fill.hpp"
 #include "services/game/runtime/lan_bridge/event_loop.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
 #include "services/game/runtime/lan_bridge/notices.hpp"
@@ -9,7 +9,7 @@
 namespace services::game::runtime::lan_bridge {
 namespace {
 
-using install::fill;
+using infra::fill;
 
 std::string not_running(const std::string& id) { return "lan bridge is not running (" + id + ")"; }
 

@@ -8,7 +8,7 @@
 #include <asio/steady_timer.hpp>
 #include <memory>
 
-#include "services/game/install/fill.hpp"
+#include "infra/fill.hpp"
 #include "services/game/runtime/lan_bridge/event_loop.hpp"
 #include "services/game/runtime/lan_bridge/first_of.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
@@ -21,7 +21,7 @@ namespace services::game::runtime::lan_bridge {
 namespace {
 
 using asio::ip::tcp;
-using install::fill;
+using infra::fill;
 
 asio::awaitable<void> next_change(WatchReceiver& watch) { co_await watch.changed(); }
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "services/game/install/fill.hpp"
+#include "infra/fill.hpp"
 #include "services/game/runtime/lan_bridge/event_loop.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
 #include "services/game/runtime/lan_bridge/notices.hpp"
@@ -20,7 +20,7 @@ namespace services::game::runtime::lan_bridge {
 namespace {
 
 using asio::ip::tcp;
-using install::fill;
+using infra::fill;
 
 asio::awaitable<void> host_task(app::EventSink& sink, std::string id, std::uint16_t port,
                                 std::uint64_t generation, WatchReceiver running,

@@ -3,7 +3,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "infra/text.hpp"
 
 namespace services::game::runtime::lan_bridge {
@@ -26,7 +26,7 @@ std::optional<std::string> lan_text(const asio::ip::address& address) {
 }  // namespace
 
 std::string route_probe_address() {
-  if (auto value = app::env::get(ROUTE_PROBE_VARIABLE)) {
+  if (auto value = env::get(ROUTE_PROBE_VARIABLE)) {
     const std::string_view trimmed = infra::text::trim(*value);
     if (!trimmed.empty()) return std::string(trimmed);
   }

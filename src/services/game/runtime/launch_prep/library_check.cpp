@@ -55,8 +55,8 @@ std::expected<void, std::string> download_for_launch(const infra::http::Client& 
 }
 
 std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
-    const fs::path& libraries_dir, std::string_view version_id) {
+    app::EventSink& app, const version_types::VersionDetail& detail, const fs::path& libraries_dir,
+    std::string_view version_id) {
   const infra::http::Client client = infra::http::http_client_for_binary_download();
   downloads::DownloadProgress progress(std::string(version_id), 0, downloads::emit_to(app));
   for (const auto& library : detail.libraries) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "infra/http.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::launch_prep {
 
@@ -32,7 +32,7 @@ std::expected<void, std::string> download_for_launch(const infra::http::Client& 
                                                      downloads::DownloadProgress& progress);
 
 std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    app::EventSink& app, const version_types::VersionDetail& detail,
     const std::filesystem::path& libraries_dir, std::string_view version_id);
 
 }  // namespace services::game::runtime::launch_prep

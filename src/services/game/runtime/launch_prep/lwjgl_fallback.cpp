@@ -1,9 +1,9 @@
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 
+#include "infra/fill.hpp"
 #include "infra/utf8.hpp"
 #include "platform/host.hpp"
 #include "services/game/console.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
@@ -12,7 +12,7 @@ namespace services::game::runtime::launch_prep {
 namespace {
 
 namespace fs = std::filesystem;
-using install::fill;
+using infra::fill;
 
 std::expected<fs::path, std::string> ensure_jar(const infra::http::Client& client,
                                                 const fs::path& libraries_dir,
@@ -37,7 +37,7 @@ bool classpath_has_lwjgl_glfw(const std::vector<fs::path>& entries) {
 }
 
 std::expected<void, std::string> ensure_lwjgl_fallback_for_modern_versions(
-    shell::AppHandle& app, ClasspathBuilder& classpath, const fs::path& libraries_dir,
+    app::EventSink& app, ClasspathBuilder& classpath, const fs::path& libraries_dir,
     std::string_view base_id) {
   if (!is_release_1_17_or_newer(base_id) || classpath_has_lwjgl_glfw(classpath.entries()))
     return {};

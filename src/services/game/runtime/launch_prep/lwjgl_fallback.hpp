@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "services/game/runtime/launch_prep/classpath.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::launch_prep {
 
@@ -23,7 +23,7 @@ bool classpath_has_lwjgl_glfw(const std::vector<std::filesystem::path>& entries)
 
 // Runs only for releases 1.17 and newer without an LWJGL GLFW jar on the classpath.
 std::expected<void, std::string> ensure_lwjgl_fallback_for_modern_versions(
-    shell::AppHandle& app, ClasspathBuilder& classpath, const std::filesystem::path& libraries_dir,
+    app::EventSink& app, ClasspathBuilder& classpath, const std::filesystem::path& libraries_dir,
     std::string_view base_id);
 
 }  // namespace services::game::runtime::launch_prep

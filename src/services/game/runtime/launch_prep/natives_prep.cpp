@@ -3,12 +3,12 @@
 #include <iostream>
 
 #include "app/relative_path.hpp"
-#include "services/game/install/natives.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/natives_jar.hpp"
 #include "services/game/runtime/launch_prep/game_files.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
+#include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "services/game/runtime/launch_prep/version_source.hpp"
 
 namespace services::game::runtime::launch_prep {
@@ -28,7 +28,7 @@ void unpack_if_present(const Library& library, const std::string& path,
                        std::string_view version_id) {
   auto jar = app::paths::join_inside(libraries_dir, path);
   if (jar && present(*jar))
-    install::extract_version_natives(*jar, natives_dir, version_id, library.name, path);
+    extract_version_natives(*jar, natives_dir, version_id, library.name, path);
 }
 
 // The library's native artifact jar when it is present (the first pass and both passes' (a)).
@@ -49,7 +49,7 @@ void first_pass(const version_types::VersionDetail& detail, const fs::path& libr
   }
 }
 
-std::expected<void, std::string> second_pass(shell::AppHandle& app,
+std::expected<void, std::string> second_pass(app::EventSink& app,
                                              const version_types::VersionDetail& detail,
                                              const fs::path& libraries_dir,
                                              const fs::path& natives_dir,
@@ -80,8 +80,8 @@ std::expected<void, std::string> second_pass(shell::AppHandle& app,
 }  // namespace
 
 std::expected<fs::path, std::string> prepare_natives_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
-    const fs::path& libraries_dir, const fs::path& versions_dir, std::string_view version_id) {
+    app::EventSink& app, const version_types::VersionDetail& detail, const fs::path& libraries_dir,
+    const fs::path& versions_dir, std::string_view version_id) {
   const fs::path natives_dir = versions_dir / std::string(version_id) / "natives";
   std::error_code ec;
   fs::create_directories(natives_dir, ec);

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "shell/app_handle.hpp"
 
 namespace services::game::runtime::launch_prep {
 
 // Creates versions/{id}/natives, fills it and gives the folder the game is pointed at.
 std::expected<std::filesystem::path, std::string> prepare_natives_for_launch(
-    shell::AppHandle& app, const version_types::VersionDetail& detail,
+    app::EventSink& app, const version_types::VersionDetail& detail,
     const std::filesystem::path& libraries_dir, const std::filesystem::path& versions_dir,
     std::string_view version_id);
 

@@ -8,7 +8,7 @@
 #include "services/auth/ely/authlib_injector.hpp"
 #include "services/auth/ely/ely_account.hpp"
 #include "services/game/accounts/active_profile.hpp"
-#include "services/game/launcher/launch/dump.hpp"
+#include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
 
 namespace services::game::runtime::session {
@@ -55,9 +55,9 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
       request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
                   std::string_view note) {
-    launcher::launch::write_launch_auth_dump(request.game_dir, request.version_id,
-                                             request.raw_server_address, mode, user_type, has_token,
-                                             false, note);
+    arguments::write_launch_auth_dump(request.game_dir, request.version_id,
+                                      request.raw_server_address, mode, user_type, has_token, false,
+                                      note);
   };
 
   LaunchAccount account;

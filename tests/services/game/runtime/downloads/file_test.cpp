@@ -6,8 +6,8 @@
 
 #include "fixture.hpp"
 #include "infra/sha1.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
-#include "services/game/runtime/downloads/temp_file.hpp"
 
 namespace downloads_test {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
     int status;
     bool retried;
   };
-  const Case cases[] = {{404, true}, {408, true}, {429, true}, {500, true}, {503, true},
+  const Case cases[] = {{404, true}, {408, true},  {429, true},  {500, true},  {503, true},
                         {599, true}, {400, false}, {401, false}, {403, false}, {410, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -105,7 +105,8 @@ TEST_F(DownloadFile, StatusesRetriedOrFailedAtOnce) {
       EXPECT_EQ(waits, ms_list({1000}));
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " + server.url(path) + ": nope");
+      EXPECT_EQ(r.error(), "HTTP " + infra::http::status_text(c.status) + " для " +
+                               server.url(path) + ": nope");
       EXPECT_TRUE(waits.empty());
       EXPECT_FALSE(std::filesystem::exists(target()));
     }
@@ -190,9 +191,8 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   slow.chunk_size = 16'384;
   slow.chunk_delay = 5ms;
   server.on_get("/big", {slow});
-  dl::DownloadProgress cancelling{"v", 0, [](const auto&) {
-                                    services::game::runtime::CANCEL_DOWNLOAD.store(true);
-                                  }, 0, 0ms};
+  dl::DownloadProgress cancelling{
+      "v", 0, [](const auto&) { services::game::runtime::CANCEL_DOWNLOAD.store(true); }, 0, 0ms};
   auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
                                      cancelling, recording_sleeper());
   ASSERT_FALSE(r);
@@ -233,7 +233,7 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
   const std::string pieces[] = {std::string(10'000, 'a'), std::string(300'000, 'b'),
                                 std::string(16'384, 'c'), std::string(250'000, 'd'), "end"};
   std::filesystem::create_directories(target().parent_path());
-  auto temp = dl::TempFile::create_beside(target());
+  auto temp = infra::TempFile::create_beside(target());
   ASSERT_TRUE(temp) << temp.error();
   std::string all;
   for (const std::string& piece : pieces) {
@@ -247,8 +247,9 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
 
 TEST_F(DownloadFile, TemporaryNameSitsBesideTheDestination) {
   const std::string pid = std::to_string(::getpid());
-  EXPECT_TRUE(dl::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
-  EXPECT_TRUE(dl::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
+  EXPECT_TRUE(
+      infra::temp_path_for("/g/x-1.0.jar").string().starts_with("/g/x-1.0.part-" + pid + "-"));
+  EXPECT_TRUE(infra::temp_path_for("/g/noext").string().starts_with("/g/noext.part-" + pid + "-"));
 }
 
 TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
@@ -260,9 +261,10 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
     dl::TaskGroup group(3);
     for (int i = 0; i < files; ++i)
       group.spawn([&, i]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(
-            client, {server.url("/f" + std::to_string(i)), dir / ("f" + std::to_string(i)), sha1_of(body), 6},
-            shared, recording_sleeper());
+        auto r = dl::download_file_checked(client,
+                                           {server.url("/f" + std::to_string(i)),
+                                            dir / ("f" + std::to_string(i)), sha1_of(body), 6},
+                                           shared, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         return {};
       });
@@ -270,7 +272,8 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
   }
   EXPECT_EQ(shared.counted(), total);
   ASSERT_FALSE(events.empty());
-  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    EXPECT_GE(events[i].downloaded, events[i - 1].downloaded);
   EXPECT_EQ(events.back().downloaded, total);
   EXPECT_EQ(events.back().total, total);
   EXPECT_FLOAT_EQ(events.back().percent, 100.0f);
@@ -313,8 +316,9 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
     dl::TaskGroup group(2);
     for (int i = 0; i < 2; ++i)
       group.spawn([&]() -> std::expected<void, std::string> {
-        auto r = dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
-                                           progress, recording_sleeper());
+        auto r =
+            dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
+                                      progress, recording_sleeper());
         if (!r) return std::unexpected(r.error());
         ++ok;
         return {};

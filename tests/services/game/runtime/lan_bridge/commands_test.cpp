@@ -1,4 +1,4 @@
-#include "app/env.hpp"
+#include "env/overlay.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "services/game/runtime/lan_bridge/bridge_fixture.hpp"
 
@@ -92,11 +92,11 @@ TEST_F(BridgeCommands, LocalLanIpFollowsTheRouteToTheProbeAddress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.probe);
-    app::env::set("QUARNEL_LAN_ROUTE_PROBE_IP", c.probe, app::env::Override::yes);
+    env::set("QUARNEL_LAN_ROUTE_PROBE_IP", c.probe, env::Override::yes);
     const Result answer = call("get_local_lan_ip");
     EXPECT_TRUE(c.holds(answer)) << (answer ? answer->dump() : answer.error());
   }
-  app::env::reset_for_tests();
+  env::reset_for_tests();
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// Every read of an environment variable by the program goes through `get`. Values loaded from
+// .env files live in an overlay behind one lock, so no thread ever calls setenv (which races with
+// getenv inside libc and libcurl).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace env {
+
+enum class Override : bool { no, yes };
+
+// The overlay's value when it has one, else the real environment's.
+std::optional<std::string> get(std::string_view name);
+
+// Sets `name` in the overlay; with Override::no a variable that is already set (overlay or
+// real environment) keeps its value.
+void set(std::string_view name, std::string value, Override override);
+
+// Forgets every overlay value (tests).
+void reset_for_tests();
+
+}  // namespace env

@@ -1,0 +1,129 @@
+#include "infra/temp_file.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace infra {
+namespace {
+
+std::uint64_t nanos_since_epoch() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
+}
+
+constexpr std::size_t WRITE_BLOCK = 256 * 1024;
+
+// Two tasks fetching the same file could read the same clock value; a taken name is never
+// reused, a new one is drawn instead.
+constexpr int NAME_TRIES = 64;
+
+}  // namespace
+
+std::string system_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
+  std::filesystem::path p = destination;
+  p.replace_extension("part-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(nanos_since_epoch()));
+  return p;
+}
+
+std::expected<TempFile, std::string> TempFile::create_beside(
+    const std::filesystem::path& destination) {
+  int error = EEXIST;
+  for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
+    std::filesystem::path path = temp_path_for(destination);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) return TempFile(std::move(path), fd);
+    error = errno;
+  }
+  return std::unexpected(system_text(error));
+}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(other.fd_),
+      present_(other.present_),
+      pending_(std::move(other.pending_)) {
+  other.fd_ = -1;
+  other.present_ = false;
+}
+
+TempFile::~TempFile() { remove(); }
+
+std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
+  if (pending_.size() + bytes.size() > WRITE_BLOCK) {
+    if (auto written = write_pending(); !written) return written;
+  }
+  if (bytes.size() >= WRITE_BLOCK) return write_all(fd_, bytes);
+  if (pending_.capacity() == 0) pending_.reserve(WRITE_BLOCK);
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  return {};
+}
+
+std::expected<void, std::string> TempFile::write_pending() {
+  if (pending_.empty()) return {};
+  auto written = write_all(fd_, pending_);
+  pending_.clear();
+  return written;
+}
+
+std::expected<void, std::string> TempFile::close() {
+  if (fd_ < 0) return {};
+  if (auto written = write_pending(); !written) {
+    ::close(fd_);
+    fd_ = -1;
+    return written;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(system_text(errno));
+  return {};
+}
+
+std::expected<void, std::error_code> TempFile::rename_to(const std::filesystem::path& destination) {
+  std::error_code ec;
+  std::filesystem::rename(path_, destination, ec);
+  if (ec) return std::unexpected(ec);
+  present_ = false;
+  return {};
+}
+
+std::expected<void, std::error_code> TempFile::rename_to_new(
+    const std::filesystem::path& destination) {
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    present_ = false;
+    return {};
+  }
+  const int error = errno;
+  if (error == EINVAL || error == ENOSYS)
+    return std::unexpected(std::make_error_code(std::errc::not_supported));
+  return std::unexpected(std::error_code(error, std::system_category()));
+}
+
+void TempFile::remove() {
+  pending_.clear();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (present_) {
+    present_ = false;
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+}
+
+}  // namespace infra

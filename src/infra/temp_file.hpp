@@ -1,0 +1,59 @@
+#pragma once
+// The temporary file of one download attempt, beside its destination. It is removed when the
+// owner goes away unless it was renamed into place, so no attempt leaves one behind.
+#include "infra/unique_fd.hpp"  // write_all
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace infra {
+
+// The system's text for an errno value.
+std::string system_text(int error);
+
+// Deletes the file if it is there; a failure is ignored (what is left is cleaned up later).
+void remove_quietly(const std::filesystem::path& path);
+
+// The destination with its extension replaced by "part-{pid}-{nanos}".
+std::filesystem::path temp_path_for(const std::filesystem::path& destination);
+
+class TempFile {
+ public:
+  // Creates a new empty file; the error is the system's text.
+  static std::expected<TempFile, std::string> create_beside(
+      const std::filesystem::path& destination);
+
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes every byte; the error is the system's text. Small pieces are gathered and written
+  // in blocks, so a failure may show at a later write or at close().
+  std::expected<void, std::string> write(std::span<const char> bytes);
+  // Ends the writing, the gathered bytes first; a failure here is a failed write.
+  std::expected<void, std::string> close();
+  // Moves the finished file onto `destination`; afterwards nothing is left to remove.
+  std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
+  // The same, but only where nothing is there yet: a present file fails with file_exists, and
+  // a file system that cannot tell fails with not_supported.
+  std::expected<void, std::error_code> rename_to_new(const std::filesystem::path& destination);
+  // Closes and deletes the file now; failures are ignored.
+  void remove();
+
+ private:
+  TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::filesystem::path path_;
+  std::expected<void, std::string> write_pending();
+
+  int fd_ = -1;
+  bool present_ = true;
+  // curl hands a body over in 16 KiB pieces: gathered here, a typical asset takes one write.
+  std::vector<char> pending_;
+};
+
+}  // namespace infra

@@ -1,0 +1,2 @@
+#include "own_beside.hpp"
+#include <vector>
