@@ -7,13 +7,13 @@
 
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fill.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/png.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/game/accounts/active_profile.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/skins/avatars.hpp"
 #include "services/skins/texture_answers.hpp"
 #include "services/skins/textures.hpp"
@@ -21,7 +21,7 @@
 namespace services::skins {
 
 // Messages with "{}" placeholders filled in order.
-using services::game::install::fill;
+using infra::fill;
 namespace {
 
 namespace http = infra::http;

@@ -7,19 +7,19 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/fill.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/png.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/cache.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/skins/texture_answers.hpp"
 #include "services/skins/textures.hpp"
 
 namespace services::skins {
 
 // Messages with "{}" placeholders filled in order.
-using services::game::install::fill;
+using infra::fill;
 namespace {
 
 namespace fs = std::filesystem;

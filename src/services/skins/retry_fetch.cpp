@@ -2,13 +2,13 @@
 
 #include <thread>
 
+#include "infra/fill.hpp"
 #include "infra/try.hpp"
-#include "services/game/install/fill.hpp"
 
 namespace services::skins {
 
 // Messages with "{}" placeholders filled in order.
-using services::game::install::fill;
+using infra::fill;
 namespace {
 
 bool worth_retrying(int status) {

@@ -4,14 +4,14 @@
 #include <iostream>
 
 #include "infra/data_uri.hpp"
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
-#include "services/game/install/fill.hpp"
 #include "services/skins/textures.hpp"
 
 namespace services::skins {
 
 // Messages with "{}" placeholders filled in order.
-using services::game::install::fill;
+using infra::fill;
 namespace {
 
 using Fetch = std::function<std::expected<std::string, std::string>(const std::string&)>;

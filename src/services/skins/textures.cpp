@@ -5,14 +5,14 @@
 #include "infra/api_base.hpp"
 #include "infra/base64.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
-#include "services/game/install/fill.hpp"
 
 namespace services::skins {
 
 // Messages with "{}" placeholders filled in order.
-using services::game::install::fill;
+using infra::fill;
 namespace {
 
 namespace endpoints = infra::endpoints;
