@@ -12,6 +12,7 @@ set(QUARNEL_JAVA_TESTS
   JavaCommands.ValidateAndDetectRunJava
 )
 set(QUARNEL_SLOW_TESTS
+  QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its

@@ -17,6 +17,7 @@
 #include "commands/screenshots_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/themes_commands.hpp"
+#include "commands/skins_commands.hpp"
 #include "commands/versions_commands.hpp"
 
 namespace commands {
@@ -40,6 +41,7 @@ void register_all_commands(CommandTable& table) {
   register_modrinth_commands(table);
   register_themes_commands(table);
   register_desktop_extras_commands(table);
+  register_skins_commands(table);
 }
 
 CommandTable build_command_table() {

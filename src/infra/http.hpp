@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "infra/multipart.hpp"
+
 namespace infra::http {
 
 inline constexpr std::string_view USER_AGENT =
@@ -108,6 +110,10 @@ class Client {
   std::expected<Response, std::string> post_form(
       std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
       Headers headers = {}) const;
+  // A multipart/form-data POST of the parts, in order, under a fresh random boundary.
+  std::expected<Response, std::string> post_multipart(std::string url,
+                                                      const std::vector<FormPart>& parts,
+                                                      Headers headers = {}) const;
 
   struct Impl;
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "infra/http.hpp"
+#include "infra/random_text.hpp"
 #include "infra/text.hpp"
 
 namespace infra::http {
@@ -372,6 +373,17 @@ std::expected<Response, std::string> Client::post_form(
                       .url = std::move(url),
                       .headers = std::move(headers),
                       .body = form_urlencode(fields)});
+}
+
+std::expected<Response, std::string> Client::post_multipart(std::string url,
+                                                            const std::vector<FormPart>& parts,
+                                                            Headers headers) const {
+  MultipartBody form = multipart_form(parts, "----QuarnelBoundary" + random_text::alphanumeric(32));
+  headers.emplace_back("Content-Type", std::move(form.content_type));
+  return send(Request{.method = Method::post,
+                      .url = std::move(url),
+                      .headers = std::move(headers),
+                      .body = std::move(form.body)});
 }
 
 }  // namespace infra::http

@@ -2,10 +2,9 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,13 +21,15 @@ namespace {
 
 bool iequals(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
 int port_of(const sockaddr_storage& addr) {
   if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
-  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+  if (addr.ss_family == AF_INET6)
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
   return -1;
 }
 
@@ -43,9 +44,11 @@ void shut_down_connection(int server_port, int remote_port) {
     if (end == entry->d_name || *end != '\0') continue;
     sockaddr_storage local{}, peer{};
     socklen_t local_len = sizeof(local), peer_len = sizeof(peer);
-    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
+    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_len) != 0)
+      continue;
     if (port_of(local) != server_port) continue;
-    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
+    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0)
+      continue;
     if (port_of(peer) != remote_port) continue;
     shutdown(static_cast<int>(fd), SHUT_RDWR);
   }
@@ -149,10 +152,13 @@ struct FakeServer::State {
     return handler(request);
   }
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
+  void handle(const httplib::Request& req, httplib::Response& res,
+              std::vector<RecordedPart> parts = {}) {
     RecordedRequest rec;
+    rec.parts = std::move(parts);
     rec.method = req.method;
     rec.path = req.path;
+    rec.target = req.target;
     if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
     rec.body = req.body;
@@ -220,7 +226,30 @@ FakeServer::FakeServer() : state_(std::make_shared<State>()) {
   s.server.set_keep_alive_timeout(2);
   auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.handle(req, res); };
   s.server.Get(".*", handler);
-  s.server.Post(".*", handler);
+  // POST bodies are read here so multipart parts keep their order (the library's own parsing
+  // files them by name).
+  s.server.Post(".*", [&s](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+    httplib::Request copy = req;
+    std::vector<RecordedPart> parts;
+    if (req.is_multipart_form_data()) {
+      reader(
+          [&](const httplib::MultipartFormData& part) {
+            parts.push_back({part.name, part.filename, part.content_type, {}});
+            return true;
+          },
+          [&](const char* data, std::size_t n) {
+            parts.back().content.append(data, n);
+            return true;
+          });
+    } else {
+      reader([&](const char* data, std::size_t n) {
+        copy.body.append(data, n);
+        return true;
+      });
+    }
+    s.handle(copy, res, std::move(parts));
+  });
   s.server.Put(".*", handler);
   s.server.Patch(".*", handler);
   s.server.Delete(".*", handler);
@@ -243,11 +272,14 @@ FakeServer::~FakeServer() {
   if (state_->thread.joinable()) state_->thread.join();
 }
 
-std::string FakeServer::base_url() const { return "http://127.0.0.1:" + std::to_string(state_->port); }
+std::string FakeServer::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(state_->port);
+}
 
 int FakeServer::port() const { return state_->port; }
 
-void FakeServer::on(const std::string& method, const std::string& path, std::vector<Reply> replies) {
+void FakeServer::on(const std::string& method, const std::string& path,
+                    std::vector<Reply> replies) {
   if (replies.empty()) replies.push_back(Reply::status_only(404, "no route"));
   std::lock_guard lock(state_->mutex);
   state_->routes[{method, path}] = Route{std::move(replies), 0, nullptr};
@@ -266,9 +298,9 @@ std::vector<RecordedRequest> FakeServer::requests() const {
 
 std::size_t FakeServer::count(const std::string& method, const std::string& path) const {
   std::lock_guard lock(state_->mutex);
-  return static_cast<std::size_t>(std::count_if(state_->log.begin(), state_->log.end(), [&](const auto& r) {
-    return r.method == method && r.path == path;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(state_->log.begin(), state_->log.end(),
+                    [&](const auto& r) { return r.method == method && r.path == path; }));
 }
 
 std::size_t FakeServer::peak_in_flight() const {

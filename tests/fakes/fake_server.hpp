@@ -41,12 +41,22 @@ struct Reply {
   Reply&& with_header(std::string name, std::string value) &&;
 };
 
+// One part of a multipart/form-data body, in the order sent.
+struct RecordedPart {
+  std::string name;
+  std::string file_name;     // empty for a text field
+  std::string content_type;  // empty when the part names none
+  std::string content;
+};
+
 struct RecordedRequest {
   std::string method;
   std::string path;
-  std::string query;  // the raw text after "?", empty when there is none
+  std::string target;  // the request line's target as sent, percent-encoding kept
+  std::string query;   // the raw text after "?", empty when there is none
   HeaderList headers;
-  std::string body;
+  std::string body;  // empty for a multipart body, whose parts are in `parts`
+  std::vector<RecordedPart> parts;
   int remote_port = 0;  // the client's side of the connection
 
   // The first header of that name, compared without regard to case; empty when absent.
@@ -68,7 +78,9 @@ class FakeServer {
   // Answers method + path with the replies in turn; the last one repeats. Replaces an earlier
   // script of the same route. Unscripted routes answer 404 "no route".
   void on(const std::string& method, const std::string& path, std::vector<Reply> replies);
-  void on_get(const std::string& path, std::vector<Reply> replies) { on("GET", path, std::move(replies)); }
+  void on_get(const std::string& path, std::vector<Reply> replies) {
+    on("GET", path, std::move(replies));
+  }
   // Answers with whatever the function returns for each request.
   void on(const std::string& method, const std::string& path,
           std::function<Reply(const RecordedRequest&)> handler);

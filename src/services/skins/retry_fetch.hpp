@@ -1,0 +1,40 @@
+#pragma once
+// GET with a few attempts for the Mojang, Minecraft services and render-service requests: the
+// wait between attempts grows by 450 ms each time, and only overload answers are retried.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "infra/http.hpp"
+
+namespace services::skins {
+
+inline constexpr std::string_view SKINS_USER_AGENT = "Quarnel/1.0";
+inline constexpr std::chrono::milliseconds RETRY_STEP{450};
+
+// How a pause between attempts is spent; tests pass one that records instead of sleeping.
+using Wait = std::function<void(std::chrono::milliseconds)>;
+const Wait& sleep_wait();
+
+// One GET, its failure split by when it happened: before any status (`sent` false), or while
+// reading the body of the status in `status`.
+struct GetOutcome {
+  bool sent = false;
+  int status = 0;
+  std::string body;
+  std::string error;  // empty when the whole body arrived
+};
+GetOutcome get_once(const infra::http::Client& client, const std::string& url);
+
+// A client with only the user agent set: no time-outs.
+std::expected<infra::http::Client, std::string> fetch_client(std::string_view user_agent);
+
+// The body of a 2xx answer; every message starts with `label`.
+std::expected<std::string, std::string> http_get_bytes_with_retries(
+    const std::string& url, std::string_view label, std::uint32_t max_attempts,
+    const Wait& wait = sleep_wait());
+
+}  // namespace services::skins
