@@ -1,6 +1,6 @@
 #include "commands/accounts_commands.hpp"
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "services/auth/ely/callback_server.hpp"
 #include "services/auth/ely/ely_account.hpp"
@@ -16,63 +16,63 @@ namespace {
 namespace accounts = services::game::accounts;
 namespace ely = services::auth::ely;
 
-Result get_profile(const Args&, const Context&) { return document_or(accounts::get_profile()); }
+Result get_profile(const Args&, const Context&) { return answer_of(accounts::get_profile()); }
 
 Result set_profile(const Args& args, const Context&) {
   const auto nickname = TRY(args.required<std::string>("nickname"));
-  return nothing_or(accounts::set_profile(nickname));
+  return answer_of(accounts::set_profile(nickname));
 }
 
 Result list_launcher_accounts(const Args&, const Context&) {
-  return document_or(accounts::list_launcher_accounts());
+  return answer_of(accounts::list_launcher_accounts());
 }
 
 Result add_launcher_account(const Args& args, const Context&) {
   const auto nickname = TRY(args.optional<std::string>("nickname"));
-  return nothing_or(accounts::add_launcher_account(nickname));
+  return answer_of(accounts::add_launcher_account(nickname));
 }
 
 Result switch_launcher_account(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("accountId"));
-  return nothing_or(accounts::switch_launcher_account(id));
+  return answer_of(accounts::switch_launcher_account(id));
 }
 
 Result remove_launcher_account(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("accountId"));
-  return nothing_or(accounts::remove_launcher_account(id));
+  return answer_of(accounts::remove_launcher_account(id));
 }
 
 Result handle_oauth_callback(const Args& args, const Context& context) {
   const auto code = TRY(args.required<std::string>("code"));
   const auto state = TRY(args.required<std::string>("state"));
-  return nothing_or(ely::handle_oauth_callback_internal(context.app, code, state));
+  return answer_of(ely::handle_oauth_callback_internal(context.app, code, state));
 }
 
 Result start_ms_oauth(const Args& args, const Context& context) {
   const auto language = TRY(args.optional<std::string>("language"));
-  return document_or(services::auth::microsoft::start_ms_oauth(context.app, language));
+  return answer_of(services::auth::microsoft::start_ms_oauth(context.app, language));
 }
 
 Result start_ely_oauth(const Args&, const Context& context) {
-  return json_or_message(ely::start_ely_oauth(context.app));
+  return answer_of(ely::start_ely_oauth(context.app));
 }
 
 Result ms_logout(const Args&, const Context&) {
-  return nothing_or(services::auth::microsoft::ms_logout());
+  return answer_of(services::auth::microsoft::ms_logout());
 }
 
 Result ely_login_with_password(const Args& args, const Context&) {
   const auto username = TRY(args.required<std::string>("username"));
   const auto password = TRY(args.required<std::string>("password"));
   const auto totp = TRY(args.optional<std::string>("totpToken"));
-  return nothing_or(ely::ely_login_with_password(username, password, totp));
+  return answer_of(ely::ely_login_with_password(username, password, totp));
 }
 
 Result refresh_ely_session(const Args&, const Context&) {
-  return nothing_or(ely::refresh_ely_session());
+  return answer_of(ely::refresh_ely_session());
 }
 
-Result ely_logout(const Args&, const Context&) { return nothing_or(ely::ely_logout()); }
+Result ely_logout(const Args&, const Context&) { return answer_of(ely::ely_logout()); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "commands/install_commands.hpp"
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "services/game/install/forge.hpp"
 #include "services/game/install/loader.hpp"
@@ -19,12 +19,12 @@ Result text_or(std::expected<std::string, std::string> done) {
 Result install_version(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
   auto url = TRY(args.required<std::string>("versionUrl"));
-  return nothing_or(install::install_version(context.app, id, url));
+  return answer_of(install::install_version(context.app, id, url));
 }
 
 Result install_local_version(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
-  return nothing_or(install::install_local_version(context.app, id));
+  return answer_of(install::install_local_version(context.app, id));
 }
 
 Result install_fabric(const Args& args, const Context& context) {
@@ -44,12 +44,12 @@ Result install_quilt(const Args& args, const Context& context) {
 Result install_forge(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
   auto url = TRY(args.required<std::string>("installerUrl"));
-  return nothing_or(install::install_forge(context.app, id, url));
+  return answer_of(install::install_forge(context.app, id, url));
 }
 
 Result install_neoforge(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
-  return nothing_or(install::install_neoforge(context.app, id));
+  return answer_of(install::install_neoforge(context.app, id));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "java_runtime/installed.hpp"
 #include "java_runtime/reinstall.hpp"
@@ -19,18 +19,18 @@ namespace {
 namespace settings = services::game::settings;
 
 Result list_installed_java_runtimes(const Args&, const Context&) {
-  return document_or(java_runtime::list_installed_runtimes(TRY(settings::game_root_dir())));
+  return answer_of(java_runtime::list_installed_runtimes(TRY(settings::game_root_dir())));
 }
 
 Result verify_java_runtimes(const Args& args, const Context&) {
   auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
-  return document_or(
+  return answer_of(
       java_runtime::verify_installed_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
 Result reinstall_java_runtimes(const Args& args, const Context&) {
   auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
-  return document_or(java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
+  return answer_of(java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
 Result detect_java_runtimes(const Args&, const Context&) {
@@ -40,7 +40,7 @@ Result detect_java_runtimes(const Args&, const Context&) {
 Result validate_java_args(const Args& args, const Context&) {
   auto java_path = TRY(args.optional<std::string>("javaPath"));
   auto text = TRY(args.required<std::string>("args"));
-  return document_or(services::java::validate::validate_java_args(java_path, text));
+  return answer_of(services::java::validate::validate_java_args(java_path, text));
 }
 
 }  // namespace

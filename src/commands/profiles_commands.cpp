@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "models/profile.hpp"
 #include "platform/opener.hpp"
@@ -44,11 +44,11 @@ std::expected<std::optional<InstanceSettings>, std::string> initial_settings_arg
 }
 
 Result get_profiles(const Args&, const Context&) {
-  return document_or(profiles::load_all_instance_profiles());
+  return answer_of(profiles::load_all_instance_profiles());
 }
 
 Result get_selected_profile(const Args&, const Context&) {
-  return document_or(profiles::get_selected_profile());
+  return answer_of(profiles::get_selected_profile());
 }
 
 Result create_profile(const Args& args, const Context&) {
@@ -58,7 +58,7 @@ Result create_profile(const Args& args, const Context&) {
   auto loader_version = TRY(args.optional<std::string>("loaderVersion"));
   auto icon = TRY(args.optional<std::string>("iconSourcePath"));
   auto settings = TRY(initial_settings_arg(args));
-  return document_or(profiles::create_profile_impl({.name = std::move(name),
+  return answer_of(profiles::create_profile_impl({.name = std::move(name),
                                                     .game_version = std::move(game_version),
                                                     .loader = std::move(loader),
                                                     .loader_version = std::move(loader_version),
@@ -69,45 +69,45 @@ Result create_profile(const Args& args, const Context&) {
 Result rename_profile(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("id"));
   auto name = TRY(args.required<std::string>("name"));
-  return nothing_or(profiles::rename_profile(id, name));
+  return answer_of(profiles::rename_profile(id, name));
 }
 
 Result change_profile_version(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("id"));
   auto game_version = TRY(args.required<std::string>("gameVersion"));
   auto loader_version = TRY(args.optional<std::string>("loaderVersion"));
-  return document_or(profiles::change_profile_version(id, game_version, view(loader_version)));
+  return answer_of(profiles::change_profile_version(id, game_version, view(loader_version)));
 }
 
 Result delete_profile(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("id"));
-  return nothing_or(profiles::delete_profile(id));
+  return answer_of(profiles::delete_profile(id));
 }
 
 Result set_selected_profile(const Args& args, const Context&) {
   auto id = TRY(args.optional<std::string>("id"));
-  return nothing_or(profiles::set_selected_profile(view(id)));
+  return answer_of(profiles::set_selected_profile(view(id)));
 }
 
 Result update_profile_settings(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("id"));
   auto patch = TRY(args.required<nlohmann::json>("patch"));
-  return nothing_or(profiles::update_profile_settings(id, patch));
+  return answer_of(profiles::update_profile_settings(id, patch));
 }
 
 Result get_profile_play_time_seconds(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("profileId"));
-  return document_or(profiles::get_profile_play_time_seconds(id));
+  return answer_of(profiles::get_profile_play_time_seconds(id));
 }
 
 Result open_game_folder(const Args& args, const Context&) {
   auto id = TRY(args.optional<std::string>("profileId"));
-  return nothing_or(profiles::open_game_folder(platform::system_opener(), view(id)));
+  return answer_of(profiles::open_game_folder(platform::system_opener(), view(id)));
 }
 
 Result open_profile_folder(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("profileId"));
-  return nothing_or(profiles::open_profile_folder(platform::system_opener(), id));
+  return answer_of(profiles::open_profile_folder(platform::system_opener(), id));
 }
 
 }  // namespace

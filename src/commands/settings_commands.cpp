@@ -1,6 +1,6 @@
 #include "commands/settings_commands.hpp"
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "models/java.hpp"
 #include "models/settings.hpp"
@@ -21,7 +21,7 @@ Result get_settings(const Args&, const Context&) {
 
 Result set_settings(const Args& args, const Context& context) {
   auto next = TRY(args.required<Settings>("settings"));
-  return nothing_or(settings::set_settings(context.desktop, next));
+  return answer_of(settings::set_settings(context.desktop, next));
 }
 
 Result get_effective_settings(const Args& args, const Context&) {
@@ -45,7 +45,7 @@ Result get_java_settings(const Args&, const Context&) {
 
 Result set_java_settings(const Args& args, const Context&) {
   auto java = TRY(args.required<JavaSettings>("settings"));
-  return nothing_or(settings::set_java_settings(java));
+  return answer_of(settings::set_java_settings(java));
 }
 
 Result get_profile_java_settings(const Args& args, const Context&) {
@@ -56,7 +56,7 @@ Result get_profile_java_settings(const Args& args, const Context&) {
 Result set_profile_java_settings(const Args& args, const Context&) {
   auto id = TRY(args.required<std::string>("id"));
   auto java = TRY(args.required<JavaSettings>("settings"));
-  return nothing_or(settings::set_profile_java_settings(id, java));
+  return answer_of(settings::set_profile_java_settings(id, java));
 }
 
 Result get_launcher_cache_size(const Args&, const Context&) {
@@ -65,7 +65,7 @@ Result get_launcher_cache_size(const Args&, const Context&) {
 }
 
 Result clear_launcher_cache(const Args&, const Context&) {
-  return nothing_or(cache::clear_launcher_cache());
+  return answer_of(cache::clear_launcher_cache());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "commands/versions_commands.hpp"
 
-#include "commands/answer.hpp"
+#include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "services/game/files.hpp"
 #include "services/game/integrity.hpp"
@@ -103,7 +103,7 @@ Result delete_minecraft_installation(const Args& args, const Context&) {
   auto loader = TRY(args.required<std::string>("loader"));
   auto item = TRY(args.required<std::string>("itemId"));
   auto scope = TRY(args.required<version_remove::VersionDeleteScope>("scope"));
-  return nothing_or(version_remove::delete_minecraft_installation(loader, item, scope));
+  return answer_of(version_remove::delete_minecraft_installation(loader, item, scope));
 }
 
 // The version file check.

@@ -179,8 +179,9 @@ constexpr std::array<Expected, 167> all_commands{{
     {"open_themes_folder", Kind::sync},
     {"open_theme_css_file", Kind::sync},
     {"get_theme_dir", Kind::sync},
-    {"discord_presence_update", Kind::sync},
-    {"discord_presence_clear", Kind::sync},
+    // Run off the main thread: a stalled Discord socket would otherwise freeze the window.
+    {"discord_presence_update", Kind::async},
+    {"discord_presence_clear", Kind::async},
     {"create_profile_desktop_shortcut", Kind::sync},
     {"set_background_image", Kind::sync},
     {"get_background_data_uri", Kind::sync},
@@ -201,7 +202,7 @@ TEST(CommandRegistry, ExpectedListHasTheFullSplit) {
   EXPECT_EQ(names.size(), 167u);
   EXPECT_EQ(std::count_if(all_commands.begin(), all_commands.end(),
                           [](const Expected& e) { return e.kind == Kind::sync; }),
-            88);
+            86);
 }
 
 TEST(CommandRegistry, EveryRegisteredCommandIsKnownWithItsKind) {

@@ -80,6 +80,7 @@ TEST_F(SettingsCommands, JavaSettingsAtBothLevels) {
   EXPECT_EQ(wide->dump(), R"({"use_custom_jvm_args":false,"java_path":null,"xms":null,"xmx":"6G",)"
                           R"("jvm_args":null,"preset":"balanced","prefer_ipv6_network":false})");
 
+  std::filesystem::create_directories(home.launcher_dir() / "game" / "instances" / "p");
   ASSERT_TRUE(call("set_profile_java_settings", {{"id", "p"}, {"settings", {{"xms", "2G"}}}}));
   EXPECT_EQ((*call("get_profile_java_settings", {{"id", "p"}}))["xms"], "2G");
   EXPECT_EQ((*call("get_profile_java_settings", {{"id", "other"}}))["xmx"], "6G");

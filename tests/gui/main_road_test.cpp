@@ -28,13 +28,13 @@ std::string sha1_of(const std::string& bytes) {
   return hasher.finish_hex();
 }
 
-void save_screenshot(LauncherUnderTest& app, const std::string& name) {
+void screenshot_step(LauncherUnderTest& app, const std::string& name) {
   ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
 }
 
 using gui::wait_for;
 
-void click(LauncherUnderTest& app, const std::string& selector) {
+void click_step(LauncherUnderTest& app, const std::string& selector) {
   ASSERT_TRUE(gui::click(app, selector)) << selector;
 }
 
@@ -108,9 +108,9 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
       << app.app_log();
   EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'missing' && " + PRIMARY + ".textContent"),
             "Установить");
-  save_screenshot(app, "play-idle");
+  screenshot_step(app, "play-idle");
 
-  click(app, "[data-testid=primary-action]");
+  click_step(app, "[data-testid=primary-action]");
   ASSERT_EQ(
       wait_for(
           app,
@@ -118,12 +118,12 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
       true)
       << app.app_log();
   ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=job]')"), nullptr);
-  save_screenshot(app, "play-installing");
+  screenshot_step(app, "play-installing");
   ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true) << app.app_log();
   EXPECT_TRUE(fs::exists(home.launcher_dir() / "game" / "versions" / "1.0" / "1.0.json"));
   EXPECT_EQ(wait_for(app, "document.querySelectorAll('[data-testid=job]').length === 0"), true);
 
-  click(app, "[data-testid=primary-action]");
+  click_step(app, "[data-testid=primary-action]");
   ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'running'"), true) << app.app_log();
   ASSERT_EQ(wait_for(app,
                      "document.querySelector('[data-testid=console-lines]')?.textContent"
@@ -135,7 +135,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
       app.run_async("done(document.querySelector('[data-testid=console-lines]').textContent)");
   EXPECT_EQ(console_text.get<std::string>().find("chatter"), std::string::npos);
   EXPECT_NE(console_text.get<std::string>().find("a line on standard error"), std::string::npos);
-  save_screenshot(app, "play-running");
+  screenshot_step(app, "play-running");
 
   // Detaching opens the console window with the game's lines; the embedded console goes away.
   ASSERT_EQ(
@@ -160,7 +160,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
                      "document.querySelector('[data-testid=console-lines]')?.textContent"
                      ".includes('Fake game ready')"),
             true);
-  save_screenshot(app, "console-window");
+  screenshot_step(app, "console-window");
   // Re-attaching from the console window closes it and brings the console back into "main".
   // The click waits a turn so the answer leaves the window before the window closes.
   ASSERT_EQ(
@@ -171,7 +171,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   app.switch_to_window(main);
   EXPECT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr);
 
-  click(app, "[data-testid=primary-action]");
+  click_step(app, "[data-testid=primary-action]");
   EXPECT_EQ(
       wait_for(app, PRIMARY +
                         "?.dataset.state === 'installed' && "
@@ -180,7 +180,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
 
   // A second run ends by itself with a failure code, which the page reports.
   fakes::write_file(home.launcher_dir() / "game" / "fake-game-mode.txt", "exit 3");
-  click(app, "[data-testid=primary-action]");
+  click_step(app, "[data-testid=primary-action]");
   EXPECT_EQ(wait_for(app,
                      "[...document.querySelectorAll('[data-testid=toast]')]"
                      ".some((t) => t.textContent.includes('(код 3)'))"),
@@ -196,14 +196,14 @@ TEST(MainRoad, AccountMenuAndWebGL) {
   ASSERT_NE(wait_for(app, "document.querySelector('[data-testid=console]')"), nullptr)
       << app.app_log();
 
-  click(app, "[data-testid=account-switcher]");
+  click_step(app, "[data-testid=account-switcher]");
   ASSERT_EQ(
       wait_for(
           app,
           "document.querySelector('[data-testid=account-menu]')?.textContent.includes('Аккаунты')"),
       true);
-  save_screenshot(app, "account-menu");
-  click(app, "[data-testid=account-switcher]");
+  screenshot_step(app, "account-menu");
+  click_step(app, "[data-testid=account-switcher]");
 
   // The skin viewer of a later screen needs WebGL; the webview settings keep it available.
   EXPECT_EQ(app.run_async("done(!!document.createElement('canvas').getContext('webgl'))"), true);

@@ -12,10 +12,10 @@
 #include "services/game/library_coordinates.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/launch_prep/classpath.hpp"
-#include "services/game/runtime/launch_prep/game_assets.hpp"
+#include "services/game/launcher/launch/game_assets.hpp"
 #include "services/game/runtime/launch_prep/game_files.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
-#include "services/game/runtime/launch_prep/log_config_prep.hpp"
+#include "services/game/launcher/launch/log_config_prep.hpp"
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 #include "services/game/runtime/launch_prep/natives_prep.hpp"
 #include "services/game/runtime/launch_prep/version_source.hpp"
@@ -154,12 +154,12 @@ std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
   out.assets_dir = out.game_root / "assets";
   std::error_code ignored;
   fs::create_directories(out.assets_dir, ignored);
-  auto game_assets = prep::prepare_game_assets_for_launch(app, out.detail, out.assets_dir,
+  auto game_assets = prepare_game_assets_for_launch(app, out.detail, out.assets_dir,
                                                           out.game_dir, request.version_id);
   if (!game_assets) return std::unexpected(game_assets.error());
   out.game_assets_dir = *game_assets;
   auto logging =
-      prep::prepare_log_config_for_launch(app, out.detail, out.assets_dir, request.version_id);
+      prepare_log_config_for_launch(app, out.detail, out.assets_dir, request.version_id);
   if (!logging) return std::unexpected(logging.error());
   out.logging_argument = std::move(*logging);
   return out;

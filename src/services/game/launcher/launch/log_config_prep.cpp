@@ -1,9 +1,9 @@
-#include "services/game/runtime/launch_prep/log_config_prep.hpp"
+#include "services/game/launcher/launch/log_config_prep.hpp"
 
 #include "services/game/install/log_config.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 
-namespace services::game::runtime::launch_prep {
+namespace services::game::launcher::launch {
 
 std::expected<std::optional<std::string>, std::string> prepare_log_config_for_launch(
     app::EventSink& app, const version_types::VersionDetail& detail,
@@ -12,11 +12,12 @@ std::expected<std::optional<std::string>, std::string> prepare_log_config_for_la
   const auto& entry = *detail.logging->client;
   // A stored copy that fails its SHA-1 is fetched again rather than handed to the game.
   const infra::http::Client client = infra::http::http_client_for_binary_download();
-  downloads::DownloadProgress progress(std::string(version_id), 0, downloads::emit_to(app));
+  runtime::downloads::DownloadProgress progress(std::string(version_id), 0,
+                                              runtime::downloads::emit_to(app));
   auto file = install::ensure_log_config(client, entry.file, assets_dir, progress);
   progress.flush();
   if (!file) return std::unexpected(file.error());
   return install::log_config_argument(entry, *file);
 }
 
-}  // namespace services::game::runtime::launch_prep
+}  // namespace services::game::launcher::launch

@@ -10,11 +10,11 @@
 #include "app/event_sink.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
-namespace services::game::runtime::launch_prep {
+namespace services::game::launcher::launch {
 
 // None for a version without a client logging entry.
 std::expected<std::optional<std::string>, std::string> prepare_log_config_for_launch(
     app::EventSink& app, const version_types::VersionDetail& detail,
     const std::filesystem::path& assets_dir, std::string_view version_id);
 
-}  // namespace services::game::runtime::launch_prep
+}  // namespace services::game::launcher::launch

@@ -1,4 +1,4 @@
-#include "services/game/runtime/launch_prep/game_assets.hpp"
+#include "services/game/launcher/launch/game_assets.hpp"
 
 #include <iostream>
 
@@ -8,7 +8,7 @@
 #include "services/game/install/assets.hpp"
 #include "services/game/install/named_assets.hpp"
 
-namespace services::game::runtime::launch_prep {
+namespace services::game::launcher::launch {
 
 namespace fs = std::filesystem;
 
@@ -62,4 +62,4 @@ std::expected<fs::path, std::string> prepare_game_assets_for_launch(
   return *named;
 }
 
-}  // namespace services::game::runtime::launch_prep
+}  // namespace services::game::launcher::launch

@@ -10,7 +10,7 @@
 #include "app/event_sink.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
-namespace services::game::runtime::launch_prep {
+namespace services::game::launcher::launch {
 
 // The folder "${game_assets}" names: the game folder's "resources" or assets/virtual/<index id>
 // when the stored index asks for it, else the assets folder itself (also when the index is not
@@ -20,4 +20,4 @@ std::expected<std::filesystem::path, std::string> prepare_game_assets_for_launch
     const std::filesystem::path& assets_dir, const std::filesystem::path& game_dir,
     std::string_view version_id);
 
-}  // namespace services::game::runtime::launch_prep
+}  // namespace services::game::launcher::launch
