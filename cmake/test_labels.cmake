@@ -16,13 +16,14 @@ set(QUARNEL_SLOW_TESTS
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
-# label; `environment` goes to every test.
+# label; `environment` goes to every test. Java tests take one lock: a launch refuses to start
+# while another test's game runs on the machine.
 function(quarnel_discover_labelled_tests target environment)
   list(JOIN QUARNEL_JAVA_TESTS ":" java)
   list(JOIN QUARNEL_SLOW_TESTS ":" slow)
   set(common DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${target} ${common} TEST_FILTER "${java}"
-    PROPERTIES LABELS java ENVIRONMENT "${environment}")
+    PROPERTIES LABELS java ENVIRONMENT "${environment}" RESOURCE_LOCK game_process)
   if(slow)
     gtest_discover_tests(${target} ${common} TEST_FILTER "${slow}-${java}"
       PROPERTIES LABELS slow ENVIRONMENT "${environment}")
