@@ -17,8 +17,8 @@ struct MinecraftLogin {
 // active account by the renewal itself.
 using RenewSession = std::function<std::expected<std::optional<MinecraftLogin>, std::string>()>;
 
-// The Xbox Live, XSTS and Minecraft chain from the account's stored Microsoft access token;
-// stores the new name, uuid and Minecraft token in the active account.
+// The Microsoft session renewal of a launch (refresh, Xbox Live, XSTS, Minecraft); stores the
+// new name, uuid and Minecraft token in the active account.
 std::expected<std::optional<MinecraftLogin>, std::string> renew_minecraft_session();
 
 }  // namespace services::skins
