@@ -179,7 +179,7 @@ TEST_F(AssetDownload, AVirtualIndexLaysOutCopiesByNameAndRepairsABrokenOne) {
   // A copy changed on disk (same size) is copied again; the objects are not fetched again.
   fakes::write_file(laid / "1.ogg", "object 9 x");
   const std::size_t before = server.requests().size();
-  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json")}).has_value());
+  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(fakes::read_file(laid / "1.ogg"), "object 1 x");
   EXPECT_EQ(server.requests().size(), before);
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "fixture.hpp"
@@ -192,9 +193,11 @@ TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
 
   server.on_get("/x.jar", {Reply::ok(body)});
   ASSERT_TRUE(fetch("/x.jar", sha1_of(body)));
-  EXPECT_EQ(files_in(dir.path()),
-            (std::vector<std::string>{"libs/x-1.0.jar", "libs/" + live, "libs/" + own,
-                                      "libs/x-1.0.part-notes", "libs/" + other_file}));
+  // The listing is sorted by name, and process ids sort as text.
+  std::vector<std::string> kept{"libs/x-1.0.jar", "libs/" + live, "libs/" + own,
+                                "libs/x-1.0.part-notes", "libs/" + other_file};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(files_in(dir.path()), kept);
 }
 
 TEST_F(DownloadFile, ChecksumMismatchThenGoodCopy) {
