@@ -16,15 +16,24 @@ Result text_or(std::expected<std::string, std::string> done) {
   return json::Document(std::move(*done));
 }
 
+// "repair": true when the file check reported damage; present libraries are then verified.
+std::expected<install::PresentLibraries, std::string> present_libraries(const Args& args) {
+  auto repair = TRY(args.optional<bool>("repair"));
+  return repair.value_or(false) ? install::PresentLibraries::verified
+                                : install::PresentLibraries::kept;
+}
+
 Result install_version(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
   auto url = TRY(args.required<std::string>("versionUrl"));
-  return answer_of(install::install_version(context.app, id, url));
+  auto present = TRY(present_libraries(args));
+  return answer_of(install::install_version(context.app, id, url, present));
 }
 
 Result install_local_version(const Args& args, const Context& context) {
   auto id = TRY(args.required<std::string>("versionId"));
-  return answer_of(install::install_local_version(context.app, id));
+  auto present = TRY(present_libraries(args));
+  return answer_of(install::install_local_version(context.app, id, present));
 }
 
 Result install_fabric(const Args& args, const Context& context) {

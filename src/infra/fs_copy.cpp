@@ -64,10 +64,9 @@ std::expected<void, std::string> copy_file_overwriting(const fs::path& from, con
   fs::create_directories(parent, ec);
   if (ec)
     return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec)
+  if (auto copied = copy_file_replacing(from, to); !copied)
     return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
-                           ec.message());
+                           copied.error());
   return {};
 }
 

@@ -18,8 +18,8 @@ std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path&
 // system's text.
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
                                                      const std::filesystem::path& target);
-// Copies one file (links followed) to `target`, creating its folder and overwriting a file of
-// that name.
+// Copies one file (links followed) to `target` as copy_file_replacing does, creating its folder
+// first; the error names both paths.
 std::expected<void, std::string> copy_file_overwriting(const std::filesystem::path& source,
                                                        const std::filesystem::path& target);
 

@@ -99,8 +99,7 @@ struct SettingsVersionServices {
 
 const std::string ROW = "[data-testid=version-row][data-version='1.0']";
 
-// Off until the settings tab opens in the real window: the click leaves the play screen shown.
-TEST(SettingsScreens, DISABLED_InstallCheckRepairAndJavaSettingReadBack) {
+TEST(SettingsScreens, InstallCheckRepairAndJavaSettingReadBack) {
   SettingsVersionServices services("client bytes of the test version", "library bytes of the tool");
   fakes::IsolatedHome home;
   fakes::write_file(home.launcher_dir() / "settings.json",
@@ -108,7 +107,7 @@ TEST(SettingsScreens, DISABLED_InstallCheckRepairAndJavaSettingReadBack) {
   LauncherUnderTest app(home.path());
   ASSERT_NE(settings_wait(app, "document.querySelector('[data-tab=settings]')"), nullptr)
       << app.app_log();
-  settings_click(app, "[data-tab=settings]");
+  settings_click(app, "[data-testid=tab-settings]");
   ASSERT_NE(settings_wait(app, "document.querySelector('[data-testid=settings-game-general]')"),
             nullptr)
       << app.app_log();
@@ -126,6 +125,10 @@ TEST(SettingsScreens, DISABLED_InstallCheckRepairAndJavaSettingReadBack) {
   ASSERT_TRUE(fs::exists(library)) << library;
   fakes::write_file(library, "damaged");
 
+  // The row gains its check button once the installed list is read again after the install.
+  ASSERT_NE(settings_wait(app, "document.querySelector(\"" + ROW + " [data-testid=version-check]\")"),
+            nullptr)
+      << app.app_log();
   settings_click(app, ROW + " [data-testid=version-check]");
   const json prompt =
       settings_wait(app, "document.querySelector('[data-testid=repair-dialog]')?.textContent");

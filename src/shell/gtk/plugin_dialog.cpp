@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shell/dialog_filters.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -24,11 +25,8 @@ void add_filters(GtkFileChooser* chooser, const nlohmann::json& filters) {
     if (!f.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, plugin_args::text(f, "name").value_or("").c_str());
-    auto ext = f.find("extensions");
-    if (ext != f.end() && ext->is_array())
-      for (const auto& e : *ext)
-        if (e.is_string())
-          gtk_file_filter_add_pattern(filter, ("*." + e.get<std::string>()).c_str());
+    for (const auto& pattern : dialog_filters::filter_patterns(f))
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
 }

@@ -52,8 +52,8 @@ export interface CommandMap {
   get_installed_quilt_profile_id: { args: { gameVersion: string; loaderVersion: string | null }; result: string | null };
   reset_download_cancel: { args: NoArgs; result: null };
   cancel_download: { args: NoArgs; result: null };
-  install_version: { args: { versionId: string; versionUrl: string }; result: null };
-  install_local_version: { args: { versionId: string }; result: null };
+  install_version: { args: { versionId: string; versionUrl: string; repair?: boolean }; result: null };
+  install_local_version: { args: { versionId: string; repair?: boolean }; result: null };
   fetch_fabric_loaders: { args: { gameVersion: string }; result: LoaderVersionOption[] };
   install_fabric: { args: { gameVersion: string; loaderVersion: string }; result: string };
   install_quilt: { args: { gameVersion: string; loaderVersion: string | null }; result: string };

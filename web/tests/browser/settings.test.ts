@@ -238,7 +238,8 @@ describe("versions tab", () => {
     await row(page, "1.20.1").getByTestId("version-check").click();
     await expect.poll(() => page.getByTestId("repair-dialog").textContent()).toContain("отсутствует 0, повреждено 1 (проверено 40)");
     await page.getByTestId("repair-confirm").click();
-    await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json" }]);
+    // The repair asks the install to verify present libraries: a plain install keeps damaged ones.
+    await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json", repair: true }]);
     await expect.poll(() => toasts(page)).toContain("Файлы версии 1.20.1 перезаписаны.");
     expect(await toasts(page)).not.toContain("Версия 1.20.1 успешно установлена.");
   });

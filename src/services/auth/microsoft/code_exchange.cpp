@@ -80,6 +80,9 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
                                                           const std::string& code,
                                                           const std::string& verifier) {
   const auto tokens = TRY(exchange_code(code, verifier));
+  // The Xbox and Minecraft chain runs before the store is locked, so other account operations
+  // do not wait on the network.
+  auto identity = exchange_to_minecraft_token(tokens.access_token);
   auto lock = accounts::lock_store();
   const auto active = accounts::get_profile();
   Profile p = active.value_or(Profile{});
@@ -87,7 +90,7 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
   p.ms_access_token = tokens.access_token;
   p.ms_refresh_token = tokens.refresh_token;
   p.ms_id_token = tokens.id_token;
-  if (auto identity = exchange_to_minecraft_token(tokens.access_token)) {
+  if (identity) {
     p.mc_username = identity->name;
     p.mc_uuid = identity->id;
     p.mc_access_token = identity->access_token;

@@ -8,8 +8,9 @@
 
 namespace services::game::arguments {
 
-// Public OAuth client ids handed to the game as "${clientid}". Built-in defaults until the
-// account settings supply the configured values.
+// Public OAuth client ids handed to the game as "${clientid}". A launch fills in the configured
+// ids (the sign-in settings); these are their default values, so a record made by hand reads
+// like a launch with default settings.
 inline constexpr std::string_view DEFAULT_MICROSOFT_CLIENT_ID =
     "00000000-0000-0000-0000-000000000000";
 inline constexpr std::string_view DEFAULT_ELY_CLIENT_ID = "quarnel4";

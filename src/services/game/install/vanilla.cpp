@@ -5,6 +5,7 @@
 #include "app/relative_path.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fill.hpp"
+#include "infra/sha1.hpp"
 #include "infra/try.hpp"
 #include "infra/write_whole.hpp"
 #include "json/record.hpp"
@@ -45,7 +46,20 @@ struct LibraryPhase {
   dl::DownloadProgress& progress;
   const fs::path& natives_dir;
   std::string_view version_id;
+  PresentLibraries present;
 };
+
+// Whether a present jar stays: always for a plain installation; for a repair only when it
+// has no published SHA-1 or still matches it. A jar that does not match is removed.
+bool keeps_present(const LibraryPhase& phase, const fs::path& file, const LibraryArtifact& artifact) {
+  if (!path_present(file)) return false;
+  if (phase.present == PresentLibraries::kept || !artifact.sha1) return true;
+  auto actual = dl::sha1_hex_of_file(file);
+  if (actual && infra::sha1::hex_equal(*actual, *artifact.sha1)) return true;
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  return false;
+}
 
 dl::TaskGroup::Task library_task(const LibraryPhase& phase, const Library& library,
                                  const LibraryArtifact& artifact, fs::path file,
@@ -75,7 +89,7 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
   if (const auto& artifact = library.downloads.artifact) {
     auto file = app::paths::join_inside(libraries_dir, artifact->path);
     if (!file) return std::unexpected(file.error());
-    if (path_present(*file)) {
+    if (keeps_present(phase, *file, *artifact)) {
       if (library_rules::is_probably_native_jar_path(artifact->path))
         extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
                                 artifact->path);
@@ -86,7 +100,7 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
   if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
     auto file = app::paths::join_inside(libraries_dir, native->path);
     if (!file) return std::unexpected(file.error());
-    if (path_present(*file)) {
+    if (keeps_present(phase, *file, *native)) {
       extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
                               native->path);
       return {};
@@ -99,18 +113,19 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
 }  // namespace
 
 std::expected<void, std::string> install_version(app::EventSink& app, std::string_view version_id,
-                                                 std::string_view url) {
+                                                 std::string_view url, PresentLibraries present) {
   runtime::reset_download_cancel_flag();
   const infra::http::Client client = infra::http::http_client();
   log_to_console(app,
                  fill("[Vanilla] Начало установки версии {}\nURL манифеста: {}", version_id, url));
   auto text = dl::download_text_with_retries(client, url, dl::DEFAULT_ATTEMPTS);
   if (!text) return std::unexpected(text.error());
-  return install_version_from_json(app, version_id, *text);
+  return install_version_from_json(app, version_id, *text, present);
 }
 
 std::expected<void, std::string> install_local_version(app::EventSink& app,
-                                                       std::string_view version_id) {
+                                                       std::string_view version_id,
+                                                       PresentLibraries present) {
   runtime::reset_download_cancel_flag();
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   auto versions = services::game::settings::versions_dir();
@@ -122,12 +137,13 @@ std::expected<void, std::string> install_local_version(app::EventSink& app,
         fill("Не найден {}: {}. Импортируйте кастомную версию или установите из списка.",
              file.string(), text.error()));
   log_to_console(app, fill("[Vanilla] Установка локальной версии {}", version_id));
-  return install_version_from_json(app, version_id, *text);
+  return install_version_from_json(app, version_id, *text, present);
 }
 
 std::expected<void, std::string> install_version_from_json(app::EventSink& app,
                                                            std::string_view version_id,
-                                                           const std::string& json_text) {
+                                                           const std::string& json_text,
+                                                           PresentLibraries present) {
   // The id names the jar and the version folder: it must be one path component.
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   const std::string id(version_id);
@@ -162,7 +178,7 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
 
   log_to_console(app, "[Vanilla] Загрузка библиотек и natives (параллельно)");
   {
-    const LibraryPhase phase{client, progress, natives_dir, id};
+    const LibraryPhase phase{client, progress, natives_dir, id, present};
     dl::TaskGroup tasks(LIBRARY_PARALLELISM);
     for (const Library& library : version->libraries) {
       if (!library_rules::library_applies(library)) continue;

@@ -132,6 +132,17 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
   const std::size_t before = server.requests().size();
   ASSERT_TRUE(install::install_version(app, "1.20.1", url).has_value());
   EXPECT_EQ(server.requests().size(), before + 1);
+
+  // A damaged library stays through a plain installation; a repair fetches just that one again.
+  const fs::path damaged = root / "libraries/com/example/lib3/1.0/lib3-1.0.jar";
+  fakes::write_file(damaged, "damaged");
+  ASSERT_TRUE(install::install_version(app, "1.20.1", url).has_value());
+  EXPECT_EQ(fakes::read_file(damaged), "damaged");
+  const std::size_t before_repair = server.requests().size();
+  ASSERT_TRUE(
+      install::install_version(app, "1.20.1", url, install::PresentLibraries::verified).has_value());
+  EXPECT_EQ(fakes::read_file(damaged), "library 3");
+  EXPECT_EQ(server.requests().size(), before_repair + 2);  // the version JSON and lib3
 }
 
 TEST_F(VanillaInstall, AFailedAssetLeavesNoVersionJson) {

@@ -186,13 +186,13 @@ export class VersionsTab {
 
   // Install.
 
-  async install(row: VersionRow, build?: string, silent = false): Promise<boolean> {
+  async install(row: VersionRow, build?: string, silent = false, repair = false): Promise<boolean> {
     const b = build?.trim() || undefined;
     this.state.update({ installingId: row.id, log: [] });
     await this.followConsole();
     let ok = false;
     try {
-      await this.runInstall(row, b);
+      await this.runInstall(row, b, repair);
       ok = true;
       if (!silent) this.hooks.notify("success", "settings.versions.installSuccess", { version: row.id }, SOUND);
       await this.reloadInstalled();
@@ -207,7 +207,8 @@ export class VersionsTab {
     return ok;
   }
 
-  private async runInstall(row: VersionRow, b: string | undefined): Promise<void> {
+  // A repair of a vanilla version also verifies its present libraries, so damaged ones are fetched again.
+  private async runInstall(row: VersionRow, b: string | undefined, repair: boolean): Promise<void> {
     const g = gameVersionOf(row);
     const call = this.deps.call;
     switch (row.loader) {
@@ -236,8 +237,9 @@ export class VersionsTab {
         await call("install_quilt", { gameVersion: row.id, loaderVersion: b ?? null });
         return;
       default:
-        if (row.version_type === "custom" || !row.url) await call("install_local_version", { versionId: row.id });
-        else await call("install_version", { versionId: row.id, versionUrl: row.url });
+        const verify = repair ? { repair: true } : {};
+        if (row.version_type === "custom" || !row.url) await call("install_local_version", { versionId: row.id, ...verify });
+        else await call("install_version", { versionId: row.id, versionUrl: row.url, ...verify });
     }
   }
 
@@ -349,7 +351,7 @@ export class VersionsTab {
   // The overwritten notice only follows an install that succeeded; a failed one has already
   // reported itself, and saying the files were overwritten would hide that they are still broken.
   private async repair(row: VersionRow): Promise<void> {
-    if (await this.install(row, undefined, true)) this.hooks.notify("warning", "settings.versions.verify.rewritten", { version: row.id }, SOUND);
+    if (await this.install(row, undefined, true, true)) this.hooks.notify("warning", "settings.versions.verify.rewritten", { version: row.id }, SOUND);
   }
 
   // Delete.

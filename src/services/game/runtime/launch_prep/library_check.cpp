@@ -54,9 +54,12 @@ std::string artifact_url(std::string_view url, std::string_view path) {
 std::expected<void, std::string> download_for_launch(const infra::http::Client& client,
                                                      std::string url, const fs::path& file,
                                                      std::optional<std::string> sha1,
+                                                     std::uint64_t declared_size,
                                                      downloads::DownloadProgress& progress) {
-  auto done = downloads::download_file_checked(
-      client, {std::move(url), file, std::move(sha1), LAUNCH_DOWNLOAD_ATTEMPTS}, progress);
+  // The declared size bounds the body, as at install: a broken server cannot fill the disk.
+  downloads::FileDownload download{std::move(url), file, std::move(sha1), LAUNCH_DOWNLOAD_ATTEMPTS};
+  download.declared_size = declared_size;
+  auto done = downloads::download_file_checked(client, download, progress);
   progress.flush();
   if (!done) return std::unexpected(done.error());
   return {};
@@ -77,7 +80,8 @@ std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
               << '\n';
     const std::string url = artifact_url(artifact.url, artifact.path);
     auto done = download_for_launch(client, url, *file,
-                                    expected_sha1(client, library, artifact, url), progress);
+                                    expected_sha1(client, library, artifact, url), artifact.size,
+                                    progress);
     if (!done) return done;
   }
   return {};

@@ -31,11 +31,13 @@ std::optional<std::string> expected_sha1(const infra::http::Client& client,
 // The artifact's own URL when it is not blank, else the public Maven mirror + "/" + path.
 std::string artifact_url(std::string_view url, std::string_view path);
 
-// Downloads one file (6 attempts, progress counted on `progress`).
+// Downloads one file (6 attempts, progress counted on `progress`); a declared size of 0 sets
+// no bound on the body.
 std::expected<void, std::string> download_for_launch(const infra::http::Client& client,
                                                      std::string url,
                                                      const std::filesystem::path& file,
                                                      std::optional<std::string> sha1,
+                                                     std::uint64_t declared_size,
                                                      downloads::DownloadProgress& progress);
 
 std::expected<void, std::string> ensure_library_artifacts_present_for_launch(

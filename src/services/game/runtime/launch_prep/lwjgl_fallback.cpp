@@ -20,7 +20,8 @@ std::expected<fs::path, std::string> ensure_jar(const infra::http::Client& clien
                                                 downloads::DownloadProgress& progress) {
   const fs::path file = libraries_dir / relative;
   if (keep_present_file(file, std::nullopt)) return file;
-  auto done = download_for_launch(client, artifact_url({}, relative), file, std::nullopt, progress);
+  auto done = download_for_launch(client, artifact_url({}, relative), file, std::nullopt, 0,
+                                  progress);
   if (!done) return std::unexpected(done.error());
   return file;
 }

@@ -66,7 +66,8 @@ std::expected<void, std::string> second_pass(app::EventSink& app,
     if (!keep_present_file(*jar, std::nullopt)) {
       const std::string url = artifact_url(native->url, native->path);
       auto done = download_for_launch(client, url, *jar,
-                                      expected_sha1(client, library, *native, url), progress);
+                                      expected_sha1(client, library, *native, url),
+                                      native->size, progress);
       if (!done) return done;
     }
     const fs::path into =

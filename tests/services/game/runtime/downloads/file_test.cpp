@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,6 +385,41 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
   EXPECT_EQ(ok.load(), 2);
   EXPECT_EQ(fakes::read_file(target()), body);
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
+}
+
+// A 64 KiB tmpfs mounted for one test (needs the right to mount, as CI's root has).
+struct TinyDevice {
+  explicit TinyDevice(const std::filesystem::path& at) : path(at) {
+    std::filesystem::create_directories(path);
+    mounted = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~TinyDevice() {
+    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+  }
+  std::filesystem::path path;
+  bool mounted = false;
+};
+
+TEST_F(DownloadFile, AFullDeviceFailsTheWriteAndLeavesNothing) {
+  TinyDevice device(dir / "tiny");
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  const std::string large(300'000, 'f');
+
+  auto temp = infra::TempFile::create_beside(device.path / "direct.bin");
+  ASSERT_TRUE(temp) << temp.error();
+  auto written = temp->write(std::span<const char>(large.data(), large.size()));
+  if (written) written = temp->close();
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), infra::system_text(ENOSPC));
+  temp->remove();
+
+  server.on_get("/big.jar", {Reply::ok(large)});
+  auto r = dl::download_file_checked(
+      client, dl::FileDownload{server.url("/big.jar"), device.path / "big.jar", std::nullopt, 1},
+      progress, recording_sleeper());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Ошибка записи: " + infra::system_text(ENOSPC));
+  EXPECT_TRUE(files_in(device.path).empty());
 }
 
 }  // namespace

@@ -73,6 +73,17 @@ TEST_F(LaunchLibraries, DownloadsWhatIsMissingEmptyOrCorruptAndKeepsWhatVerifies
   EXPECT_FALSE(app.events_named("download-progress").empty());
 }
 
+TEST_F(LaunchLibraries, ABodyLongerThanTheDeclaredSizeIsRefusedAndFetchedAgain) {
+  VersionDetail detail;
+  detail.libraries = {served("g:sized:1", "sized.jar", "four", false)};
+  server.on_get("/own/sized.jar",
+                {fakes::Reply::ok("far longer than the four declared bytes"), fakes::Reply::ok("four")});
+  auto done = ensure_library_artifacts_present_for_launch(app, detail, libs.path(), "v");
+  ASSERT_TRUE(done.has_value()) << done.error();
+  EXPECT_EQ(fakes::read_file(libs / "sized.jar"), "four");
+  EXPECT_EQ(server.count("GET", "/own/sized.jar"), 2u);
+}
+
 TEST_F(LaunchLibraries, AFailedDownloadOrAPathOutsideTheFolderStopsTheLaunch) {
   VersionDetail detail;
   Library broken;
