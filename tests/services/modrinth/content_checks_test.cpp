@@ -161,7 +161,7 @@ TEST_F(ContentChecks, IncompatibleCombinesAllSourcesAndDropsUpdatedFiles) {
                        {{"id", up::curseforge_fingerprint("mrcf")},
                         {"file", {{"id", 1}, {"modId", 9}, {"fileName", "mrcf.jar"}, {"gameVersions", {"1.20.1"}}}},
                         {"latestFiles", {{{"id", 2}, {"modId", 9}, {"fileName", "mrcf-2.jar"},
-                                          {"downloadUrl", "http://x/2"}, {"gameVersions", {"1.20.1"}}}}}}});
+                                          {"downloadUrl", "http://x/2"}, {"gameVersions", {"1.20.1"}}}}}});
   auto items = up::check_profile_incompatible_content(id, "mods");
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 2u);

@@ -60,9 +60,9 @@ TEST(ItemMetadataArchive, TakesTheFirstSourceThatYields) {
   }
   fakes::write_file(dir / "text.jar", "plain text");
   EXPECT_FALSE(cm::extract_metadata_from_file(dir / "text.jar", "mods").icon_data_uri);
-  // A ZIP cut short in the middle: nothing, and no crash.
+  // A ZIP cut short inside its first entry: nothing, and no crash.
   const std::string whole = make_zip({{"fabric.mod.json", R"({"name":"N","icon":"i.png"})"}, {"i.png", "I"}});
-  fakes::write_file(dir / "cut.jar", whole.substr(0, whole.size() / 2));
+  fakes::write_file(dir / "cut.jar", whole.substr(0, 60));
   EXPECT_FALSE(cm::extract_metadata_from_file(dir / "cut.jar", "mods").icon_data_uri);
 }
 

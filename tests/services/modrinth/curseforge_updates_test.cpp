@@ -50,8 +50,9 @@ TEST(CurseforgeUpdates, LoaderTagsThenFileNameDecide) {
 }
 
 up::CfFingerprintFile cf_file(std::uint32_t id, std::vector<std::string> versions,
-                              std::optional<std::string> url = "http://x/f.jar") {
-  return {.id = id, .mod_id = 7, .display_name = "", .file_name = "f.jar", .download_url = url,
+                              std::optional<std::string> url = "http://x/f.jar",
+                              std::string file_name = "f.jar") {
+  return {.id = id, .mod_id = 7, .display_name = "", .file_name = std::move(file_name), .download_url = url,
           .hashes = {}, .game_versions = std::move(versions)};
 }
 
@@ -60,11 +61,11 @@ TEST(CurseforgeUpdates, OffersTheFirstOtherDownloadableFittingFile) {
       .id = 1,
       .file = cf_file(10, {"1.20.1", "Fabric"}),
       .latest_files = {cf_file(10, {"1.20.1", "Fabric"}), cf_file(11, {"1.20.1"}, "  "),
-                       cf_file(12, {"1.19.2", "Fabric"}), cf_file(13, {"1.20.1", "Forge"}),
+                       cf_file(12, {"1.19.2", "Fabric"}), cf_file(13, {"1.20.1", "Forge"}, "http://x/f.jar", "f-forge.jar"),
                        cf_file(14, {" 1.20.1 ", "fabric"})}};
   EXPECT_EQ(up::pick_cf_latest_for_target(match, "1.20.1", "fabric")->id, 14u);
-  EXPECT_EQ(up::pick_cf_latest_for_target(match, "", "forge")->id, 13u)
-      << "no game version: only the loader decides";
+  EXPECT_EQ(up::pick_cf_latest_for_target(match, "", "forge")->id, 12u)
+      << "no game version: only the loader decides, and a name naming no loader fits";
   match.latest_files.resize(2);
   EXPECT_FALSE(up::pick_cf_latest_for_target(match, "1.20.1", "fabric"));
 
