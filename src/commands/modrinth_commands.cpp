@@ -67,8 +67,7 @@ Result check_profile_incompatible_content(const Args& args, const Context&) {
 Result resolve_profile_item_metadata(const Args& args, const Context&) {
   const auto profile_id = TRY(args.required<Text>("profileId"));
   const auto category = TRY(args.required<Text>("category"));
-  return answer_of(
-      modrinth::content_metadata::resolve_profile_item_metadata(profile_id, category));
+  return answer_of(modrinth::content_metadata::resolve_profile_item_metadata(profile_id, category));
 }
 
 Result import_mrpack(const Args& args, const Context& context) {
@@ -101,8 +100,7 @@ void register_modrinth_commands(CommandTable& table) {
             download_modrinth_with_dependencies);
   table.add("apply_profile_content_updates", Kind::async, apply_profile_content_updates);
   table.add("check_profile_content_updates", Kind::async, check_profile_content_updates);
-  table.add("check_profile_incompatible_content", Kind::async,
-            check_profile_incompatible_content);
+  table.add("check_profile_incompatible_content", Kind::async, check_profile_incompatible_content);
   table.add("resolve_profile_item_metadata", Kind::async, resolve_profile_item_metadata);
   table.add("import_mrpack", Kind::async, import_mrpack);
   table.add("import_mrpack_as_new_profile", Kind::async, import_mrpack_as_new_profile);

@@ -29,7 +29,8 @@ class LauncherApiFake {
   // Bodies of the requests to one path, in order.
   std::vector<std::string> bodies(const std::string& path) const;
 
-  static constexpr const char* CF_FINGERPRINTS_PATH = "/integrations/curseforge/v1/fingerprints/432";
+  static constexpr const char* CF_FINGERPRINTS_PATH =
+      "/integrations/curseforge/v1/fingerprints/432";
   static constexpr const char* CF_MODS_PATH = "/integrations/curseforge/v1/mods";
 
   // The fingerprint lookup answers `match` (an exactMatches element) when `fingerprint` is asked.

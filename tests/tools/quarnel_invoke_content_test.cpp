@@ -22,11 +22,19 @@ using services::modrinth::updates::curseforge_fingerprint;
 Json cf_match(const std::string& bytes, std::uint32_t mod_id, const std::string& file_name,
               const std::string& latest_name, const std::string& latest_url) {
   return {{"id", curseforge_fingerprint(bytes)},
-          {"file", {{"id", 100}, {"modId", mod_id}, {"displayName", file_name}, {"fileName", file_name},
-                    {"gameVersions", {"1.20.1", "Fabric"}}}},
-          {"latestFiles", {{{"id", 101}, {"modId", mod_id}, {"displayName", latest_name},
-                            {"fileName", latest_name}, {"downloadUrl", latest_url},
-                            {"gameVersions", {"1.20.1", "Fabric"}}}}}};
+          {"file",
+           {{"id", 100},
+            {"modId", mod_id},
+            {"displayName", file_name},
+            {"fileName", file_name},
+            {"gameVersions", {"1.20.1", "Fabric"}}}},
+          {"latestFiles",
+           {{{"id", 101},
+             {"modId", mod_id},
+             {"displayName", latest_name},
+             {"fileName", latest_name},
+             {"downloadUrl", latest_url},
+             {"gameVersions", {"1.20.1", "Fabric"}}}}}};
 }
 
 Json without_icons(Json items) {
@@ -47,11 +55,11 @@ TEST(QuarnelInvokeContent, OffersIncompatibleApplyAndCachedMetadata) {
   fakes::write_file(mods / "mr.jar", "mr-1");
   fakes::write_file(mods / "cf.jar", "cf-1");
   fakes::write_file(mods / "both.jar", "both-1");
-  fakes::write_file(mods / "unknown.jar",
-                    install_test::make_zip({{"fabric.mod.json",
-                                             R"({"name":"Old Thing","icon":"icon.png",)"
-                                             R"("depends":{"minecraft":"~1.19"}})"},
-                                            {"icon.png", "png"}}));
+  fakes::write_file(
+      mods / "unknown.jar",
+      install_test::make_zip({{"fabric.mod.json", R"({"name":"Old Thing","icon":"icon.png",)"
+                                                  R"("depends":{"minecraft":"~1.19"}})"},
+                              {"icon.png", "png"}}));
 
   for (const std::string name : {"mr", "both"}) {
     Json installed = modrinth->publish(name + "-1", "P-" + name, name + ".jar", name + "-1");
@@ -66,10 +74,12 @@ TEST(QuarnelInvokeContent, OffersIncompatibleApplyAndCachedMetadata) {
       {fakes::Reply::ok(R"([{"id":"P-mr","title":"Modrinth Mod","icon_url":"http://i/mr.png"},)"
                         R"({"id":"P-both","title":"Both Mod"}])")});
   const std::string cf_url = modrinth->host_file("cf-2.jar", "cf-2");
-  api->curseforge_match(curseforge_fingerprint("cf-1"), cf_match("cf-1", 7, "cf.jar", "cf-2.jar", cf_url));
+  api->curseforge_match(curseforge_fingerprint("cf-1"),
+                        cf_match("cf-1", 7, "cf.jar", "cf-2.jar", cf_url));
   api->curseforge_match(curseforge_fingerprint("both-1"),
                         cf_match("both-1", 8, "both.jar", "both-cf.jar", "http://x/both-cf.jar"));
-  api->curseforge_mod({{"id", 7}, {"name", "Curse Mod"}, {"logo", {{"thumbnailUrl", "http://i/7.png"}}}});
+  api->curseforge_mod(
+      {{"id", 7}, {"name", "Curse Mod"}, {"logo", {{"thumbnailUrl", "http://i/7.png"}}}});
   api->curseforge_mod({{"id", 8}, {"name", "Both On Curse"}});
 
   const Json where = {{"profileId", id}, {"category", "mods"}};
@@ -93,13 +103,15 @@ TEST(QuarnelInvokeContent, OffersIncompatibleApplyAndCachedMetadata) {
 
   Json accepted = offers.value[2];
   accepted.erase("title");
-  auto applied = invoke("apply_profile_content_updates",
-                        {{"profileId", id}, {"category", "mods"}, {"updates", Json::array({accepted})}});
+  auto applied =
+      invoke("apply_profile_content_updates",
+             {{"profileId", id}, {"category", "mods"}, {"updates", Json::array({accepted})}});
   ASSERT_TRUE(applied.ok) << applied.output;
   EXPECT_EQ(applied.value, 1);
   EXPECT_FALSE(fs::exists(mods / "cf.jar"));
   EXPECT_EQ(fakes::read_file(mods / "cf-2.jar"), "cf-2");
-  api->curseforge_match(curseforge_fingerprint("cf-2"), cf_match("cf-2", 7, "cf-2.jar", "cf-2.jar", cf_url));
+  api->curseforge_match(curseforge_fingerprint("cf-2"),
+                        cf_match("cf-2", 7, "cf-2.jar", "cf-2.jar", cf_url));
 
   auto first = invoke("resolve_profile_item_metadata", where);
   ASSERT_TRUE(first.ok) << first.output << first.errors;
@@ -109,7 +121,8 @@ TEST(QuarnelInvokeContent, OffersIncompatibleApplyAndCachedMetadata) {
     {"filename":"mr.jar","title":"Modrinth Mod","iconUrl":"http://i/mr.png","source":"modrinth"},
     {"filename":"unknown.jar","title":"Old Thing"}])");
   EXPECT_EQ(without_icons(first.value), want);
-  EXPECT_TRUE(first.value[3]["iconDataUri"].get<std::string>().starts_with("data:image/png;base64,"));
+  EXPECT_TRUE(
+      first.value[3]["iconDataUri"].get<std::string>().starts_with("data:image/png;base64,"));
 
   // The services stop; their addresses stay, so nothing can reach past the loopback.
   const std::string dead_modrinth = modrinth->server.base_url();

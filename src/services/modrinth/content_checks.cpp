@@ -54,12 +54,14 @@ std::expected<std::optional<CheckInputs>, std::string> prepare_check(
   if (snapshot) {
     in.snapshot = std::move(*snapshot);
   } else {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(failure_note.size()),
-                 failure_note.data(), snapshot.error().c_str());
-    in.snapshot.index = installed::index_content_dir_sha1(in.folder).value_or(installed::InstalledIndex{});
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(failure_note.size()), failure_note.data(),
+                 snapshot.error().c_str());
+    in.snapshot.index =
+        installed::index_content_dir_sha1(in.folder).value_or(installed::InstalledIndex{});
   }
   if (in.snapshot.enabled.empty() && !in.snapshot.index.empty())
-    in.snapshot.enabled = list_enabled_map(in.folder, ListingErrors::stop_quietly).value_or(EnabledMap{});
+    in.snapshot.enabled =
+        list_enabled_map(in.folder, ListingErrors::stop_quietly).value_or(EnabledMap{});
   if (in.snapshot.index.empty()) return std::optional<CheckInputs>{};
   return std::optional<CheckInputs>(std::move(in));
 }
@@ -92,13 +94,14 @@ std::expected<models::profile::InstanceConfig, std::string> load_profile_config(
 
 std::expected<std::vector<types::ProfileContentUpdate>, std::string> check_profile_content_updates(
     std::string_view profile_id, std::string_view category) {
-  auto in = TRY(prepare_check(profile_id, category,
-                              "Modrinth content updates check failed (ignored)"));
+  auto in =
+      TRY(prepare_check(profile_id, category, "Modrinth content updates check failed (ignored)"));
   if (!in) return std::vector<types::ProfileContentUpdate>{};
   const FolderSnapshot& snap = in->snapshot;
   auto offers = build_updates_for_batch(snap.index, snap.enabled, snap.current, snap.latest);
   const Names from_modrinth = filenames_of(offers);
-  auto curseforge = check_curseforge_content(in->folder, in->game_version, in->loader, snap.enabled);
+  auto curseforge =
+      check_curseforge_content(in->folder, in->game_version, in->loader, snap.enabled);
   if (curseforge) {
     for (auto& offer : curseforge->updates)
       if (!from_modrinth.contains(offer.filename)) offers.push_back(std::move(offer));
@@ -118,7 +121,8 @@ check_profile_incompatible_content(std::string_view profile_id, std::string_view
   Names updated =
       filenames_of(build_updates_for_batch(snap.index, snap.enabled, snap.current, snap.latest));
   auto items = build_incompatible_for_batch(snap.index, snap.enabled, snap.current, snap.latest);
-  auto curseforge = check_curseforge_content(in->folder, in->game_version, in->loader, snap.enabled);
+  auto curseforge =
+      check_curseforge_content(in->folder, in->game_version, in->loader, snap.enabled);
   if (curseforge) {
     for (const auto& offer : curseforge->updates) updated.insert(offer.filename);
     const Names before = filenames_of(items);

@@ -26,7 +26,8 @@ std::int32_t curseforge_fingerprint(std::string_view bytes) {
   std::uint32_t h = 1u ^ static_cast<std::uint32_t>(kept.size());
   std::size_t i = 0;
   for (; i + 4 <= kept.size(); i += 4) {
-    std::uint32_t k = byte_at(i) | byte_at(i + 1) << 8 | byte_at(i + 2) << 16 | byte_at(i + 3) << 24;
+    std::uint32_t k =
+        byte_at(i) | byte_at(i + 1) << 8 | byte_at(i + 2) << 16 | byte_at(i + 3) << 24;
     k *= kMurmurM;
     k ^= k >> 24;
     k *= kMurmurM;

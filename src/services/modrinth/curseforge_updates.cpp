@@ -73,8 +73,7 @@ std::string trimmed_or(std::string_view value, std::string fallback) {
 
 std::optional<std::string> local_name_of(const CfFingerprintExactMatch& match,
                                          const FingerprintTables& tables) {
-  if (const auto found = tables.by_fingerprint.find(match.id);
-      found != tables.by_fingerprint.end())
+  if (const auto found = tables.by_fingerprint.find(match.id); found != tables.by_fingerprint.end())
     return found->second;
   const std::string_view wanted = text::trim(match.file.file_name);
   if (wanted.empty()) return std::nullopt;
@@ -111,8 +110,8 @@ std::expected<CfScanResult, std::string> check_curseforge_content(const fs::path
           {.filename = *name,
            .enabled = on,
            .project_id = std::to_string(offered->mod_id),
-           .title = trimmed_or(offered->display_name,
-                               trimmed_or(installed.display_name, offered_id)),
+           .title =
+               trimmed_or(offered->display_name, trimmed_or(installed.display_name, offered_id)),
            .current_version_id = installed_id,
            .current_version_number = trimmed_or(installed.display_name, installed_id),
            .latest_version_id = offered_id,

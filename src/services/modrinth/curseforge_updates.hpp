@@ -68,8 +68,7 @@ struct CfFingerprintResponseData {
 
   static constexpr std::string_view json_name = "CfFingerprintResponseData";
   static constexpr auto json_fields() {
-    return std::tuple{
-        json::defaulted("exactMatches", &CfFingerprintResponseData::exact_matches)};
+    return std::tuple{json::defaulted("exactMatches", &CfFingerprintResponseData::exact_matches)};
   }
 };
 

@@ -130,7 +130,8 @@ std::optional<std::string> minecraft_range_in_toml(std::string_view toml) {
     from = at + 5;
     const std::string_view candidate = toml.substr(at, toml.find('\n', at) - at);
     if (find_ascii_ci(candidate, "minecraft", 0) == std::string_view::npos) continue;
-    const std::size_t end = char_boundary_at_or_before(toml, std::min(toml.size(), at + kWindowBytes));
+    const std::size_t end =
+        char_boundary_at_or_before(toml, std::min(toml.size(), at + kWindowBytes));
     const auto lines = text_lines(toml.substr(at, end - at));
     for (std::size_t i = 0; i < lines.size() && i < kWindowLines; ++i)
       if (auto range = key_value(lines[i], "versionRange")) return range;
@@ -169,8 +170,8 @@ std::optional<FabricFacts> fabric_facts(std::string_view bytes) {
 
 std::optional<JarCompatVerdict> fabric_verdict(const std::filesystem::path& jar,
                                                const std::optional<McVersion>& game) {
-  const auto bytes = infra::zip_entries::read_entry(jar, "fabric.mod.json",
-                                                    infra::zip_entries::MAX_TEXT_BYTES);
+  const auto bytes =
+      infra::zip_entries::read_entry(jar, "fabric.mod.json", infra::zip_entries::MAX_TEXT_BYTES);
   if (!bytes) return std::nullopt;
   const auto facts = fabric_facts(*bytes);
   if (!facts || !facts->range || !game) return std::nullopt;
@@ -261,7 +262,8 @@ std::optional<JarCompatVerdict> jar_supports_game_version(const std::filesystem:
   const auto game = parse_mc_version(game_version);
   if (auto verdict = fabric_verdict(jar, game)) return verdict;
   for (const char* name : {"META-INF/mods.toml", "META-INF/neoforge.mods.toml"}) {
-    const auto bytes = infra::zip_entries::read_entry(jar, name, infra::zip_entries::MAX_TEXT_BYTES);
+    const auto bytes =
+        infra::zip_entries::read_entry(jar, name, infra::zip_entries::MAX_TEXT_BYTES);
     if (!bytes || !infra::utf8::is_valid(*bytes)) continue;
     const TomlFacts facts = scan_mods_toml(*bytes);
     if (!facts.minecraft_range || !game) continue;

@@ -56,13 +56,13 @@ std::expected<void, std::string> for_each_content_file(
 std::expected<EnabledMap, std::string> list_enabled_map(const fs::path& folder,
                                                         ListingErrors errors) {
   EnabledMap enabled;
-  TRY(for_each_content_file(folder, errors,
-                            [&](const fs::path&, const std::string& name)
-                                -> std::expected<void, std::string> {
-                              enabled[std::string(game::profiles::profile_item_display_name(
-                                  name))] = !name.ends_with(".disabled");
-                              return {};
-                            }));
+  TRY(for_each_content_file(
+      folder, errors,
+      [&](const fs::path&, const std::string& name) -> std::expected<void, std::string> {
+        enabled[std::string(game::profiles::profile_item_display_name(name))] =
+            !name.ends_with(".disabled");
+        return {};
+      }));
   return enabled;
 }
 
@@ -76,26 +76,26 @@ std::expected<FolderSnapshot, std::string> collect_modrinth_version_maps(
   std::vector<std::string> hashes;
   for (const auto& [name, sha1] : snapshot.index) hashes.push_back(sha1);
   std::vector<std::string> loaders;
-  if (category == "mods" && client::should_filter_by_loader(loader))
-    loaders.emplace_back(loader);
+  if (category == "mods" && client::should_filter_by_loader(loader)) loaders.emplace_back(loader);
   const infra::http::Client http = infra::http::http_client();
   for (std::size_t start = 0; start < hashes.size(); start += version_files::HASHES_PER_REQUEST) {
-    const auto end = hashes.begin() + std::min(hashes.size(), start + version_files::HASHES_PER_REQUEST);
+    const auto end =
+        hashes.begin() + std::min(hashes.size(), start + version_files::HASHES_PER_REQUEST);
     const std::vector<std::string> chunk(hashes.begin() + start, end);
     const VersionFilesRequest identify{.hashes = chunk,
                                        .algorithm = "sha1",
                                        .loaders = std::vector<std::string>{},
                                        .game_versions = std::vector<std::string>{}};
-    auto current = TRY(version_files::post_version_files_map(http, "version_files",
-                                                       "идентификация файлов Modrinth", identify));
+    auto current = TRY(version_files::post_version_files_map(
+        http, "version_files", "идентификация файлов Modrinth", identify));
     snapshot.current.merge(current);
-    const VersionFilesRequest update{.hashes = chunk,
-                                     .algorithm = "sha1",
-                                     .loaders = loaders,
-                                     .game_versions = std::vector<std::string>{
-                                         std::string(game_version)}};
-    auto latest = TRY(version_files::post_version_files_map(http, "version_files/update",
-                                                      "проверка обновлений Modrinth", update));
+    const VersionFilesRequest update{
+        .hashes = chunk,
+        .algorithm = "sha1",
+        .loaders = loaders,
+        .game_versions = std::vector<std::string>{std::string(game_version)}};
+    auto latest = TRY(version_files::post_version_files_map(
+        http, "version_files/update", "проверка обновлений Modrinth", update));
     snapshot.latest.merge(latest);
   }
   return snapshot;

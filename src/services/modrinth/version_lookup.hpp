@@ -31,7 +31,7 @@ struct FolderSnapshot {
 };
 
 enum class ListingErrors {
-  fail,          // "Ошибка чтения папки …" / "Ошибка чтения записи в …"
+  fail,  // "Ошибка чтения папки …" / "Ошибка чтения записи в …"
   stop_quietly,  // what was listed so far (nothing when the folder cannot be opened)
 };
 

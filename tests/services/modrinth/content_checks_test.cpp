@@ -8,9 +8,9 @@
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
-#include "services/modrinth/test_instance.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/modrinth/curseforge_fingerprint.hpp"
+#include "services/modrinth/test_instance.hpp"
 #include "services/modrinth/updates.hpp"
 #include "services/modrinth/version_lookup.hpp"
 
@@ -23,21 +23,33 @@ using Json = nlohmann::json;
 
 ModrinthVersion version(std::string id, std::string name = "", std::string number = "",
                         std::optional<std::string> sha1 = std::nullopt, bool with_file = true) {
-  ModrinthVersion v{.id = std::move(id), .project_id = "proj", .name = std::move(name),
-                    .version_number = std::move(number), .dependencies = {}, .files = {}};
+  ModrinthVersion v{.id = std::move(id),
+                    .project_id = "proj",
+                    .name = std::move(name),
+                    .version_number = std::move(number),
+                    .dependencies = {},
+                    .files = {}};
   if (with_file) {
-    v.files.push_back({.id = "f0", .url = "http://x/extra.jar", .filename = "extra.jar",
-                       .primary = false, .hashes = {}});
-    v.files.push_back({.id = "f1", .url = "http://x/main.jar", .filename = "main.jar",
-                       .primary = true, .hashes = {.sha1 = sha1, .sha512 = std::nullopt}});
+    v.files.push_back({.id = "f0",
+                       .url = "http://x/extra.jar",
+                       .filename = "extra.jar",
+                       .primary = false,
+                       .hashes = {}});
+    v.files.push_back({.id = "f1",
+                       .url = "http://x/main.jar",
+                       .filename = "main.jar",
+                       .primary = true,
+                       .hashes = {.sha1 = sha1, .sha512 = std::nullopt}});
   }
   return v;
 }
 
 TEST(ModrinthOffers, BuildsOffersAndIncompatibleItemsFromTheMaps) {
-  const services::modrinth::installed::InstalledIndex index = {
-      {"same.jar", "h1"}, {"new.jar", "h2"}, {"nofiles.jar", "h3"}, {"gone.jar", "h4"},
-      {"unknown.jar", "h5"}};
+  const services::modrinth::installed::InstalledIndex index = {{"same.jar", "h1"},
+                                                               {"new.jar", "h2"},
+                                                               {"nofiles.jar", "h3"},
+                                                               {"gone.jar", "h4"},
+                                                               {"unknown.jar", "h5"}};
   const up::EnabledMap enabled = {{"new.jar", false}};
   const up::VersionMap current = {{"h1", version("A", "", "1.0")},
                                   {"h2", version("B", "", "")},
@@ -63,32 +75,20 @@ TEST(ModrinthOffers, BuildsOffersAndIncompatibleItemsFromTheMaps) {
   EXPECT_TRUE(up::build_updates_for_batch(index, enabled, {}, latest).empty());
 }
 
-class ContentChecks : public testing::Test {
+class ContentChecks : public modrinth_test::InstanceWithServices {
  protected:
-  void SetUp() override {
-    auto made = modrinth_test::make_instance("1.20.1", "Fabric");
-    ASSERT_FALSE(made.id.empty());
-    id = made.id;
-    dir = made.dir;
-    mods = made.mods;
-  }
+  ContentChecks() : InstanceWithServices("Fabric") {}
   Json mr_version(const std::string& version_id, const std::string& name, const std::string& file,
                   const std::string& bytes) {
     Json v = modrinth.publish(version_id, "p-" + name, file, bytes);
     v["name"] = name;
     return v;
   }
-
-  fakes::IsolatedHome home;
-  fakes::ModrinthFake modrinth;
-  fakes::LauncherApiFake api;
-  std::string id;
-  fs::path dir;
-  fs::path mods;
 };
 
 TEST_F(ContentChecks, LookupsGoInChunksOfNinetySixWithTheInstanceFilters) {
-  for (int i = 0; i < 97; ++i) fakes::write_file(mods / ("m" + std::to_string(i) + ".jar"), std::to_string(i));
+  for (int i = 0; i < 97; ++i)
+    fakes::write_file(mods / ("m" + std::to_string(i) + ".jar"), std::to_string(i));
   auto snapshot = up::collect_modrinth_version_maps(mods, "mods", "1.20.1", "fabric");
   ASSERT_TRUE(snapshot) << snapshot.error();
   EXPECT_EQ(snapshot->index.size(), 97u);
@@ -118,13 +118,18 @@ TEST_F(ContentChecks, UpdatesMergeModrinthBeforeCurseforgeSortedByTitle) {
   fakes::write_file(mods / "cf.jar.disabled", "cf");
   modrinth.know_file(fakes::sha1_hex("both"), mr_version("b1", "beta", "both.jar", "both"));
   modrinth.offer_update(fakes::sha1_hex("both"), mr_version("b2", "beta", "both-2.jar", "both2"));
-  const Json cf_latest = {{{"id", 2}, {"modId", 9}, {"displayName", "Alpha 2"}, {"fileName", "cf-2.jar"},
-                           {"downloadUrl", "http://x/cf-2.jar"}, {"gameVersions", {"1.20.1"}}}};
+  const Json cf_latest = {{{"id", 2},
+                           {"modId", 9},
+                           {"displayName", "Alpha 2"},
+                           {"fileName", "cf-2.jar"},
+                           {"downloadUrl", "http://x/cf-2.jar"},
+                           {"gameVersions", {"1.20.1"}}}};
   for (const char* bytes : {"both", "cf"})
-    api.curseforge_match(up::curseforge_fingerprint(bytes),
-                         {{"id", up::curseforge_fingerprint(bytes)},
-                          {"file", {{"id", 1}, {"modId", 9}, {"fileName", "x.jar"}, {"gameVersions", {"1.20.1"}}}},
-                          {"latestFiles", cf_latest}});
+    api.curseforge_match(
+        up::curseforge_fingerprint(bytes),
+        {{"id", up::curseforge_fingerprint(bytes)},
+         {"file", {{"id", 1}, {"modId", 9}, {"fileName", "x.jar"}, {"gameVersions", {"1.20.1"}}}},
+         {"latestFiles", cf_latest}});
 
   auto offers = up::check_profile_content_updates(id, "mods");
   ASSERT_TRUE(offers) << offers.error();
@@ -149,19 +154,26 @@ TEST_F(ContentChecks, UpdatesMergeModrinthBeforeCurseforgeSortedByTitle) {
 TEST_F(ContentChecks, IncompatibleCombinesAllSourcesAndDropsUpdatedFiles) {
   fakes::write_file(mods / "mr.jar", "mr");
   fakes::write_file(mods / "mrcf.jar", "mrcf");
-  fakes::write_file(mods / "old.jar",
-                    install_test::make_zip({{"fabric.mod.json",
-                                             R"({"name":"Old Mod","depends":{"minecraft":"~1.19"}})"}}));
-  fakes::write_file(mods / "fine.jar",
-                    install_test::make_zip({{"fabric.mod.json", R"({"depends":{"minecraft":"1.20.x"}})"}}));
+  fakes::write_file(
+      mods / "old.jar",
+      install_test::make_zip(
+          {{"fabric.mod.json", R"({"name":"Old Mod","depends":{"minecraft":"~1.19"}})"}}));
+  fakes::write_file(
+      mods / "fine.jar",
+      install_test::make_zip({{"fabric.mod.json", R"({"depends":{"minecraft":"1.20.x"}})"}}));
   fakes::write_file(mods / "plain.jar", "not a zip");
   modrinth.know_file(fakes::sha1_hex("mr"), mr_version("m1", "zeta", "mr.jar", "mr"));
   modrinth.know_file(fakes::sha1_hex("mrcf"), mr_version("m2", "mrcf", "mrcf.jar", "mrcf"));
-  api.curseforge_match(up::curseforge_fingerprint("mrcf"),
-                       {{"id", up::curseforge_fingerprint("mrcf")},
-                        {"file", {{"id", 1}, {"modId", 9}, {"fileName", "mrcf.jar"}, {"gameVersions", {"1.20.1"}}}},
-                        {"latestFiles", {{{"id", 2}, {"modId", 9}, {"fileName", "mrcf-2.jar"},
-                                          {"downloadUrl", "http://x/2"}, {"gameVersions", {"1.20.1"}}}}}});
+  api.curseforge_match(
+      up::curseforge_fingerprint("mrcf"),
+      {{"id", up::curseforge_fingerprint("mrcf")},
+       {"file", {{"id", 1}, {"modId", 9}, {"fileName", "mrcf.jar"}, {"gameVersions", {"1.20.1"}}}},
+       {"latestFiles",
+        {{{"id", 2},
+          {"modId", 9},
+          {"fileName", "mrcf-2.jar"},
+          {"downloadUrl", "http://x/2"},
+          {"gameVersions", {"1.20.1"}}}}}});
   auto items = up::check_profile_incompatible_content(id, "mods");
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 2u);

@@ -5,13 +5,13 @@
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
-#include "services/modrinth/test_instance.hpp"
 #include "infra/base64.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/modrinth/content_metadata/archive.hpp"
 #include "services/modrinth/content_metadata/cache.hpp"
 #include "services/modrinth/content_metadata/resolve.hpp"
 #include "services/modrinth/curseforge_fingerprint.hpp"
+#include "services/modrinth/test_instance.hpp"
 
 namespace {
 
@@ -20,7 +20,9 @@ namespace cm = services::modrinth::content_metadata;
 using Json = nlohmann::json;
 using install_test::make_zip;
 
-std::string png(const std::string& bytes) { return "data:image/png;base64," + infra::base64::encode(bytes); }
+std::string png(const std::string& bytes) {
+  return "data:image/png;base64," + infra::base64::encode(bytes);
+}
 
 TEST(ItemMetadataArchive, TakesTheFirstSourceThatYields) {
   struct Case {
@@ -32,23 +34,53 @@ TEST(ItemMetadataArchive, TakesTheFirstSourceThatYields) {
   };
   const std::string fabric_named = R"({"name":" Sodium ","icon":"assets/sodium/icon.png"})";
   const Case cases[] = {
-      {"pack icon first for packs", {{"pack.png", "P"}, {"fabric.mod.json", fabric_named}, {"assets/sodium/icon.png", "S"}},
-       "resourcepacks", std::nullopt, png("P")},
-      {"mods ignore pack.png", {{"pack.png", "P"}, {"fabric.mod.json", fabric_named}, {"assets/sodium/icon.png", "S"}},
-       "mods", "Sodium", png("S")},
-      {"singular category ignores pack.png", {{"pack.png", "P"}}, "resourcepack", std::nullopt, std::nullopt},
-      {"backslash icon path", {{"fabric.mod.json", R"({"name":"M","icon":"assets\\m\\icon.png"})"}, {"assets/m/icon.png", "I"}},
-       "mods", "M", png("I")},
-      {"jpeg by extension", {{"fabric.mod.json", R"({"icon":"icon.JPG"})"}, {"icon.JPG", "J"}},
-       "mods", std::nullopt, "data:image/jpeg;base64," + infra::base64::encode("J")},
-      {"named, no icon: assets icon", {{"fabric.mod.json", R"({"name":"N","icon":{"16":"x"}})"}, {"assets/n/icon.png", "A"}},
-       "mods", "N", png("A")},
-      {"name dropped with logo.png", {{"fabric.mod.json", R"({"name":"N"})"}, {"logo.png", "L"}},
-       "mods", std::nullopt, png("L")},
-      {"name and nothing", {{"fabric.mod.json", R"({"name":"N"})"}}, "mods", std::nullopt, std::nullopt},
+      {"pack icon first for packs",
+       {{"pack.png", "P"}, {"fabric.mod.json", fabric_named}, {"assets/sodium/icon.png", "S"}},
+       "resourcepacks",
+       std::nullopt,
+       png("P")},
+      {"mods ignore pack.png",
+       {{"pack.png", "P"}, {"fabric.mod.json", fabric_named}, {"assets/sodium/icon.png", "S"}},
+       "mods",
+       "Sodium",
+       png("S")},
+      {"singular category ignores pack.png",
+       {{"pack.png", "P"}},
+       "resourcepack",
+       std::nullopt,
+       std::nullopt},
+      {"backslash icon path",
+       {{"fabric.mod.json", R"({"name":"M","icon":"assets\\m\\icon.png"})"},
+        {"assets/m/icon.png", "I"}},
+       "mods",
+       "M",
+       png("I")},
+      {"jpeg by extension",
+       {{"fabric.mod.json", R"({"icon":"icon.JPG"})"}, {"icon.JPG", "J"}},
+       "mods",
+       std::nullopt,
+       "data:image/jpeg;base64," + infra::base64::encode("J")},
+      {"named, no icon: assets icon",
+       {{"fabric.mod.json", R"({"name":"N","icon":{"16":"x"}})"}, {"assets/n/icon.png", "A"}},
+       "mods",
+       "N",
+       png("A")},
+      {"name dropped with logo.png",
+       {{"fabric.mod.json", R"({"name":"N"})"}, {"logo.png", "L"}},
+       "mods",
+       std::nullopt,
+       png("L")},
+      {"name and nothing",
+       {{"fabric.mod.json", R"({"name":"N"})"}},
+       "mods",
+       std::nullopt,
+       std::nullopt},
       {"empty logo goes on", {{"logo.png", ""}, {"icon.png", "C"}}, "mods", std::nullopt, png("C")},
-      {"icon over the bound is absent", {{"logo.png", std::string((4 << 20) + 1, 'x')}, {"icon.png", "C"}},
-       "mods", std::nullopt, png("C")},
+      {"icon over the bound is absent",
+       {{"logo.png", std::string((4 << 20) + 1, 'x')}, {"icon.png", "C"}},
+       "mods",
+       std::nullopt,
+       png("C")},
   };
   fakes::TempDir dir;
   for (const auto& c : cases) {
@@ -61,7 +93,8 @@ TEST(ItemMetadataArchive, TakesTheFirstSourceThatYields) {
   fakes::write_file(dir / "text.jar", "plain text");
   EXPECT_FALSE(cm::extract_metadata_from_file(dir / "text.jar", "mods").icon_data_uri);
   // A ZIP cut short inside its first entry: nothing, and no crash.
-  const std::string whole = make_zip({{"fabric.mod.json", R"({"name":"N","icon":"i.png"})"}, {"i.png", "I"}});
+  const std::string whole =
+      make_zip({{"fabric.mod.json", R"({"name":"N","icon":"i.png"})"}, {"i.png", "I"}});
   fakes::write_file(dir / "cut.jar", whole.substr(0, 60));
   EXPECT_FALSE(cm::extract_metadata_from_file(dir / "cut.jar", "mods").icon_data_uri);
 }
@@ -72,7 +105,8 @@ TEST(ItemMetadataCache, ReadsLenientlyAndWritesWithoutNulls) {
   EXPECT_EQ(path, dir.path() / ".launcher/item-metadata/mods.json");
   EXPECT_TRUE(cm::load_cache(path).empty());
   fs::create_directories(path.parent_path());
-  for (const char* broken : {"{}", R"({"entries":{"a":{"title":"x"}}})", R"({"entries":{"a":{"sha1":"1","sha1":"2"}}})", "not json"}) {
+  for (const char* broken : {"{}", R"({"entries":{"a":{"title":"x"}}})",
+                             R"({"entries":{"a":{"sha1":"1","sha1":"2"}}})", "not json"}) {
     fakes::write_file(path, broken);
     EXPECT_TRUE(cm::load_cache(path).empty()) << broken;
   }
@@ -81,30 +115,18 @@ TEST(ItemMetadataCache, ReadsLenientlyAndWritesWithoutNulls) {
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(loaded["a.jar"].title);
   ASSERT_TRUE(cm::save_cache(path, loaded));
-  EXPECT_EQ(fakes::read_file(path), "{\n  \"entries\": {\n    \"a.jar\": {\n      \"sha1\": \"1\"\n    }\n  }\n}");
+  EXPECT_EQ(fakes::read_file(path),
+            "{\n  \"entries\": {\n    \"a.jar\": {\n      \"sha1\": \"1\"\n    }\n  }\n}");
   for (const auto& e : fs::directory_iterator(path.parent_path()))
     EXPECT_EQ(e.path().filename(), "mods.json") << "no temporary file left behind";
 }
 
-class ItemMetadataRuns : public testing::Test {
+class ItemMetadataRuns : public modrinth_test::InstanceWithServices {
  protected:
-  void SetUp() override {
-    auto made = modrinth_test::make_instance("1.20.1", "fabric");
-    ASSERT_FALSE(made.id.empty());
-    id = made.id;
-    dir = made.dir;
-    mods = made.mods;
-  }
+  ItemMetadataRuns() : InstanceWithServices("fabric") {}
   std::size_t version_files_requests() const {
     return modrinth.server.count("POST", "/v2/version_files");
   }
-
-  fakes::IsolatedHome home;
-  fakes::ModrinthFake modrinth;
-  fakes::LauncherApiFake api;
-  std::string id;
-  fs::path dir;
-  fs::path mods;
 };
 
 TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
@@ -113,7 +135,9 @@ TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
   fakes::write_file(mods / "Zeta.jar", make_zip({{"logo.png", "L"}}));
   fakes::write_file(mods / "alpha.jar", "unknown");
   modrinth.know_file(fakes::sha1_hex("mr"), modrinth.publish("v1", "P1", "mr.jar", "mr"));
-  modrinth.server.on_get("/v2/projects", {fakes::Reply::ok(R"([{"id":"P1","title":"Mr Mod","icon_url":"http://i/1.png"}])")});
+  modrinth.server.on_get(
+      "/v2/projects",
+      {fakes::Reply::ok(R"([{"id":"P1","title":"Mr Mod","icon_url":"http://i/1.png"}])")});
   api.curseforge_match(services::modrinth::updates::curseforge_fingerprint("cf"),
                        {{"file", {{"modId", 77}, {"fileName", " CF.JAR "}}}});
   api.curseforge_mod({{"id", 77}, {"name", "Cf Mod"}, {"logo", {{"url", "http://i/77.png"}}}});
@@ -121,7 +145,8 @@ TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
   auto first = cm::resolve_profile_item_metadata(id, "mods");
   ASSERT_TRUE(first) << first.error();
   Json want = Json::parse(R"([
-    {"filename":"Zeta.jar","iconDataUri":")" + png("L") + R"("},
+    {"filename":"Zeta.jar","iconDataUri":")" +
+                          png("L") + R"("},
     {"filename":"alpha.jar"},
     {"filename":"cf.jar","title":"Cf Mod","iconUrl":"http://i/77.png","source":"curseforge"},
     {"filename":"mr.jar","title":"Mr Mod","iconUrl":"http://i/1.png","source":"modrinth"}])");
@@ -156,7 +181,8 @@ TEST_F(ItemMetadataRuns, EmptyFoldersAndBadCategories) {
 }
 
 TEST_F(ItemMetadataRuns, TwoHundredUnknownFilesGoInThreeChunks) {
-  for (int i = 0; i < 200; ++i) fakes::write_file(mods / ("u" + std::to_string(i) + ".jar"), "u" + std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    fakes::write_file(mods / ("u" + std::to_string(i) + ".jar"), "u" + std::to_string(i));
   auto run = cm::resolve_profile_item_metadata(id, "mods");
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->size(), 200u);

@@ -15,9 +15,8 @@ using Json = nlohmann::json;
 
 TEST(CurseforgeFingerprint, MurmurHashOverTheContentWithoutBlanks) {
   const std::pair<std::string, std::int32_t> cases[] = {
-      {"abc", 1621425345},        {"a b\tc\r\n", 1621425345}, {"", 1540447798},
-      {" \t\r\n", 1540447798},    {"abcd", -918586858},
-      {"Quarnel mod jar bytes!", -73488887}};
+      {"abc", 1621425345},     {"a b\tc\r\n", 1621425345}, {"", 1540447798},
+      {" \t\r\n", 1540447798}, {"abcd", -918586858},       {"Quarnel mod jar bytes!", -73488887}};
   for (const auto& [bytes, want] : cases) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(up::curseforge_fingerprint(bytes), want);
@@ -52,8 +51,13 @@ TEST(CurseforgeUpdates, LoaderTagsThenFileNameDecide) {
 up::CfFingerprintFile cf_file(std::uint32_t id, std::vector<std::string> versions,
                               std::optional<std::string> url = "http://x/f.jar",
                               std::string file_name = "f.jar") {
-  return {.id = id, .mod_id = 7, .display_name = "", .file_name = std::move(file_name), .download_url = url,
-          .hashes = {}, .game_versions = std::move(versions)};
+  return {.id = id,
+          .mod_id = 7,
+          .display_name = "",
+          .file_name = std::move(file_name),
+          .download_url = url,
+          .hashes = {},
+          .game_versions = std::move(versions)};
 }
 
 TEST(CurseforgeUpdates, OffersTheFirstOtherDownloadableFittingFile) {
@@ -61,7 +65,8 @@ TEST(CurseforgeUpdates, OffersTheFirstOtherDownloadableFittingFile) {
       .id = 1,
       .file = cf_file(10, {"1.20.1", "Fabric"}),
       .latest_files = {cf_file(10, {"1.20.1", "Fabric"}), cf_file(11, {"1.20.1"}, "  "),
-                       cf_file(12, {"1.19.2", "Fabric"}), cf_file(13, {"1.20.1", "Forge"}, "http://x/f.jar", "f-forge.jar"),
+                       cf_file(12, {"1.19.2", "Fabric"}),
+                       cf_file(13, {"1.20.1", "Forge"}, "http://x/f.jar", "f-forge.jar"),
                        cf_file(14, {" 1.20.1 ", "fabric"})}};
   EXPECT_EQ(up::pick_cf_latest_for_target(match, "1.20.1", "fabric")->id, 14u);
   EXPECT_EQ(up::pick_cf_latest_for_target(match, "", "forge")->id, 12u)
@@ -78,8 +83,11 @@ Json cf_match_json(std::int32_t fingerprint, std::uint32_t file_id, const std::s
                    Json versions, Json latest = Json::array()) {
   return {{"id", fingerprint},
           {"file",
-           {{"id", file_id}, {"modId", 500}, {"displayName", " Installed "},
-            {"fileName", file_name}, {"gameVersions", std::move(versions)}}},
+           {{"id", file_id},
+            {"modId", 500},
+            {"displayName", " Installed "},
+            {"fileName", file_name},
+            {"gameVersions", std::move(versions)}}},
           {"latestFiles", std::move(latest)}};
 }
 
@@ -89,12 +97,16 @@ TEST(CurseforgeUpdates, ScanPairsMatchesWithLocalFilesOnce) {
   fakes::write_file(dir / "a.jar", "aaa");
   fakes::write_file(dir / "Old.jar.disabled", "old");
   fakes::write_file(dir / "gone.jar", "gone");
-  const Json latest = Json::array({{{"id", 21}, {"modId", 501}, {"displayName", ""},
-                                    {"fileName", "a-2.jar"}, {"downloadUrl", "http://x/a-2.jar"},
+  const Json latest = Json::array({{{"id", 21},
+                                    {"modId", 501},
+                                    {"displayName", ""},
+                                    {"fileName", "a-2.jar"},
+                                    {"downloadUrl", "http://x/a-2.jar"},
                                     {"hashes", {{{"value", "FFEE"}, {"algo", 1}}}},
                                     {"gameVersions", {"1.20.1", "Fabric"}}}});
-  api.curseforge_match(up::curseforge_fingerprint("aaa"),
-                       cf_match_json(up::curseforge_fingerprint("aaa"), 20, "a.jar", {"1.20.1"}, latest));
+  api.curseforge_match(
+      up::curseforge_fingerprint("aaa"),
+      cf_match_json(up::curseforge_fingerprint("aaa"), 20, "a.jar", {"1.20.1"}, latest));
   // Matched by name only (another fingerprint), in another letter case; listed twice.
   api.curseforge_match(up::curseforge_fingerprint("old"),
                        cf_match_json(999, 30, " OLD.JAR ", {"1.19.2", "Fabric"}));

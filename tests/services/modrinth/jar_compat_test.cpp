@@ -46,34 +46,20 @@ TEST(JarCompat, FabricAndMavenRanges) {
   };
   const auto none = std::nullopt;
   const Case cases[] = {
-      {"*", "1.20.1", true, true},
-      {"~1.20.1", "1.20.1", true, none},
-      {"~1.20.1", "1.20.4", true, none},
-      {"~1.20.1", "1.20", false, none},
-      {"~1.20.1", "1.21", false, none},
-      {"^1.20", "1.20.6", true, none},
-      {"^1.20", "1.21", false, none},
-      {">=1.20 <1.21", "1.20.6", true, none},
-      {">=1.20 <1.21", "1.21", false, none},
-      {">= 1.20", "1.20.1", none, none},
-      {"<1.19 !1.20", "1.20", none, none},
-      {"1.20.x", "1.20.4", true, none},
-      {"1.20.X", "1.21", false, none},
-      {"1.20", "1.20.5", true, none},
-      {"1.20.1", "1.20.1", true, none},
-      {"1.20.1", "1.20.2", false, none},
-      {"=1.20.1", "1.20.1", true, none},
-      {"[1.20,1.21)", "1.20.1", none, true},
-      {"[1.20,1.21)", "1.21", none, false},
-      {"[1.20.1]", "1.20.1", none, true},
-      {"[1.20.1]", "1.20.2", none, false},
-      {"[1.20,)", "1.99", none, true},
-      {"[1.20,)", "1.19.4", none, false},
-      {"(,1.19.4]", "1.19.4", none, true},
-      {"(,1.19.4]", "1.20", none, false},
-      {"(1.20,1.21]", "1.20", none, false},
-      {"[1.20,x)", "1.20.1", none, none},
-      {"[]", "1.20", none, none},
+      {"*", "1.20.1", true, true},           {"~1.20.1", "1.20.1", true, none},
+      {"~1.20.1", "1.20.4", true, none},     {"~1.20.1", "1.20", false, none},
+      {"~1.20.1", "1.21", false, none},      {"^1.20", "1.20.6", true, none},
+      {"^1.20", "1.21", false, none},        {">=1.20 <1.21", "1.20.6", true, none},
+      {">=1.20 <1.21", "1.21", false, none}, {">= 1.20", "1.20.1", none, none},
+      {"<1.19 !1.20", "1.20", none, none},   {"1.20.x", "1.20.4", true, none},
+      {"1.20.X", "1.21", false, none},       {"1.20", "1.20.5", true, none},
+      {"1.20.1", "1.20.1", true, none},      {"1.20.1", "1.20.2", false, none},
+      {"=1.20.1", "1.20.1", true, none},     {"[1.20,1.21)", "1.20.1", none, true},
+      {"[1.20,1.21)", "1.21", none, false},  {"[1.20.1]", "1.20.1", none, true},
+      {"[1.20.1]", "1.20.2", none, false},   {"[1.20,)", "1.99", none, true},
+      {"[1.20,)", "1.19.4", none, false},    {"(,1.19.4]", "1.19.4", none, true},
+      {"(,1.19.4]", "1.20", none, false},    {"(1.20,1.21]", "1.20", none, false},
+      {"[1.20,x)", "1.20.1", none, none},    {"[]", "1.20", none, none},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.range) + " with " + c.game);
@@ -121,11 +107,11 @@ class JarFiles : public testing::Test {
 };
 
 TEST_F(JarFiles, DecidesFromFabricThenTomlAndNamesTheDecidingFile) {
-  const auto fabric = jar("f.jar", {{"fabric.mod.json",
-                                     R"({"name":" Sodium ","depends":{"minecraft":"~1.20.1"}})"},
-                                    {"META-INF/mods.toml",
-                                     "displayName=\"Other\"\nmodId=\"minecraft\"\n"
-                                     "versionRange=\"[1.0,2.0)\"\n"}});
+  const auto fabric =
+      jar("f.jar", {{"fabric.mod.json", R"({"name":" Sodium ","depends":{"minecraft":"~1.20.1"}})"},
+                    {"META-INF/mods.toml",
+                     "displayName=\"Other\"\nmodId=\"minecraft\"\n"
+                     "versionRange=\"[1.0,2.0)\"\n"}});
   auto verdict = jc::jar_supports_game_version(fabric, "1.21");
   ASSERT_TRUE(verdict);
   EXPECT_FALSE(verdict->supported);
@@ -133,18 +119,19 @@ TEST_F(JarFiles, DecidesFromFabricThenTomlAndNamesTheDecidingFile) {
   EXPECT_TRUE(jc::jar_supports_game_version(fabric, "1.20.4")->supported);
 
   // A list value for "minecraft" and a capitalised key: the string under "Minecraft" counts.
-  const auto capital = jar("c.jar", {{"fabric.mod.json",
-                                      R"({"depends":{"minecraft":[">=1"],"Minecraft":"1.19.x"}})"}});
+  const auto capital = jar(
+      "c.jar", {{"fabric.mod.json", R"({"depends":{"minecraft":[">=1"],"Minecraft":"1.19.x"}})"}});
   verdict = jc::jar_supports_game_version(capital, "1.20.1");
   ASSERT_TRUE(verdict);
   EXPECT_FALSE(verdict->supported);
   EXPECT_EQ(verdict->display_name, std::nullopt);
 
   // Undecidable Fabric range: the TOML decides and its displayName is reported.
-  const auto both = jar("b.jar", {{"fabric.mod.json", R"({"name":"F","depends":{"minecraft":">= 1.20"}})"},
-                                  {"META-INF/neoforge.mods.toml",
-                                   "displayName=\"Neo\"\n[[dependencies.n]]\nmodId=\"minecraft\"\n"
-                                   "versionRange=\"[1.20.1]\"\n"}});
+  const auto both =
+      jar("b.jar", {{"fabric.mod.json", R"({"name":"F","depends":{"minecraft":">= 1.20"}})"},
+                    {"META-INF/neoforge.mods.toml",
+                     "displayName=\"Neo\"\n[[dependencies.n]]\nmodId=\"minecraft\"\n"
+                     "versionRange=\"[1.20.1]\"\n"}});
   verdict = jc::jar_supports_game_version(both, "1.20.2");
   ASSERT_TRUE(verdict);
   EXPECT_FALSE(verdict->supported);
@@ -152,7 +139,8 @@ TEST_F(JarFiles, DecidesFromFabricThenTomlAndNamesTheDecidingFile) {
 }
 
 TEST_F(JarFiles, CannotTellForBareRangesSnapshotsAndBrokenFiles) {
-  const auto bare = jar("bare.jar", {{"META-INF/mods.toml", "modId=\"minecraft\"\nversionRange=\"1.20.1\"\n"}});
+  const auto bare =
+      jar("bare.jar", {{"META-INF/mods.toml", "modId=\"minecraft\"\nversionRange=\"1.20.1\"\n"}});
   EXPECT_FALSE(jc::jar_supports_game_version(bare, "1.20.1"));
   const auto fabric = jar("f.jar", {{"fabric.mod.json", R"({"depends":{"minecraft":"*"}})"}});
   EXPECT_FALSE(jc::jar_supports_game_version(fabric, "24w14a"));
@@ -160,8 +148,8 @@ TEST_F(JarFiles, CannotTellForBareRangesSnapshotsAndBrokenFiles) {
   EXPECT_FALSE(jc::jar_supports_game_version(dir / "text.jar", "1.20.1"));
   EXPECT_FALSE(jc::jar_supports_game_version(dir / "missing.jar", "1.20.1"));
   // An entry beyond the metadata bound counts as absent.
-  const auto huge = jar("huge.jar", {{"fabric.mod.json",
-                                      R"({"depends":{"minecraft":"1.19"}})" + std::string(17 << 20, ' ')}});
+  const auto huge = jar("huge.jar", {{"fabric.mod.json", R"({"depends":{"minecraft":"1.19"}})" +
+                                                             std::string(17 << 20, ' ')}});
   EXPECT_FALSE(jc::jar_supports_game_version(huge, "1.20.1"));
 }
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "fakes/launcher_api_fake.hpp"
+#include "fakes/modrinth_fake.hpp"
+#include "fakes/temp_dir.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 
 namespace modrinth_test {
@@ -28,5 +31,29 @@ inline TestInstance make_instance(const std::string& game_version, const std::st
   const std::filesystem::path dir = made->directory;
   return {made->id, dir, dir / "mods"};
 }
+
+// An instance (game version 1.20.1 and the loader given) in an isolated home, with Modrinth and
+// the launcher's API server on loopback.
+class InstanceWithServices : public testing::Test {
+ protected:
+  explicit InstanceWithServices(std::string loader) : loader_(std::move(loader)) {}
+  void SetUp() override {
+    const TestInstance made = make_instance("1.20.1", loader_);
+    ASSERT_FALSE(made.id.empty());
+    id = made.id;
+    dir = made.dir;
+    mods = made.mods;
+  }
+
+  fakes::IsolatedHome home;
+  fakes::ModrinthFake modrinth;
+  fakes::LauncherApiFake api;
+  std::string id;
+  std::filesystem::path dir;
+  std::filesystem::path mods;
+
+ private:
+  std::string loader_;
+};
 
 }  // namespace modrinth_test

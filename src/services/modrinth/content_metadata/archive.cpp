@@ -60,8 +60,7 @@ std::optional<ExtractedMetadata> from_fabric_mod_json(const OpenedArchive& archi
   if (!doc) return std::nullopt;
   const auto title = fabric_title(*doc);
   if (doc->is_object() && doc->contains("icon") && (*doc)["icon"].is_string()) {
-    const std::string path =
-        infra::text::replace_all((*doc)["icon"].get<std::string>(), "\\", "/");
+    const std::string path = infra::text::replace_all((*doc)["icon"].get<std::string>(), "\\", "/");
     if (auto uri = archive.icon(path)) return ExtractedMetadata{title, std::move(uri)};
   }
   if (!title) return std::nullopt;

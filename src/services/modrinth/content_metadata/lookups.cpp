@@ -32,15 +32,14 @@ std::expected<std::map<std::string, ModrinthProjectBrief>, std::string> fetch_mo
     const infra::http::Client& client, const std::vector<std::string>& project_ids) {
   std::map<std::string, ModrinthProjectBrief> projects;
   for (std::size_t start = 0; start < project_ids.size(); start += kProjectsPerRequest) {
-    const auto end = project_ids.begin() +
-                     static_cast<std::ptrdiff_t>(std::min(project_ids.size(), start + kProjectsPerRequest));
-    const nlohmann::json chunk(std::vector<std::string>(
-        project_ids.begin() + static_cast<std::ptrdiff_t>(start), end));
+    const auto end = project_ids.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                               project_ids.size(), start + kProjectsPerRequest));
+    const nlohmann::json chunk(
+        std::vector<std::string>(project_ids.begin() + static_cast<std::ptrdiff_t>(start), end));
     const std::string url = client::modrinth_api_base() +
                             "/projects?ids=" + infra::api_base::percent_encode(chunk.dump());
-    auto briefs =
-        TRY(client::modrinth_get_json<std::vector<ModrinthProjectBrief>>(client, url,
-                                                                          "Modrinth projects"));
+    auto briefs = TRY(client::modrinth_get_json<std::vector<ModrinthProjectBrief>>(
+        client, url, "Modrinth projects"));
     for (auto& brief : briefs) {
       std::string id = brief.id;
       projects.insert_or_assign(std::move(id), std::move(brief));
@@ -63,10 +62,10 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> curseforge_look
   updates::CurseforgeFingerprintRequest request;
   for (const auto& [name, fingerprint] : fingerprints) request.fingerprints.push_back(fingerprint);
   const infra::http::Client http = infra::http::http_client();
-  const CfMatchAnswer answer = TRY(curseforge_answer(
-      http.post_json(updates::curseforge_fingerprints_url(), json::write_compact(request),
-                     kAcceptJson),
-      CfMatchAnswer{}));
+  const CfMatchAnswer answer =
+      TRY(curseforge_answer(http.post_json(updates::curseforge_fingerprints_url(),
+                                           json::write_compact(request), kAcceptJson),
+                            CfMatchAnswer{}));
   for (const auto& match : answer.data.exact_matches) {
     const std::string_view wanted = infra::text::trim(match.file.file_name);
     if (wanted.empty()) continue;

@@ -61,7 +61,9 @@ struct CfMatchAnswer {
   CfMatches data;
 
   static constexpr std::string_view json_name = "CfFingerprintResponse";
-  static constexpr auto json_fields() { return std::tuple{json::field("data", &CfMatchAnswer::data)}; }
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("data", &CfMatchAnswer::data)};
+  }
 };
 
 struct CfLogo {
@@ -91,7 +93,9 @@ struct CfApiResponse {
   std::vector<CfModBrief> data;
 
   static constexpr std::string_view json_name = "CfApiResponse";
-  static constexpr auto json_fields() { return std::tuple{json::field("data", &CfApiResponse::data)}; }
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("data", &CfApiResponse::data)};
+  }
 };
 
 struct CfModName {

@@ -73,7 +73,8 @@ void identify_on_modrinth(MetadataRun& run) {
     std::set<std::string> ids;
     for (const auto& [sha1, version] : *versions) ids.insert(version.project_id);
     auto projects = fetch_modrinth_projects(http, {ids.begin(), ids.end()});
-    if (!projects) print_note("resolve_profile_item_metadata: Modrinth projects: " + projects.error());
+    if (!projects)
+      print_note("resolve_profile_item_metadata: Modrinth projects: " + projects.error());
     const auto known = projects.value_or(std::map<std::string, ModrinthProjectBrief>{});
     for (const auto& [sha1, version] : *versions) {
       const auto name = run.by_hash.find(sha1);
@@ -134,12 +135,13 @@ std::vector<types::ProfileItemMetadata> answer_of_run(const MetadataRun& run) {
   std::vector<types::ProfileItemMetadata> answer;
   for (const auto& [name, sha1] : run.index) {
     const auto entry = run.run_entries.find(name);
-    answer.push_back(entry != run.run_entries.end() ? cached_to_metadata(name, entry->second)
-                                                    : types::ProfileItemMetadata{.filename = name,
-                                                                                  .title = {},
-                                                                                  .icon_url = {},
-                                                                                  .icon_data_uri = {},
-                                                                                  .source = {}});
+    answer.push_back(entry != run.run_entries.end()
+                         ? cached_to_metadata(name, entry->second)
+                         : types::ProfileItemMetadata{.filename = name,
+                                                      .title = {},
+                                                      .icon_url = {},
+                                                      .icon_data_uri = {},
+                                                      .source = {}});
   }
   std::stable_sort(answer.begin(), answer.end(),
                    [](const auto& a, const auto& b) { return a.filename < b.filename; });
