@@ -3,6 +3,8 @@
 #include "commands/results.hpp"
 #include "infra/http.hpp"
 #include "infra/try.hpp"
+#include "services/modrinth/content_checks.hpp"
+#include "services/modrinth/content_metadata/resolve.hpp"
 #include "services/modrinth/dependencies.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
 #include "services/modrinth/download/mrpack_import.hpp"
@@ -50,6 +52,24 @@ Result apply_profile_content_updates(const Args& args, const Context&) {
   return answer_of(modrinth::updates::apply_profile_content_updates(profile_id, category, updates));
 }
 
+Result check_profile_content_updates(const Args& args, const Context&) {
+  const auto profile_id = TRY(args.required<Text>("profileId"));
+  const auto category = TRY(args.required<Text>("category"));
+  return answer_of(modrinth::updates::check_profile_content_updates(profile_id, category));
+}
+
+Result check_profile_incompatible_content(const Args& args, const Context&) {
+  const auto profile_id = TRY(args.required<Text>("profileId"));
+  const auto category = TRY(args.required<Text>("category"));
+  return answer_of(modrinth::updates::check_profile_incompatible_content(profile_id, category));
+}
+
+Result resolve_profile_item_metadata(const Args& args, const Context&) {
+  const auto profile_id = TRY(args.required<Text>("profileId"));
+  const auto category = TRY(args.required<Text>("category"));
+  return answer_of(modrinth::content_metadata::resolve_profile_item_metadata(profile_id, category));
+}
+
 Result import_mrpack(const Args& args, const Context& context) {
   const auto profile_id = TRY(args.required<Text>("profileId"));
   const auto path = TRY(args.required<Text>("mrpackPath"));
@@ -79,6 +99,9 @@ void register_modrinth_commands(CommandTable& table) {
   table.add("download_modrinth_with_dependencies", Kind::async,
             download_modrinth_with_dependencies);
   table.add("apply_profile_content_updates", Kind::async, apply_profile_content_updates);
+  table.add("check_profile_content_updates", Kind::async, check_profile_content_updates);
+  table.add("check_profile_incompatible_content", Kind::async, check_profile_incompatible_content);
+  table.add("resolve_profile_item_metadata", Kind::async, resolve_profile_item_metadata);
   table.add("import_mrpack", Kind::async, import_mrpack);
   table.add("import_mrpack_as_new_profile", Kind::async, import_mrpack_as_new_profile);
   table.add("download_modrinth_modpack_and_import", Kind::async,

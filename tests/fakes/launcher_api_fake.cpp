@@ -1,6 +1,7 @@
 #include "fakes/launcher_api_fake.hpp"
 
 #include <cstdlib>
+#include <sstream>
 
 namespace fakes {
 namespace {
@@ -18,6 +19,40 @@ LauncherApiFake::LauncherApiFake() {
   setenv("QUARNEL_AUTHLIB_META_URL", server.url("/meta").c_str(), 1);
   setenv("QUARNEL_AUTHLIB_MIRROR_URL", server.url("/mirror").c_str(), 1);
   setenv("QUARNEL_GITHUB_API_URL", server.url("/github").c_str(), 1);
+  server.on("POST", CF_FINGERPRINTS_PATH, [this](const RecordedRequest& request) {
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    nlohmann::json matches = nlohmann::json::array();
+    std::lock_guard lock(curseforge_mutex_);
+    if (body.is_object() && body.contains("fingerprints"))
+      for (const auto& fingerprint : body["fingerprints"]) {
+        if (!fingerprint.is_number_integer()) continue;
+        const auto found = cf_matches_.find(fingerprint.get<std::int32_t>());
+        if (found != cf_matches_.end()) matches.push_back(found->second);
+      }
+    return Reply::ok(nlohmann::json{{"data", {{"exactMatches", matches}}}}.dump());
+  });
+  server.on("GET", CF_MODS_PATH, [this](const RecordedRequest& request) {
+    nlohmann::json briefs = nlohmann::json::array();
+    const std::string prefix = "modIds=";
+    std::istringstream ids(request.query.starts_with(prefix) ? request.query.substr(prefix.size())
+                                                             : "");
+    std::lock_guard lock(curseforge_mutex_);
+    for (std::string id; std::getline(ids, id, ',');) {
+      const auto found = cf_mods_.find(static_cast<std::uint32_t>(std::stoul(id)));
+      if (found != cf_mods_.end()) briefs.push_back(found->second);
+    }
+    return Reply::ok(nlohmann::json{{"data", briefs}}.dump());
+  });
+}
+
+void LauncherApiFake::curseforge_match(std::int32_t fingerprint, const nlohmann::json& match) {
+  std::lock_guard lock(curseforge_mutex_);
+  cf_matches_[fingerprint] = match;
+}
+
+void LauncherApiFake::curseforge_mod(const nlohmann::json& brief) {
+  std::lock_guard lock(curseforge_mutex_);
+  cf_mods_[brief.at("id").get<std::uint32_t>()] = brief;
 }
 
 LauncherApiFake::~LauncherApiFake() {

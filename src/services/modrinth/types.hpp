@@ -115,4 +115,70 @@ struct ApplyProfileContentUpdate {
   }
 };
 
+// One update offer of a content check; a CurseForge offer carries CurseForge's numbers as text.
+struct ProfileContentUpdate {
+  std::string filename;  // display name of the installed file
+  bool enabled = true;
+  std::string project_id;
+  std::string title;
+  std::string current_version_id;
+  std::string current_version_number;
+  std::string latest_version_id;
+  std::string latest_version_number;
+  std::string latest_url;
+  std::string latest_filename;
+  std::optional<std::string> latest_sha1;  // lower case; left out when there is none
+
+  static constexpr std::string_view json_name = "ProfileContentUpdate";
+  static constexpr auto json_fields() {
+    using U = ProfileContentUpdate;
+    return std::tuple{json::field("filename", &U::filename),
+                      json::field("enabled", &U::enabled),
+                      json::field("projectId", &U::project_id),
+                      json::field("title", &U::title),
+                      json::field("currentVersionId", &U::current_version_id),
+                      json::field("currentVersionNumber", &U::current_version_number),
+                      json::field("latestVersionId", &U::latest_version_id),
+                      json::field("latestVersionNumber", &U::latest_version_number),
+                      json::field("latestUrl", &U::latest_url),
+                      json::field("latestFilename", &U::latest_filename),
+                      json::omitted_if_none("latestSha1", &U::latest_sha1)};
+  }
+};
+
+// One content file that does not fit the instance's game version or loader.
+struct ProfileIncompatibleContent {
+  std::string filename;
+  bool enabled = true;
+  std::string title;
+  std::optional<std::string> project_id;  // left out when there is none
+
+  static constexpr std::string_view json_name = "ProfileIncompatibleContent";
+  static constexpr auto json_fields() {
+    using I = ProfileIncompatibleContent;
+    return std::tuple{json::field("filename", &I::filename), json::field("enabled", &I::enabled),
+                      json::field("title", &I::title),
+                      json::omitted_if_none("projectId", &I::project_id)};
+  }
+};
+
+// One content file as the page's content list shows it; absent values are left out.
+struct ProfileItemMetadata {
+  std::string filename;  // display name
+  std::optional<std::string> title;
+  std::optional<std::string> icon_url;
+  std::optional<std::string> icon_data_uri;
+  std::optional<std::string> source;  // "modrinth" or "curseforge" when a service knew the file
+
+  static constexpr std::string_view json_name = "ProfileItemMetadata";
+  static constexpr auto json_fields() {
+    using M = ProfileItemMetadata;
+    return std::tuple{json::field("filename", &M::filename),
+                      json::omitted_if_none("title", &M::title),
+                      json::omitted_if_none("iconUrl", &M::icon_url),
+                      json::omitted_if_none("iconDataUri", &M::icon_data_uri),
+                      json::omitted_if_none("source", &M::source)};
+  }
+};
+
 }  // namespace services::modrinth::types

@@ -1,0 +1,99 @@
+#include "services/modrinth/content_metadata/lookups.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "infra/api_base.hpp"
+#include "infra/file_text.hpp"
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "services/game/profiles/content_items.hpp"
+#include "services/modrinth/client.hpp"
+#include "services/modrinth/curseforge_fingerprint.hpp"
+
+namespace services::modrinth::content_metadata {
+namespace {
+
+constexpr std::size_t kProjectsPerRequest = 100;
+const infra::http::Headers kAcceptJson = {{"Accept", "application/json"}};
+
+// A 2xx answer read as T; another status is `empty`; no answer, or a body that does not fit, is
+// the failure.
+template <class T>
+std::expected<T, std::string> curseforge_answer(std::expected<infra::http::Response, std::string> r,
+                                                T empty) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  if (!r->success()) return empty;
+  return json::read<T>(r->body);
+}
+
+}  // namespace
+
+std::expected<std::map<std::string, ModrinthProjectBrief>, std::string> fetch_modrinth_projects(
+    const infra::http::Client& client, const std::vector<std::string>& project_ids) {
+  std::map<std::string, ModrinthProjectBrief> projects;
+  for (std::size_t start = 0; start < project_ids.size(); start += kProjectsPerRequest) {
+    const auto end = project_ids.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                               project_ids.size(), start + kProjectsPerRequest));
+    const nlohmann::json chunk(
+        std::vector<std::string>(project_ids.begin() + static_cast<std::ptrdiff_t>(start), end));
+    const std::string url = client::modrinth_api_base() +
+                            "/projects?ids=" + infra::api_base::percent_encode(chunk.dump());
+    auto briefs = TRY(client::modrinth_get_json<std::vector<ModrinthProjectBrief>>(
+        client, url, "Modrinth projects"));
+    for (auto& brief : briefs) {
+      std::string id = brief.id;
+      projects.insert_or_assign(std::move(id), std::move(brief));
+    }
+  }
+  return projects;
+}
+
+std::expected<std::map<std::string, std::uint32_t>, std::string> curseforge_lookup_filenames(
+    const std::filesystem::path& folder, const std::vector<std::string>& names) {
+  std::map<std::string, std::int32_t> fingerprints;
+  for (const auto& name : names) {
+    const auto file = game::profiles::resolve_profile_item_path(folder, name);
+    if (!file) continue;
+    const std::string bytes = TRY(infra::file_text::read_bytes(*file));
+    fingerprints[name] = updates::curseforge_fingerprint(bytes);
+  }
+  std::map<std::string, std::uint32_t> found;
+  if (fingerprints.empty()) return found;
+  updates::CurseforgeFingerprintRequest request;
+  for (const auto& [name, fingerprint] : fingerprints) request.fingerprints.push_back(fingerprint);
+  const infra::http::Client http = infra::http::http_client();
+  const CfMatchAnswer answer =
+      TRY(curseforge_answer(http.post_json(updates::curseforge_fingerprints_url(),
+                                           json::write_compact(request), kAcceptJson),
+                            CfMatchAnswer{}));
+  for (const auto& match : answer.data.exact_matches) {
+    const std::string_view wanted = infra::text::trim(match.file.file_name);
+    if (wanted.empty()) continue;
+    for (const auto& [name, fingerprint] : fingerprints) {
+      if (name.size() != wanted.size() || !infra::text::equals_ascii_ci(name, wanted)) continue;
+      found[name] = match.file.mod_id;
+      break;
+    }
+  }
+  return found;
+}
+
+std::expected<std::map<std::uint32_t, CfModName>, std::string> fetch_curseforge_mods(
+    const std::vector<std::uint32_t>& mod_ids) {
+  std::map<std::uint32_t, CfModName> mods;
+  if (mod_ids.empty()) return mods;
+  std::string ids;
+  for (const auto id : mod_ids) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  const infra::http::Client http = infra::http::http_client();
+  const CfApiResponse answer = TRY(curseforge_answer(
+      http.get(updates::curseforge_proxy_base() + "/mods?modIds=" + ids, kAcceptJson),
+      CfApiResponse{}));
+  for (const auto& brief : answer.data) {
+    std::optional<std::string> icon;
+    if (brief.logo) icon = brief.logo->thumbnail_url ? brief.logo->thumbnail_url : brief.logo->url;
+    mods.insert_or_assign(brief.id, CfModName{brief.name, std::move(icon)});
+  }
+  return mods;
+}
+
+}  // namespace services::modrinth::content_metadata
