@@ -7,7 +7,7 @@ namespace fakes {
 
 namespace {
 
-std::string mod_file_path(std::uint32_t project_id, std::uint32_t file_id) {
+std::string curseforge_fake_mod_file_path(std::uint32_t project_id, std::uint32_t file_id) {
   return "/mods/" + std::to_string(project_id) + "/files/" + std::to_string(file_id);
 }
 
@@ -56,7 +56,7 @@ void CurseforgeProxyFake::publish_file(std::uint32_t project_id, std::uint32_t f
                                        const std::string& file_name, const std::string& bytes,
                                        Link link, std::chrono::milliseconds delay) {
   const std::string url = host_file(std::to_string(file_id) + "/" + file_name, bytes, delay);
-  const std::string path = mod_file_path(project_id, file_id);
+  const std::string path = curseforge_fake_mod_file_path(project_id, file_id);
   answer(path, {{"data", file_record(file_id, file_name,
                                      link == Link::in_record ? std::optional(url) : std::nullopt)}});
   answer(path + "/download-url", {{"data", " " + url + " "}});

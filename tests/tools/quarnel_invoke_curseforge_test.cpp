@@ -22,7 +22,7 @@ using fakes::CurseforgeProxyFake;
 using invoke_tool::invoke;
 using Json = nlohmann::json;
 
-std::vector<Json> install_events(const std::string& errors) {
+std::vector<Json> cf_invoke_install_events(const std::string& errors) {
   std::vector<Json> lines;
   std::istringstream in(errors);
   for (std::string line; std::getline(in, line);) {
@@ -33,11 +33,11 @@ std::vector<Json> install_events(const std::string& errors) {
   return lines;
 }
 
-Json progress(const char* phase, Json current, Json total, Json message) {
+Json cf_invoke_progress(const char* phase, Json current, Json total, Json message) {
   return {{"phase", phase}, {"current", current}, {"total", total}, {"message", message}};
 }
 
-std::set<std::string> instance_names(const fs::path& home) {
+std::set<std::string> cf_invoke_instance_names(const fs::path& home) {
   std::set<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(home / "xdg-data/Quarnel/game/instances", ec))
@@ -45,7 +45,7 @@ std::set<std::string> instance_names(const fs::path& home) {
   return names;
 }
 
-std::set<std::string> files_below(const fs::path& root) {
+std::set<std::string> cf_invoke_files_below(const fs::path& root) {
   std::set<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (!e.is_directory()) names.insert(fs::relative(e.path(), root).generic_string());
@@ -54,7 +54,7 @@ std::set<std::string> files_below(const fs::path& root) {
 
 // Two required mods (one only through "/download-url"), one optional one, and overrides with a
 // nested manifest ahead of the root one and entries that try to leave the instance.
-std::string fixture_pack(CurseforgeProxyFake& fake) {
+std::string cf_invoke_fixture_pack(CurseforgeProxyFake& fake) {
   fake.publish_file(11, 101, "a.jar", "a bytes");
   fake.publish_file(12, 102, "sub/b.jar", "b bytes", CurseforgeProxyFake::Link::download_url_only);
   const Json manifest = manifest_of(
@@ -102,7 +102,7 @@ TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
   auto saved = invoke("download_curseforge_file", request);
   ASSERT_TRUE(saved.ok) << saved.output;
   EXPECT_EQ(saved.value, nullptr);
-  EXPECT_EQ(files_below(folder / "mods"), (std::set<std::string>{"name.jar"}));
+  EXPECT_EQ(cf_invoke_files_below(folder / "mods"), (std::set<std::string>{"name.jar"}));
   EXPECT_EQ(fakes::read_file(folder / "mods/name.jar"), "jei bytes");
 
   Json unknown = request;
@@ -110,13 +110,13 @@ TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
   auto refused = invoke("download_curseforge_file", unknown);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.output, "Папка сборки не найдена\n");
-  EXPECT_EQ(instance_names(home.path()).size(), 1u) << "nothing created for an unknown id";
+  EXPECT_EQ(cf_invoke_instance_names(home.path()).size(), 1u) << "nothing created for an unknown id";
 }
 
 TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
-  const std::string pack = fixture_pack(fake);
+  const std::string pack = cf_invoke_fixture_pack(fake);
   fake.answer("/mods/900/files/901/download-url", {{"data", fake.host_file("pack.zip", pack)}});
   const std::string icon = "\x89PNG icon";
   const std::string icon_url = fake.host_file("logo.png", icon);
@@ -137,7 +137,7 @@ TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
   EXPECT_EQ(summary["icon_path"], (folder / "icon.png").string());
   EXPECT_EQ(fakes::read_file(folder / "icon.png"), icon);
 
-  const auto written = files_below(folder);
+  const auto written = cf_invoke_files_below(folder);
   for (const char* expected : {"mods/a.jar", "mods/b.jar", "config/a.cfg", "config/manifest.json",
                                "resourcepacks/rp.zip", "icon.png", "config.json"})
     EXPECT_TRUE(written.contains(expected)) << expected;
@@ -152,22 +152,22 @@ TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
   for (const auto& target : fake.proxy_targets())
     EXPECT_FALSE(target.starts_with("/mods/13/")) << "the optional file is never asked for";
 
-  auto events = install_events(imported.errors);
+  auto events = cf_invoke_install_events(imported.errors);
   ASSERT_EQ(events.size(), 9u) << imported.errors;
   // The two mods finish in either order; their counts do not.
   EXPECT_EQ((std::set<Json>{events[6]["message"], events[7]["message"]}),
             (std::set<Json>{"a.jar", "b.jar"}));
   events[6]["message"] = events[7]["message"] = "mod";
   EXPECT_EQ(events, (std::vector<Json>{
-                        progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
-                        progress("start", nullptr, nullptr, "Чтение manifest.json"),
-                        progress("start", 0, 0, "Чтение manifest.json"),
-                        progress("overrides", 0, 0, "Распаковка overrides/"),
-                        progress("overrides", 3, 3, "Распаковано файлов overrides: 3"),
-                        progress("files", 0, 2, "Загрузка модов (0/2)"),
-                        progress("files", 1, 2, "mod"),
-                        progress("files", 2, 2, "mod"),
-                        progress("done", 2, 2, "Установка CurseForge-сборки завершена")}));
+                        cf_invoke_progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
+                        cf_invoke_progress("start", nullptr, nullptr, "Чтение manifest.json"),
+                        cf_invoke_progress("start", 0, 0, "Чтение manifest.json"),
+                        cf_invoke_progress("overrides", 0, 0, "Распаковка overrides/"),
+                        cf_invoke_progress("overrides", 3, 3, "Распаковано файлов overrides: 3"),
+                        cf_invoke_progress("files", 0, 2, "Загрузка модов (0/2)"),
+                        cf_invoke_progress("files", 1, 2, "mod"),
+                        cf_invoke_progress("files", 2, 2, "mod"),
+                        cf_invoke_progress("done", 2, 2, "Установка CurseForge-сборки завершена")}));
 }
 
 TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
@@ -196,9 +196,9 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
   EXPECT_NE(partial.errors.find("[curseforge_installer] не скачан projectID=12 fileID=102: "
                                 "Метаданные файла: CurseForge API вернул ошибку 404 Not Found\n"),
             std::string::npos);
-  EXPECT_EQ(install_events(partial.errors).back(),
-            progress("done", 1, 2, "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
-  const auto before = instance_names(home.path());
+  EXPECT_EQ(cf_invoke_install_events(partial.errors).back(),
+            cf_invoke_progress("done", 1, 2, "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
+  const auto before = cf_invoke_instance_names(home.path());
 
   // b.jar is still on its way when a.jar's event asks for the cancel.
   fake.publish_file(12, 102, "b.jar", "b bytes", CurseforgeProxyFake::Link::in_record,
@@ -207,8 +207,8 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
                           {"--cancel-on-line", R"("message":"a.jar")"});
   EXPECT_FALSE(cancelled.ok);
   EXPECT_EQ(cancelled.output, "Загрузка отменена пользователем\n");
-  EXPECT_EQ(instance_names(home.path()), before) << "the new instance is removed again";
-  for (const auto& e : install_events(cancelled.errors)) EXPECT_NE(e["phase"], "done");
+  EXPECT_EQ(cf_invoke_instance_names(home.path()), before) << "the new instance is removed again";
+  for (const auto& e : cf_invoke_install_events(cancelled.errors)) EXPECT_NE(e["phase"], "done");
 }
 
 }  // namespace

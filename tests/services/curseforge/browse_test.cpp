@@ -14,7 +14,7 @@ namespace cf = services::curseforge;
 using fakes::CurseforgeProxyFake;
 using Json = nlohmann::json;
 
-cf::SearchRequest search(std::string content_type = "mod") {
+cf::SearchRequest cf_browse_search(std::string content_type = "mod") {
   return cf::SearchRequest{.content_type = std::move(content_type),
                            .search_filter = "",
                            .game_version = "",
@@ -25,7 +25,7 @@ cf::SearchRequest search(std::string content_type = "mod") {
                            .category_id = std::nullopt};
 }
 
-const std::string BASE = "/mods/search?gameId=432&classId=6&index=0&pageSize=";
+const std::string CF_BROWSE_SEARCH_BASE = "/mods/search?gameId=432&classId=6&index=0&pageSize=";
 
 TEST(CurseforgeSearch, QueryFollowsTheRulesForEachKey) {
   struct Case {
@@ -34,29 +34,29 @@ TEST(CurseforgeSearch, QueryFollowsTheRulesForEachKey) {
     std::string path;
   };
   auto with = [](auto change) {
-    cf::SearchRequest r = search();
+    cf::SearchRequest r = cf_browse_search();
     change(r);
     return r;
   };
   const Case cases[] = {
-      {"page 0 sends 1", with([](auto& r) { r.page_size = 0; }), BASE + "1&sortField=6&sortOrder=desc"},
-      {"page 500 sends 50", with([](auto& r) { r.page_size = 500; }), BASE + "50&sortField=6&sortOrder=desc"},
-      {"sort 4 sends 6", with([](auto& r) { r.sort_field = 4; }), BASE + "20&sortField=6&sortOrder=desc"},
-      {"sort 11 stays", with([](auto& r) { r.sort_field = 11; }), BASE + "20&sortField=11&sortOrder=desc"},
-      {"sort 12 sends 6", with([](auto& r) { r.sort_field = 12; }), BASE + "20&sortField=6&sortOrder=desc"},
-      {"blank filter", with([](auto& r) { r.search_filter = " \t "; }), BASE + "20&sortField=6&sortOrder=desc"},
+      {"page 0 sends 1", with([](auto& r) { r.page_size = 0; }), CF_BROWSE_SEARCH_BASE + "1&sortField=6&sortOrder=desc"},
+      {"page 500 sends 50", with([](auto& r) { r.page_size = 500; }), CF_BROWSE_SEARCH_BASE + "50&sortField=6&sortOrder=desc"},
+      {"sort 4 sends 6", with([](auto& r) { r.sort_field = 4; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"sort 11 stays", with([](auto& r) { r.sort_field = 11; }), CF_BROWSE_SEARCH_BASE + "20&sortField=11&sortOrder=desc"},
+      {"sort 12 sends 6", with([](auto& r) { r.sort_field = 12; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"blank filter", with([](auto& r) { r.search_filter = " \t "; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
       {"two words", with([](auto& r) { r.search_filter = "sodium extra&"; }),
-       BASE + "20&sortField=6&sortOrder=desc&searchFilter=sodium%20extra%26"},
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&searchFilter=sodium%20extra%26"},
       {"cyrillic", with([](auto& r) { r.search_filter = "мод"; }),
-       BASE + "20&sortField=6&sortOrder=desc&searchFilter=%D0%BC%D0%BE%D0%B4"},
-      {"category 0", with([](auto& r) { r.category_id = 0; }), BASE + "20&sortField=6&sortOrder=desc"},
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&searchFilter=%D0%BC%D0%BE%D0%B4"},
+      {"category 0", with([](auto& r) { r.category_id = 0; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
       {"capital loader", with([](auto& r) { r.loader = "Fabric"; r.game_version = "1.20.1"; }),
-       BASE + "20&sortField=6&sortOrder=desc&gameVersion=1.20.1"},
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&gameVersion=1.20.1"},
       {"loader without version", with([](auto& r) { r.loader = "fabric"; r.game_version = " "; }),
-       BASE + "20&sortField=6&sortOrder=desc"},
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
       {"resource pack ignores loader",
        [] {
-         auto r = search("resourcepack");
+         auto r = cf_browse_search("resourcepack");
          r.loader = "fabric";
          r.game_version = "1.20.1";
          return r;
@@ -71,7 +71,7 @@ TEST(CurseforgeSearch, QueryFollowsTheRulesForEachKey) {
     EXPECT_EQ(*path, c.path);
   }
   for (const char* refused : {"Mod", "mods", ""}) {
-    auto path = cf::search_path(search(refused));
+    auto path = cf::search_path(cf_browse_search(refused));
     ASSERT_FALSE(path);
     EXPECT_EQ(path.error(), "Неизвестный тип контента CurseForge: " + std::string(refused) +
                                 ". Ожидается mod, resourcepack, shader или modpack.");
@@ -93,7 +93,7 @@ TEST(CurseforgeSearch, HitsAndDetailsFromTheAnswer) {
   c["authors"] = {{{"name", "me"}}};
   c["logo"] = nullptr;
   fake.answer("/mods/search", {{"data", {a, b, c}}, {"pagination", {{"index", 2}, {"pageSize", 3}}}});
-  auto page = cf::curseforge_search_mods(search());
+  auto page = cf::curseforge_search_mods(cf_browse_search());
   ASSERT_TRUE(page) << page.error();
   EXPECT_EQ(json::to_document(*page).dump(),
             R"({"hits":[{"id":1,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"big","author":"Unknown","classId":6},)"

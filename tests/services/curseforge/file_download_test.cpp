@@ -15,7 +15,7 @@ namespace cf = services::curseforge;
 namespace fs = std::filesystem;
 using fakes::CurseforgeProxyFake;
 
-cf::FileDownloadRequest request(std::string category, std::string filename,
+cf::FileDownloadRequest cf_file_request(std::string category, std::string filename,
                                 std::optional<std::string> profile = std::nullopt) {
   return {.mod_id = 5, .file_id = 55, .category = std::move(category),
           .filename = std::move(filename), .profile_id = std::move(profile)};
@@ -35,14 +35,14 @@ TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
                  {"modpack", "modpacks"}, {"modpacks", "modpacks"}};
   for (const auto& f : folders) {
     SCOPED_TRACE(f.category);
-    ASSERT_TRUE(cf::download_curseforge_file(request(f.category, "dir/name.jar")));
+    ASSERT_TRUE(cf::download_curseforge_file(cf_file_request(f.category, "dir/name.jar")));
     EXPECT_EQ(fakes::read_file(root / f.folder / "name.jar"), "first");
   }
   for (const auto& r : fake.proxy_requests()) EXPECT_EQ(r.path, std::string(CurseforgeProxyFake::PROXY) + "/mods/5/files/55/download-url");
   EXPECT_EQ(fake.file_requests().size(), 9u) << "the trimmed link reached the host";
 
   fake.publish_file(5, 55, "x.bin", "second");
-  ASSERT_TRUE(cf::download_curseforge_file(request("mod", "name.jar")));
+  ASSERT_TRUE(cf::download_curseforge_file(cf_file_request("mod", "name.jar")));
   EXPECT_EQ(fakes::read_file(root / "mods/name.jar"), "second") << "an existing file is replaced";
 
   auto made = services::game::profiles::create_profile_impl(
@@ -51,7 +51,7 @@ TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
   ASSERT_TRUE(made) << made.error();
   const fs::path folder = *services::game::settings::instance_dir(made->id);
   fs::remove_all(folder / "shaderpacks");
-  ASSERT_TRUE(cf::download_curseforge_file(request("shader", "s.zip", made->id)));
+  ASSERT_TRUE(cf::download_curseforge_file(cf_file_request("shader", "s.zip", made->id)));
   EXPECT_EQ(fakes::read_file(folder / "shaderpacks/s.zip"), "second");
 }
 
@@ -61,33 +61,33 @@ TEST(CurseforgeFileDownload, EachFailingStep) {
   const fs::path root = *services::game::settings::game_root_dir();
   const std::string unknown =
       ". Ожидается mod, resourcepack, shader или modpack.";
-  EXPECT_EQ(cf::download_curseforge_file(request("Mods", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("Mods", "a.jar")).error(),
             "Неизвестный тип контента CurseForge: Mods" + unknown);
-  EXPECT_EQ(cf::download_curseforge_file(request("texturepack", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("texturepack", "a.jar")).error(),
             "Неизвестный тип контента CurseForge: texturepack" + unknown);
-  EXPECT_EQ(cf::download_curseforge_file(request("mod", "a.jar", "ghost")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar", "ghost")).error(),
             "Папка сборки не найдена");
   EXPECT_FALSE(fs::exists(root / "instances/ghost"));
   EXPECT_TRUE(fake.server.requests().empty());
   for (const char* bad : {"", "dir/", "..", "a/..", "."}) {
     SCOPED_TRACE(bad);
-    auto refused = cf::download_curseforge_file(request("mod", bad));
+    auto refused = cf::download_curseforge_file(cf_file_request("mod", bad));
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().starts_with("Недопустимое имя файла CurseForge")) << refused.error();
   }
   EXPECT_TRUE(fake.server.requests().empty()) << "a bad name sends nothing";
 
   fake.answer_status("/mods/5/files/55/download-url", 404);
-  EXPECT_EQ(cf::download_curseforge_file(request("resourcepack", "a.zip")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("resourcepack", "a.zip")).error(),
             "CurseForge API вернул ошибку 404 Not Found");
   EXPECT_TRUE(fs::is_directory(root / "resourcepacks")) << "the folder is made before the link";
 
   fake.answer("/mods/5/files/55/download-url", {{"data", " \t"}});
-  EXPECT_EQ(cf::download_curseforge_file(request("mod", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar")).error(),
             "CurseForge не вернул ссылку на скачивание.");
 
   fake.answer("/mods/5/files/55/download-url", {{"data", fake.server.url("/cdn/missing")}});
-  EXPECT_EQ(cf::download_curseforge_file(request("mod", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar")).error(),
             "Сервер CurseForge вернул ошибку 404 Not Found при скачивании файла.");
   EXPECT_FALSE(fs::exists(root / "mods/a.jar"));
 }

@@ -24,18 +24,18 @@ using curseforge_test::manifest_of;
 using fakes::CurseforgeProxyFake;
 using Json = nlohmann::json;
 
-std::vector<Json> payloads(const fakes::RecordingAppHandle& app) {
+std::vector<Json> cf_installer_payloads(const fakes::RecordingAppHandle& app) {
   std::vector<Json> out;
   for (const auto& e : app.events_named("curseforge-install-progress"))
     out.push_back(Json::parse(e.payload));
   return out;
 }
 
-Json progress(const char* phase, Json current, Json total, Json message) {
+Json cf_installer_progress(const char* phase, Json current, Json total, Json message) {
   return {{"phase", phase}, {"current", current}, {"total", total}, {"message", message}};
 }
 
-std::size_t instance_count() {
+std::size_t cf_installer_instance_count() {
   std::size_t n = 0;
   std::error_code ec;
   for ([[maybe_unused]] const auto& e :
@@ -143,13 +143,13 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
   EXPECT_EQ(made->second.mods_total, 0u);
   EXPECT_TRUE(made->second.success);
   EXPECT_FALSE(made->second.loader_id);
-  EXPECT_EQ(payloads(app), (std::vector<Json>{
-                               progress("start", nullptr, nullptr, "Чтение manifest.json"),
-                               progress("start", 0, 0, "Чтение manifest.json"),
-                               progress("overrides", 0, 0, "Распаковка overrides/"),
-                               progress("overrides", 2, 2, "Распаковано файлов overrides: 2"),
-                               progress("files", 0, 0, "Нет модов для загрузки"),
-                               progress("done", 0, 0, "Установка CurseForge-сборки завершена")}));
+  EXPECT_EQ(cf_installer_payloads(app), (std::vector<Json>{
+                               cf_installer_progress("start", nullptr, nullptr, "Чтение manifest.json"),
+                               cf_installer_progress("start", 0, 0, "Чтение manifest.json"),
+                               cf_installer_progress("overrides", 0, 0, "Распаковка overrides/"),
+                               cf_installer_progress("overrides", 2, 2, "Распаковано файлов overrides: 2"),
+                               cf_installer_progress("files", 0, 0, "Нет модов для загрузки"),
+                               cf_installer_progress("done", 0, 0, "Установка CurseForge-сборки завершена")}));
   EXPECT_TRUE(fake.server.requests().empty());
 
   auto existing = services::game::profiles::create_profile_impl(
@@ -166,13 +166,13 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
 
   EXPECT_EQ(installer::install_curseforge_zip_into_profile(app, "ghost", zip.string()).error(),
             "Папка сборки не найдена");
-  const std::size_t before = instance_count();
+  const std::size_t before = cf_installer_instance_count();
   EXPECT_EQ(installer::install_curseforge_zip_as_new_profile(app, (home.path() / "no.zip").string()).error(),
             "Файл .zip CurseForge не найден");
   fakes::write_file(home.path() / "bad.zip", make_pack({{"readme.txt", "x"}}));
   EXPECT_EQ(installer::install_curseforge_zip_as_new_profile(app, (home.path() / "bad.zip").string()).error(),
             "В архиве CurseForge нет manifest.json");
-  EXPECT_EQ(instance_count(), before) << "no instance for a pack that cannot be read";
+  EXPECT_EQ(cf_installer_instance_count(), before) << "no instance for a pack that cannot be read";
 }
 
 TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
@@ -194,12 +194,12 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   const std::string broken = make_pack({{"manifest.json", "{}"}});
   fake.answer("/mods/9/files/90", {{"data", CurseforgeProxyFake::file_record(90, "p.zip",
                                                                              fake.host_file("p.zip", broken))}});
-  const std::size_t before = instance_count();
+  const std::size_t before = cf_installer_instance_count();
   services::game::runtime::CANCEL_DOWNLOAD.store(true);  // cleared when the command starts
   auto failed = installer::download_curseforge_modpack_and_import(app, request);
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("Ошибка разбора manifest.json: ")) << failed.error();
-  EXPECT_EQ(instance_count(), before);
+  EXPECT_EQ(cf_installer_instance_count(), before);
   const fs::path tmp = *services::game::cache::tmp_cache_dir() / "curseforge_modpacks";
   std::vector<std::string> kept;
   for (const auto& e : fs::directory_iterator(tmp)) kept.push_back(e.path().filename().string());
@@ -220,7 +220,7 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   EXPECT_EQ(imported->icon_path, imported->directory + "/icon.png");
   EXPECT_TRUE(fs::is_empty(tmp)) << "the archive is removed after a successful install";
   EXPECT_EQ(Json::parse(app.events_named("curseforge-install-progress").front().payload),
-            progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
+            cf_installer_progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ namespace installer = services::curseforge::installer;
 using curseforge_test::make_pack;
 using curseforge_test::PackEntry;
 
-fs::path write_pack(const fakes::TempDir& dir, const std::vector<PackEntry>& entries) {
+fs::path cf_manifest_write_pack(const fakes::TempDir& dir, const std::vector<PackEntry>& entries) {
   const fs::path path = dir / "pack.zip";
   fakes::write_file(path, make_pack(entries));
   return path;
 }
 
-std::string version_manifest(const std::string& version) {
+std::string cf_manifest_version_text(const std::string& version) {
   return R"({"minecraft":{"version":")" + version + R"("}})";
 }
 
@@ -31,16 +31,16 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
     std::vector<PackEntry> entries;
     std::string outcome;  // the game version, or the message
   } cases[] = {
-      {"root after nested", {{"overrides/config/manifest.json", version_manifest("nested")},
-                             {"manifest.json", version_manifest("root")}}, "root"},
-      {"nested only", {{"pack/manifest.json", version_manifest("nested")},
-                       {"pack\\other\\manifest.json", version_manifest("second")}}, "nested"},
-      {"backslash nested", {{"pack\\manifest.json", version_manifest("slashed")}}, "slashed"},
-      {"capital M", {{"Manifest.json", version_manifest("x")}}, "В архиве CurseForge нет manifest.json"},
-      {"suffix only", {{"mymanifest.json", version_manifest("x")}}, "В архиве CurseForge нет manifest.json"},
+      {"root after nested", {{"overrides/config/manifest.json", cf_manifest_version_text("nested")},
+                             {"manifest.json", cf_manifest_version_text("root")}}, "root"},
+      {"nested only", {{"pack/manifest.json", cf_manifest_version_text("nested")},
+                       {"pack\\other\\manifest.json", cf_manifest_version_text("second")}}, "nested"},
+      {"backslash nested", {{"pack\\manifest.json", cf_manifest_version_text("slashed")}}, "slashed"},
+      {"capital M", {{"Manifest.json", cf_manifest_version_text("x")}}, "В архиве CurseForge нет manifest.json"},
+      {"suffix only", {{"mymanifest.json", cf_manifest_version_text("x")}}, "В архиве CurseForge нет manifest.json"},
       {"empty archive", {}, "В архиве CurseForge нет manifest.json"},
-      {"byte-order mark", {{"manifest.json", "\xEF\xBB\xBF" + version_manifest("x")}}, "Ошибка разбора manifest.json: "},
-      {"trailing text", {{"manifest.json", version_manifest("x") + " x"}}, "Ошибка разбора manifest.json: "},
+      {"byte-order mark", {{"manifest.json", "\xEF\xBB\xBF" + cf_manifest_version_text("x")}}, "Ошибка разбора manifest.json: "},
+      {"trailing text", {{"manifest.json", cf_manifest_version_text("x") + " x"}}, "Ошибка разбора manifest.json: "},
       {"overrides null", {{"manifest.json", R"({"minecraft":{"version":"1"},"overrides":null})"}},
        "Ошибка разбора manifest.json: "},
       {"negative id", {{"manifest.json", R"({"minecraft":{"version":"1"},"files":[{"projectID":-1,"fileID":1}]})"}},
@@ -50,7 +50,7 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto read = installer::read_manifest_from_zip(write_pack(dir, c.entries));
+    auto read = installer::read_manifest_from_zip(cf_manifest_write_pack(dir, c.entries));
     if (read) {
       EXPECT_EQ(read->manifest.minecraft.version, c.outcome);
     } else {
@@ -62,7 +62,7 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
   EXPECT_TRUE(installer::read_manifest_from_zip(dir / "not.zip").error().starts_with("Ошибка чтения ZIP CurseForge: "));
   EXPECT_TRUE(installer::read_manifest_from_zip(dir / "absent.zip").error().starts_with("Не удалось открыть архив CurseForge: "));
 
-  auto defaults = installer::read_manifest_from_zip(write_pack(dir, {{"manifest.json",
+  auto defaults = installer::read_manifest_from_zip(cf_manifest_write_pack(dir, {{"manifest.json",
       R"({"minecraft":{"version":"1"},"files":[{"projectID":1,"fileID":2},{"projectID":3,"fileID":4,"required":false}]})"}}));
   ASSERT_TRUE(defaults) << defaults.error();
   EXPECT_EQ(defaults->manifest.overrides, "overrides");
@@ -71,7 +71,7 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
   EXPECT_FALSE(defaults->manifest.name);
 
   const std::string big = R"({"minecraft":{"version":"1"},"name":")" + std::string(17u << 20, 'a') + "\"}";
-  auto bounded = installer::read_manifest_from_zip(write_pack(dir, {{"manifest.json", big}}));
+  auto bounded = installer::read_manifest_from_zip(cf_manifest_write_pack(dir, {{"manifest.json", big}}));
   ASSERT_FALSE(bounded);
   EXPECT_TRUE(bounded.error().starts_with("Ошибка чтения manifest.json: ")) << bounded.error();
 }
@@ -109,7 +109,7 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
   fs::create_directories(instance / "config");
   fakes::write_file(instance / "config/old.cfg", "old");
   fakes::write_file(instance / "config.json", "mine");
-  const fs::path pack = write_pack(dir, {
+  const fs::path pack = cf_manifest_write_pack(dir, {
       {"overrides/", "", PackEntry::Type::folder},
       {"overrides/empty", "", PackEntry::Type::folder},
       {"overrides\\config\\a.cfg", "a"},
@@ -146,9 +146,9 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
 
   services::game::runtime::CANCEL_DOWNLOAD.store(true);
   const fs::path fresh = dir / "fresh";
-  auto cancelled = installer::extract_overrides(write_pack(dir, {{"elsewhere/x", "x"}}), "overrides", fresh);
+  auto cancelled = installer::extract_overrides(cf_manifest_write_pack(dir, {{"elsewhere/x", "x"}}), "overrides", fresh);
   EXPECT_EQ(cancelled.error(), "Загрузка отменена пользователем");
-  EXPECT_EQ(*installer::extract_overrides(write_pack(dir, {}), "overrides", fresh), 0u);
+  EXPECT_EQ(*installer::extract_overrides(cf_manifest_write_pack(dir, {}), "overrides", fresh), 0u);
   services::game::runtime::reset_download_cancel_flag();
 }
 

@@ -16,7 +16,7 @@ namespace cf = services::curseforge;
 using fakes::CurseforgeProxyFake;
 using fakes::Reply;
 
-constexpr const char* MOD =
+constexpr const char* CF_PROXY_BARE_MOD =
     R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":3,"classId":6,"authors":[]})";
 
 TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
@@ -69,14 +69,14 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
 }
 
 TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
-  auto bare = json::read<cf::CfMod>(MOD);
+  auto bare = json::read<cf::CfMod>(CF_PROXY_BARE_MOD);
   ASSERT_TRUE(bare) << bare.error();
   EXPECT_EQ(bare->description, "");
   EXPECT_FALSE(bare->logo);
   EXPECT_FALSE(bare->links);
   EXPECT_TRUE(bare->categories.empty());
 
-  const std::string base(MOD, std::string_view(MOD).size() - 1);
+  const std::string base(CF_PROXY_BARE_MOD, std::string_view(CF_PROXY_BARE_MOD).size() - 1);
   for (const std::string& accepted :
        {base + R"(,"logo":null,"links":null,"gameId":432})",
         base + R"(,"categories":[{"id":2,"name":"c","iconUrl":null,"classId":null}]})"}) {
@@ -85,7 +85,7 @@ TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
   }
   for (const std::string& refused :
        {base + R"(,"description":null})", base + R"(,"downloadCount":12.5})",
-        R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":-1,"classId":6,"authors":[]})",
+        std::string(R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":-1,"classId":6,"authors":[]})"),
         base + R"(,"id":2})", base + R"(,"categories":[{"id":2,"name":"c","slug":null}]})",
         std::string(R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":3,"classId":6})")}) {
     SCOPED_TRACE(refused);
