@@ -14,10 +14,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using curseforge_test::make_pack;
+using curseforge_test::make_zip;
 using curseforge_test::manifest_file;
 using curseforge_test::manifest_of;
-using curseforge_test::PackEntry;
+using curseforge_test::progress_payload;
+using curseforge_test::folder_entry;
+using curseforge_test::link_entry;
+using curseforge_test::ZipEntry;
 using fakes::CurseforgeProxyFake;
 using invoke_tool::invoke;
 using Json = nlohmann::json;
@@ -31,10 +34,6 @@ std::vector<Json> cf_invoke_install_events(const std::string& errors) {
       lines.push_back(parsed["payload"]);
   }
   return lines;
-}
-
-Json cf_invoke_progress(const char* phase, Json current, Json total, Json message) {
-  return {{"phase", phase}, {"current", current}, {"total", total}, {"message", message}};
 }
 
 std::set<std::string> cf_invoke_instance_names(const fs::path& home) {
@@ -59,14 +58,14 @@ std::string cf_invoke_fixture_pack(CurseforgeProxyFake& fake) {
   fake.publish_file(12, 102, "sub/b.jar", "b bytes", CurseforgeProxyFake::Link::download_url_only);
   const Json manifest = manifest_of(
       {manifest_file(11, 101), manifest_file(12, 102), manifest_file(13, 103, false)});
-  return make_pack({{"overrides/config/manifest.json", R"({"minecraft":{"version":"9.9"}})"},
-                    {"overrides/", "", PackEntry::Type::folder},
+  return make_zip({{"overrides/config/manifest.json", R"({"minecraft":{"version":"9.9"}})"},
+                    folder_entry("overrides/"),
                     {"manifest.json", manifest.dump()},
                     {"overrides\\config\\a.cfg", "cfg"},
                     {"overrides/resourcepacks/rp.zip", "rp"},
                     {"overrides/../evil.txt", "no"},
                     {"overrides//abs.txt", "no"},
-                    {"overrides/config/link", "/etc/passwd", PackEntry::Type::link},
+                    link_entry("overrides/config/link", "/etc/passwd"),
                     {"overrides/config.json", "{}"}});
 }
 
@@ -159,15 +158,15 @@ TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
             (std::set<Json>{"a.jar", "b.jar"}));
   events[6]["message"] = events[7]["message"] = "mod";
   EXPECT_EQ(events, (std::vector<Json>{
-                        cf_invoke_progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
-                        cf_invoke_progress("start", nullptr, nullptr, "Чтение manifest.json"),
-                        cf_invoke_progress("start", 0, 0, "Чтение manifest.json"),
-                        cf_invoke_progress("overrides", 0, 0, "Распаковка overrides/"),
-                        cf_invoke_progress("overrides", 3, 3, "Распаковано файлов overrides: 3"),
-                        cf_invoke_progress("files", 0, 2, "Загрузка модов (0/2)"),
-                        cf_invoke_progress("files", 1, 2, "mod"),
-                        cf_invoke_progress("files", 2, 2, "mod"),
-                        cf_invoke_progress("done", 2, 2, "Установка CurseForge-сборки завершена")}));
+                        progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
+                        progress_payload("start", nullptr, nullptr, "Чтение manifest.json"),
+                        progress_payload("start", 0, 0, "Чтение manifest.json"),
+                        progress_payload("overrides", 0, 0, "Распаковка overrides/"),
+                        progress_payload("overrides", 3, 3, "Распаковано файлов overrides: 3"),
+                        progress_payload("files", 0, 2, "Загрузка модов (0/2)"),
+                        progress_payload("files", 1, 2, "mod"),
+                        progress_payload("files", 2, 2, "mod"),
+                        progress_payload("done", 2, 2, "Установка CurseForge-сборки завершена")}));
 }
 
 TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
@@ -176,7 +175,7 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
   fake.publish_file(11, 101, "a.jar", "a bytes");
   fake.answer_status("/mods/12/files/102", 404);
   const fs::path zip = home.path() / "Broken Pack.zip";
-  fakes::write_file(zip, make_pack({{"manifest.json",
+  fakes::write_file(zip, make_zip({{"manifest.json",
                                      manifest_of({manifest_file(11, 101), manifest_file(12, 102)},
                                                  " ")
                                          .dump()}}));
@@ -197,7 +196,7 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
                                 "Метаданные файла: CurseForge API вернул ошибку 404 Not Found\n"),
             std::string::npos);
   EXPECT_EQ(cf_invoke_install_events(partial.errors).back(),
-            cf_invoke_progress("done", 1, 2, "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
+            progress_payload("done", 1, 2, "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
   const auto before = cf_invoke_instance_names(home.path());
 
   // b.jar is still on its way when a.jar's event asks for the cancel.

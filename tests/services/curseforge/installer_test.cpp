@@ -18,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace installer = services::curseforge::installer;
-using curseforge_test::make_pack;
+using curseforge_test::make_zip;
 using curseforge_test::manifest_file;
 using curseforge_test::manifest_of;
+using curseforge_test::progress_payload;
 using fakes::CurseforgeProxyFake;
 using Json = nlohmann::json;
 
@@ -29,10 +30,6 @@ std::vector<Json> cf_installer_payloads(const fakes::RecordingAppHandle& app) {
   for (const auto& e : app.events_named("curseforge-install-progress"))
     out.push_back(Json::parse(e.payload));
   return out;
-}
-
-Json cf_installer_progress(const char* phase, Json current, Json total, Json message) {
-  return {{"phase", phase}, {"current", current}, {"total", total}, {"message", message}};
 }
 
 std::size_t cf_installer_instance_count() {
@@ -94,7 +91,7 @@ TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
   fake.answer_status("/mods/2/files/20", 404);
   fake.publish_file(3, 30, "dir/three.jar", "333", CurseforgeProxyFake::Link::download_url_only);
   const fs::path zip = home.path() / "pack.zip";
-  fakes::write_file(zip, make_pack({{"manifest.json",
+  fakes::write_file(zip, make_zip({{"manifest.json",
                                      manifest_of({manifest_file(1, 10), manifest_file(2, 20),
                                                   manifest_file(3, 30), manifest_file(4, 40, false)},
                                                  "  Named  ")
@@ -124,12 +121,32 @@ TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
   for (const auto& t : fake.proxy_targets()) EXPECT_FALSE(t.starts_with("/mods/4/")) << t;
 }
 
+TEST(CurseforgeInstaller, TwoModsOfOneNameLeaveOneWhole) {
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+  fake.publish_file(1, 10, "same.jar", a);
+  fake.publish_file(2, 20, "same.jar", b);
+  const fs::path zip = home.path() / "twins.zip";
+  fakes::write_file(zip, make_zip({{"manifest.json",
+                                     manifest_of({manifest_file(1, 10), manifest_file(2, 20)}).dump()}}));
+  auto result = installer::install_curseforge_zip([](const installer::InstallProgress&) {}, zip,
+                                                  home.path() / "inst", 8);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->mods_downloaded, 2u);
+  const std::string saved = fakes::read_file(home.path() / "inst/mods/same.jar");
+  EXPECT_TRUE(saved == a || saved == b) << "one download whole, never a mix";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home.path() / "inst/mods")) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
+}
+
 TEST(CurseforgeInstaller, NewAndExistingInstances) {
   fakes::IsolatedHome home;
   fakes::RecordingAppHandle app;
   CurseforgeProxyFake fake;
   const fs::path zip = home.path() / "My Pack.zip";
-  fakes::write_file(zip, make_pack({{"manifest.json", manifest_of({manifest_file(4, 40, false)}, " ",
+  fakes::write_file(zip, make_zip({{"manifest.json", manifest_of({manifest_file(4, 40, false)}, " ",
                                                                   Json::array()).dump()},
                                     {"overrides/resourcepacks/r.zip", "rr"},
                                     {"overrides/shaderpacks/s.zip", "s"}}));
@@ -144,12 +161,12 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
   EXPECT_TRUE(made->second.success);
   EXPECT_FALSE(made->second.loader_id);
   EXPECT_EQ(cf_installer_payloads(app), (std::vector<Json>{
-                               cf_installer_progress("start", nullptr, nullptr, "Чтение manifest.json"),
-                               cf_installer_progress("start", 0, 0, "Чтение manifest.json"),
-                               cf_installer_progress("overrides", 0, 0, "Распаковка overrides/"),
-                               cf_installer_progress("overrides", 2, 2, "Распаковано файлов overrides: 2"),
-                               cf_installer_progress("files", 0, 0, "Нет модов для загрузки"),
-                               cf_installer_progress("done", 0, 0, "Установка CurseForge-сборки завершена")}));
+                               progress_payload("start", nullptr, nullptr, "Чтение manifest.json"),
+                               progress_payload("start", 0, 0, "Чтение manifest.json"),
+                               progress_payload("overrides", 0, 0, "Распаковка overrides/"),
+                               progress_payload("overrides", 2, 2, "Распаковано файлов overrides: 2"),
+                               progress_payload("files", 0, 0, "Нет модов для загрузки"),
+                               progress_payload("done", 0, 0, "Установка CurseForge-сборки завершена")}));
   EXPECT_TRUE(fake.server.requests().empty());
 
   auto existing = services::game::profiles::create_profile_impl(
@@ -169,7 +186,7 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
   const std::size_t before = cf_installer_instance_count();
   EXPECT_EQ(installer::install_curseforge_zip_as_new_profile(app, (home.path() / "no.zip").string()).error(),
             "Файл .zip CurseForge не найден");
-  fakes::write_file(home.path() / "bad.zip", make_pack({{"readme.txt", "x"}}));
+  fakes::write_file(home.path() / "bad.zip", make_zip({{"readme.txt", "x"}}));
   EXPECT_EQ(installer::install_curseforge_zip_as_new_profile(app, (home.path() / "bad.zip").string()).error(),
             "В архиве CurseForge нет manifest.json");
   EXPECT_EQ(cf_installer_instance_count(), before) << "no instance for a pack that cannot be read";
@@ -191,7 +208,7 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
             "CurseForge API вернул ошибку 500 Internal Server Error: record down");
 
   // A pack whose manifest cannot be read: the archive stays in the cache, no instance is left.
-  const std::string broken = make_pack({{"manifest.json", "{}"}});
+  const std::string broken = make_zip({{"manifest.json", "{}"}});
   fake.answer("/mods/9/files/90", {{"data", CurseforgeProxyFake::file_record(90, "p.zip",
                                                                              fake.host_file("p.zip", broken))}});
   const std::size_t before = cf_installer_instance_count();
@@ -209,7 +226,7 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   fs::remove_all(tmp);
 
   // The overrides bring an icon.png; the logo answers 404: the summary shows the pack's icon.
-  const std::string pack = make_pack({{"manifest.json", manifest_of(Json::array()).dump()},
+  const std::string pack = make_zip({{"manifest.json", manifest_of(Json::array()).dump()},
                                       {"overrides/icon.png", "png"}});
   fake.answer("/mods/9/files/90/download-url", {{"data", fake.host_file("q.zip", pack)}});
   auto with_icon = request;
@@ -220,7 +237,7 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   EXPECT_EQ(imported->icon_path, imported->directory + "/icon.png");
   EXPECT_TRUE(fs::is_empty(tmp)) << "the archive is removed after a successful install";
   EXPECT_EQ(Json::parse(app.events_named("curseforge-install-progress").front().payload),
-            cf_installer_progress("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
+            progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace installer = services::curseforge::installer;
-using curseforge_test::make_pack;
-using curseforge_test::PackEntry;
+using curseforge_test::make_zip;
+using curseforge_test::folder_entry;
+using curseforge_test::link_entry;
+using curseforge_test::ZipEntry;
 
-fs::path cf_manifest_write_pack(const fakes::TempDir& dir, const std::vector<PackEntry>& entries) {
+fs::path cf_manifest_write_pack(const fakes::TempDir& dir, const std::vector<ZipEntry>& entries) {
   const fs::path path = dir / "pack.zip";
-  fakes::write_file(path, make_pack(entries));
+  fakes::write_file(path, make_zip(entries));
   return path;
 }
 
@@ -28,7 +30,7 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
   fakes::TempDir dir;
   const struct {
     const char* name;
-    std::vector<PackEntry> entries;
+    std::vector<ZipEntry> entries;
     std::string outcome;  // the game version, or the message
   } cases[] = {
       {"root after nested", {{"overrides/config/manifest.json", cf_manifest_version_text("nested")},
@@ -110,15 +112,15 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
   fakes::write_file(instance / "config/old.cfg", "old");
   fakes::write_file(instance / "config.json", "mine");
   const fs::path pack = cf_manifest_write_pack(dir, {
-      {"overrides/", "", PackEntry::Type::folder},
-      {"overrides/empty", "", PackEntry::Type::folder},
+      folder_entry("overrides/"),
+      folder_entry("overrides/empty"),
       {"overrides\\config\\a.cfg", "a"},
       {"overrides/config/old.cfg", "new"},
       {"overrides/a//b.txt", "b"},
       {"overrides/../escape.txt", "no"},
       {"overrides/x/../../escape.txt", "no"},
       {"overrides//abs.txt", "no"},
-      {"overrides/link", "/etc/hostname", PackEntry::Type::link},
+      link_entry("overrides/link", "/etc/hostname"),
       {"overrides/config.json", "theirs"},
       {"overridesX/c.txt", "no"},
       {"manifest.json", "{}"},
