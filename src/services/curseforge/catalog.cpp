@@ -103,9 +103,12 @@ std::expected<std::vector<CurseforgeCategoryHit>, std::string> curseforge_list_c
       "/categories?gameId=" + std::to_string(MINECRAFT_GAME_ID) +
       "&classId=" + std::to_string(class_id)));
   std::vector<std::pair<std::string, CurseforgeCategoryHit>> keyed;
-  for (CfCategory& category : answer.data)
-    if (kept_category(category, class_id))
-      keyed.emplace_back(infra::text::unicode_lower(category.name), category_hit_of(category));
+  for (CfCategory& category : answer.data) {
+    if (!kept_category(category, class_id)) continue;
+    // The key first: the hit takes the name away.
+    std::string key = infra::text::unicode_lower(category.name);
+    keyed.emplace_back(std::move(key), category_hit_of(category));
+  }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<CurseforgeCategoryHit> categories;

@@ -146,7 +146,7 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
   fakes::RecordingAppHandle app;
   CurseforgeProxyFake fake;
   const fs::path zip = home.path() / "My Pack.zip";
-  fakes::write_file(zip, make_zip({{"manifest.json", manifest_of({manifest_file(4, 40, false)}, " ",
+  fakes::write_file(zip, make_zip({{"manifest.json", manifest_of(Json::array({manifest_file(4, 40, false)}), " ",
                                                                   Json::array()).dump()},
                                     {"overrides/resourcepacks/r.zip", "rr"},
                                     {"overrides/shaderpacks/s.zip", "s"}}));
