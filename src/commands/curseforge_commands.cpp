@@ -60,8 +60,8 @@ Result download_curseforge_file(const Args& args, const Context&) {
 Result install_curseforge_zip_into_profile(const Args& args, const Context& context) {
   const auto profile_id = TRY(args.required<Text>("profileId"));
   const auto zip_path = TRY(args.required<Text>("zipPath"));
-  return answer_of(
-      curseforge::installer::install_curseforge_zip_into_profile(context.app, profile_id, zip_path));
+  return answer_of(curseforge::installer::install_curseforge_zip_into_profile(
+      context.app, profile_id, zip_path));
 }
 
 Result install_curseforge_zip_as_new_profile(const Args& args, const Context& context) {

@@ -42,12 +42,9 @@ std::string CurseforgeProxyFake::host_file(const std::string& name, const std::s
 nlohmann::json CurseforgeProxyFake::file_record(std::uint32_t file_id, const std::string& file_name,
                                                 std::optional<std::string> download_url,
                                                 const std::string& file_date) {
-  nlohmann::json record = {{"id", file_id},
-                           {"displayName", file_name},
-                           {"fileName", file_name},
-                           {"gameVersions", {"1.20.1"}},
-                           {"fileDate", file_date},
-                           {"gameId", 432}};
+  nlohmann::json record = {{"id", file_id},         {"displayName", file_name},
+                           {"fileName", file_name}, {"gameVersions", {"1.20.1"}},
+                           {"fileDate", file_date}, {"gameId", 432}};
   record["downloadUrl"] = download_url ? nlohmann::json(*download_url) : nlohmann::json(nullptr);
   return record;
 }
@@ -57,8 +54,9 @@ void CurseforgeProxyFake::publish_file(std::uint32_t project_id, std::uint32_t f
                                        Link link, std::chrono::milliseconds delay) {
   const std::string url = host_file(std::to_string(file_id) + "/" + file_name, bytes, delay);
   const std::string path = curseforge_fake_mod_file_path(project_id, file_id);
-  answer(path, {{"data", file_record(file_id, file_name,
-                                     link == Link::in_record ? std::optional(url) : std::nullopt)}});
+  answer(path,
+         {{"data", file_record(file_id, file_name,
+                               link == Link::in_record ? std::optional(url) : std::nullopt)}});
   answer(path + "/download-url", {{"data", " " + url + " "}});
 }
 

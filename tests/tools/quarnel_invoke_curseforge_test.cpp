@@ -14,12 +14,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using curseforge_test::folder_entry;
+using curseforge_test::link_entry;
 using curseforge_test::make_zip;
 using curseforge_test::manifest_file;
 using curseforge_test::manifest_of;
 using curseforge_test::progress_payload;
-using curseforge_test::folder_entry;
-using curseforge_test::link_entry;
 using curseforge_test::ZipEntry;
 using fakes::CurseforgeProxyFake;
 using invoke_tool::invoke;
@@ -56,17 +56,17 @@ std::set<std::string> cf_invoke_files_below(const fs::path& root) {
 std::string cf_invoke_fixture_pack(CurseforgeProxyFake& fake) {
   fake.publish_file(11, 101, "a.jar", "a bytes");
   fake.publish_file(12, 102, "sub/b.jar", "b bytes", CurseforgeProxyFake::Link::download_url_only);
-  const Json manifest = manifest_of(
-      {manifest_file(11, 101), manifest_file(12, 102), manifest_file(13, 103, false)});
+  const Json manifest =
+      manifest_of({manifest_file(11, 101), manifest_file(12, 102), manifest_file(13, 103, false)});
   return make_zip({{"overrides/config/manifest.json", R"({"minecraft":{"version":"9.9"}})"},
-                    folder_entry("overrides/"),
-                    {"manifest.json", manifest.dump()},
-                    {"overrides\\config\\a.cfg", "cfg"},
-                    {"overrides/resourcepacks/rp.zip", "rp"},
-                    {"overrides/../evil.txt", "no"},
-                    {"overrides//abs.txt", "no"},
-                    link_entry("overrides/config/link", "/etc/passwd"),
-                    {"overrides/config.json", "{}"}});
+                   folder_entry("overrides/"),
+                   {"manifest.json", manifest.dump()},
+                   {"overrides\\config\\a.cfg", "cfg"},
+                   {"overrides/resourcepacks/rp.zip", "rp"},
+                   {"overrides/../evil.txt", "no"},
+                   {"overrides//abs.txt", "no"},
+                   link_entry("overrides/config/link", "/etc/passwd"),
+                   {"overrides/config.json", "{}"}});
 }
 
 TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
@@ -83,7 +83,8 @@ TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
                                                  {"sortField", 2},
                                                  {"categoryId", 423}});
   ASSERT_TRUE(found.ok) << found.output;
-  EXPECT_EQ(found.value, (Json{{"hits", Json::array()}, {"index", 0}, {"pageSize", 0}, {"totalCount", 0}}));
+  EXPECT_EQ(found.value,
+            (Json{{"hits", Json::array()}, {"index", 0}, {"pageSize", 0}, {"totalCount", 0}}));
   EXPECT_EQ(fake.proxy_targets(),
             (std::vector<std::string>{"/mods/search?gameId=432&classId=6&index=0&pageSize=20&"
                                       "sortField=2&sortOrder=desc&searchFilter=jei&gameVersion=1."
@@ -96,8 +97,11 @@ TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
   ASSERT_TRUE(made.ok) << made.output << made.errors;
   const fs::path folder = made.value["directory"].get<std::string>();
   fake.publish_file(5, 55, "jei.jar", "jei bytes");
-  const Json request = {{"modId", 5}, {"fileId", 55}, {"category", "mods"},
-                        {"filename", "folder/name.jar"}, {"profileId", made.value["id"]}};
+  const Json request = {{"modId", 5},
+                        {"fileId", 55},
+                        {"category", "mods"},
+                        {"filename", "folder/name.jar"},
+                        {"profileId", made.value["id"]}};
   auto saved = invoke("download_curseforge_file", request);
   ASSERT_TRUE(saved.ok) << saved.output;
   EXPECT_EQ(saved.value, nullptr);
@@ -109,7 +113,8 @@ TEST(QuarnelInvokeCurseforge, SearchAndSingleFile) {
   auto refused = invoke("download_curseforge_file", unknown);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.output, "Папка сборки не найдена\n");
-  EXPECT_EQ(cf_invoke_instance_names(home.path()).size(), 1u) << "nothing created for an unknown id";
+  EXPECT_EQ(cf_invoke_instance_names(home.path()).size(), 1u)
+      << "nothing created for an unknown id";
 }
 
 TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
@@ -120,9 +125,11 @@ TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
   const std::string icon = "\x89PNG icon";
   const std::string icon_url = fake.host_file("logo.png", icon);
 
-  auto imported = invoke("download_curseforge_modpack_and_import",
-                         {{"modId", 900}, {"fileId", 901}, {"filename", "packs/Fixture.zip"},
-                          {"iconUrl", " " + icon_url + " "}});
+  auto imported =
+      invoke("download_curseforge_modpack_and_import", {{"modId", 900},
+                                                        {"fileId", 901},
+                                                        {"filename", "packs/Fixture.zip"},
+                                                        {"iconUrl", " " + icon_url + " "}});
   ASSERT_TRUE(imported.ok) << imported.output << imported.errors;
   const Json& summary = imported.value;
   EXPECT_EQ(summary["name"], "Fixture");
@@ -157,16 +164,16 @@ TEST(QuarnelInvokeCurseforge, ModpackImportedAsNewInstance) {
   EXPECT_EQ((std::set<Json>{events[6]["message"], events[7]["message"]}),
             (std::set<Json>{"a.jar", "b.jar"}));
   events[6]["message"] = events[7]["message"] = "mod";
-  EXPECT_EQ(events, (std::vector<Json>{
-                        progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
-                        progress_payload("start", nullptr, nullptr, "Чтение manifest.json"),
-                        progress_payload("start", 0, 0, "Чтение manifest.json"),
-                        progress_payload("overrides", 0, 0, "Распаковка overrides/"),
-                        progress_payload("overrides", 3, 3, "Распаковано файлов overrides: 3"),
-                        progress_payload("files", 0, 2, "Загрузка модов (0/2)"),
-                        progress_payload("files", 1, 2, "mod"),
-                        progress_payload("files", 2, 2, "mod"),
-                        progress_payload("done", 2, 2, "Установка CurseForge-сборки завершена")}));
+  EXPECT_EQ(events,
+            (std::vector<Json>{
+                progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"),
+                progress_payload("start", nullptr, nullptr, "Чтение manifest.json"),
+                progress_payload("start", 0, 0, "Чтение manifest.json"),
+                progress_payload("overrides", 0, 0, "Распаковка overrides/"),
+                progress_payload("overrides", 3, 3, "Распаковано файлов overrides: 3"),
+                progress_payload("files", 0, 2, "Загрузка модов (0/2)"),
+                progress_payload("files", 1, 2, "mod"), progress_payload("files", 2, 2, "mod"),
+                progress_payload("done", 2, 2, "Установка CurseForge-сборки завершена")}));
 }
 
 TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
@@ -175,11 +182,11 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
   fake.publish_file(11, 101, "a.jar", "a bytes");
   fake.answer_status("/mods/12/files/102", 404);
   const fs::path zip = home.path() / "Broken Pack.zip";
-  fakes::write_file(zip, make_zip({{"manifest.json",
-                                     manifest_of({manifest_file(11, 101), manifest_file(12, 102)},
-                                                 " ")
-                                         .dump()}}));
-  auto partial = invoke("install_curseforge_zip_as_new_profile", {{"zipPath", "file://" + zip.string()}});
+  fakes::write_file(
+      zip, make_zip({{"manifest.json",
+                      manifest_of({manifest_file(11, 101), manifest_file(12, 102)}, " ").dump()}}));
+  auto partial =
+      invoke("install_curseforge_zip_as_new_profile", {{"zipPath", "file://" + zip.string()}});
   ASSERT_TRUE(partial.ok) << partial.output;
   ASSERT_EQ(partial.value.size(), 2u);
   const Json& result = partial.value[1];
@@ -188,15 +195,17 @@ TEST(QuarnelInvokeCurseforge, MissingModAndCancel) {
   EXPECT_EQ(result["modsTotal"], 2);
   EXPECT_EQ(result["success"], false);
   EXPECT_EQ(result["failedMods"],
-            (Json::array({{{"projectId", 12},
-                           {"fileId", 102},
-                           {"fileName", nullptr},
-                           {"reason", "Метаданные файла: CurseForge API вернул ошибку 404 Not Found"}}})));
+            (Json::array(
+                {{{"projectId", 12},
+                  {"fileId", 102},
+                  {"fileName", nullptr},
+                  {"reason", "Метаданные файла: CurseForge API вернул ошибку 404 Not Found"}}})));
   EXPECT_NE(partial.errors.find("[curseforge_installer] не скачан projectID=12 fileID=102: "
                                 "Метаданные файла: CurseForge API вернул ошибку 404 Not Found\n"),
             std::string::npos);
   EXPECT_EQ(cf_invoke_install_events(partial.errors).back(),
-            progress_payload("done", 1, 2, "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
+            progress_payload("done", 1, 2,
+                             "Установка завершена с предупреждениями: не скачано 1 мод(ов)"));
   const auto before = cf_invoke_instance_names(home.path());
 
   // b.jar is still on its way when a.jar's event asks for the cancel.

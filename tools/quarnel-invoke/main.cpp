@@ -99,11 +99,12 @@ int main(int argc, char** argv) {
   auto* box = new AnswerBox();
   if (options->cancel_on_line) {
     auto* cancelled = new std::atomic<bool>(false);
-    app->set_line_hook([dispatcher, cancelled, text = *options->cancel_on_line](const std::string& line) {
-      if (!line.contains(text) || cancelled->exchange(true)) return;
-      dispatcher->dispatch_command(commands::Call{"cancel_download", nlohmann::json::object(),
-                                                  [](commands::Result) {}});
-    });
+    app->set_line_hook(
+        [dispatcher, cancelled, text = *options->cancel_on_line](const std::string& line) {
+          if (!line.contains(text) || cancelled->exchange(true)) return;
+          dispatcher->dispatch_command(
+              commands::Call{"cancel_download", nlohmann::json::object(), [](commands::Result) {}});
+        });
   }
 
   // A thread of its own plays the program's main thread, so the time-out bounds a synchronous

@@ -18,7 +18,9 @@ struct CfApiResponse {
   T data{};
 
   static constexpr std::string_view json_name = "CfApiResponse";
-  static constexpr auto json_fields() { return std::tuple{json::field("data", &CfApiResponse::data)}; }
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("data", &CfApiResponse::data)};
+  }
 };
 
 struct CfPagination {

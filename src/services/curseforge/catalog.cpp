@@ -90,9 +90,8 @@ std::expected<std::vector<CurseforgeFileHit>, std::string> curseforge_get_mod_fi
   std::vector<CurseforgeFileHit> files;
   files.reserve(answer.data.size());
   for (CfFile& file : answer.data) files.push_back(file_hit_of(file));
-  std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return a.file_date > b.file_date;
-  });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.file_date > b.file_date; });
   return files;
 }
 
@@ -120,7 +119,8 @@ std::expected<std::vector<CurseforgeCategoryHit>, std::string> curseforge_list_c
 }
 
 std::expected<std::vector<std::string>, std::string> curseforge_list_minecraft_versions() {
-  auto answer = TRY(cf_get_json<CfApiResponse<std::vector<CfMinecraftVersion>>>("/minecraft/version"));
+  auto answer =
+      TRY(cf_get_json<CfApiResponse<std::vector<CfMinecraftVersion>>>("/minecraft/version"));
   std::vector<std::string> versions;
   for (CfMinecraftVersion& entry : answer.data)
     if (is_minecraft_release_version(entry.version_string))

@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::expected<fs::path, std::string> curseforge_base_dir(const std::optional<std::string>& profile_id) {
+std::expected<fs::path, std::string> curseforge_base_dir(
+    const std::optional<std::string>& profile_id) {
   // An id that names no instance must not create a folder of that name.
   if (profile_id) return game::settings::existing_instance_dir(*profile_id);
   return game::settings::game_root_dir();
@@ -33,7 +34,8 @@ std::expected<std::string, std::string> curseforge_resolve_download_url(std::uin
   auto answer = TRY(cf_get_json<CfApiResponse<std::string>>(
       "/mods/" + std::to_string(mod_id) + "/files/" + std::to_string(file_id) + "/download-url"));
   const std::string_view link = infra::text::trim(answer.data);
-  if (link.empty()) return std::unexpected(std::string("CurseForge не вернул ссылку на скачивание."));
+  if (link.empty())
+    return std::unexpected(std::string("CurseForge не вернул ссылку на скачивание."));
   return std::string(link);
 }
 

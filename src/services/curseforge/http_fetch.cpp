@@ -31,10 +31,10 @@ std::expected<infra::http::Response, FetchFailure> fetch_whole(const infra::http
                                .cancel = cancel};
   auto head = client.stream(request, sink);
   if (!head)
-    return std::unexpected(FetchFailure{.head = std::move(head.error().head),
-                                        .cancelled = head.error().kind ==
-                                                     infra::http::FailureKind::cancelled,
-                                        .message = std::move(head.error().message)});
+    return std::unexpected(
+        FetchFailure{.head = std::move(head.error().head),
+                     .cancelled = head.error().kind == infra::http::FailureKind::cancelled,
+                     .message = std::move(head.error().message)});
   static_cast<infra::http::ResponseHead&>(response) = std::move(*head);
   return response;
 }

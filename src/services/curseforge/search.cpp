@@ -62,17 +62,15 @@ std::optional<std::uint32_t> mod_loader_code(std::string_view loader) {
 
 std::expected<std::string, std::string> search_path(const SearchRequest& request) {
   const std::uint32_t class_id = TRY(class_id_for_content_type(request.content_type));
-  const std::uint32_t page_size =
-      request.page_size < SMALLEST_PAGE   ? SMALLEST_PAGE
-      : request.page_size > LARGEST_PAGE ? LARGEST_PAGE
-                                         : request.page_size;
-  std::vector<std::string> query{
-      "gameId=" + std::to_string(MINECRAFT_GAME_ID),
-      "classId=" + std::to_string(class_id),
-      "index=" + std::to_string(request.index),
-      "pageSize=" + std::to_string(page_size),
-      "sortField=" + std::to_string(sent_sort_field(request.sort_field)),
-      "sortOrder=desc"};
+  const std::uint32_t page_size = request.page_size < SMALLEST_PAGE  ? SMALLEST_PAGE
+                                  : request.page_size > LARGEST_PAGE ? LARGEST_PAGE
+                                                                     : request.page_size;
+  std::vector<std::string> query{"gameId=" + std::to_string(MINECRAFT_GAME_ID),
+                                 "classId=" + std::to_string(class_id),
+                                 "index=" + std::to_string(request.index),
+                                 "pageSize=" + std::to_string(page_size),
+                                 "sortField=" + std::to_string(sent_sort_field(request.sort_field)),
+                                 "sortOrder=desc"};
   const std::string_view filter = infra::text::trim(request.search_filter);
   if (!filter.empty()) query.push_back("searchFilter=" + infra::api_base::percent_encode(filter));
   const std::string_view version = infra::text::trim(request.game_version);
@@ -120,7 +118,8 @@ std::expected<CurseforgeModDetails, std::string> curseforge_get_mod(std::uint32_
     details.issues_url = std::move(mod.links->issues_url);
     details.source_url = std::move(mod.links->source_url);
   }
-  for (CfCategory& category : mod.categories) details.categories.push_back(category_hit_of(category));
+  for (CfCategory& category : mod.categories)
+    details.categories.push_back(category_hit_of(category));
   for (const CfScreenshot& shot : mod.screenshots)
     if (auto kept = screenshot_of(shot)) details.screenshots.push_back(std::move(*kept));
   return details;

@@ -39,20 +39,33 @@ TEST(CurseforgeSearch, QueryFollowsTheRulesForEachKey) {
     return r;
   };
   const Case cases[] = {
-      {"page 0 sends 1", with([](auto& r) { r.page_size = 0; }), CF_BROWSE_SEARCH_BASE + "1&sortField=6&sortOrder=desc"},
-      {"page 500 sends 50", with([](auto& r) { r.page_size = 500; }), CF_BROWSE_SEARCH_BASE + "50&sortField=6&sortOrder=desc"},
-      {"sort 4 sends 6", with([](auto& r) { r.sort_field = 4; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
-      {"sort 11 stays", with([](auto& r) { r.sort_field = 11; }), CF_BROWSE_SEARCH_BASE + "20&sortField=11&sortOrder=desc"},
-      {"sort 12 sends 6", with([](auto& r) { r.sort_field = 12; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
-      {"blank filter", with([](auto& r) { r.search_filter = " \t "; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"page 0 sends 1", with([](auto& r) { r.page_size = 0; }),
+       CF_BROWSE_SEARCH_BASE + "1&sortField=6&sortOrder=desc"},
+      {"page 500 sends 50", with([](auto& r) { r.page_size = 500; }),
+       CF_BROWSE_SEARCH_BASE + "50&sortField=6&sortOrder=desc"},
+      {"sort 4 sends 6", with([](auto& r) { r.sort_field = 4; }),
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"sort 11 stays", with([](auto& r) { r.sort_field = 11; }),
+       CF_BROWSE_SEARCH_BASE + "20&sortField=11&sortOrder=desc"},
+      {"sort 12 sends 6", with([](auto& r) { r.sort_field = 12; }),
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"blank filter", with([](auto& r) { r.search_filter = " \t "; }),
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
       {"two words", with([](auto& r) { r.search_filter = "sodium extra&"; }),
        CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&searchFilter=sodium%20extra%26"},
       {"cyrillic", with([](auto& r) { r.search_filter = "мод"; }),
        CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&searchFilter=%D0%BC%D0%BE%D0%B4"},
-      {"category 0", with([](auto& r) { r.category_id = 0; }), CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
-      {"capital loader", with([](auto& r) { r.loader = "Fabric"; r.game_version = "1.20.1"; }),
+      {"category 0", with([](auto& r) { r.category_id = 0; }),
+       CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
+      {"capital loader", with([](auto& r) {
+         r.loader = "Fabric";
+         r.game_version = "1.20.1";
+       }),
        CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc&gameVersion=1.20.1"},
-      {"loader without version", with([](auto& r) { r.loader = "fabric"; r.game_version = " "; }),
+      {"loader without version", with([](auto& r) {
+         r.loader = "fabric";
+         r.game_version = " ";
+       }),
        CF_BROWSE_SEARCH_BASE + "20&sortField=6&sortOrder=desc"},
       {"resource pack ignores loader",
        [] {
@@ -81,7 +94,8 @@ TEST(CurseforgeSearch, QueryFollowsTheRulesForEachKey) {
 TEST(CurseforgeSearch, HitsAndDetailsFromTheAnswer) {
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
-  const Json base = {{"slug", "s"}, {"name", "N"}, {"summary", "S"}, {"downloadCount", 5}, {"classId", 6}};
+  const Json base = {
+      {"slug", "s"}, {"name", "N"}, {"summary", "S"}, {"downloadCount", 5}, {"classId", 6}};
   Json a = base, b = base, c = base;
   a["id"] = 1;
   a["authors"] = Json::array();
@@ -92,30 +106,34 @@ TEST(CurseforgeSearch, HitsAndDetailsFromTheAnswer) {
   c["id"] = 3;
   c["authors"] = {{{"name", "me"}}};
   c["logo"] = nullptr;
-  fake.answer("/mods/search", {{"data", {a, b, c}}, {"pagination", {{"index", 2}, {"pageSize", 3}}}});
+  fake.answer("/mods/search",
+              {{"data", {a, b, c}}, {"pagination", {{"index", 2}, {"pageSize", 3}}}});
   auto page = cf::curseforge_search_mods(cf_browse_search());
   ASSERT_TRUE(page) << page.error();
-  EXPECT_EQ(json::to_document(*page).dump(),
-            R"({"hits":[{"id":1,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"big","author":"Unknown","classId":6},)"
-            R"({"id":2,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"","author":"","classId":6},)"
-            R"({"id":3,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":null,"author":"me","classId":6}],)"
-            R"("index":2,"pageSize":3,"totalCount":0})");
+  EXPECT_EQ(
+      json::to_document(*page).dump(),
+      R"({"hits":[{"id":1,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"big","author":"Unknown","classId":6},)"
+      R"({"id":2,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"","author":"","classId":6},)"
+      R"({"id":3,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":null,"author":"me","classId":6}],)"
+      R"("index":2,"pageSize":3,"totalCount":0})");
 
   Json mod = c;
   mod["description"] = "<p>d</p>";
   mod["links"] = {{"websiteUrl", "w"}, {"sourceUrl", nullptr}};
-  mod["categories"] = {{{"id", 9}, {"name", "Tech"}, {"iconUrl", "i"}}, {{"id", 9}, {"name", "Tech"}}};
+  mod["categories"] = {{{"id", 9}, {"name", "Tech"}, {"iconUrl", "i"}},
+                       {{"id", 9}, {"name", "Tech"}}};
   mod["screenshots"] = {{{"url", "  "}, {"thumbnailUrl", "t"}},
                         {{"url", nullptr}, {"thumbnailUrl", " a "}, {"title", " T "}},
                         {{"url", nullptr}, {"thumbnailUrl", nullptr}}};
   fake.answer("/mods/3", {{"data", mod}});
   auto details = cf::curseforge_get_mod(3);
   ASSERT_TRUE(details) << details.error();
-  EXPECT_EQ(json::to_document(*details).dump(),
-            R"({"id":3,"name":"N","summary":"S","description":"<p>d</p>","downloadCount":5,)"
-            R"("thumbnailUrl":null,"author":"me","websiteUrl":"w","wikiUrl":null,"issuesUrl":null,)"
-            R"("sourceUrl":null,"categories":[{"id":9,"name":"Tech","slug":"","iconUrl":"i"},)"
-            R"({"id":9,"name":"Tech","slug":"","iconUrl":null}],"screenshots":[{"url":"a","title":" T "}]})");
+  EXPECT_EQ(
+      json::to_document(*details).dump(),
+      R"({"id":3,"name":"N","summary":"S","description":"<p>d</p>","downloadCount":5,)"
+      R"("thumbnailUrl":null,"author":"me","websiteUrl":"w","wikiUrl":null,"issuesUrl":null,)"
+      R"("sourceUrl":null,"categories":[{"id":9,"name":"Tech","slug":"","iconUrl":"i"},)"
+      R"({"id":9,"name":"Tech","slug":"","iconUrl":null}],"screenshots":[{"url":"a","title":" T "}]})");
 
   c.erase("logo");
   fake.answer("/mods/4", {{"data", c}});
@@ -139,11 +157,13 @@ TEST(CurseforgeCatalog, FileListPathsLoadersAndOrder) {
       {"AppleSkin-NeoForge-1.21.jar", {"neoforge"}},
       {"mod-fabric-quilt.jar", {"fabric", "quilt"}},
       {"create-0.5.1.jar", {}}};
-  for (const auto& [name, loaders] : names) EXPECT_EQ(cf::loaders_from_filename(name), loaders) << name;
+  for (const auto& [name, loaders] : names)
+    EXPECT_EQ(cf::loaders_from_filename(name), loaders) << name;
 
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
-  Json old = CurseforgeProxyFake::file_record(1, "old-fabric.jar", std::nullopt, "2024-05-01T23:59:59Z");
+  Json old =
+      CurseforgeProxyFake::file_record(1, "old-fabric.jar", std::nullopt, "2024-05-01T23:59:59Z");
   old["gameVersions"] = Json::array();
   old["sortableGameVersions"] = {{{"gameVersion", "1.20.1"}}, {{"gameVersion", nullptr}}};
   Json newer = CurseforgeProxyFake::file_record(2, "new.jar", "u", "2024-05-02T00:00:00Z");
@@ -189,12 +209,14 @@ TEST(CurseforgeCatalog, CategoriesAndReleaseVersions) {
 
   for (const char* accepted : {"1.20.1", "1.8", "26.1", "20.0", "01.5", "1."})
     EXPECT_TRUE(cf::is_minecraft_release_version(accepted)) << accepted;
-  for (const char* refused : {"19.1", "2.0", "1", "1.2.3.4", "1.20.1-pre1", "1.21 Snapshot", ".5",
-                              "99999999999.1", ""})
+  for (const char* refused :
+       {"19.1", "2.0", "1", "1.2.3.4", "1.20.1-pre1", "1.21 Snapshot", ".5", "99999999999.1", ""})
     EXPECT_FALSE(cf::is_minecraft_release_version(refused)) << refused;
-  fake.answer("/minecraft/version",
-              {{"data", {{{"versionString", "1.20.1"}}, {{"versionString", "1.21 Snapshot"}},
-                         {{"versionString", "1.8"}}, {{"versionString", "1.20.1"}}}}});
+  fake.answer("/minecraft/version", {{"data",
+                                      {{{"versionString", "1.20.1"}},
+                                       {{"versionString", "1.21 Snapshot"}},
+                                       {{"versionString", "1.8"}},
+                                       {{"versionString", "1.20.1"}}}}});
   auto versions = cf::curseforge_list_minecraft_versions();
   ASSERT_TRUE(versions) << versions.error();
   EXPECT_EQ(*versions, (std::vector<std::string>{"1.20.1", "1.8", "1.20.1"}));

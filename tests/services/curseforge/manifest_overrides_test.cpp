@@ -11,9 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace installer = services::curseforge::installer;
-using curseforge_test::make_zip;
 using curseforge_test::folder_entry;
 using curseforge_test::link_entry;
+using curseforge_test::make_zip;
 using curseforge_test::ZipEntry;
 
 fs::path cf_manifest_write_pack(const fakes::TempDir& dir, const std::vector<ZipEntry>& entries) {
@@ -33,22 +33,43 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
     std::vector<ZipEntry> entries;
     std::string outcome;  // the game version, or the message
   } cases[] = {
-      {"root after nested", {{"overrides/config/manifest.json", cf_manifest_version_text("nested")},
-                             {"manifest.json", cf_manifest_version_text("root")}}, "root"},
-      {"nested only", {{"pack/manifest.json", cf_manifest_version_text("nested")},
-                       {"pack\\other\\manifest.json", cf_manifest_version_text("second")}}, "nested"},
-      {"backslash nested", {{"pack\\manifest.json", cf_manifest_version_text("slashed")}}, "slashed"},
-      {"capital M", {{"Manifest.json", cf_manifest_version_text("x")}}, "В архиве CurseForge нет manifest.json"},
-      {"suffix only", {{"mymanifest.json", cf_manifest_version_text("x")}}, "В архиве CurseForge нет manifest.json"},
+      {"root after nested",
+       {{"overrides/config/manifest.json", cf_manifest_version_text("nested")},
+        {"manifest.json", cf_manifest_version_text("root")}},
+       "root"},
+      {"nested only",
+       {{"pack/manifest.json", cf_manifest_version_text("nested")},
+        {"pack\\other\\manifest.json", cf_manifest_version_text("second")}},
+       "nested"},
+      {"backslash nested",
+       {{"pack\\manifest.json", cf_manifest_version_text("slashed")}},
+       "slashed"},
+      {"capital M",
+       {{"Manifest.json", cf_manifest_version_text("x")}},
+       "В архиве CurseForge нет manifest.json"},
+      {"suffix only",
+       {{"mymanifest.json", cf_manifest_version_text("x")}},
+       "В архиве CurseForge нет manifest.json"},
       {"empty archive", {}, "В архиве CurseForge нет manifest.json"},
-      {"byte-order mark", {{"manifest.json", "\xEF\xBB\xBF" + cf_manifest_version_text("x")}}, "Ошибка разбора manifest.json: "},
-      {"trailing text", {{"manifest.json", cf_manifest_version_text("x") + " x"}}, "Ошибка разбора manifest.json: "},
-      {"overrides null", {{"manifest.json", R"({"minecraft":{"version":"1"},"overrides":null})"}},
+      {"byte-order mark",
+       {{"manifest.json", "\xEF\xBB\xBF" + cf_manifest_version_text("x")}},
        "Ошибка разбора manifest.json: "},
-      {"negative id", {{"manifest.json", R"({"minecraft":{"version":"1"},"files":[{"projectID":-1,"fileID":1}]})"}},
+      {"trailing text",
+       {{"manifest.json", cf_manifest_version_text("x") + " x"}},
        "Ошибка разбора manifest.json: "},
-      {"missing minecraft", {{"manifest.json", "{}"}}, "Ошибка разбора manifest.json: missing field `minecraft`"},
-      {"not UTF-8", {{"manifest.json", "{\"minecraft\":{\"version\":\"\xFF\"}}"}}, "Ошибка чтения manifest.json: "},
+      {"overrides null",
+       {{"manifest.json", R"({"minecraft":{"version":"1"},"overrides":null})"}},
+       "Ошибка разбора manifest.json: "},
+      {"negative id",
+       {{"manifest.json",
+         R"({"minecraft":{"version":"1"},"files":[{"projectID":-1,"fileID":1}]})"}},
+       "Ошибка разбора manifest.json: "},
+      {"missing minecraft",
+       {{"manifest.json", "{}"}},
+       "Ошибка разбора manifest.json: missing field `minecraft`"},
+      {"not UTF-8",
+       {{"manifest.json", "{\"minecraft\":{\"version\":\"\xFF\"}}"}},
+       "Ошибка чтения manifest.json: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,19 +82,27 @@ TEST(CurseforgeManifest, WhichEntryIsTheManifest) {
     }
   }
   fakes::write_file(dir / "not.zip", "plain text");
-  EXPECT_TRUE(installer::read_manifest_from_zip(dir / "not.zip").error().starts_with("Ошибка чтения ZIP CurseForge: "));
-  EXPECT_TRUE(installer::read_manifest_from_zip(dir / "absent.zip").error().starts_with("Не удалось открыть архив CurseForge: "));
+  EXPECT_TRUE(installer::read_manifest_from_zip(dir / "not.zip")
+                  .error()
+                  .starts_with("Ошибка чтения ZIP CurseForge: "));
+  EXPECT_TRUE(installer::read_manifest_from_zip(dir / "absent.zip")
+                  .error()
+                  .starts_with("Не удалось открыть архив CurseForge: "));
 
-  auto defaults = installer::read_manifest_from_zip(cf_manifest_write_pack(dir, {{"manifest.json",
-      R"({"minecraft":{"version":"1"},"files":[{"projectID":1,"fileID":2},{"projectID":3,"fileID":4,"required":false}]})"}}));
+  auto defaults = installer::read_manifest_from_zip(cf_manifest_write_pack(
+      dir,
+      {{"manifest.json",
+        R"({"minecraft":{"version":"1"},"files":[{"projectID":1,"fileID":2},{"projectID":3,"fileID":4,"required":false}]})"}}));
   ASSERT_TRUE(defaults) << defaults.error();
   EXPECT_EQ(defaults->manifest.overrides, "overrides");
   EXPECT_TRUE(defaults->manifest.files[0].required);
   EXPECT_FALSE(defaults->manifest.files[1].required);
   EXPECT_FALSE(defaults->manifest.name);
 
-  const std::string big = R"({"minecraft":{"version":"1"},"name":")" + std::string(17u << 20, 'a') + "\"}";
-  auto bounded = installer::read_manifest_from_zip(cf_manifest_write_pack(dir, {{"manifest.json", big}}));
+  const std::string big =
+      R"({"minecraft":{"version":"1"},"name":")" + std::string(17u << 20, 'a') + "\"}";
+  auto bounded =
+      installer::read_manifest_from_zip(cf_manifest_write_pack(dir, {{"manifest.json", big}}));
   ASSERT_FALSE(bounded);
   EXPECT_TRUE(bounded.error().starts_with("Ошибка чтения manifest.json: ")) << bounded.error();
 }
@@ -87,7 +116,10 @@ TEST(CurseforgeManifest, PrimaryLoaderChoice) {
     std::optional<std::string> id;
   } cases[] = {
       {{}, "vanilla", {}, {}},
-      {{{"forge-47.2.0", false}, {"NeoForge-20.4.1", true}}, "neoforge", "20.4.1", "NeoForge-20.4.1"},
+      {{{"forge-47.2.0", false}, {"NeoForge-20.4.1", true}},
+       "neoforge",
+       "20.4.1",
+       "NeoForge-20.4.1"},
       {{{"forge-47.2.0", false}, {"NeoForge-20.4.1", false}}, "forge", "47.2.0", "forge-47.2.0"},
       {{{"fabric-", false}}, "fabric", {}, "fabric-"},
       {{{"neoforge", false}}, "neoforge", {}, "neoforge"},
@@ -111,20 +143,21 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
   fs::create_directories(instance / "config");
   fakes::write_file(instance / "config/old.cfg", "old");
   fakes::write_file(instance / "config.json", "mine");
-  const fs::path pack = cf_manifest_write_pack(dir, {
-      folder_entry("overrides/"),
-      folder_entry("overrides/empty"),
-      {"overrides\\config\\a.cfg", "a"},
-      {"overrides/config/old.cfg", "new"},
-      {"overrides/a//b.txt", "b"},
-      {"overrides/../escape.txt", "no"},
-      {"overrides/x/../../escape.txt", "no"},
-      {"overrides//abs.txt", "no"},
-      link_entry("overrides/link", "/etc/hostname"),
-      {"overrides/config.json", "theirs"},
-      {"overridesX/c.txt", "no"},
-      {"manifest.json", "{}"},
-  });
+  const fs::path pack =
+      cf_manifest_write_pack(dir, {
+                                      folder_entry("overrides/"),
+                                      folder_entry("overrides/empty"),
+                                      {"overrides\\config\\a.cfg", "a"},
+                                      {"overrides/config/old.cfg", "new"},
+                                      {"overrides/a//b.txt", "b"},
+                                      {"overrides/../escape.txt", "no"},
+                                      {"overrides/x/../../escape.txt", "no"},
+                                      {"overrides//abs.txt", "no"},
+                                      link_entry("overrides/link", "/etc/hostname"),
+                                      {"overrides/config.json", "theirs"},
+                                      {"overridesX/c.txt", "no"},
+                                      {"manifest.json", "{}"},
+                                  });
   for (const char* folder : {"overrides", "/overrides", "overrides/"}) {
     SCOPED_TRACE(folder);
     auto copied = installer::extract_overrides(pack, folder, instance);
@@ -144,11 +177,13 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
     if (e.path().filename().string().find(".part-") != std::string::npos) ++leftovers;
   EXPECT_EQ(leftovers, 0u) << "no temporary file stays";
 
-  EXPECT_EQ(*installer::extract_overrides(pack, "", instance), 0u) << "the prefix \"/\" matches nothing";
+  EXPECT_EQ(*installer::extract_overrides(pack, "", instance), 0u)
+      << "the prefix \"/\" matches nothing";
 
   services::game::runtime::CANCEL_DOWNLOAD.store(true);
   const fs::path fresh = dir / "fresh";
-  auto cancelled = installer::extract_overrides(cf_manifest_write_pack(dir, {{"elsewhere/x", "x"}}), "overrides", fresh);
+  auto cancelled = installer::extract_overrides(cf_manifest_write_pack(dir, {{"elsewhere/x", "x"}}),
+                                                "overrides", fresh);
   EXPECT_EQ(cancelled.error(), "Загрузка отменена пользователем");
   EXPECT_EQ(*installer::extract_overrides(cf_manifest_write_pack(dir, {}), "overrides", fresh), 0u);
   services::game::runtime::reset_download_cancel_flag();

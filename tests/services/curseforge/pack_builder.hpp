@@ -26,7 +26,8 @@ inline nlohmann::json manifest_of(const nlohmann::json& files, const std::string
           {"overrides", "overrides"}};
 }
 
-inline nlohmann::json manifest_file(std::uint32_t project, std::uint32_t file, bool required = true) {
+inline nlohmann::json manifest_file(std::uint32_t project, std::uint32_t file,
+                                    bool required = true) {
   return {{"projectID", project}, {"fileID", file}, {"required", required}};
 }
 

@@ -37,7 +37,8 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
     std::string message;
   } cases[] = {
       {"/empty404", "CurseForge API вернул ошибку 404 Not Found"},
-      {"/words500", "CurseForge API вернул ошибку 500 Internal Server Error: upstream\nbroke down "},
+      {"/words500",
+       "CurseForge API вернул ошибку 500 Internal Server Error: upstream\nbroke down "},
       {"/teapot", "CurseForge API вернул ошибку 599 <unknown status code>"},
       {"/blank200", decode},
       {"/null200", decode},
@@ -52,7 +53,8 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
   }
   auto broken = cf::cf_get_json<cf::CfApiResponse<std::string>>("/broken");
   ASSERT_FALSE(broken);
-  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора ответа CurseForge API: ")) << broken.error();
+  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора ответа CurseForge API: "))
+      << broken.error();
   EXPECT_NE(broken.error(), decode) << "a body that broke off carries the client's text";
 
   for (const auto& request : fake.proxy_requests()) {
@@ -65,7 +67,8 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
   setenv("PLATFORM_API_BASE_URL", "http://127.0.0.1:1", 1);
   auto unreachable = cf::cf_get_json<cf::CfApiResponse<std::string>>("/x");
   ASSERT_FALSE(unreachable);
-  EXPECT_TRUE(unreachable.error().starts_with("Ошибка запроса CurseForge API: ")) << unreachable.error();
+  EXPECT_TRUE(unreachable.error().starts_with("Ошибка запроса CurseForge API: "))
+      << unreachable.error();
 }
 
 TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
@@ -83,11 +86,14 @@ TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
     SCOPED_TRACE(accepted);
     EXPECT_TRUE(json::read<cf::CfMod>(accepted));
   }
-  for (const std::string& refused :
-       {base + R"(,"description":null})", base + R"(,"downloadCount":12.5})",
-        std::string(R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":-1,"classId":6,"authors":[]})"),
-        base + R"(,"id":2})", base + R"(,"categories":[{"id":2,"name":"c","slug":null}]})",
-        std::string(R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":3,"classId":6})")}) {
+  for (
+      const std::string& refused :
+      {base + R"(,"description":null})", base + R"(,"downloadCount":12.5})",
+       std::string(
+           R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":-1,"classId":6,"authors":[]})"),
+       base + R"(,"id":2})", base + R"(,"categories":[{"id":2,"name":"c","slug":null}]})",
+       std::string(
+           R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":3,"classId":6})")}) {
     SCOPED_TRACE(refused);
     EXPECT_FALSE(json::read<cf::CfMod>(refused));
   }

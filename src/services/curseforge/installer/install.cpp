@@ -87,7 +87,8 @@ std::expected<InstallationResult, std::string> install_curseforge_zip(const Prog
   std::uint32_t mods_total = 0;
   for (const auto& file : manifest.files)
     if (file.required) ++mods_total;
-  ModDownloadsOutcome mods_outcome = TRY(download_manifest_mods(manifest.files, mods, concurrency, sink));
+  ModDownloadsOutcome mods_outcome =
+      TRY(download_manifest_mods(manifest.files, mods, concurrency, sink));
   const std::string instance_text = instance.string();
   if (!infra::utf8::is_valid(instance_text))
     return std::unexpected(std::string("Путь к экземпляру не в UTF-8"));

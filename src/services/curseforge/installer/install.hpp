@@ -24,8 +24,8 @@ void emit_progress(app::EventSink& events, const InstallProgress& progress);
 // The core: manifest, folders, overrides, then the required mods. Clears the download cancel
 // flag first; a cancel during the overrides or the mods fails the whole install.
 std::expected<InstallationResult, std::string> install_curseforge_zip(
-    const ProgressSink& sink, const std::filesystem::path& zip, const std::filesystem::path& instance,
-    unsigned concurrency);
+    const ProgressSink& sink, const std::filesystem::path& zip,
+    const std::filesystem::path& instance, unsigned concurrency);
 
 // Never changes the instance's own configuration; nothing is rolled back.
 std::expected<InstallationResult, std::string> install_curseforge_zip_into_profile(

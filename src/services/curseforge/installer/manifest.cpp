@@ -26,7 +26,8 @@ ManifestPlace manifest_place(std::string_view stored_name) {
 }
 
 // The stored name of the manifest entry to read: a root one wins wherever it lies.
-std::expected<std::optional<std::string>, std::string> manifest_entry_name(infra::ZipReader& reader) {
+std::expected<std::optional<std::string>, std::string> manifest_entry_name(
+    infra::ZipReader& reader) {
   std::optional<std::string> nested;
   for (;;) {
     auto entry = reader.next();
@@ -49,7 +50,8 @@ std::expected<std::string, std::string> read_manifest_entry(infra::ZipReader& re
     auto text = reader.read_all(MAX_MANIFEST_BYTES);
     if (!text) return std::unexpected("Ошибка чтения manifest.json: " + text.error());
     if (!infra::utf8::is_valid(*text))
-      return std::unexpected(std::string("Ошибка чтения manifest.json: stream did not contain valid UTF-8"));
+      return std::unexpected(
+          std::string("Ошибка чтения manifest.json: stream did not contain valid UTF-8"));
     return text;
   }
 }

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 std::expected<ResolvedMod, ResolveFailure> resolve_mod_download(std::uint32_t project_id,
                                                                 std::uint32_t file_id) {
-  const std::string path = "/mods/" + std::to_string(project_id) + "/files/" + std::to_string(file_id);
+  const std::string path =
+      "/mods/" + std::to_string(project_id) + "/files/" + std::to_string(file_id);
   auto record = cf_get_json<CfApiResponse<CfFile>>(path);
   if (!record) return std::unexpected(ResolveFailure{"Метаданные файла: " + record.error(), {}});
   std::string file_name = record->data.file_name;
@@ -47,8 +48,8 @@ std::expected<void, std::string> download_mod_jar(const std::string& url, const 
   const int status = arrived_status(response);
   if (status == 0) return std::unexpected("Ошибка загрузки мода: " + response.error().message);
   if (status < 200 || status > 299)
-    return std::unexpected("Сервер вернул " + infra::http::status_text(status) + " при скачивании " +
-                           url);
+    return std::unexpected("Сервер вернул " + infra::http::status_text(status) +
+                           " при скачивании " + url);
   if (!response) return std::unexpected("Ошибка чтения тела ответа: " + response.error().message);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);

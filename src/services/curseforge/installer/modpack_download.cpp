@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 // T-N: the time in milliseconds keeps concurrent imports of one file apart.
 std::string temporary_archive_name(std::string_view filename) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto millis = std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  const auto millis =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   return std::to_string(millis) + "-" + last_name_component(filename).value_or("pack.zip");
 }
 
