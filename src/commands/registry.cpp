@@ -3,6 +3,7 @@
 #include "commands/accounts_commands.hpp"
 #include "commands/build_presets_commands.hpp"
 #include "commands/core_commands.hpp"
+#include "commands/curseforge_commands.hpp"
 #include "commands/desktop_extras_commands.hpp"
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
@@ -39,6 +40,7 @@ void register_all_commands(CommandTable& table) {
   register_importers_commands(table);
   register_accounts_commands(table);
   register_modrinth_commands(table);
+  register_curseforge_commands(table);
   register_themes_commands(table);
   register_desktop_extras_commands(table);
   register_skins_commands(table);

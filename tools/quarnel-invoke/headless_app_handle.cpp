@@ -47,6 +47,7 @@ void HeadlessAppHandle::emit(std::string_view event, std::string payload_json) {
     seen_.emplace(event);
   }
   changed_.notify_all();
+  if (hook_) hook_(line);
 }
 
 std::shared_ptr<shell::Window> HeadlessAppHandle::window(std::string_view label) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,10 @@ class HeadlessAppHandle : public shell::AppHandle {
   bool wait_for_event(std::string_view event, Deadline deadline);
   std::optional<int> exit_requested() const;
 
+  // Called with every event line after it is printed, on the emitting thread. Set it before the
+  // command runs.
+  void set_line_hook(std::function<void(const std::string& line)> hook) { hook_ = std::move(hook); }
+
  private:
   std::FILE* out_;
   std::shared_ptr<shell::Window> main_;
@@ -36,6 +41,7 @@ class HeadlessAppHandle : public shell::AppHandle {
   std::condition_variable changed_;
   std::set<std::string, std::less<>> seen_;
   std::optional<int> exit_code_;
+  std::function<void(const std::string& line)> hook_;
 };
 
 // The line printed for one event; a payload that is not JSON text is carried as a string.

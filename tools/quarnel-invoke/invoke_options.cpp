@@ -43,6 +43,10 @@ std::expected<InvokeOptions, std::string> parse_invoke_options(
       auto t = parse_seconds(*v);
       if (!t) return std::unexpected(t.error());
       options.timeout = *t;
+    } else if (a == "--cancel-on-line" || a.starts_with("--cancel-on-line=")) {
+      auto v = value_of("--cancel-on-line");
+      if (!v) return std::unexpected(v.error());
+      options.cancel_on_line = *v;
     } else if (a.starts_with("--")) {
       return std::unexpected("unknown option " + a + "\n" + usage);
     } else {

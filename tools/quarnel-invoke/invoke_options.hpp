@@ -1,6 +1,6 @@
 #pragma once
 // The command line of quarnel-invoke:
-//   quarnel-invoke [--wait-event NAME] [--timeout SECONDS] NAME [JSON-ARGS]
+//   quarnel-invoke [--wait-event NAME] [--timeout SECONDS] [--cancel-on-line TEXT] NAME [JSON-ARGS]
 #include <chrono>
 #include <expected>
 #include <nlohmann/json.hpp>
@@ -15,10 +15,14 @@ struct InvokeOptions {
   nlohmann::json args = nlohmann::json::object();
   std::optional<std::string> wait_event;
   std::optional<std::chrono::milliseconds> timeout;
+  // Runs `cancel_download` once, as the page's cancel button would, when an event line holding
+  // this text has been printed.
+  std::optional<std::string> cancel_on_line;
 };
 
 inline constexpr const char* usage =
-    "usage: quarnel-invoke [--wait-event NAME] [--timeout SECONDS] NAME [JSON-ARGS]";
+    "usage: quarnel-invoke [--wait-event NAME] [--timeout SECONDS] [--cancel-on-line TEXT] NAME "
+    "[JSON-ARGS]";
 
 // `arguments` without the program path.
 std::expected<InvokeOptions, std::string> parse_invoke_options(

@@ -1,6 +1,7 @@
 // quarnel-invoke: runs one command through the program's own dispatcher, headless, as the page
 // would call it. Events go to standard error as JSON lines, the answer to standard output.
 // Exit status: 0 answered, 1 failed (message on standard output), 2 timed out.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
       commands::Context{*app, *pending_mrpack, *pending_profile, lifecycle::desktop_sync(*app)},
       *pool);
   auto* box = new AnswerBox();
+  if (options->cancel_on_line) {
+    auto* cancelled = new std::atomic<bool>(false);
+    app->set_line_hook(
+        [dispatcher, cancelled, text = *options->cancel_on_line](const std::string& line) {
+          if (!line.contains(text) || cancelled->exchange(true)) return;
+          dispatcher->dispatch_command(
+              commands::Call{"cancel_download", nlohmann::json::object(), [](commands::Result) {}});
+        });
+  }
 
   // A thread of its own plays the program's main thread, so the time-out bounds a synchronous
   // command as well.

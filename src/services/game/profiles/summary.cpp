@@ -40,8 +40,8 @@ std::optional<std::string> find_icon_png_in_profile(const fs::path& folder) {
   return std::nullopt;
 }
 
-std::expected<InstanceProfileSummary, std::string> summary_with_stored_icon(
-    const InstanceConfig& config, const fs::path& folder) {
+std::expected<void, std::string> fill_content_totals(InstanceProfileSummary& s,
+                                                     const fs::path& folder) {
   const std::string directory = folder.string();
   if (!infra::utf8::is_valid(directory)) return std::unexpected("Путь к папке сборки не в UTF-8");
 
@@ -53,7 +53,16 @@ std::expected<InstanceProfileSummary, std::string> summary_with_stored_icon(
     total = bytes > std::numeric_limits<std::uint64_t>::max() - total
                 ? std::numeric_limits<std::uint64_t>::max()
                 : total + bytes;
+  s.mods_count = mods.files;
+  s.resourcepacks_count = packs.files;
+  s.shaderpacks_count = shaders.files;
+  s.total_size_bytes = total;
+  s.directory = directory;
+  return {};
+}
 
+std::expected<InstanceProfileSummary, std::string> summary_with_stored_icon(
+    const InstanceConfig& config, const fs::path& folder) {
   InstanceProfileSummary s;
   s.id = config.id;
   s.name = config.name;
@@ -64,11 +73,8 @@ std::expected<InstanceProfileSummary, std::string> summary_with_stored_icon(
   s.created_at = config.created_at;
   s.play_time_seconds = config.play_time_seconds;
   s.last_played_at = config.last_played_at;
-  s.mods_count = mods.files;
-  s.resourcepacks_count = packs.files;
-  s.shaderpacks_count = shaders.files;
-  s.total_size_bytes = total;
-  s.directory = directory;
+  if (auto filled = fill_content_totals(s, folder); !filled)
+    return std::unexpected(std::move(filled.error()));
   return s;
 }
 

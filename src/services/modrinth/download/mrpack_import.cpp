@@ -1,7 +1,6 @@
 #include "services/modrinth/download/mrpack_import.hpp"
 
 #include <cstdio>
-#include <limits>
 #include <system_error>
 
 #include "infra/text.hpp"
@@ -9,6 +8,7 @@
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/summary.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -49,29 +49,14 @@ std::expected<void, std::string> extract_overrides(const fs::path& archive,
   }
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
-}
-
 std::expected<Summary, std::string> completed_summary(Summary summary, const fs::path& folder) {
-  const auto mods = game::cache::dir_size_and_count(folder / "mods");
-  const auto packs = game::cache::dir_size_and_count(folder / "resourcepacks");
-  const auto shaders = game::cache::dir_size_and_count(folder / "shaderpacks");
-  summary.mods_count = mods.files;
-  summary.resourcepacks_count = packs.files;
-  summary.shaderpacks_count = shaders.files;
-  summary.total_size_bytes = saturating_add(saturating_add(mods.bytes, packs.bytes), shaders.bytes);
   const fs::path icon = folder / "icon.png";
   std::error_code ec;
   if (fs::exists(icon, ec)) {
     const std::string text = icon.string();
     summary.icon_path = infra::utf8::is_valid(text) ? std::optional(text) : std::nullopt;
   }
-  if (!infra::utf8::is_valid(folder.string()))
-    return std::unexpected(std::string("Путь к папке сборки не в UTF-8"));
-  summary.directory = folder.string();
+  TRY(profiles::fill_content_totals(summary, folder));
   return summary;
 }
 

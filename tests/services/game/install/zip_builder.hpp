@@ -12,6 +12,8 @@ namespace install_test {
 struct ZipEntry {
   std::string name;  // a name ending with "/" is a folder entry
   std::string content;
+  bool folder = false;        // a folder entry whatever its name ends with
+  std::string link_target{};  // not empty: a symbolic link to this target
 };
 
 inline std::string make_zip(const std::vector<ZipEntry>& entries) {
@@ -28,12 +30,16 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
   for (const auto& e : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, e.name.c_str());
-    const bool folder = e.name.ends_with('/');
-    archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry, folder ? 0755 : 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+    const bool folder = e.folder || e.name.ends_with('/');
+    const bool link = !e.link_target.empty();
+    archive_entry_set_filetype(entry, link ? AE_IFLNK : folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, link ? 0777 : folder ? 0755 : 0644);
+    if (link)
+      archive_entry_set_symlink(entry, e.link_target.c_str());
+    else
+      archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
     archive_write_header(a, entry);
-    if (!e.content.empty()) archive_write_data(a, e.content.data(), e.content.size());
+    if (!link && !e.content.empty()) archive_write_data(a, e.content.data(), e.content.size());
     archive_entry_free(entry);
   }
   archive_write_close(a);

@@ -1,0 +1,30 @@
+#pragma once
+// The required files of a manifest fetched into the mods folder, a bounded number at a time.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/curseforge/installer/install_records.hpp"
+#include "services/curseforge/installer/manifest.hpp"
+
+namespace services::curseforge::installer {
+
+// Called from the download threads; calls never overlap.
+using ProgressSink = std::function<void(const InstallProgress&)>;
+
+struct ModDownloadsOutcome {
+  std::uint32_t downloaded = 0;
+  std::vector<FailedMod> failed;  // in the order the failures completed
+};
+
+// At most `concurrency` (1..16) downloads at once, started in manifest order. A mod that cannot
+// be had is a FailedMod; only a cancel fails the whole call.
+std::expected<ModDownloadsOutcome, std::string> download_manifest_mods(
+    const std::vector<ManifestFile>& files, const std::filesystem::path& mods_dir,
+    unsigned concurrency, const ProgressSink& sink);
+
+}  // namespace services::curseforge::installer

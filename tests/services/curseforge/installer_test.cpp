@@ -1,0 +1,267 @@
+// The modpack installer: mod resolution, the core's event log, installs into new and existing
+// instances, and the download-and-import command, against the loopback proxy and file host.
+#include <gtest/gtest.h>
+
+#include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "services/curseforge/installer/install.hpp"
+#include "services/curseforge/installer/mod_download.hpp"
+#include "services/curseforge/installer/modpack_download.hpp"
+#include "services/curseforge/pack_builder.hpp"
+#include "services/game/cache.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/settings/game_root.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace installer = services::curseforge::installer;
+using curseforge_test::make_zip;
+using curseforge_test::manifest_file;
+using curseforge_test::manifest_of;
+using curseforge_test::progress_payload;
+using fakes::CurseforgeProxyFake;
+using Json = nlohmann::json;
+
+std::vector<Json> cf_installer_payloads(const fakes::RecordingAppHandle& app) {
+  std::vector<Json> out;
+  for (const auto& e : app.events_named("curseforge-install-progress"))
+    out.push_back(Json::parse(e.payload));
+  return out;
+}
+
+std::size_t cf_installer_instance_count() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for ([[maybe_unused]] const auto& e :
+       fs::directory_iterator(*services::game::settings::instances_root_dir(), ec))
+    ++n;
+  return n;
+}
+
+TEST(CurseforgeModResolution, LinkRoutesAndTheirMessages) {
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  const std::string url = fake.host_file("a.jar", "a");
+  const std::string record = "/mods/1/files/2";
+  fake.answer(record, {{"data", CurseforgeProxyFake::file_record(2, "dir/a.jar", " " + url)}});
+  auto direct = installer::resolve_mod_download(1, 2);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->url, " " + url) << "a usable record link is used as sent";
+  EXPECT_EQ(fake.proxy_targets(), std::vector<std::string>{record});
+
+  for (std::optional<std::string> unusable :
+       {std::optional<std::string>(), std::optional<std::string>(" ")}) {
+    fake.answer(record, {{"data", CurseforgeProxyFake::file_record(2, "a.jar", unusable)}});
+    fake.answer(record + "/download-url", {{"data", " " + url + "\n"}});
+    auto routed = installer::resolve_mod_download(1, 2);
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(routed->url, url) << "the download-url link is trimmed";
+  }
+  fake.answer(record + "/download-url", {{"data", "  "}});
+  auto blank = installer::resolve_mod_download(1, 2);
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error().message,
+            "downloadUrl отсутствует и /download-url недоступен: CurseForge "
+            "не вернул ссылку на скачивание.");
+  EXPECT_EQ(blank.error().file_name, "a.jar");
+  fake.answer_status(record + "/download-url", 500, "down");
+  EXPECT_EQ(installer::resolve_mod_download(1, 2).error().message,
+            "downloadUrl отсутствует и /download-url недоступен: CurseForge API вернул ошибку 500 "
+            "Internal Server Error: down");
+  fake.answer_status(record, 404);
+  auto missing = installer::resolve_mod_download(1, 2);
+  EXPECT_EQ(missing.error().message,
+            "Метаданные файла: CurseForge API вернул ошибку 404 Not Found");
+  EXPECT_FALSE(missing.error().file_name);
+
+  for (const auto& [name, saved] :
+       std::vector<std::pair<std::string, std::string>>{{"folder/name.jar", "name.jar"},
+                                                        {"", "mod.jar"},
+                                                        {"a/..", "mod.jar"},
+                                                        {".", "mod.jar"},
+                                                        {"bad\xFF.jar", "mod.jar"}})
+    EXPECT_EQ(installer::saved_mod_name(name), saved) << name;
+  EXPECT_EQ(
+      installer::download_mod_jar(fake.server.url("/cdn/none"), home.path() / "m/x.jar").error(),
+      "Сервер вернул 404 Not Found при скачивании " + fake.server.url("/cdn/none"));
+  ASSERT_TRUE(installer::download_mod_jar(url, home.path() / "m/x.jar"));
+  EXPECT_EQ(fakes::read_file(home.path() / "m/x.jar"), "a");
+}
+
+TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  fake.publish_file(1, 10, "one.jar", "1");
+  fake.answer_status("/mods/2/files/20", 404);
+  fake.publish_file(3, 30, "dir/three.jar", "333", CurseforgeProxyFake::Link::download_url_only);
+  const fs::path zip = home.path() / "pack.zip";
+  fakes::write_file(
+      zip,
+      make_zip({{"manifest.json", manifest_of({manifest_file(1, 10), manifest_file(2, 20),
+                                               manifest_file(3, 30), manifest_file(4, 40, false)},
+                                              "  Named  ")
+                                      .dump()},
+                {"overrides/config/x.cfg", "x"}}));
+  std::vector<installer::InstallProgress> log;
+  services::game::runtime::CANCEL_DOWNLOAD.store(true);  // from before: no effect on this install
+  auto result = installer::install_curseforge_zip(
+      [&](const installer::InstallProgress& p) { log.push_back(p); }, zip, home.path() / "inst", 1);
+  ASSERT_TRUE(result) << result.error();
+  std::vector<std::tuple<std::string, std::string, std::uint32_t, std::uint32_t>> seen;
+  for (const auto& p : log) seen.emplace_back(p.phase, p.message, p.current, p.total);
+  EXPECT_EQ(seen,
+            (decltype(seen){
+                {"start", "Чтение manifest.json", 0, 0},
+                {"overrides", "Распаковка overrides/", 0, 0},
+                {"overrides", "Распаковано файлов overrides: 1", 1, 1},
+                {"files", "Загрузка модов (0/3)", 0, 3},
+                {"files", "one.jar", 1, 3},
+                {"files", "three.jar", 2, 3},
+                {"done", "Установка завершена с предупреждениями: не скачано 1 мод(ов)", 2, 3}}));
+  EXPECT_EQ(
+      json::to_document(*result).dump(),
+      R"({"name":"  Named  ","minecraftVersion":"1.20.1","loader":"forge","loaderVersion":"47.2.0",)"
+      R"("loaderId":"forge-47.2.0","modsDownloaded":2,"modsTotal":3,"failedMods":[{"projectId":2,)"
+      R"("fileId":20,"fileName":null,"reason":"Метаданные файла: CurseForge API вернул ошибку 404 Not Found"}],)"
+      R"("instanceDir":")" +
+          (home.path() / "inst").string() + R"(","success":false})");
+  EXPECT_EQ(fakes::read_file(home.path() / "inst/mods/three.jar"), "333");
+  for (const auto& t : fake.proxy_targets()) EXPECT_FALSE(t.starts_with("/mods/4/")) << t;
+}
+
+TEST(CurseforgeInstaller, TwoModsOfOneNameLeaveOneWhole) {
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+  fake.publish_file(1, 10, "same.jar", a);
+  fake.publish_file(2, 20, "same.jar", b);
+  const fs::path zip = home.path() / "twins.zip";
+  fakes::write_file(zip,
+                    make_zip({{"manifest.json",
+                               manifest_of({manifest_file(1, 10), manifest_file(2, 20)}).dump()}}));
+  auto result = installer::install_curseforge_zip([](const installer::InstallProgress&) {}, zip,
+                                                  home.path() / "inst", 8);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->mods_downloaded, 2u);
+  const std::string saved = fakes::read_file(home.path() / "inst/mods/same.jar");
+  EXPECT_TRUE(saved == a || saved == b) << "one download whole, never a mix";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home.path() / "inst/mods")) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
+}
+
+TEST(CurseforgeInstaller, NewAndExistingInstances) {
+  fakes::IsolatedHome home;
+  fakes::RecordingAppHandle app;
+  CurseforgeProxyFake fake;
+  const fs::path zip = home.path() / "My Pack.zip";
+  fakes::write_file(
+      zip,
+      make_zip(
+          {{"manifest.json",
+            manifest_of(Json::array({manifest_file(4, 40, false)}), " ", Json::array()).dump()},
+           {"overrides/resourcepacks/r.zip", "rr"},
+           {"overrides/shaderpacks/s.zip", "s"}}));
+  auto made = installer::install_curseforge_zip_as_new_profile(app, "file://" + zip.string());
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(made->first.name, "My Pack");
+  EXPECT_EQ(made->first.loader, "vanilla");
+  EXPECT_EQ(made->first.resourcepacks_count, 1u);
+  EXPECT_EQ(made->first.shaderpacks_count, 1u);
+  EXPECT_EQ(made->first.total_size_bytes, 3u);
+  EXPECT_EQ(made->second.mods_total, 0u);
+  EXPECT_TRUE(made->second.success);
+  EXPECT_FALSE(made->second.loader_id);
+  EXPECT_EQ(
+      cf_installer_payloads(app),
+      (std::vector<Json>{progress_payload("start", nullptr, nullptr, "Чтение manifest.json"),
+                         progress_payload("start", 0, 0, "Чтение manifest.json"),
+                         progress_payload("overrides", 0, 0, "Распаковка overrides/"),
+                         progress_payload("overrides", 2, 2, "Распаковано файлов overrides: 2"),
+                         progress_payload("files", 0, 0, "Нет модов для загрузки"),
+                         progress_payload("done", 0, 0, "Установка CurseForge-сборки завершена")}));
+  EXPECT_TRUE(fake.server.requests().empty());
+
+  auto existing = services::game::profiles::create_profile_impl({.name = "Old",
+                                                                 .game_version = "1.16.5",
+                                                                 .loader = "fabric",
+                                                                 .loader_version = "0.14",
+                                                                 .icon_source_path = {},
+                                                                 .initial_settings = {}});
+  ASSERT_TRUE(existing);
+  const fs::path folder = *services::game::settings::instance_dir(existing->id);
+  const std::string config = fakes::read_file(folder / "config.json");
+  auto into = installer::install_curseforge_zip_into_profile(app, existing->id, zip.string());
+  ASSERT_TRUE(into) << into.error();
+  EXPECT_EQ(into->minecraft_version, "1.20.1");
+  EXPECT_EQ(fakes::read_file(folder / "config.json"), config) << "the instance's config stays";
+  EXPECT_EQ(fakes::read_file(folder / "resourcepacks/r.zip"), "rr");
+
+  EXPECT_EQ(installer::install_curseforge_zip_into_profile(app, "ghost", zip.string()).error(),
+            "Папка сборки не найдена");
+  const std::size_t before = cf_installer_instance_count();
+  EXPECT_EQ(installer::install_curseforge_zip_as_new_profile(app, (home.path() / "no.zip").string())
+                .error(),
+            "Файл .zip CurseForge не найден");
+  fakes::write_file(home.path() / "bad.zip", make_zip({{"readme.txt", "x"}}));
+  EXPECT_EQ(
+      installer::install_curseforge_zip_as_new_profile(app, (home.path() / "bad.zip").string())
+          .error(),
+      "В архиве CurseForge нет manifest.json");
+  EXPECT_EQ(cf_installer_instance_count(), before) << "no instance for a pack that cannot be read";
+}
+
+TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
+  fakes::IsolatedHome home;
+  fakes::RecordingAppHandle app;
+  CurseforgeProxyFake fake;
+  const installer::ModpackDownloadRequest request{
+      .mod_id = 9, .file_id = 90, .filename = "folder/Pack-1.0.zip", .icon_url = std::nullopt};
+  fake.answer("/mods/9/files/90/download-url", {{"data", "  "}});
+  fake.answer("/mods/9/files/90",
+              {{"data", CurseforgeProxyFake::file_record(90, "p.zip", std::nullopt)}});
+  EXPECT_EQ(installer::download_curseforge_modpack_and_import(app, request).error(),
+            "CurseForge не вернул ссылку на скачивание сборки.");
+  fake.answer_status("/mods/9/files/90/download-url", 404);
+  fake.answer_status("/mods/9/files/90", 500, "record down");
+  EXPECT_EQ(installer::download_curseforge_modpack_and_import(app, request).error(),
+            "CurseForge API вернул ошибку 500 Internal Server Error: record down");
+
+  // A pack whose manifest cannot be read: the archive stays in the cache, no instance is left.
+  const std::string broken = make_zip({{"manifest.json", "{}"}});
+  fake.answer(
+      "/mods/9/files/90",
+      {{"data", CurseforgeProxyFake::file_record(90, "p.zip", fake.host_file("p.zip", broken))}});
+  const std::size_t before = cf_installer_instance_count();
+  services::game::runtime::CANCEL_DOWNLOAD.store(true);  // cleared when the command starts
+  auto failed = installer::download_curseforge_modpack_and_import(app, request);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("Ошибка разбора manifest.json: ")) << failed.error();
+  EXPECT_EQ(cf_installer_instance_count(), before);
+  const fs::path tmp = *services::game::cache::tmp_cache_dir() / "curseforge_modpacks";
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(tmp)) kept.push_back(e.path().filename().string());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].ends_with("-Pack-1.0.zip")) << kept[0];
+  EXPECT_GT(kept[0].size(), std::string("-Pack-1.0.zip").size());
+  fs::remove_all(tmp);
+
+  // The overrides bring an icon.png; the logo answers 404: the summary shows the pack's icon.
+  const std::string pack = make_zip(
+      {{"manifest.json", manifest_of(Json::array()).dump()}, {"overrides/icon.png", "png"}});
+  fake.answer("/mods/9/files/90/download-url", {{"data", fake.host_file("q.zip", pack)}});
+  auto with_icon = request;
+  with_icon.filename = "";
+  with_icon.icon_url = fake.server.url("/cdn/no-logo.png");
+  auto imported = installer::download_curseforge_modpack_and_import(app, with_icon);
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(imported->icon_path, imported->directory + "/icon.png");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the archive is removed after a successful install";
+  EXPECT_EQ(Json::parse(app.events_named("curseforge-install-progress").front().payload),
+            progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
+}
+
+}  // namespace
