@@ -13,6 +13,7 @@ import { JobsList } from "../widgets/JobsList";
 import { Toasts } from "../widgets/Toasts";
 import { Background } from "./Background";
 import { LauncherContext, useLauncher } from "./launcher-context";
+import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 
@@ -54,6 +55,7 @@ function Shell() {
               )}
             </main>
           </div>
+          <ShellInstanceDialogs />
           <Toasts />
           <JobsList />
         </div>
