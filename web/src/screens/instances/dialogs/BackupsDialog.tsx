@@ -49,7 +49,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
                     {formatSize(language, b.size_bytes)} · {when(b.created_at)}
                   </div>
                 </div>
-                <Button size="sm" disabled={busy} loading={s.restoringId === b.id} loadingLabel={t("modpacks.backups.restoring")} onClick={() => void backups.restore(b.id)} data-testid="backup-restore">
+                <Button size="sm" disabled={busy} loading={s.restoringId === b.id} loadingLabel={t("modpacks.backups.restoring")} onClick={() => void backups.restore(b.id).then((restored) => restored && onClose())} data-testid="backup-restore">
                   {t("modpacks.backups.restore")}
                 </Button>
                 <Button size="sm" variant="danger" disabled={busy} onClick={() => void backups.remove(b.id)} data-testid="backup-delete">
