@@ -1,6 +1,6 @@
 // The export dialog: choose the files, see what the archive will hold, write it.
 import { useEffect } from "react";
-import { FolderOpen, RefreshCw } from "lucide-react";
+import { FolderOpen, RefreshCw, X } from "lucide-react";
 import { formatSize } from "../../../i18n";
 import { filterTree, quickSelectNodes, selectedSummary, nodeState } from "../../../state/instance-dialogs/export-tree";
 import { SKIPPED_LIST_LIMIT } from "../../../state/instance-dialogs/export-dialog";
@@ -8,7 +8,7 @@ import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
 import { Modal } from "../../../widgets/Modal";
-import { ClearButton, TextInput } from "../../../widgets/TextInput";
+import { TextInput } from "../../../widgets/TextInput";
 import { ExportPreview } from "./ExportPreview";
 import { ExportTree } from "./ExportTree";
 
@@ -49,8 +49,61 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
       {label}
     </button>
   );
+  const footer = (
+    <div className="flex w-full items-end gap-3">
+      <div className="min-w-0 flex-1">
+        {busy && progress && (
+          <div className="flex flex-col gap-1 text-xs" data-testid="export-progress">
+            <div className="flex justify-between gap-2 text-white/70">
+              <span className="truncate">{progress.current_file || t("modpacks.exportModal.exporting")}</span>
+              {s.speed !== null && (
+                <span className="shrink-0">
+                  {formatSize(language, s.speed)}
+                  {t("modpacks.export.perSecond")}
+                </span>
+              )}
+            </div>
+            <div className="h-1.5 overflow-hidden rounded-full bg-white/10">
+              <div className="h-full rounded-full transition-[width]" style={{ width: `${percent ?? 8}%`, background: "var(--accent-color)" }} />
+            </div>
+            <div className="text-white/50">
+              {formatSize(language, progress.bytes_written)} / {formatSize(language, progress.total_bytes)}
+              {percent !== null && ` · ${percent}%`}
+            </div>
+          </div>
+        )}
+        {s.finished && (
+          <div className="flex flex-col gap-1 rounded-xl border border-emerald-400/30 bg-emerald-500/10 px-3 py-2 text-xs" data-testid="export-finished">
+            <div className="flex items-center gap-2">
+              <span className="shrink-0 font-semibold text-emerald-100">{[t("modpacks.exportModal.done"), ...counts].join(" · ")}</span>
+              <Button size="sm" className="shrink-0" onClick={() => void dialog.revealResult()}>
+                <FolderOpen className="h-3.5 w-3.5" />
+                {t("modpacks.exportModal.openFolder")}
+              </Button>
+              <span className="min-w-0 truncate font-mono text-white/70">{s.finished.path}</span>
+            </div>
+            {s.finished.skipped.length > 0 && (
+              <div className="text-amber-100/80" data-testid="export-skipped">
+                ({s.finished.skipped.length}) {s.finished.skipped.slice(0, SKIPPED_LIST_LIMIT).join(", ")}
+                {s.finished.skipped.length > SKIPPED_LIST_LIMIT && ` … +${s.finished.skipped.length - SKIPPED_LIST_LIMIT}`}
+              </div>
+            )}
+          </div>
+        )}
+      </div>
+      <Button disabled={busy} onClick={close}>
+        {t("common.close")}
+      </Button>
+      <Button disabled={busy || !s.tree} loading={s.previewing} loadingLabel={t("modpacks.exportModal.previewing")} onClick={() => void dialog.preview(false)} data-testid="export-preview-button">
+        {t("modpacks.exportModal.preview")}
+      </Button>
+      <Button variant="primary" disabled={!s.tree} loading={busy} loadingLabel={t("modpacks.exportModal.exporting")} onClick={() => void dialog.exportBuild()} data-testid="export-start">
+        {t("modpacks.exportModal.export")}
+      </Button>
+    </div>
+  );
   return (
-    <Modal open title={t("modpacks.exportModal.title")} subtitle={launcher.instances.state.get().list.find((e) => e.id === profileId)?.name} onClose={close} closeDisabled={busy} closeLabel={t("common.close")} widthClass="w-[min(96vw,64rem)]">
+    <Modal open footer={footer} title={t("modpacks.exportModal.title")} subtitle={launcher.instances.state.get().list.find((e) => e.id === profileId)?.name} onClose={close} closeDisabled={busy} closeLabel={t("common.close")} widthClass="w-[min(96vw,64rem)]">
       <div className="grid grid-cols-[minmax(0,1.25fr)_minmax(0,1fr)] gap-4" data-testid="export-dialog">
         <section className="flex min-h-0 flex-col gap-2">
           <div className="flex items-center justify-between gap-2">
@@ -146,60 +199,17 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
                 onChange={(e) => dialog.setIgnores(e.target.value)}
                 data-testid="export-ignores"
               />
-              <ClearButton value={s.ignores} onClear={() => dialog.setIgnores("")} disabled={busy} label={t("common.clear")} />
+              {s.ignores && !busy && (
+                <button type="button" className="absolute right-2 top-2 text-white/50 hover:text-white" aria-label={t("common.clear")} title={t("common.clear")} onClick={() => dialog.setIgnores("")}>
+                  <X className="h-3.5 w-3.5" />
+                </button>
+              )}
             </span>
             <span className="text-[11px] text-white/45">{t("modpacks.exportModal.ignoreHint")}</span>
           </label>
           <div className="glass-inset flex flex-col gap-2 p-3">
             <div className="text-xs font-semibold text-white/70">{t("modpacks.exportModal.finalContents")}</div>
             {s.preview ? <ExportPreview preview={s.preview} format={s.format} language={language} /> : <div className="text-xs text-white/45">—</div>}
-          </div>
-          {busy && progress && (
-            <div className="flex flex-col gap-1 text-xs" data-testid="export-progress">
-              <div className="flex justify-between gap-2 text-white/70">
-                <span className="truncate">{progress.current_file || t("modpacks.exportModal.exporting")}</span>
-                {s.speed !== null && (
-                  <span className="shrink-0">
-                    {formatSize(language, s.speed)}
-                    {t("modpacks.export.perSecond")}
-                  </span>
-                )}
-              </div>
-              <div className="h-1.5 overflow-hidden rounded-full bg-white/10">
-                <div className="h-full rounded-full transition-[width]" style={{ width: `${percent ?? 8}%`, background: "var(--accent-color)" }} />
-              </div>
-              <div className="text-white/50">
-                {formatSize(language, progress.bytes_written)} / {formatSize(language, progress.total_bytes)}
-                {percent !== null && ` · ${percent}%`}
-              </div>
-            </div>
-          )}
-          {s.finished && (
-            <div className="flex flex-col gap-1 rounded-xl border border-emerald-400/30 bg-emerald-500/10 p-3 text-xs" data-testid="export-finished">
-              <div className="font-semibold text-emerald-100">{[t("modpacks.exportModal.done"), ...counts].join(" · ")}</div>
-              <div className="truncate font-mono text-white/70">{s.finished.path}</div>
-              <Button size="sm" className="w-fit" onClick={() => void dialog.revealResult()}>
-                <FolderOpen className="h-3.5 w-3.5" />
-                {t("modpacks.exportModal.openFolder")}
-              </Button>
-              {s.finished.skipped.length > 0 && (
-                <div className="text-amber-100/80" data-testid="export-skipped">
-                  ({s.finished.skipped.length}) {s.finished.skipped.slice(0, SKIPPED_LIST_LIMIT).join(", ")}
-                  {s.finished.skipped.length > SKIPPED_LIST_LIMIT && ` … +${s.finished.skipped.length - SKIPPED_LIST_LIMIT}`}
-                </div>
-              )}
-            </div>
-          )}
-          <div className="mt-auto flex justify-end gap-2">
-            <Button disabled={busy} onClick={close}>
-              {t("common.close")}
-            </Button>
-            <Button disabled={busy || !s.tree} loading={s.previewing} loadingLabel={t("modpacks.exportModal.previewing")} onClick={() => void dialog.preview(false)} data-testid="export-preview-button">
-              {t("modpacks.exportModal.preview")}
-            </Button>
-            <Button variant="primary" disabled={!s.tree} loading={busy} loadingLabel={t("modpacks.exportModal.exporting")} onClick={() => void dialog.exportBuild()} data-testid="export-start">
-              {t("modpacks.exportModal.export")}
-            </Button>
           </div>
         </section>
       </div>

@@ -20,7 +20,7 @@ function Tile({ name, uri, selected, root, onSelect, onVisible }: { name: string
     return () => observer.disconnect();
   }, [root]);
   return (
-    <button ref={ref} type="button" onClick={onSelect} data-testid="screenshot-tile" data-name={name} className={`flex flex-col gap-1 rounded-xl p-1 text-left ${selected ? "ring-2 ring-[var(--accent-color)]" : "hover:bg-white/5"}`}>
+    <button ref={ref} type="button" onClick={onSelect} data-testid="screenshot-tile" data-name={name} className={`flex flex-col gap-1 rounded-xl p-1 text-left ${selected ? "ring-2 ring-white/70 bg-white/5" : "hover:bg-white/5"}`}>
       <div className="flex aspect-video w-full items-center justify-center overflow-hidden rounded-lg bg-black/30 text-white/40">{uri ? <img src={uri} alt="" className="h-full w-full object-cover" /> : "…"}</div>
       <div className="truncate text-[11px] text-white/70">{name}</div>
     </button>
@@ -110,7 +110,7 @@ export function ScreenshotsDialog({ profileId, onClose }: { profileId: string; o
                   {s.preview?.loading ? (
                     <span className="text-sm text-white/50">{t("modpacks.screenshots.loading")}</span>
                   ) : s.preview?.uri ? (
-                    <img src={s.preview.uri} alt={current.name} className="max-h-full max-w-full rounded-lg object-contain" data-testid="screenshot-preview" />
+                    <img src={s.preview.uri} alt={current.name} className="h-full w-full rounded-lg object-contain" data-testid="screenshot-preview" />
                   ) : (
                     <span className="text-sm text-white/50">{t("modpacks.screenshots.previewFailed")}</span>
                   )}
