@@ -9,6 +9,11 @@ import { Screenshots } from "../src/state/instance-dialogs/screenshots";
 import { outcomeOf, VersionChange } from "../src/state/instance-dialogs/version-change";
 import type { InstanceListEntry } from "../src/state/instances";
 import { Jobs } from "../src/state/jobs";
+import { translate } from "../src/i18n";
+import { instanceDialogs as deTexts } from "../src/i18n/de/instance-dialogs";
+import { instanceDialogs as enTexts } from "../src/i18n/en/instance-dialogs";
+import { instanceDialogs as esTexts } from "../src/i18n/es/instance-dialogs";
+import { instanceDialogs as ruTexts } from "../src/i18n/ru/instance-dialogs";
 import { deferred, fakeDeps, settle, type Handler } from "./fake-deps";
 
 const file = (path: string, size = 10): FileNode => ({ path, name: path.split("/").pop()!, is_dir: false, size });
@@ -385,5 +390,20 @@ describe("screenshots", () => {
     await gallery.remove("b.png");
     expect(w.named("delete_screenshot")).toEqual([{ profileId: "p1", name: "b.png" }]);
     expect(gallery.state.get()).toMatchObject({ selected: null, preview: null, list: [{ name: "a.png" }] });
+  });
+});
+
+describe("texts", () => {
+  // The dialogs' texts live in a file of their own spread into the instances section; a section
+  // of the same name written there later would hide them.
+  it("every text of the dialogs resolves under modpacks in every language", () => {
+    const leaves = (node: object, prefix: string): [string, string][] =>
+      Object.entries(node).flatMap(([k, v]) => (typeof v === "string" ? [[`${prefix}${k}`, v] as [string, string]] : leaves(v as object, `${prefix}${k}.`)));
+    const texts = { ru: ruTexts, en: enTexts, de: deTexts, es: esTexts };
+    for (const [lang, module] of Object.entries(texts)) {
+      const pairs = leaves(module, "modpacks.");
+      expect(pairs.length).toBeGreaterThan(100);
+      expect(pairs.filter(([key, text]) => translate(lang, key) !== text).map(([key]) => key), lang).toEqual([]);
+    }
   });
 });
