@@ -1,7 +1,8 @@
 // The backups dialog: create, list, restore as a new instance, delete, open the folder.
 import { useEffect } from "react";
 import { FolderOpen } from "lucide-react";
-import { formatSize, localeTag } from "../../../i18n";
+import { formatSize } from "../../../i18n";
+import { dateTime } from "./date-time";
 import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
@@ -22,7 +23,6 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
   const close = () => {
     if (backups.close()) onClose();
   };
-  const when = (at: number) => new Date(at * 1000).toLocaleString(localeTag(language), { dateStyle: "short", timeStyle: "short" });
   return (
     <Modal open title={t("modpacks.backups.title")} subtitle={t("modpacks.backups.hint", { name })} onClose={close} closeDisabled={busy} closeLabel={t("common.close")} widthClass="w-[min(96vw,36rem)]">
       <div className="flex flex-col gap-3" data-testid="backups-dialog">
@@ -46,7 +46,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
                 <div className="min-w-0 flex-1">
                   <div className="truncate font-mono text-xs text-white/90">{b.id}</div>
                   <div className="text-xs text-white/50">
-                    {formatSize(language, b.size_bytes)} · {when(b.created_at)}
+                    {formatSize(language, b.size_bytes)} · {dateTime(language, b.created_at)}
                   </div>
                 </div>
                 <Button size="sm" disabled={busy} loading={s.restoringId === b.id} loadingLabel={t("modpacks.backups.restoring")} onClick={() => void backups.restore(b.id).then((restored) => restored && onClose())} data-testid="backup-restore">

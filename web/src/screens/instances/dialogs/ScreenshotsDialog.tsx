@@ -2,7 +2,8 @@
 // selected shot's preview with its actions.
 import { useEffect, useRef } from "react";
 import { FolderOpen, RefreshCw, X } from "lucide-react";
-import { formatSize, localeTag } from "../../../i18n";
+import { formatSize } from "../../../i18n";
+import { dateTime } from "./date-time";
 import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
@@ -43,7 +44,6 @@ export function ScreenshotsDialog({ profileId, onClose }: { profileId: string; o
     onClose();
   };
   const current = s.list.find((x) => x.name === s.selected);
-  const when = (at: number | undefined) => (at ? new Date(at * 1000).toLocaleString(localeTag(language), { dateStyle: "short", timeStyle: "short" }) : "—");
   return (
     <Modal
       open
@@ -94,7 +94,7 @@ export function ScreenshotsDialog({ profileId, onClose }: { profileId: string; o
                   <div className="min-w-0">
                     <div className="truncate text-sm font-semibold">{current.name}</div>
                     <div className="text-xs text-white/50">
-                      {when(current.modified_at)} · {formatSize(language, current.size_bytes, "bytes")}
+                      {dateTime(language, current.modified_at)} · {formatSize(language, current.size_bytes, "bytes")}
                     </div>
                   </div>
                   <div className="flex shrink-0 gap-2">
