@@ -80,7 +80,8 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
 
   // Settings: the conflict report over the mod files, memory saved for this instance only.
   ASSERT_TRUE(gui::click(app, "[data-testid=instance-pill-settings]"));
-  ASSERT_TRUE(dialogs_seen(app, "document.querySelectorAll('[data-testid=conflict-card]').length === 2"))
+  ASSERT_TRUE(
+      dialogs_seen(app, "document.querySelectorAll('[data-testid=conflict-card]').length === 2"))
       << app.app_log();
   dialogs_shot(app, "instance-settings");
   app.run_async(
@@ -94,14 +95,16 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
   EXPECT_EQ(effective.value["ram_mb"], 3072) << effective.output;
   auto launcher_wide = invoke_tool::invoke("get_settings", json::object());
   ASSERT_TRUE(launcher_wide.ok);
-  EXPECT_NE(launcher_wide.value["ram_mb"], 3072) << "the instance's memory leaked into the launcher";
+  EXPECT_NE(launcher_wide.value["ram_mb"], 3072)
+      << "the instance's memory leaked into the launcher";
 
   ASSERT_TRUE(gui::click(app, "[data-testid=settings-tab-java]"));
   ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=java-settings]')"))
       << app.app_log();
   dialogs_shot(app, "instance-settings-java");
   ASSERT_TRUE(gui::click(app, "[role=dialog] button[aria-label='Закрыть']"));
-  ASSERT_TRUE(dialogs_seen(app, "!document.querySelector('[data-testid=instance-settings-dialog]')"));
+  ASSERT_TRUE(
+      dialogs_seen(app, "!document.querySelector('[data-testid=instance-settings-dialog]')"));
 
   // Backups: make one, restore it as a new instance.
   dialogs_open(app, "backups", id);
@@ -124,9 +127,10 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
 
   // Screenshots of the first instance, thumbnails drawn from the files.
   dialogs_open(app, "screenshots", id);
-  ASSERT_TRUE(dialogs_seen(
-      app, "document.querySelectorAll('[data-testid=screenshot-tile] img').length === 2 && "
-           "document.querySelector('[data-testid=screenshot-preview]')"))
+  ASSERT_TRUE(
+      dialogs_seen(app,
+                   "document.querySelectorAll('[data-testid=screenshot-tile] img').length === 2 && "
+                   "document.querySelector('[data-testid=screenshot-preview]')"))
       << app.app_log();
   dialogs_shot(app, "instance-screenshots");
   ASSERT_TRUE(gui::click(app, "[role=dialog] button[aria-label='Закрыть']"));
