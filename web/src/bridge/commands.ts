@@ -3,7 +3,15 @@
 // native test reads the names from this file and checks them against the command table.
 import { invoke } from "./core";
 import type {
+  ApplyProfileContentUpdate,
   CatalogueEntry,
+  FileNode,
+  PreviewResult,
+  ProfileBackupInfo,
+  ProfileContentUpdate,
+  ProfileIncompatibleContent,
+  ProfileItemEntry,
+  ScreenshotInfo,
   ForgeVersionSummary,
   InstanceProfileSummary,
   JavaArgsValidationResult,
@@ -23,6 +31,7 @@ import type {
 } from "./records";
 
 type NoArgs = Record<string, never>;
+export type ExportFormat = "mrpack" | "zip";
 
 export interface CommandMap {
   get_settings: { args: NoArgs; result: Settings };
@@ -92,6 +101,26 @@ export interface CommandMap {
   export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
   import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
+  fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
+  change_profile_version: { args: { id: string; gameVersion: string; loaderVersion: string | null }; result: InstanceProfileSummary };
+  list_profile_items: { args: { id: string; category: string }; result: ProfileItemEntry[] };
+  set_profile_item_enabled: { args: { id: string; category: string; filename: string; enabled: boolean }; result: unknown };
+  check_profile_content_updates: { args: { profileId: string; category: string }; result: ProfileContentUpdate[] };
+  apply_profile_content_updates: { args: { profileId: string; category: string; updates: ApplyProfileContentUpdate[] }; result: number };
+  check_profile_incompatible_content: { args: { profileId: string; category: string }; result: ProfileIncompatibleContent[] };
+  list_build_files: { args: { buildId: string }; result: FileNode[] };
+  preview_export: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat }; result: PreviewResult };
+  export_build: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat; outPath: string }; result: unknown };
+  create_profile_backup: { args: { profileId: string }; result: unknown };
+  list_profile_backups: { args: { profileId: string }; result: ProfileBackupInfo[] };
+  restore_profile_backup_as_new: { args: { profileId: string; backupId: string }; result: InstanceProfileSummary };
+  delete_profile_backup: { args: { profileId: string; backupId: string }; result: unknown };
+  open_profile_backups_folder: { args: { profileId: string }; result: unknown };
+  list_screenshots: { args: { profileId: string }; result: ScreenshotInfo[] };
+  get_screenshot_thumbnail: { args: { profileId: string; name: string; maxSize: number }; result: string | null };
+  delete_screenshot: { args: { profileId: string; name: string }; result: unknown };
+  open_screenshots_folder: { args: { profileId: string }; result: unknown };
+  open_screenshot: { args: { profileId: string; name: string }; result: unknown };
 }
 
 export type CommandName = keyof CommandMap;

@@ -185,3 +185,98 @@ export interface LauncherSettingsBackup {
   java_settings: JavaSettings;
   sidebar_order?: string[] | null;
 }
+
+// One file or folder of an instance as the export lists it; a folder's size is its total.
+export interface FileNode {
+  path: string;
+  name: string;
+  is_dir: boolean;
+  size: number;
+  children?: FileNode[] | null;
+}
+
+export interface PreviewFile {
+  path: string;
+  size: number;
+  source: "modrinth" | "override";
+}
+
+export interface PreviewResult {
+  files: PreviewFile[];
+  total_bytes: number;
+  download_bytes: number;
+  resolved_count: number;
+  override_count: number;
+}
+
+export interface ExportProgressPayload {
+  bytes_written: number;
+  total_bytes: number;
+  current_file: string;
+}
+
+export interface ExportFinishedPayload {
+  path: string;
+  resolved_count: number;
+  override_count: number;
+  skipped_files: string[];
+}
+
+export interface ProfileBackupInfo {
+  id: string;
+  profile_id: string;
+  created_at: number;
+  size_bytes: number;
+  path: string;
+  profile_name: string;
+}
+
+export interface ScreenshotInfo {
+  name: string;
+  path: string;
+  modified_at: number;
+  size_bytes: number;
+}
+
+export interface ProfileItemEntry {
+  name: string;
+  enabled: boolean;
+}
+
+// One update offer of the content checks (Modrinth or CurseForge).
+export interface ProfileContentUpdate {
+  filename: string;
+  enabled: boolean;
+  projectId: string;
+  title: string;
+  currentVersionId: string;
+  currentVersionNumber: string;
+  latestVersionId: string;
+  latestVersionNumber: string;
+  latestUrl: string;
+  latestFilename: string;
+  latestSha1?: string;
+}
+
+// An accepted offer as `apply_profile_content_updates` reads it.
+export interface ApplyProfileContentUpdate {
+  filename: string;
+  enabled: boolean;
+  latestUrl: string;
+  latestFilename: string;
+  latestSha1: string | null;
+}
+
+// A content file that has no version for the instance's game version and loader.
+export interface ProfileIncompatibleContent {
+  filename: string;
+  enabled: boolean;
+  title: string;
+  projectId?: string;
+}
+
+// One content file of an instance; `name` ends in ".disabled" when it is switched off.
+export interface ProfileItemEntry {
+  name: string;
+  enabled: boolean;
+}

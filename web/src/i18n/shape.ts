@@ -5,3 +5,6 @@ import type { ru } from "./ru";
 export type Shape<T> = { [K in keyof T]: T[K] extends string ? string : Shape<T[K]> };
 export type Dictionary = Shape<typeof ru>;
 export type Section<K extends keyof Dictionary> = Dictionary[K];
+
+// The instance dialogs' texts, a part of the "modpacks" section kept in files of their own.
+export type InstanceDialogTexts = Shape<typeof import("./ru/instance-dialogs").instanceDialogs>;

@@ -52,7 +52,13 @@ export function InstancePill() {
           <Play className="h-3 w-3" />
         </button>
       )}
-      <button className="rounded-full p-1 text-white/60 hover:bg-white/10" aria-label={t("modpacks.contextMenu.settings")} onClick={() => launcher.setTab("modpacks")}>
+      <button className="rounded-full p-1 text-white/60 hover:bg-white/10" aria-label={t("modpacks.contextMenu.settings")}
+        data-testid="instance-pill-settings"
+        onClick={() => {
+          launcher.setTab("modpacks");
+          launcher.instanceDialogs.open("settings", selected.id);
+        }}
+      >
         <Settings2 className="h-3 w-3" />
       </button>
     </div>

@@ -1,5 +1,7 @@
 import { lazy, Suspense, useEffect, useState, type CSSProperties } from "react";
 import { getVersion } from "../bridge/app";
+import { nativeMeta } from "../bridge/internals";
+import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
 
@@ -13,6 +15,7 @@ import { JobsList } from "../widgets/JobsList";
 import { Toasts } from "../widgets/Toasts";
 import { Background } from "./Background";
 import { LauncherContext, useLauncher } from "./launcher-context";
+import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 
@@ -54,6 +57,7 @@ function Shell() {
               )}
             </main>
           </div>
+          <ShellInstanceDialogs />
           <Toasts />
           <JobsList />
         </div>
@@ -69,6 +73,12 @@ export function MainWindowRoot() {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
     void launcher.start();
+    // End-to-end tests open an instance dialog directly while the instances screen is elsewhere.
+    if (nativeMeta()?.automation) {
+      (window as unknown as { __QUARNEL_DIALOGS__: unknown }).__QUARNEL_DIALOGS__ = {
+        open: (kind: InstanceDialogKind, id: string) => launcher.instanceDialogs.open(kind, id),
+      };
+    }
     void launcher.consoleWindow.start();
     getVersion()
       .then((v) => launcher.version.set(v))

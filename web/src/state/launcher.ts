@@ -6,6 +6,8 @@ import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
 import { ConsoleWindowLink } from "./console/window-link";
 import type { Deps, Unlisten } from "./deps";
+import { InstanceDialogsController } from "./instance-dialogs/controller";
+import { launcherDialogHost } from "./instance-dialogs/launcher-host";
 import { Instances, type SelectedInstance } from "./instances";
 import { Jobs } from "./jobs";
 import { mainTabOrder, SIDEBAR_ORDER_KEY, type MainTab, type Tab } from "./navigation";
@@ -32,6 +34,7 @@ export class Launcher {
   readonly jobs: Jobs;
   readonly settings: SettingsStore;
   readonly instances: Instances;
+  readonly instanceDialogs: InstanceDialogsController;
   readonly accounts: Accounts;
   readonly console: GameConsole;
   readonly consoleWindow: ConsoleWindowLink;
@@ -102,6 +105,7 @@ export class Launcher {
     this.installer = new Installer(ctx);
     this.game = new GameLauncher(ctx);
     this.consoleWindow = new ConsoleWindowLink(deps, this);
+    this.instanceDialogs = new InstanceDialogsController(launcherDialogHost(this));
   }
 
   t = (key: string, values?: TextValues): string => translate(this.settings.state.get().language, key, values);
@@ -179,6 +183,7 @@ export class Launcher {
     this.unlisteners = [];
     this.notifications.dispose();
     this.settings.dispose();
+    this.instanceDialogs.settings.flushMemory();
     this.console.dispose();
     this.consoleWindow.dispose();
   }

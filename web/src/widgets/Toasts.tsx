@@ -1,3 +1,4 @@
+import { createPortal } from "react-dom";
 import { useLauncher } from "../shell/launcher-context";
 import { customColours, iconFor, type Toast } from "../state/notifications";
 import { useStore } from "../state/react";
@@ -37,11 +38,13 @@ function ToastCard({ toast }: { toast: Toast }) {
 export function Toasts() {
   const { notifications } = useLauncher();
   const { toasts } = useStore(notifications.state);
-  return (
+  // On the body, so toasts about a dialog's work show above the dialog's overlay.
+  return createPortal(
     <div className="pointer-events-none fixed inset-x-0 top-11 z-[60] flex flex-col items-center gap-2" data-no-drag>
       {toasts.map((t) => (
         <ToastCard key={t.id} toast={t} />
       ))}
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -32,7 +32,7 @@ export const CHROMIUM_ARGS = [
 
 export interface Harness {
   url: string;
-  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string }): Promise<Page>;
+  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string; automation?: boolean }): Promise<Page>;
   close(): Promise<void>;
 }
 
@@ -73,6 +73,7 @@ export async function startHarness(): Promise<Harness> {
       });
       opened.push({ context, profile });
       await context.addInitScript(bridge);
+      if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
       await context.addInitScript(
         ({ answers, storage }) => {
           const fake = (window as unknown as { __fake: { answer(c: string, r: unknown): void } }).__fake;

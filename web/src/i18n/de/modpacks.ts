@@ -1,7 +1,9 @@
 import type { Section } from "../shape";
+import { instanceDialogs } from "./instance-dialogs";
 
 export const modpacks: Section<"modpacks"> = {
-  common: { select: "Auswählen" },
+  ...instanceDialogs,
+  common: { select: "Auswählen", loading: "Wird geladen..." },
   actions: { createShortcut: "Desktop-Verknüpfung erstellen" },
   shortcut: { created: "Desktop-Verknüpfung erstellt.", failed: "Verknüpfung konnte nicht erstellt werden: {{msg}}" },
   profileInfo: {
@@ -24,12 +26,27 @@ export const modpacks: Section<"modpacks"> = {
     contentResourcepacks: "{{count}} Ressourcenpaket(e)",
     contentShaders: "{{count}} Shader",
   },
-  toast: { profileDeleted: "Profil gelöscht.", deleteProfileFailedWithMsg: "Profil konnte nicht gelöscht werden: {{msg}}" },
+  toast: {
+    profileDeleted: "Profil gelöscht.",
+    deleteProfileFailedWithMsg: "Profil konnte nicht gelöscht werden: {{msg}}",
+    loadLoaderVersionsFailed: "Loader-Versionen konnten nicht geladen werden: {{msg}}",
+    manifestUrlFailed: "Manifest-URL für Version {{version}} konnte nicht ermittelt werden.",
+    versionNotInstalled: "Version {{version}} ist nicht installiert. Download startet…",
+    versionInstalled: "Version {{version}} installiert.",
+    installingFabric: "Fabric {{version}} wird installiert…",
+    installingQuilt: "Quilt {{version}} wird installiert…",
+    installingForge: "Forge {{version}} wird installiert…",
+    installingNeoForge: "NeoForge {{version}} wird installiert…",
+  },
   contextMenu: {
+    createBackup: "Backup erstellen",
+    manageBackups: "Backups…",
     settings: "Einstellungen",
     pinToSidebar: "An Seitenleiste anheften",
     unpinFromSidebar: "Von Seitenleiste lösen",
     deleteProfile: "Profil löschen",
     editProfile: "Profil bearbeiten",
   },
+  create: { loaderChannel: { stable: "Stabil", beta: "Beta", alpha: "Alpha" } },
+  manage: { exportBuild: "Profil exportieren", backups: "Profil-Backups", noVersionsForGame: "Keine Versionen für das gewählte Spiel" },
 };

@@ -1,7 +1,9 @@
 import type { Section } from "../shape";
+import { instanceDialogs } from "./instance-dialogs";
 
 export const modpacks: Section<"modpacks"> = {
-  common: { select: "Select" },
+  ...instanceDialogs,
+  common: { select: "Select", loading: "Loading..." },
   actions: { createShortcut: "Create desktop shortcut" },
   shortcut: { created: "Desktop shortcut created.", failed: "Failed to create shortcut: {{msg}}" },
   profileInfo: {
@@ -24,12 +26,27 @@ export const modpacks: Section<"modpacks"> = {
     contentResourcepacks: "{{count}} resource pack(s)",
     contentShaders: "{{count}} shader(s)",
   },
-  toast: { profileDeleted: "Profile deleted.", deleteProfileFailedWithMsg: "Failed to delete profile: {{msg}}" },
+  toast: {
+    profileDeleted: "Profile deleted.",
+    deleteProfileFailedWithMsg: "Failed to delete profile: {{msg}}",
+    loadLoaderVersionsFailed: "Failed to load loader versions: {{msg}}",
+    manifestUrlFailed: "Failed to resolve manifest URL for version {{version}}.",
+    versionNotInstalled: "Version {{version}} is not installed. Starting download…",
+    versionInstalled: "Version {{version}} installed.",
+    installingFabric: "Installing Fabric {{version}}…",
+    installingQuilt: "Installing Quilt {{version}}…",
+    installingForge: "Installing Forge {{version}}…",
+    installingNeoForge: "Installing NeoForge {{version}}…",
+  },
   contextMenu: {
+    createBackup: "Create backup",
+    manageBackups: "Backups…",
     settings: "Settings",
     pinToSidebar: "Pin to sidebar",
     unpinFromSidebar: "Unpin from sidebar",
     deleteProfile: "Delete profile",
     editProfile: "Edit profile",
   },
+  create: { loaderChannel: { stable: "Stable", beta: "Beta", alpha: "Alpha" } },
+  manage: { exportBuild: "Export build", backups: "Profile backups", noVersionsForGame: "No versions for the selected game" },
 };

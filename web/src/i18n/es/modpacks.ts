@@ -1,7 +1,9 @@
 import type { Section } from "../shape";
+import { instanceDialogs } from "./instance-dialogs";
 
 export const modpacks: Section<"modpacks"> = {
-  common: { select: "Seleccionar" },
+  ...instanceDialogs,
+  common: { select: "Seleccionar", loading: "Cargando..." },
   actions: { createShortcut: "Crear acceso directo en el escritorio" },
   shortcut: { created: "Acceso directo creado en el escritorio.", failed: "No se pudo crear el acceso directo: {{msg}}" },
   profileInfo: {
@@ -24,12 +26,27 @@ export const modpacks: Section<"modpacks"> = {
     contentResourcepacks: "{{count}} paquete(s) de recursos",
     contentShaders: "{{count}} shader(s)",
   },
-  toast: { profileDeleted: "Perfil eliminado.", deleteProfileFailedWithMsg: "No se pudo eliminar el perfil: {{msg}}" },
+  toast: {
+    profileDeleted: "Perfil eliminado.",
+    deleteProfileFailedWithMsg: "No se pudo eliminar el perfil: {{msg}}",
+    loadLoaderVersionsFailed: "No se pudieron cargar las versiones del cargador: {{msg}}",
+    manifestUrlFailed: "No se pudo obtener la URL del manifiesto de la versión {{version}}.",
+    versionNotInstalled: "La versión {{version}} no está instalada. Iniciando descarga…",
+    versionInstalled: "Versión {{version}} instalada.",
+    installingFabric: "Instalando Fabric {{version}}…",
+    installingQuilt: "Instalando Quilt {{version}}…",
+    installingForge: "Instalando Forge {{version}}…",
+    installingNeoForge: "Instalando NeoForge {{version}}…",
+  },
   contextMenu: {
+    createBackup: "Crear copia",
+    manageBackups: "Copias…",
     settings: "Ajustes",
     pinToSidebar: "Fijar en la barra lateral",
     unpinFromSidebar: "Quitar de la barra lateral",
     deleteProfile: "Eliminar perfil",
     editProfile: "Editar perfil",
   },
+  create: { loaderChannel: { stable: "Estable", beta: "Beta", alpha: "Alfa" } },
+  manage: { exportBuild: "Exportar perfil", backups: "Copias del perfil", noVersionsForGame: "No hay versiones para el juego elegido" },
 };

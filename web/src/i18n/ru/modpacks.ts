@@ -1,6 +1,9 @@
+import { instanceDialogs } from "./instance-dialogs";
+
 // The instance texts that the shell's sidebar pins use.
 export const modpacks = {
-  common: { select: "Выбрать" },
+  ...instanceDialogs,
+  common: { select: "Выбрать", loading: "Загрузка..." },
   actions: { createShortcut: "Создать ярлык на рабочем столе" },
   shortcut: { created: "Ярлык на рабочем столе создан.", failed: "Не удалось создать ярлык: {{msg}}" },
   profileInfo: {
@@ -26,12 +29,24 @@ export const modpacks = {
   toast: {
     profileDeleted: "Сборка удалена.",
     deleteProfileFailedWithMsg: "Не удалось удалить сборку: {{msg}}",
+    loadLoaderVersionsFailed: "Не удалось загрузить версии загрузчика: {{msg}}",
+    manifestUrlFailed: "Не удалось определить URL манифеста версии {{version}}.",
+    versionNotInstalled: "Версия {{version}} не установлена. Начинаю загрузку…",
+    versionInstalled: "Версия {{version}} установлена.",
+    installingFabric: "Устанавливаю Fabric {{version}}…",
+    installingQuilt: "Устанавливаю Quilt {{version}}…",
+    installingForge: "Устанавливаю Forge {{version}}…",
+    installingNeoForge: "Устанавливаю NeoForge {{version}}…",
   },
   contextMenu: {
+    createBackup: "Создать бэкап",
+    manageBackups: "Бэкапы…",
     settings: "Настройки",
     pinToSidebar: "Закрепить в сайдбаре",
     unpinFromSidebar: "Открепить от сайдбара",
     deleteProfile: "Удалить сборку",
     editProfile: "Редактировать сборку",
   },
+  create: { loaderChannel: { stable: "Стабильная", beta: "Бета", alpha: "Альфа" } },
+  manage: { exportBuild: "Экспортировать сборку", backups: "Бэкапы сборки", noVersionsForGame: "Нет версий для выбранной игры" },
 };

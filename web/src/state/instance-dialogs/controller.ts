@@ -1,0 +1,56 @@
+// The four dialogs that act on one instance as a whole, and which of them is shown. Anything in
+// the window may open one (the instances screen, the title bar's instance pill, the pins).
+import type { InstanceProfileSummary } from "../../bridge/records";
+import { Store } from "../store";
+import { Backups } from "./backups";
+import { ExportDialog } from "./export-dialog";
+import type { DialogHost } from "./host";
+import { ProfileSettings } from "./profile-settings";
+import { Screenshots } from "./screenshots";
+import { VersionChange } from "./version-change";
+
+export type InstanceDialogKind = "settings" | "export" | "backups" | "screenshots";
+
+export interface ShownDialog {
+  kind: InstanceDialogKind | null;
+  profileId: string | null;
+}
+
+export class InstanceDialogsController {
+  // The dialog opened from outside the instances screen; the screen shows its own through props.
+  readonly shown = new Store<ShownDialog>({ kind: null, profileId: null });
+  // Asks the instances screen to show one instance's detail; `n` grows with every request.
+  readonly manageRequest = new Store<{ id: string; n: number } | null>(null);
+  readonly settings: ProfileSettings;
+  readonly version: VersionChange;
+  readonly export: ExportDialog;
+  readonly backups: Backups;
+  readonly screenshots: Screenshots;
+
+  constructor(readonly host: DialogHost) {
+    this.settings = new ProfileSettings(host);
+    this.version = new VersionChange(host, () => void this.settings.checkConflicts());
+    this.export = new ExportDialog(host);
+    this.backups = new Backups(host);
+    this.screenshots = new Screenshots(host);
+  }
+
+  open(kind: InstanceDialogKind, profileId: string): void {
+    this.shown.set({ kind, profileId });
+  }
+
+  close(): void {
+    this.shown.set({ kind: null, profileId: null });
+  }
+
+  requestManage(id: string): void {
+    this.manageRequest.set({ id, n: (this.manageRequest.get()?.n ?? 0) + 1 });
+  }
+
+  // The content of an instance changed elsewhere (a switch, a deletion, an added file).
+  modsChanged(profileId: string): void {
+    if (this.settings.state.get().open && this.settings.state.get().profileId === profileId) void this.settings.checkConflicts();
+  }
+}
+
+export type { DialogHost, InstanceProfileSummary };

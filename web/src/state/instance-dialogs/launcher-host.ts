@@ -1,0 +1,40 @@
+// The dialogs' surroundings in a real window: the launcher's stores, the native save dialog,
+// the file manager and the browser's confirm prompt.
+import { save } from "../../bridge/dialog";
+import { revealItemInDir } from "../../bridge/opener";
+import type { InstanceProfileSummary } from "../../bridge/records";
+import { toEntry, toSelected } from "../instances";
+import type { Launcher } from "../launcher";
+import type { DialogHost } from "./host";
+
+export function launcherDialogHost(launcher: Launcher): DialogHost {
+  const instances = launcher.instances;
+  return {
+    deps: launcher.deps,
+    jobs: launcher.jobs,
+    notify: (kind, key, values) => launcher.notify(kind, key, values),
+    text: (key, values) => launcher.t(key, values),
+    language: () => launcher.settings.state.get().language,
+    instance: (id) => instances.state.get().list.find((e) => e.id === id),
+    reloadInstances: () => instances.loadList(),
+    showInstance: (entry) => {
+      launcher.selectInstance(toSelected(entry));
+      launcher.setTab("modpacks");
+      launcher.instanceDialogs.requestManage(entry.id);
+    },
+    replaceInstance: (summary: InstanceProfileSummary) => {
+      const entry = toEntry(summary);
+      const s = instances.state.get();
+      instances.setList(s.list.some((e) => e.id === entry.id) ? s.list.map((e) => (e.id === entry.id ? entry : e)) : [...s.list, entry]);
+      if (s.selected?.id === entry.id) instances.state.update({ selected: toSelected(entry) });
+    },
+    modsChanged: (id) => launcher.instanceDialogs.modsChanged(id),
+    prepareInstallConsole: (id) => {
+      launcher.console.prepareInstall(id);
+      launcher.showConsole();
+    },
+    saveFile: (defaultPath, filter) => save({ defaultPath, filters: [filter] }),
+    reveal: (path) => revealItemInDir(path),
+    confirm: (message) => window.confirm(message),
+  };
+}
