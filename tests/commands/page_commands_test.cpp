@@ -14,7 +14,8 @@ namespace {
 
 // Commands the page already calls (and whose failures it tolerates) before their subsystems
 // register them. A name leaves this list when it lands; the test fails until it does.
-const std::set<std::string> not_registered_yet = {};
+const std::set<std::string> not_registered_yet = {"resolve_profile_item_metadata",
+                                                   "check_profile_content_updates"};
 
 std::set<std::string> page_command_names() {
   const std::string source = fakes::read_file(std::filesystem::path(QUARNEL_PROJECT_DIR) / "web" /

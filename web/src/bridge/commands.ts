@@ -4,6 +4,13 @@
 import { invoke } from "./core";
 import type {
   CatalogueEntry,
+  ContentCategory,
+  ContentUpdateChoice,
+  ExternalLauncherType,
+  ImportableInstance,
+  ProfileContentUpdate,
+  ProfileItemEntry,
+  ProfileItemMetadata,
   ForgeVersionSummary,
   InstanceProfileSummary,
   JavaArgsValidationResult,
@@ -33,7 +40,7 @@ export interface CommandMap {
   take_pending_profile_launch: { args: NoArgs; result: string | null };
   take_pending_mrpack_open: { args: NoArgs; result: string | null };
   get_selected_profile: { args: NoArgs; result: InstanceProfileSummary | null };
-  set_selected_profile: { args: { id: string }; result: unknown };
+  set_selected_profile: { args: { id: string | null }; result: unknown };
   get_profiles: { args: NoArgs; result: InstanceProfileSummary[] };
   delete_profile: { args: { id: string }; result: unknown };
   get_profile: { args: NoArgs; result: ProfileIdentityFields };
@@ -92,6 +99,23 @@ export interface CommandMap {
   export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
   import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
+  create_profile: { args: { name: string; gameVersion: string; loader: string; loaderVersion: string | null; iconSourcePath: string | null; initialSettings: null }; result: InstanceProfileSummary };
+  rename_profile: { args: { id: string; name: string }; result: unknown };
+  set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
+  fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
+  import_mrpack_as_new_profile: { args: { mrpackPath: string }; result: InstanceProfileSummary };
+  default_external_launcher_path: { args: { launcherType: ExternalLauncherType }; result: string | null };
+  list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
+  import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };
+  list_profile_items: { args: { id: string; category: ContentCategory }; result: ProfileItemEntry[] };
+  resolve_profile_item_metadata: { args: { profileId: string; category: ContentCategory }; result: ProfileItemMetadata[] };
+  set_profile_item_enabled: { args: { id: string; category: ContentCategory; filename: string; enabled: boolean }; result: unknown };
+  delete_item: { args: { id: string; category: ContentCategory; filename: string }; result: unknown };
+  add_profile_files: { args: { id: string; category: ContentCategory; files: string[] }; result: unknown };
+  reorder_profile_resource_packs: { args: { id: string; orderedNames: string[] }; result: unknown };
+  check_profile_content_updates: { args: { profileId: string; category: ContentCategory }; result: ProfileContentUpdate[] };
+  create_profile_backup: { args: { profileId: string }; result: unknown };
+  apply_profile_content_updates: { args: { profileId: string; category: ContentCategory; updates: ContentUpdateChoice[] }; result: number };
 }
 
 export type CommandName = keyof CommandMap;

@@ -185,3 +185,70 @@ export interface LauncherSettingsBackup {
   java_settings: JavaSettings;
   sidebar_order?: string[] | null;
 }
+
+// One content file of an instance; `name` ends in ".disabled" while it is off.
+export interface ProfileItemEntry {
+  name: string;
+  enabled: boolean;
+}
+
+export interface ProfileItemMetadata {
+  filename: string;
+  title?: string | null;
+  iconUrl?: string | null;
+  iconDataUri?: string | null;
+  source?: string | null;
+}
+
+export interface ProfileContentUpdate {
+  filename: string;
+  enabled: boolean;
+  projectId: string;
+  title: string;
+  currentVersionId: string;
+  currentVersionNumber: string;
+  latestVersionId: string;
+  latestVersionNumber: string;
+  latestUrl: string;
+  latestFilename: string;
+  latestSha1?: string | null;
+}
+
+export interface ContentUpdateChoice {
+  filename: string;
+  enabled: boolean;
+  latestUrl: string;
+  latestFilename: string;
+  latestSha1: string | null;
+}
+
+export type ExternalLauncherType = "auto" | "multi_m_c" | "prism_launcher" | "a_t_launcher" | "g_d_launcher" | "curse_forge" | "unknown";
+
+export interface ImportableInstance {
+  id: string;
+  launcher_type: ExternalLauncherType;
+  path: string;
+  display_name: string;
+  loader?: string | null;
+  game_version?: string | null;
+  icon_path?: string | null;
+  icon_data_uri?: string | null;
+  approx_size_bytes?: number | null;
+  mods_count?: number | null;
+  last_modified?: number | null;
+}
+
+// Progress of an import: phase, and the counters and message when the phase has them.
+export interface ImportProgress {
+  phase: string;
+  current?: number | null;
+  total?: number | null;
+  message?: string | null;
+}
+
+export interface LastPlayedPayload {
+  profile_id: string;
+  last_played_at: number;
+}
+
+export type ContentCategory = "mods" | "resourcepacks" | "shaderpacks";
