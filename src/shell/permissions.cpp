@@ -88,6 +88,8 @@ std::vector<Operation> build() {
       both);
   add(ops, "window", {"close", "minimize", "toggle_maximize", "set_focus"}, both);
   add(ops, "window", {"start_dragging"}, main);
+  // Registered only when the program runs under automation (window tests).
+  add(ops, "window", {"simulate_file_drop"}, main);
   add(ops, "window", {"set_title"}, Grant::console_only);
   add(ops, "webview", {"create_webview_window"}, main);
   add(ops, "dialog", {"ask", "confirm", "message", "open", "save"}, main);
