@@ -2,6 +2,8 @@
 // Modrinth on loopback: the API under "/v2" (versions by id, a project's versions query) and a
 // file host under "/files" on the same server. The environment points the launcher at it while
 // the object lives.
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -32,12 +34,25 @@ class ModrinthFake {
   static nlohmann::json requires_version(const std::string& version_id);
   static nlohmann::json requires_project(const std::string& project_id);
 
+  // POST "/v2/version_files" answers `version` for `sha1`; POST "/v2/version_files/update"
+  // answers `latest` for it. Either answer holds only the requested hashes it knows.
+  void know_file(const std::string& sha1, const nlohmann::json& version);
+  void offer_update(const std::string& sha1, const nlohmann::json& latest);
+
   // Paths of the requests under "/files/", in the order they came.
   std::vector<std::string> file_requests() const;
   // Requests under "/v2/", in the order they came.
   std::vector<RecordedRequest> api_requests() const;
 
   FakeServer server;
+
+ private:
+  nlohmann::json answer_lookup(const std::map<std::string, nlohmann::json>& known,
+                               const RecordedRequest& request) const;
+
+  mutable std::mutex lookups_mutex_;
+  std::map<std::string, nlohmann::json> known_files_;
+  std::map<std::string, nlohmann::json> updates_;
 };
 
 std::string sha1_hex(const std::string& bytes);
