@@ -20,7 +20,8 @@ using nlohmann::json;
 json invoke_outside(LauncherUnderTest& app, const fs::path& home, const std::string& command,
                     const json& args) {
   const fs::path tool = fs::path(QUARNEL_BINARY).parent_path() / "quarnel-invoke";
-  const fs::path out = home / "invoke-instances.out";
+  static int run_number = 0;
+  const fs::path out = home / ("invoke-instances-" + std::to_string(++run_number) + ".out");
   gui::ChildProcess run({tool.string(), command, args.dump()}, app.environment(), out.string());
   EXPECT_EQ(run.wait(), 0) << fakes::read_file(out);
   const std::string text = fakes::read_file(out);
