@@ -48,6 +48,8 @@ TEST(InstancesScreen, DropAModSwitchItOffAndSeeTheFolder) {
   const std::string id = created["ok"]["id"];
 
   // The tab's button, not its wrapper: a script click on the wrapper reaches no handler.
+  ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=tab-modpacks]')"), true)
+      << app.app_log();
   ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]"));
   ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-card=\"" + id + "\"]')"), true)
       << app.app_log();
