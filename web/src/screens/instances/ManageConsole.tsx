@@ -5,6 +5,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { clampSplit, CONSOLE_EXPANDED_KEY, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
 import { useStore } from "../../state/react";
 import { copyText } from "../../widgets/copy-text";
+import { Dropdown, Option } from "./Dropdown";
 
 // The share of the row given to the content list, dragged on windows at least 1024 px wide.
 export function useSplit(row: RefObject<HTMLDivElement | null>) {
@@ -51,6 +52,7 @@ export function ManageConsole({ entryId }: { entryId: string }) {
   const [expanded, setExpanded] = useState(() => launcher.deps.storage.get(CONSOLE_EXPANDED_KEY) !== "0");
   const [copied, setCopied] = useState(false);
   const [copying, setCopying] = useState(false);
+  const [sourceOpen, setSourceOpen] = useState(false);
   const timer = useRef<number | undefined>(undefined);
   const entry = byTarget[entryId];
   const sessions = entry?.sessions ?? [];
@@ -81,14 +83,23 @@ export function ManageConsole({ entryId }: { entryId: string }) {
       <div className="flex flex-wrap items-center gap-2 text-sm">
         <span className={`h-2.5 w-2.5 rounded-full ${dot}`} />
         <span className="font-semibold">{t("play.console.title")}</span>
-        <select className="glass-control ml-auto max-w-[12rem] px-2 py-1 text-xs" value={source} onChange={(e) => setSource(e.target.value)}>
-          <option value="live">{t("modpacks.manage.currentOutput")}</option>
-          {sessions.map((s) => (
-            <option key={s.id} value={s.id}>
-              {t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) })}
-            </option>
-          ))}
-        </select>
+        {/* A page-drawn list: the webview's own select box ignores the dark styles. */}
+        <div className="ml-auto w-48">
+          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source">
+            {[{ id: "live", label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
+              <Option
+                key={o.id}
+                selected={o.id === source}
+                onClick={() => {
+                  setSource(o.id);
+                  setSourceOpen(false);
+                }}
+              >
+                {o.label}
+              </Option>
+            ))}
+          </Dropdown>
+        </div>
         <button className="glass-control px-2 py-1 text-xs disabled:opacity-40" disabled={source !== "live"} title={source !== "live" ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
           {t("play.console.clear")}
         </button>
