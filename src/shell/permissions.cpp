@@ -113,6 +113,9 @@ bool allowed(std::string_view label, std::string_view command) {
   const bool is_main = label == "main";
   const bool is_console = label == "game-console";
   if (!is_main && !is_console) return false;
+  // Outside the built-in grants: the window tests' file drop, which exists only while the
+  // program runs under automation.
+  if (command == AUTOMATION_FILE_DROP) return is_main;
   const auto& ops = granted_operations();
   return std::any_of(ops.begin(), ops.end(), [&](const Operation& op) {
     if (op.name != command) return false;

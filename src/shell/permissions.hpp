@@ -22,6 +22,9 @@ const std::vector<Operation>& granted_operations();
 // "game-console" have no capability.
 bool allowed(std::string_view label, std::string_view command);
 
+// The main window may call it; the shell registers it only under automation.
+inline constexpr std::string_view AUTOMATION_FILE_DROP = "plugin:window|simulate_file_drop";
+
 // "Command {name} not allowed by ACL"
 std::string not_allowed_message(std::string_view command);
 

@@ -18,8 +18,6 @@ const std::set<std::string> not_registered_yet = {
     "list_build_files",
     "preview_export",
     "export_build",
-    "check_profile_content_updates",
-    "check_profile_incompatible_content",
 };
 
 std::set<std::string> page_command_names() {

@@ -28,6 +28,8 @@ TEST(ShellPermissions, EachWindowGetsItsOwnGrants) {
   const Case cases[] = {
       {"main", "plugin:window|start_dragging", true},
       {"game-console", "plugin:window|start_dragging", false},
+      {"main", "plugin:window|simulate_file_drop", true},
+      {"game-console", "plugin:window|simulate_file_drop", false},
       {"main", "plugin:window|set_title", false},
       {"game-console", "plugin:window|set_title", true},
       {"main", "plugin:opener|open_url", true},

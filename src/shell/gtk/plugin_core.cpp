@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "shell/config.hpp"
+#include "shell/file_drop.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/page_scripts.hpp"
 #include "shell/plugin_args.hpp"
@@ -109,6 +110,16 @@ void add_windows(Application& app) {
   add_window_op(app, "inner_size", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
     return ok(size_of(w.inner_size()));
   });
+  // Window tests cannot drag files from another program; under automation they hand the
+  // window a URI list, which takes the same road as a real drop.
+  if (app.automation())
+    add_window_op(app, "simulate_file_drop", [](WebviewWindow& w, const nlohmann::json& args) -> CallResult {
+      const auto paths = file_drop::paths_of_uri_list(string_arg(args, "uris"));
+      const double x = int_arg(args, "x", 0), y = int_arg(args, "y", 0);
+      w.deliver_file_drag(file_drop::Phase::over, {}, x, y);
+      w.deliver_file_drag(file_drop::Phase::drop, paths, x, y);
+      return ok();
+    });
   add_window_op(app, "outer_position", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
     const auto [x, y] = w.outer_position();
     json::Document d = json::Document::object();

@@ -48,6 +48,10 @@ WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, 
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+  g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
   gtk_widget_show(GTK_WIDGET(view_));
   if (o.visible) {
     gtk_widget_show(GTK_WIDGET(window_));
@@ -95,6 +99,74 @@ gboolean WebviewWindow::on_button(GtkWidget*, GdkEventButton* event, gpointer se
     w->press_time_ = event->time;
   }
   return FALSE;
+}
+
+namespace {
+
+// A drag of files from another program: the page handles it, WebKit never sees it (it would
+// open the file). Drags that start inside the page stay WebKit's.
+bool is_outside_file_drag(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context) != nullptr) return false;
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
+    gchar* name = gdk_atom_name(GDK_POINTER_TO_ATOM(t->data));
+    const bool uris = name && std::string_view(name) == "text/uri-list";
+    g_free(name);
+    if (uris) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WebviewWindow::deliver_file_drag(file_drop::Phase phase, const std::vector<std::string>& paths,
+                                      double x, double y) {
+  const int scale = scale_factor();
+  auto script = page_scripts::event_script(
+      file_drop::EVENT, file_drop::payload(phase, paths, int(x * scale), int(y * scale)));
+  if (script) evaluate(*script);
+}
+
+gboolean WebviewWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y,
+                                       guint time, gpointer self) {
+  if (!is_outside_file_drag(context)) return FALSE;
+  auto* w = static_cast<WebviewWindow*>(self);
+  w->file_drag_x_ = x;
+  w->file_drag_y_ = y;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  w->deliver_file_drag(file_drop::Phase::over, {}, x, y);
+  return TRUE;
+}
+
+void WebviewWindow::on_drag_leave(GtkWidget*, GdkDragContext* context, guint, gpointer self) {
+  if (!is_outside_file_drag(context)) return;
+  auto* w = static_cast<WebviewWindow*>(self);
+  w->deliver_file_drag(file_drop::Phase::leave, {}, w->file_drag_x_, w->file_drag_y_);
+}
+
+gboolean WebviewWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                     guint time, gpointer self) {
+  if (!is_outside_file_drag(context)) return FALSE;
+  auto* w = static_cast<WebviewWindow*>(self);
+  w->file_drag_x_ = x;
+  w->file_drag_y_ = y;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void WebviewWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x,
+                                          gint y, GtkSelectionData* data, guint, guint time,
+                                          gpointer self) {
+  if (!is_outside_file_drag(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  auto* w = static_cast<WebviewWindow*>(self);
+  const guchar* bytes = gtk_selection_data_get_data(data);
+  const gint length = gtk_selection_data_get_length(data);
+  std::vector<std::string> paths;
+  if (bytes && length > 0)
+    paths = file_drop::paths_of_uri_list(
+        std::string_view(reinterpret_cast<const char*>(bytes), std::size_t(length)));
+  w->deliver_file_drag(file_drop::Phase::drop, paths, x, y);
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
 }
 
 // Only the application's own pages are shown: links and drops elsewhere do not navigate.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/app_handle.hpp"
+#include "shell/file_drop.hpp"
 
 namespace shell::gtk {
 
@@ -73,11 +74,24 @@ class WebviewWindow : public shell::Window, public std::enable_shared_from_this<
   // Runs `script` in the page's main world; the result is ignored.
   void evaluate(const std::string& script);
 
+  // Tells the page about files dragged over, dropped on or leaving the window; `x` and `y` are
+  // logical pixels of the window (the page hears physical ones).
+  void deliver_file_drag(file_drop::Phase phase, const std::vector<std::string>& paths, double x,
+                         double y);
+
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time,
+                                 gpointer self);
+  static void on_drag_leave(GtkWidget*, GdkDragContext* context, guint time, gpointer self);
+  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                               guint time, gpointer self);
+  static void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint x, gint y,
+                                    GtkSelectionData* data, guint info, guint time,
+                                    gpointer self);
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
@@ -96,6 +110,8 @@ class WebviewWindow : public shell::Window, public std::enable_shared_from_this<
   // The last button press in the page, which a window drag starts from.
   double press_x_ = 0, press_y_ = 0;
   guint32 press_time_ = GDK_CURRENT_TIME;
+  // The last position of a file drag from outside, which its drop is reported at.
+  double file_drag_x_ = 0, file_drag_y_ = 0;
   bool destroyed_flag_ = false;
 };
 

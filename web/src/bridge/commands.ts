@@ -3,14 +3,18 @@
 // native test reads the names from this file and checks them against the command table.
 import { invoke } from "./core";
 import type {
-  ApplyProfileContentUpdate,
   CatalogueEntry,
+  ContentCategory,
+  ContentUpdateChoice,
+  ExternalLauncherType,
   FileNode,
+  ImportableInstance,
   PreviewResult,
   ProfileBackupInfo,
   ProfileContentUpdate,
   ProfileIncompatibleContent,
   ProfileItemEntry,
+  ProfileItemMetadata,
   ScreenshotInfo,
   ForgeVersionSummary,
   InstanceProfileSummary,
@@ -42,7 +46,7 @@ export interface CommandMap {
   take_pending_profile_launch: { args: NoArgs; result: string | null };
   take_pending_mrpack_open: { args: NoArgs; result: string | null };
   get_selected_profile: { args: NoArgs; result: InstanceProfileSummary | null };
-  set_selected_profile: { args: { id: string }; result: unknown };
+  set_selected_profile: { args: { id: string | null }; result: unknown };
   get_profiles: { args: NoArgs; result: InstanceProfileSummary[] };
   delete_profile: { args: { id: string }; result: unknown };
   get_profile: { args: NoArgs; result: ProfileIdentityFields };
@@ -101,17 +105,28 @@ export interface CommandMap {
   export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
   import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
+  create_profile: { args: { name: string; gameVersion: string; loader: string; loaderVersion: string | null; iconSourcePath: string | null; initialSettings: null }; result: InstanceProfileSummary };
+  rename_profile: { args: { id: string; name: string }; result: unknown };
+  set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
+  import_mrpack_as_new_profile: { args: { mrpackPath: string }; result: InstanceProfileSummary };
+  default_external_launcher_path: { args: { launcherType: ExternalLauncherType }; result: string | null };
+  list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
+  import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };
+  list_profile_items: { args: { id: string; category: ContentCategory }; result: ProfileItemEntry[] };
+  resolve_profile_item_metadata: { args: { profileId: string; category: ContentCategory }; result: ProfileItemMetadata[] };
+  set_profile_item_enabled: { args: { id: string; category: ContentCategory; filename: string; enabled: boolean }; result: unknown };
+  delete_item: { args: { id: string; category: ContentCategory; filename: string }; result: unknown };
+  add_profile_files: { args: { id: string; category: ContentCategory; files: string[] }; result: unknown };
+  reorder_profile_resource_packs: { args: { id: string; orderedNames: string[] }; result: unknown };
+  check_profile_content_updates: { args: { profileId: string; category: ContentCategory }; result: ProfileContentUpdate[] };
+  create_profile_backup: { args: { profileId: string }; result: unknown };
+  apply_profile_content_updates: { args: { profileId: string; category: ContentCategory; updates: ContentUpdateChoice[] }; result: number };
   change_profile_version: { args: { id: string; gameVersion: string; loaderVersion: string | null }; result: InstanceProfileSummary };
-  list_profile_items: { args: { id: string; category: string }; result: ProfileItemEntry[] };
-  set_profile_item_enabled: { args: { id: string; category: string; filename: string; enabled: boolean }; result: unknown };
-  check_profile_content_updates: { args: { profileId: string; category: string }; result: ProfileContentUpdate[] };
-  apply_profile_content_updates: { args: { profileId: string; category: string; updates: ApplyProfileContentUpdate[] }; result: number };
   check_profile_incompatible_content: { args: { profileId: string; category: string }; result: ProfileIncompatibleContent[] };
   list_build_files: { args: { buildId: string }; result: FileNode[] };
   preview_export: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat }; result: PreviewResult };
   export_build: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat; outPath: string }; result: unknown };
-  create_profile_backup: { args: { profileId: string }; result: unknown };
   list_profile_backups: { args: { profileId: string }; result: ProfileBackupInfo[] };
   restore_profile_backup_as_new: { args: { profileId: string; backupId: string }; result: InstanceProfileSummary };
   delete_profile_backup: { args: { profileId: string; backupId: string }; result: unknown };

@@ -238,9 +238,18 @@ export interface ScreenshotInfo {
   size_bytes: number;
 }
 
+// One content file of an instance; `name` ends in ".disabled" while it is off.
 export interface ProfileItemEntry {
   name: string;
   enabled: boolean;
+}
+
+export interface ProfileItemMetadata {
+  filename: string;
+  title?: string | null;
+  iconUrl?: string | null;
+  iconDataUri?: string | null;
+  source?: string | null;
 }
 
 // One update offer of the content checks (Modrinth or CurseForge).
@@ -255,7 +264,7 @@ export interface ProfileContentUpdate {
   latestVersionNumber: string;
   latestUrl: string;
   latestFilename: string;
-  latestSha1?: string;
+  latestSha1?: string | null;
 }
 
 // An accepted offer as `apply_profile_content_updates` reads it.
@@ -266,6 +275,7 @@ export interface ApplyProfileContentUpdate {
   latestFilename: string;
   latestSha1: string | null;
 }
+export type ContentUpdateChoice = ApplyProfileContentUpdate;
 
 // A content file that has no version for the instance's game version and loader.
 export interface ProfileIncompatibleContent {
@@ -275,8 +285,33 @@ export interface ProfileIncompatibleContent {
   projectId?: string;
 }
 
-// One content file of an instance; `name` ends in ".disabled" when it is switched off.
-export interface ProfileItemEntry {
-  name: string;
-  enabled: boolean;
+export type ExternalLauncherType = "auto" | "multi_m_c" | "prism_launcher" | "a_t_launcher" | "g_d_launcher" | "curse_forge" | "unknown";
+
+export interface ImportableInstance {
+  id: string;
+  launcher_type: ExternalLauncherType;
+  path: string;
+  display_name: string;
+  loader?: string | null;
+  game_version?: string | null;
+  icon_path?: string | null;
+  icon_data_uri?: string | null;
+  approx_size_bytes?: number | null;
+  mods_count?: number | null;
+  last_modified?: number | null;
 }
+
+// Progress of an import: phase, and the counters and message when the phase has them.
+export interface ImportProgress {
+  phase: string;
+  current?: number | null;
+  total?: number | null;
+  message?: string | null;
+}
+
+export interface LastPlayedPayload {
+  profile_id: string;
+  last_played_at: number;
+}
+
+export type ContentCategory = "mods" | "resourcepacks" | "shaderpacks";

@@ -1,5 +1,6 @@
 // The page's own window and the other webview windows, by label.
 import { currentLabel, invoke } from "./core";
+import { listen } from "./event";
 
 export interface PhysicalSize {
   width: number;
@@ -71,4 +72,21 @@ export async function getWindow(label: string): Promise<WindowHandle | null> {
 export async function createWebviewWindow(label: string, options: WebviewWindowOptions): Promise<WindowHandle> {
   await invoke("plugin:webview|create_webview_window", { options: { label, ...options } });
   return windowByLabel(label);
+}
+
+// Files dragged from the system onto this window; positions are physical pixels of the window.
+export interface DragDropEvent {
+  type: "over" | "drop" | "leave";
+  paths: string[];
+  position: { x: number; y: number };
+}
+
+export const DRAG_DROP_EVENT = "quarnel://drag-drop";
+
+export async function onDragDropEvent(handler: (event: DragDropEvent) => void): Promise<() => void> {
+  return listen<DragDropEvent>(DRAG_DROP_EVENT, (e) => handler(e.payload));
+}
+
+export async function scaleFactor(): Promise<number> {
+  return invoke<number>("plugin:window|scale_factor", { label: currentLabel() });
 }

@@ -7,6 +7,7 @@ import { LaterScreen } from "../screens/LaterScreen";
 
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
+const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
 import { Launcher } from "../state/launcher";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
@@ -51,6 +52,10 @@ function Shell() {
               ) : tab === "settings" ? (
                 <Suspense fallback={null}>
                   <SettingsScreen />
+                </Suspense>
+              ) : tab === "modpacks" ? (
+                <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
+                  <InstancesScreen />
                 </Suspense>
               ) : (
                 <LaterScreen tab={tab} />

@@ -10,7 +10,7 @@ export interface PinMenuTarget {
 }
 
 // The context menu of a pinned instance in the sidebar.
-export function PinMenu({ target, onClose, onInfo }: { target: PinMenuTarget; onClose(): void; onInfo(entry: InstanceListEntry): void }) {
+export function PinMenu({ target, onClose, onInfo, onDelete }: { target: PinMenuTarget; onClose(): void; onInfo(entry: InstanceListEntry): void; onDelete(entry: InstanceListEntry): void }) {
   const launcher = useLauncher();
   const t = useT();
   const { entry } = target;
@@ -36,7 +36,7 @@ export function PinMenu({ target, onClose, onInfo }: { target: PinMenuTarget; on
       <MenuItem onClick={run(openInstance)}>{t("modpacks.contextMenu.settings")}</MenuItem>
       <MenuItem onClick={run(shortcut)}>{t("modpacks.actions.createShortcut")}</MenuItem>
       <MenuItem onClick={run(() => launcher.instances.togglePin(entry.id))}>{t("modpacks.contextMenu.unpinFromSidebar")}</MenuItem>
-      <MenuItem danger onClick={run(() => void launcher.instances.remove(entry.id))}>
+      <MenuItem danger onClick={run(() => onDelete(entry))}>
         {t("modpacks.contextMenu.deleteProfile")}
       </MenuItem>
       <MenuItem onClick={run(openInstance)}>{t("modpacks.contextMenu.editProfile")}</MenuItem>

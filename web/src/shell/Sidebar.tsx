@@ -3,6 +3,7 @@ import { UserRound } from "lucide-react";
 import type { SidebarPosition, Tab } from "../state/navigation";
 import { useStore } from "../state/react";
 import { InstanceAvatar } from "../widgets/InstanceAvatar";
+import { DeleteInstanceConfirm } from "./DeleteInstanceConfirm";
 import { InstanceInfoDialog } from "./InstanceInfoDialog";
 import { PinMenu, type PinMenuTarget } from "./PinMenu";
 import type { InstanceListEntry } from "../state/instances";
@@ -45,6 +46,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
   const bar = useRef<HTMLElement>(null);
   const [menu, setMenu] = useState<PinMenuTarget | null>(null);
   const [info, setInfo] = useState<InstanceListEntry | null>(null);
+  const [deleting, setDeleting] = useState<InstanceListEntry | null>(null);
   const [indicator, setIndicator] = useState<{ offset: number; size: number } | null>(null);
   useLayoutEffect(() => {
     const measure = () => {
@@ -109,7 +111,16 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       ))}
       <span className={`${vertical ? "mt-auto h-px w-8" : "ml-auto h-8 w-px"} bg-white/10`} />
       {(["rooms", "friends", "accounts"] as Tab[]).map(tabItem)}
-      {menu && <PinMenu target={menu} onClose={() => setMenu(null)} onInfo={setInfo} />}
+      {menu && <PinMenu target={menu} onClose={() => setMenu(null)} onInfo={setInfo} onDelete={setDeleting} />}
+      <DeleteInstanceConfirm
+        name={deleting?.name ?? null}
+        onCancel={() => setDeleting(null)}
+        onConfirm={() => {
+          const id = deleting?.id;
+          setDeleting(null);
+          if (id) void launcher.instances.remove(id);
+        }}
+      />
       {info && <InstanceInfoDialog entry={info} onClose={() => setInfo(null)} />}
     </nav>
   );

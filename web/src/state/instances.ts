@@ -129,6 +129,19 @@ export class Instances {
     this.deps.call("set_selected_profile", { id: entry.id }).catch(() => {});
   }
 
+  // The instances screen's own selection: only the summary changes (that screen tells the
+  // native side itself).
+  reportSelection(entry: SelectedInstance | null): void {
+    const current = this.state.get().selected;
+    if (!entry) {
+      if (current) this.state.update({ selected: null });
+      return;
+    }
+    const next = toSelected(entry);
+    if (current && JSON.stringify(current) === JSON.stringify(next)) return;
+    this.state.update({ selected: next });
+  }
+
   async remove(id: string): Promise<void> {
     try {
       await this.deps.call("delete_profile", { id });

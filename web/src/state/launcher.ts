@@ -26,6 +26,10 @@ export interface ShellState {
   // The settings screen's active tab, kept while the screen itself comes and goes.
   settingsTab: SettingsTabId;
   accountMenuOpen: boolean;
+  // A .mrpack opened from outside, waiting for the instances screen to import it.
+  openedMrpackPath: string | null;
+  // An instance id asked for from outside (second start), launched once it is in the list.
+  pendingLaunchId: string | null;
 }
 
 export class Launcher {
@@ -42,7 +46,7 @@ export class Launcher {
   readonly catalogue: Catalogue;
   readonly installer: Installer;
   readonly game: GameLauncher;
-  readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false });
+  readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
   private unlisteners: Unlisten[] = [];
@@ -165,7 +169,12 @@ export class Launcher {
       listen<GameExitPayload>("game-process-exited", (p) => this.game.exited(p)),
       listen<PlaytimePayload>("playtime-updated", (p) => this.instances.playtime(p)),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
+      listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
+      listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
+    this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.deps.call("take_pending_profile_launch").then((id) => this.requestLaunch(id)).catch(() => {});
+    this.deps.call("take_pending_mrpack_open").then((path) => this.openMrpack(path)).catch(() => {});
     const settingsLoaded = this.settings.load().then(() => {
       if (this.settings.current().open_launcher_on_profiles_tab) this.setTab("modpacks");
     });
@@ -175,6 +184,35 @@ export class Launcher {
       this.instances.loadSelected().then(() => this.catalogue.followInstance()),
       this.instances.loadList(),
     ]);
+  }
+
+  // Outside requests: a .mrpack path shows the instances screen, which imports it; a launch
+  // request waits until its instance is in the list.
+  openMrpack(path: unknown): void {
+    const trimmed = typeof path === "string" ? path.trim() : "";
+    if (!trimmed) return;
+    this.shell.update({ openedMrpackPath: trimmed });
+    this.setTab("modpacks");
+  }
+
+  consumeMrpackPath(): void {
+    this.shell.update({ openedMrpackPath: null });
+  }
+
+  requestLaunch(id: unknown): void {
+    const trimmed = typeof id === "string" ? id.trim() : "";
+    if (!trimmed) return;
+    this.shell.update({ pendingLaunchId: trimmed });
+    this.launchPending();
+  }
+
+  private launchPending(): void {
+    const id = this.shell.get().pendingLaunchId;
+    if (!id) return;
+    const entry = this.instances.state.get().list.find((e) => e.id === id);
+    if (!entry) return;
+    this.shell.update({ pendingLaunchId: null });
+    void this.game.quickLaunch(entry);
   }
 
   dispose(): void {

@@ -18,6 +18,12 @@
       held.delete(cmd);
       for (const resolve of waiting) resolve(JSON.stringify(reply));
     },
+    // Answers one held call alone (the oldest unless `index` says otherwise); the others stay held.
+    releaseOne(cmd, reply, index = 0) {
+      const waiting = held.get(cmd) ?? [];
+      const [chosen] = waiting.splice(index, 1);
+      if (chosen) chosen(JSON.stringify(reply));
+    },
     emit(event, payload) {
       events.dispatchEvent(new CustomEvent(event, { detail: payload }));
     },

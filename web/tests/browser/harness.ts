@@ -104,6 +104,7 @@ type FakeWindow = {
     answer(cmd: string, reply: unknown): void;
     hold(cmd: string): void;
     release(cmd: string, reply: unknown): void;
+    releaseOne(cmd: string, reply: unknown, index?: number): void;
     emit(event: string, payload: unknown): void;
   };
 };
@@ -115,5 +116,8 @@ export const answer = (page: Page, cmd: string, reply: unknown) =>
 export const hold = (page: Page, cmd: string) => page.evaluate((cmd) => (window as unknown as FakeWindow).__fake.hold(cmd), cmd);
 export const release = (page: Page, cmd: string, reply: unknown) =>
   page.evaluate(([cmd, reply]) => (window as unknown as FakeWindow).__fake.release(cmd as string, reply), [cmd, reply] as const);
+export const releaseOne = (page: Page, cmd: string, reply: unknown, index = 0) =>
+  page.evaluate(([cmd, reply, index]) => (window as unknown as FakeWindow).__fake.releaseOne(cmd as string, reply, index as number), [cmd, reply, index] as const);
+export const allCalls = (page: Page) => page.evaluate(() => (window as unknown as FakeWindow).__fake.calls.map((c) => c.cmd));
 export const emitEvent = (page: Page, event: string, payload: unknown) =>
   page.evaluate(([event, payload]) => (window as unknown as FakeWindow).__fake.emit(event as string, payload), [event, payload] as const);

@@ -1,0 +1,11 @@
+import type { Section } from "../shape";
+
+export const mods: Section<"mods"> = {
+  provider: {
+    modrinth: "Modrinth",
+    curseforge: "CurseForge",
+  },
+  modpackImport: {
+    cancelled: "Instalación del modpack cancelada.",
+  },
+};

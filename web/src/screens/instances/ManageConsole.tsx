@@ -1,0 +1,123 @@
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { Copy } from "lucide-react";
+import { localeTag } from "../../i18n";
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { clampSplit, CONSOLE_EXPANDED_KEY, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
+import { useStore } from "../../state/react";
+import { copyText } from "../../widgets/copy-text";
+import { Dropdown, Option } from "./Dropdown";
+
+// The share of the row given to the content list, dragged on windows at least 1024 px wide.
+export function useSplit(row: RefObject<HTMLDivElement | null>) {
+  const { deps } = useLauncher();
+  const [share, setShare] = useState(() => readSplit(deps.storage.get(SPLIT_KEY)));
+  const [wide, setWide] = useState(() => window.innerWidth >= 1024);
+  useEffect(() => {
+    const onResize = () => setWide(window.innerWidth >= 1024);
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
+  }, []);
+  const startResize = (e: ReactPointerEvent) => {
+    if (e.button !== 0 || !row.current) return;
+    const width = row.current.getBoundingClientRect().width || 1;
+    const startX = e.clientX;
+    const startShare = share;
+    let last = share;
+    document.body.style.userSelect = "none";
+    const move = (ev: PointerEvent) => {
+      last = clampSplit(startShare + (ev.clientX - startX) / width);
+      setShare(last);
+    };
+    const up = () => {
+      document.body.style.userSelect = "";
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      deps.storage.set(SPLIT_KEY, String(last));
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+  };
+  return { share, wide, startResize };
+}
+
+const DOT: Record<string, string> = { running: "bg-emerald-400", crashed: "bg-red-400", stopped: "bg-sky-400" };
+
+export function ManageConsole({ entryId }: { entryId: string }) {
+  const launcher = useLauncher();
+  const t = useT();
+  const { language } = useStore(launcher.settings.state);
+  const { byTarget } = useStore(launcher.console.state);
+  const { status } = useStore(launcher.play);
+  const [source, setSource] = useState<string>("live");
+  const [expanded, setExpanded] = useState(() => launcher.deps.storage.get(CONSOLE_EXPANDED_KEY) !== "0");
+  const [copied, setCopied] = useState(false);
+  const [copying, setCopying] = useState(false);
+  const [sourceOpen, setSourceOpen] = useState(false);
+  const timer = useRef<number | undefined>(undefined);
+  const entry = byTarget[entryId];
+  const sessions = entry?.sessions ?? [];
+  const archived = source === "live" ? undefined : sessions.find((s) => s.id === source);
+  useEffect(() => setSource("live"), [entryId]);
+  useEffect(() => {
+    if (source !== "live" && !archived) setSource("live");
+  }, [source, archived]);
+  useEffect(() => () => window.clearTimeout(timer.current), []);
+  const lines = archived ? archived.lines : (entry?.lines ?? []);
+  const dot = archived ? "bg-white/30" : (DOT[status] ?? "bg-white/30");
+  const stamp = (ms: number) => new Date(ms).toLocaleString(localeTag(language), { dateStyle: "short", timeStyle: "short" });
+  const toggle = () => {
+    setExpanded(!expanded);
+    launcher.deps.storage.set(CONSOLE_EXPANDED_KEY, expanded ? "0" : "1");
+  };
+  const copy = async () => {
+    setCopying(true);
+    const ok = await copyText(lines.map((l) => l.line).join("\n"));
+    setCopying(false);
+    if (!ok) return;
+    setCopied(true);
+    window.clearTimeout(timer.current);
+    timer.current = window.setTimeout(() => setCopied(false), 1200);
+  };
+  return (
+    <div className="glass-panel flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
+      <div className="flex flex-wrap items-center gap-2 text-sm">
+        <span className={`h-2.5 w-2.5 rounded-full ${dot}`} />
+        <span className="font-semibold">{t("play.console.title")}</span>
+        {/* A page-drawn list: the webview's own select box ignores the dark styles. */}
+        <div className="ml-auto w-48">
+          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source">
+            {[{ id: "live", label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
+              <Option
+                key={o.id}
+                selected={o.id === source}
+                onClick={() => {
+                  setSource(o.id);
+                  setSourceOpen(false);
+                }}
+              >
+                {o.label}
+              </Option>
+            ))}
+          </Dropdown>
+        </div>
+        <button className="glass-control px-2 py-1 text-xs disabled:opacity-40" disabled={source !== "live"} title={source !== "live" ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
+          {t("play.console.clear")}
+        </button>
+        <button className="glass-control px-2 py-1 text-xs" onClick={toggle}>
+          {expanded ? t("play.console.hide") : t("play.console.show")}
+        </button>
+        <button className="glass-control p-1.5 disabled:opacity-40" disabled={copying} title={copied ? t("app.toast.copied") : t("app.toast.copy")} aria-label={t("app.toast.copy")} onClick={() => void copy()}>
+          <Copy className="h-3.5 w-3.5" />
+        </button>
+      </div>
+      {expanded && (
+        <>
+          <div className="min-h-0 flex-1 overflow-y-auto rounded-xl bg-black/50 p-2 font-mono text-[11px] leading-relaxed">
+            {lines.length === 0 ? <div className="text-white/40">{t("play.console.empty")}</div> : lines.map((l) => <div key={l.id} className={l.source === "stderr" ? "text-red-300" : "text-emerald-200"}>{l.line}</div>)}
+          </div>
+          <div className="text-[11px] text-white/40">{t("modpacks.manage.consoleResizeHint")}</div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,218 @@
+// The instances screen in a real browser with the fake bridge: the grouped list, creation,
+// moving cards between groups, deleting with confirmation and the requests that come from outside.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { allCalls, answer, calls, emitEvent, fail, ok, startHarness, type Harness } from "./harness";
+import { PROFILES, VERSIONS } from "./fixture";
+import { instanceAnswers } from "./instances-fixture";
+
+const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
+let harness: Harness;
+// The machine may be busy: waits and tests get room before they count as failed.
+const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  harness = await startHarness();
+});
+afterAll(async () => harness?.close(), 120_000);
+
+const GROUPS = [
+  { id: "grp_1_aaaaaaa", name: "Выживание", color: "green", profileIds: ["p1", "gone"], collapsed: false },
+  { id: "grp_2_bbbbbbb", name: "Техника", color: "orange", profileIds: ["p2"], collapsed: false },
+];
+
+async function openInstances(overrides: Record<string, unknown> = {}, storage: Record<string, string> = {}): Promise<Page> {
+  const page = await harness.open(instanceAnswers(overrides), { storage });
+  await page.locator('[data-tab="modpacks"]').click();
+  await page.getByTestId("instance-list").waitFor();
+  return page;
+}
+
+const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
+const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
+const cardIds = (page: Page, group: string) => page.locator(`[data-group="${group}"] [data-card]`).evaluateAll((els) => els.map((e) => e.getAttribute("data-card")));
+const storedGroups = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("modpacks_profile_groups") ?? "null"));
+
+describe("instance list", { timeout: 180_000 }, () => {
+  it("shows groups in stored order, drops vanished ids, and hides a group the search leaves empty", async () => {
+    const page = await openInstances({}, { modpacks_profile_groups: JSON.stringify(GROUPS) });
+    await page.getByTestId("card-p3").waitFor();
+    expect(await cardIds(page, "grp_1_aaaaaaa")).toEqual(["p1"]);
+    expect(await cardIds(page, "grp_2_bbbbbbb")).toEqual(["p2"]);
+    expect(await cardIds(page, "ungrouped")).toEqual(["p3"]);
+    await poll(async () => (await storedGroups(page))[0].profileIds).toEqual(["p1"]);
+    expect(await page.getByText("Всего сборок: 3").count()).toBe(1);
+    await shot(page, "instances-list");
+    await page.getByTestId("instance-search").fill("1.12");
+    await poll(() => page.locator("[data-group]").evaluateAll((els) => els.map((e) => e.getAttribute("data-group")))).toEqual(["ungrouped"]);
+    await page.getByTestId("instance-search").fill("nothing like this");
+    await page.getByTestId("instances-empty").waitFor();
+  });
+
+  it("drags a card out of its group and the multi-selection onto another; emptied groups disappear", async () => {
+    const page = await openInstances({}, { modpacks_profile_groups: JSON.stringify(GROUPS) });
+    await page.getByTestId("card-p1").dragTo(page.locator('[data-group="ungrouped"]'));
+    await poll(() => cardIds(page, "ungrouped")).toEqual(["p1", "p3"]);
+    expect(await page.locator('[data-group="grp_1_aaaaaaa"]').count()).toBe(0);
+    await page.getByTestId("card-p1").click({ modifiers: ["Control"] });
+    await page.getByTestId("card-p3").click({ modifiers: ["Control"] });
+    await page.getByText("Выбрано: 2").waitFor();
+    await page.getByTestId("card-p3").dragTo(page.locator('[data-group="grp_2_bbbbbbb"]'));
+    await poll(() => cardIds(page, "grp_2_bbbbbbb")).toEqual(["p2", "p1", "p3"]);
+    expect(await page.locator('[data-group="ungrouped"]').count()).toBe(0);
+    expect(await page.getByText("Выбрано: 2").count()).toBe(0);
+    const stored = await storedGroups(page);
+    expect(stored.map((g: { id: string; profileIds: string[] }) => [g.id, g.profileIds])).toEqual([["grp_2_bbbbbbb", ["p2", "p1", "p3"]]]);
+  });
+
+  it("creates a group from the background menu and refuses a blank name", async () => {
+    const page = await openInstances();
+    await page.getByTestId("instance-list-body").click({ button: "right", position: { x: 600, y: 400 } });
+    await page.getByRole("menuitem", { name: "Новая группа сборок" }).click();
+    await page.getByTestId("group-save").click();
+    await poll(() => toasts(page)).toContain("Введите название группы.");
+    await page.getByTestId("group-name").fill("Моды");
+    await page.getByTestId("group-profiles").click();
+    await page.getByRole("checkbox").nth(1).check();
+    await page.getByTestId("group-save").click();
+    await poll(async () => (await storedGroups(page))?.map((g: { name: string; profileIds: string[] }) => [g.name, g.profileIds])).toEqual([["Моды", ["p2"]]]);
+    expect(await cardIds(page, (await storedGroups(page))[0].id)).toEqual(["p2"]);
+  });
+
+  it("deletes only after the confirmation, from the list and from a sidebar pin", async () => {
+    const page = await openInstances({ delete_profile: ok(null) }, { modpacks_sidebar_pins: JSON.stringify(["p2"]) });
+    await page.getByTestId("card-p1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Удалить сборку" }).click();
+    await poll(() => page.getByTestId("delete-prompt").textContent()).toBe("Удалить сборку «Survival Plus»? Это действие нельзя отменить.");
+    await page.getByRole("button", { name: "Отмена" }).click();
+    expect(await calls(page, "delete_profile")).toEqual([]);
+    await page.getByTestId("card-p1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Удалить сборку" }).click();
+    // From now on the native list no longer holds it, as after a real deletion.
+    await answer(page, "get_profiles", ok(PROFILES.slice(1)));
+    await page.getByTestId("confirm-delete").click();
+    await poll(() => calls(page, "delete_profile")).toEqual([{ id: "p1" }]);
+    await poll(() => page.getByTestId("card-p1").count()).toBe(0);
+    await poll(() => toasts(page)).toContain("Сборка удалена.");
+
+    await page.getByRole("button", { name: "Create Above" }).click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Удалить сборку" }).click();
+    await page.getByTestId("delete-prompt").waitFor();
+    expect(await calls(page, "delete_profile")).toEqual([{ id: "p1" }]);
+    await page.getByTestId("confirm-delete").click();
+    await poll(() => calls(page, "delete_profile")).toEqual([{ id: "p1" }, { id: "p2" }]);
+  });
+
+  it("deleting the open instance returns to the list and clears the native selection", async () => {
+    const page = await openInstances({ delete_profile: ok(null) });
+    await page.getByTestId("card-p2").click();
+    await page.getByTestId("detail-view").waitFor();
+    await page.getByTestId("card-p2").count();
+    await page.getByTestId("back-to-list").click();
+    await page.getByTestId("card-p2").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Удалить сборку" }).click();
+    await page.getByTestId("confirm-delete").click();
+    await poll(() => calls(page, "set_selected_profile")).toEqual([{ id: "p2" }, { id: null }]);
+    expect(await page.evaluate(() => localStorage.getItem("modpacks_selected_profile_id"))).toBeNull();
+  });
+
+  it("a failing refresh with a fresh cached list shows no error", async () => {
+    const page = await openInstances();
+    await page.getByTestId("card-p1").waitFor();
+    await answer(page, "get_profiles", fail("disk gone"));
+    await page.locator('[data-tab="play"]').click();
+    await page.locator('[data-tab="modpacks"]').click();
+    await page.getByTestId("card-p1").waitFor();
+    expect(await page.getByText("Загрузка...").count()).toBe(0);
+    await page.getByRole("button", { name: "Обновить" }).click();
+    await poll(() => calls(page, "get_profiles").then((c) => c.length)).toBeGreaterThan(2);
+    expect(await toasts(page)).not.toContain("Не удалось загрузить список сборок.");
+  });
+});
+
+describe("instance creation", { timeout: 180_000 }, () => {
+  it("names the instance after loader and version, then installs the missing version before the loader", async () => {
+    const created = { ...PROFILES[1], id: "new1", name: "Fabric 1.21", game_version: "1.21.1" };
+    const page = await openInstances({
+      create_profile: ok(created),
+      fetch_fabric_loaders: ok([{ version: "0.16.0", channel: "beta" }, { version: "0.15.11", channel: "stable" }]),
+      install_version: ok(null),
+      install_fabric: ok("fabric-loader-0.15.11-1.21.1"),
+    });
+    await page.getByTestId("open-create").click();
+    await poll(() => page.getByTestId("create-name").inputValue()).toBe("Fabric 1.21");
+    await page.getByTestId("create-game-version").click();
+    await page.getByRole("option", { name: /1\.20\.1/ }).click();
+    await poll(() => page.getByTestId("create-name").inputValue()).toBe("Fabric 1.20");
+    await page.getByTestId("create-game-version").click();
+    await page.getByRole("option", { name: /1\.21\.1/ }).click();
+    await poll(() => page.getByTestId("create-loader-version").textContent()).toContain("0.15.11");
+    await shot(page, "instances-create");
+    await page.getByTestId("create-submit").click();
+    await page.getByTestId("detail-view").waitFor();
+    expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
+    const order = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
+    expect(order.slice(order.indexOf("create_profile"))).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"]);
+    expect(await calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSIONS[0].url }]);
+    expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.21.1", loaderVersion: "0.15.11" }]);
+    await poll(() => toasts(page)).toContain("Сборка создана.");
+    expect(await page.getByTestId("detail-name").textContent()).toBe("Fabric 1.21");
+  });
+
+  it("keeps the instance and warns when the install fails; an installed version starts no version job", async () => {
+    const created = { ...PROFILES[0], id: "new2", name: "Vanilla 1.20", game_version: "1.20.1" };
+    const page = await openInstances({ create_profile: ok(created), install_version: fail("нет сети") });
+    await page.getByTestId("open-create").click();
+    await page.getByTestId("loader-vanilla").click();
+    await page.getByTestId("create-game-version").click();
+    await page.getByRole("option", { name: /1\.20\.1/ }).click();
+    await page.getByTestId("create-submit").click();
+    await page.getByTestId("detail-view").waitFor();
+    expect(await calls(page, "install_version")).toEqual([]);
+    expect((await calls(page, "create_profile"))[0]).toMatchObject({ name: "Vanilla 1.20", loader: "vanilla", loaderVersion: null });
+  });
+
+  it("a Forge build missing from the Forge list installs with the id and installer built from the versions", async () => {
+    const created = { ...PROFILES[2], id: "new3" };
+    const page = await openInstances({
+      create_profile: ok(created),
+      fetch_forge_builds_for_game: ok([{ version: "47.2.0", channel: "stable" }]),
+      fetch_forge_versions: ok([]),
+      install_forge: fail("installer refused"),
+    });
+    await page.getByTestId("open-create").click();
+    await page.getByTestId("loader-forge").click();
+    await page.getByTestId("create-game-version").click();
+    await page.getByRole("option", { name: /1\.20\.1/ }).click();
+    await poll(() => page.getByTestId("create-loader-version").textContent()).toContain("47.2.0");
+    await page.getByTestId("create-submit").click();
+    await page.getByTestId("detail-view").waitFor();
+    const [forge] = await calls(page, "install_forge");
+    expect(forge.versionId).toBe("1.20.1-forge-47.2.0");
+    expect(forge.installerUrl).toMatch(/\/net\/minecraftforge\/forge\/1\.20\.1-47\.2\.0\/forge-1\.20\.1-47\.2\.0-installer\.jar$/);
+    await poll(() => toasts(page)).toContain("Сборка создана, но не удалось установить версию: installer refused");
+  });
+});
+
+describe("requests from outside", { timeout: 180_000 }, () => {
+  it("a .mrpack opened from outside switches to the screen and imports it; a launch request waits for its instance", async () => {
+    const imported = { ...PROFILES[1], id: "pack1", name: "Pack" };
+    const page = await harness.open(
+      instanceAnswers({ import_mrpack_as_new_profile: ok(imported), take_pending_profile_launch: ok(" later "), get_installed_fabric_profile_id: ok("fabric-loader-0.15.11-1.20.1"), launch_game: ok(null) }),
+    );
+    await page.getByTestId("screen-play").waitFor();
+    await answer(page, "get_profiles", ok([...PROFILES, imported]));
+    await emitEvent(page, "mrpack-open-request", { path: " /home/u/Pack.MRPACK " });
+    await poll(() => calls(page, "import_mrpack_as_new_profile")).toEqual([{ mrpackPath: "/home/u/Pack.MRPACK" }]);
+    await page.getByTestId("detail-view").waitFor();
+    expect(await page.getByTestId("detail-name").textContent()).toBe("Pack");
+    expect(await calls(page, "launch_game")).toEqual([]);
+    await answer(page, "get_profiles", ok([...PROFILES, imported, { ...PROFILES[1], id: "later", name: "Later" }]));
+    await page.getByTestId("back-to-list").click();
+    await page.getByRole("button", { name: "Обновить" }).click();
+    await poll(() => calls(page, "launch_game").then((c) => c.length)).toBe(1);
+  });
+});

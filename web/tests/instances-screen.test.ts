@@ -1,0 +1,92 @@
+import { describe, expect, it } from "vitest";
+import { dropIndex, hasTabExtension, readSplit } from "../src/state/instances-screen/content";
+import { createGroup, editGroup, moveToGroup, newGroupId, readGroups, type InstanceGroup } from "../src/state/instances-screen/groups";
+import { autoName, isCancelMessage, mrpackLabel, pickLoaderVersion } from "../src/state/instances-screen/names";
+
+const group = (id: string, ids: string[], color: InstanceGroup["color"] = "purple"): InstanceGroup => ({ id, name: id, color, profileIds: ids, collapsed: false });
+
+describe("stored groups", () => {
+  it.each([
+    ["not JSON", "{", []],
+    ["not an array", '{"id":"g"}', []],
+    ["unknown colour and missing ids dropped", '[{"id":"a","name":"A","color":"blue","profileIds":[]},{"id":"b","name":"B","color":"red"}]', []],
+    [
+      "an id in two groups stays in the first; duplicates and non-texts go",
+      '[{"id":"a","name":"A","color":"red","profileIds":["x","x",3]},{"id":"b","name":"B","color":"green","profileIds":["x","y"],"collapsed":1}]',
+      [
+        { id: "a", name: "A", color: "red", profileIds: ["x"], collapsed: false },
+        { id: "b", name: "B", color: "green", profileIds: ["y"], collapsed: true },
+      ],
+    ],
+  ])("%s", (_name, text, expected) => {
+    expect(readGroups(text)).toEqual(expected);
+  });
+
+  it("moves, creates and edits keep every id in one group and drop emptied groups", () => {
+    const groups = [group("a", ["1", "2"]), group("b", ["3"])];
+    expect(moveToGroup(groups, ["3", "1"], "a").map((g) => [g.id, g.profileIds])).toEqual([["a", ["2", "3", "1"]]]);
+    expect(moveToGroup(groups, ["3"], "ungrouped").map((g) => g.id)).toEqual(["a"]);
+    // An empty new group stays; one with instances takes them from the others.
+    expect(createGroup(groups, { name: " New ", color: "red", profileIds: [] }, "c").map((g) => [g.id, g.name, g.profileIds])).toEqual([
+      ["a", "a", ["1", "2"]],
+      ["b", "b", ["3"]],
+      ["c", "New", []],
+    ]);
+    expect(createGroup(groups, { name: "N", color: "red", profileIds: ["3"] }, "c").map((g) => g.id)).toEqual(["a", "c"]);
+    expect(editGroup(groups, "a", { name: "A2", color: "yellow", profileIds: ["1", "3"] }).map((g) => [g.id, g.name, g.profileIds])).toEqual([["a", "A2", ["1", "3"]]]);
+  });
+
+  it("makes ids of the stated form", () => {
+    let n = 0;
+    expect(newGroupId(1700000000123, () => [0.5, 0.99, 0][n++ % 3])).toBe("grp_1700000000123_iz0iz0i");
+  });
+});
+
+describe("names and choices", () => {
+  it.each([
+    ["fabric", "1.20.1", "Fabric 1.20"],
+    ["neoforge", "1.21", "NeoForge 1.21"],
+    ["vanilla", "24w14a", "Vanilla 24w14a"],
+    ["forge", "1.7.10-pre4", "Forge 1.7"],
+    ["quilt", "a".repeat(60), `Quilt ${"a".repeat(44)}`],
+  ])("%s %s is named %s", (loader, version, name) => {
+    expect(autoName(loader, version)).toBe(name);
+  });
+
+  it("keeps the loader choice when offered, else takes the first stable, else the first", () => {
+    const list = [{ version: "2", channel: "beta" as const }, { version: "1", channel: "stable" as const }];
+    expect(pickLoaderVersion(list, "2")).toBe("2");
+    expect(pickLoaderVersion(list, "9")).toBe("1");
+    expect(pickLoaderVersion([{ version: "3" }], "")).toBe("3");
+    expect(pickLoaderVersion([], "3")).toBe("");
+  });
+
+  it("labels .mrpack jobs and recognises a cancelled import", () => {
+    expect(mrpackLabel("/home/u/Pack.MRPACK")).toBe("Pack");
+    expect(mrpackLabel("C:\\x\\.mrpack")).toBe("Modpack");
+    expect(isCancelMessage("Загрузка отменена пользователем", "отменена")).toBe(true);
+    expect(isCancelMessage("Download Canceled", "отменена")).toBe(true);
+    expect(isCancelMessage("disk full", "отменена")).toBe(false);
+  });
+});
+
+describe("content list rules", () => {
+  it.each([
+    ["mods", "/a/B.JAR", true],
+    ["mods", "/a/folder", false],
+    ["mods", "/a/.jar", false],
+    ["resourcepacks", "/a/p.MCPACK", true],
+    ["shaderpacks", "/a/s.rar", false],
+  ] as const)("%s accepts %s: %s", (tab, path, accepted) => {
+    expect(hasTabExtension(tab, path)).toBe(accepted);
+  });
+
+  it("finds the drop index from the pointer and reads the stored split", () => {
+    const rows = [
+      { top: 0, bottom: 40 },
+      { top: 50, bottom: 90 },
+    ];
+    expect([dropIndex(rows, -5), dropIndex(rows, 10), dropIndex(rows, 30), dropIndex(rows, 45), dropIndex(rows, 80), dropIndex(rows, 200)]).toEqual([0, 0, 1, null, 1, 1]);
+    expect([readSplit("0.1"), readSplit("abc"), readSplit(null), readSplit("0.5"), readSplit("0.9")]).toEqual([0.68, 0.68, 0.68, 0.5, 0.9]);
+  });
+});
