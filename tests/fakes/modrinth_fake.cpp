@@ -50,6 +50,24 @@ nlohmann::json ModrinthFake::publish(const std::string& id, const std::string& p
   return version;
 }
 
+void ModrinthFake::answer_version_files(std::map<std::string, nlohmann::json> by_sha1) {
+  server.on("POST", "/v2/version_files", [known = std::move(by_sha1)](const RecordedRequest& r) {
+    nlohmann::json answer = nlohmann::json::object();
+    for (const auto& hash : nlohmann::json::parse(r.body).at("hashes"))
+      if (auto it = known.find(hash.get<std::string>()); it != known.end())
+        answer[it->first] = it->second;
+    return Reply::ok(answer.dump()).with_header("Content-Type", "application/json");
+  });
+}
+
+std::vector<std::vector<std::string>> ModrinthFake::version_files_requests() const {
+  std::vector<std::vector<std::string>> lists;
+  for (const auto& r : server.requests())
+    if (r.method == "POST" && r.path == "/v2/version_files")
+      lists.push_back(nlohmann::json::parse(r.body).at("hashes").get<std::vector<std::string>>());
+  return lists;
+}
+
 nlohmann::json ModrinthFake::requires_version(const std::string& version_id) {
   return {{"version_id", version_id}, {"project_id", nullptr}, {"dependency_type", "required"}};
 }

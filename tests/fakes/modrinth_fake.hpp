@@ -2,6 +2,7 @@
 // Modrinth on loopback: the API under "/v2" (versions by id, a project's versions query) and a
 // file host under "/files" on the same server. The environment points the launcher at it while
 // the object lives.
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ class ModrinthFake {
   nlohmann::json publish(const std::string& id, const std::string& project_id,
                          const std::string& filename, const std::string& bytes,
                          nlohmann::json dependencies = nlohmann::json::array());
+  // Answers POST "/v2/version_files" with the versions of the asked hashes that `by_sha1`
+  // knows, as Modrinth does (unknown hashes are left out).
+  void answer_version_files(std::map<std::string, nlohmann::json> by_sha1);
+  // The hash lists of the version_files requests, in the order they came.
+  std::vector<std::vector<std::string>> version_files_requests() const;
+
   static nlohmann::json requires_version(const std::string& version_id);
   static nlohmann::json requires_project(const std::string& project_id);
 
