@@ -108,7 +108,7 @@ TEST_F(ExportArchive, FormatsAreReadDifferentlyByPreviewAndExport) {
   put("options.txt", "o");
   auto zipped = run({"."}, " zip ");
   ASSERT_TRUE(zipped) << zipped.error();
-  EXPECT_EQ(zipped->path, (home.path() / "Downloads/My_ Pack_-" + id + ".zip").string());
+  EXPECT_EQ(zipped->path, (home.path() / ("Downloads/My_ Pack_-" + id + ".zip")).string());
   EXPECT_EQ(archive_names_of(archive_entries_of(zipped->path)),
             (std::vector<std::string>{"config.json", "options.txt"}));
 }

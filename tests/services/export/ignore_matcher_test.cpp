@@ -83,7 +83,7 @@ TEST(IgnoreMatcher, DecidesEachPathAsGitignoreDoes) {
       {"the path itself beats its parent",
        {"logs/", "!logs/latest.log"},
        "logs/latest.log",
-       file,
+       as_file,
        false},
       {"nothing matches: kept", {"*.log"}, "mods/a.jar", as_file, false},
       {"non-ASCII names", {"моды/*.jar"}, "моды/a.jar", as_file, true},
