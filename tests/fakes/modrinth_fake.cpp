@@ -7,7 +7,15 @@
 
 namespace fakes {
 
-ModrinthFake::ModrinthFake() { setenv("QUARNEL_MODRINTH_API_URL", server.base_url().c_str(), 1); }
+ModrinthFake::ModrinthFake() {
+  setenv("QUARNEL_MODRINTH_API_URL", server.base_url().c_str(), 1);
+  server.on("POST", "/v2/version_files", [this](const RecordedRequest& request) {
+    return Reply::ok(answer_lookup(known_files_, request).dump());
+  });
+  server.on("POST", "/v2/version_files/update", [this](const RecordedRequest& request) {
+    return Reply::ok(answer_lookup(updates_, request).dump());
+  });
+}
 ModrinthFake::~ModrinthFake() { unsetenv("QUARNEL_MODRINTH_API_URL"); }
 
 std::string sha1_hex(const std::string& bytes) {
@@ -50,16 +58,6 @@ nlohmann::json ModrinthFake::publish(const std::string& id, const std::string& p
   return version;
 }
 
-void ModrinthFake::answer_version_files(std::map<std::string, nlohmann::json> by_sha1) {
-  server.on("POST", "/v2/version_files", [known = std::move(by_sha1)](const RecordedRequest& r) {
-    nlohmann::json answer = nlohmann::json::object();
-    for (const auto& hash : nlohmann::json::parse(r.body).at("hashes"))
-      if (auto it = known.find(hash.get<std::string>()); it != known.end())
-        answer[it->first] = it->second;
-    return Reply::ok(answer.dump()).with_header("Content-Type", "application/json");
-  });
-}
-
 std::vector<std::vector<std::string>> ModrinthFake::version_files_requests() const {
   std::vector<std::vector<std::string>> lists;
   for (const auto& r : server.requests())
@@ -74,6 +72,30 @@ nlohmann::json ModrinthFake::requires_version(const std::string& version_id) {
 
 nlohmann::json ModrinthFake::requires_project(const std::string& project_id) {
   return {{"project_id", project_id}, {"dependency_type", "required"}};
+}
+
+void ModrinthFake::know_file(const std::string& sha1, const nlohmann::json& version) {
+  std::lock_guard lock(lookups_mutex_);
+  known_files_[sha1] = version;
+}
+
+void ModrinthFake::offer_update(const std::string& sha1, const nlohmann::json& latest) {
+  std::lock_guard lock(lookups_mutex_);
+  updates_[sha1] = latest;
+}
+
+nlohmann::json ModrinthFake::answer_lookup(const std::map<std::string, nlohmann::json>& known,
+                                           const RecordedRequest& request) const {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  nlohmann::json answer = nlohmann::json::object();
+  if (!body.is_object() || !body.contains("hashes")) return answer;
+  std::lock_guard lock(lookups_mutex_);
+  for (const auto& hash : body["hashes"]) {
+    if (!hash.is_string()) continue;
+    const auto found = known.find(hash.get<std::string>());
+    if (found != known.end()) answer[found->first] = found->second;
+  }
+  return answer;
 }
 
 std::vector<std::string> ModrinthFake::file_requests() const {

@@ -3,6 +3,7 @@
 // file host under "/files" on the same server. The environment points the launcher at it while
 // the object lives.
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -30,14 +31,16 @@ class ModrinthFake {
   nlohmann::json publish(const std::string& id, const std::string& project_id,
                          const std::string& filename, const std::string& bytes,
                          nlohmann::json dependencies = nlohmann::json::array());
-  // Answers POST "/v2/version_files" with the versions of the asked hashes that `by_sha1`
-  // knows, as Modrinth does (unknown hashes are left out).
-  void answer_version_files(std::map<std::string, nlohmann::json> by_sha1);
   // The hash lists of the version_files requests, in the order they came.
   std::vector<std::vector<std::string>> version_files_requests() const;
 
   static nlohmann::json requires_version(const std::string& version_id);
   static nlohmann::json requires_project(const std::string& project_id);
+
+  // POST "/v2/version_files" answers `version` for `sha1`; POST "/v2/version_files/update"
+  // answers `latest` for it. Either answer holds only the requested hashes it knows.
+  void know_file(const std::string& sha1, const nlohmann::json& version);
+  void offer_update(const std::string& sha1, const nlohmann::json& latest);
 
   // Paths of the requests under "/files/", in the order they came.
   std::vector<std::string> file_requests() const;
@@ -45,6 +48,14 @@ class ModrinthFake {
   std::vector<RecordedRequest> api_requests() const;
 
   FakeServer server;
+
+ private:
+  nlohmann::json answer_lookup(const std::map<std::string, nlohmann::json>& known,
+                               const RecordedRequest& request) const;
+
+  mutable std::mutex lookups_mutex_;
+  std::map<std::string, nlohmann::json> known_files_;
+  std::map<std::string, nlohmann::json> updates_;
 };
 
 std::string sha1_hex(const std::string& bytes);

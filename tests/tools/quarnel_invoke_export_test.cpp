@@ -88,15 +88,14 @@ TEST(QuarnelInvokeExport, PackWithModrinthFilesAndOverridesImportsBackEqual) {
   fakes::write_file(folder / "config.json.bak", "{}");
   // a.jar is known without a SHA-512, so the export computes it.
   const std::string url = fake.host_file("a.jar", a);
-  fake.answer_version_files({{fakes::sha1_hex(a),
-                              {{"id", "A"},
-                               {"project_id", "pa"},
-                               {"files",
-                                {{{"id", "fa"},
-                                  {"url", url},
-                                  {"filename", "a.jar"},
-                                  {"primary", true},
-                                  {"hashes", {{"sha1", fakes::sha1_hex(a)}}}}}}}}});
+  fake.know_file(fakes::sha1_hex(a), {{"id", "A"},
+                                      {"project_id", "pa"},
+                                      {"files",
+                                       {{{"id", "fa"},
+                                         {"url", url},
+                                         {"filename", "a.jar"},
+                                         {"primary", true},
+                                         {"hashes", {{"sha1", fakes::sha1_hex(a)}}}}}}});
 
   auto tree = invoke("list_build_files", {{"buildId", id}});
   ASSERT_TRUE(tree.ok) << tree.output;

@@ -15,6 +15,7 @@
 #include "app/event_sink.hpp"
 #include "services/export/collect.hpp"
 #include "services/modrinth/types.hpp"
+#include "services/modrinth/version_files.hpp"
 
 namespace services::build_export {
 
@@ -31,12 +32,12 @@ struct ModrinthResolution {
   std::set<std::string> covered;          // relative paths the index stands for
 };
 
-using VersionMap = std::map<std::string, modrinth::types::ModrinthVersion>;
+using VersionMap = modrinth::version_files::VersionsByHash;
 // One lookup of at most 96 SHA-1 digests.
 using VersionFilesLookup =
     std::function<std::expected<VersionMap, std::string>(const std::vector<std::string>& hashes)>;
 
-inline constexpr std::size_t VERSION_FILES_BATCH = 96;
+inline constexpr std::size_t VERSION_FILES_BATCH = modrinth::version_files::HASHES_PER_REQUEST;
 
 // A .jar or .zip (possibly ".disabled") under mods/, resourcepacks/ or shaderpacks/, in any
 // letter case, whose name does not start with ".".

@@ -229,17 +229,16 @@ TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
   put("mods/local.jar", "L");
   put("config/x.cfg", "cfg");
   put("logs/latest.log", "log");
-  fake.answer_version_files(
-      {{fakes::sha1_hex("K"),
-        {{"id", "v"},
-         {"project_id", "p"},
-         {"files",
-          {{{"id", "f"},
-            {"url", "https://cdn/k.jar"},
-            {"filename", "k.jar"},
-            {"primary", true},
-            {"hashes",
-             {{"sha1", fakes::sha1_hex("K")}, {"sha512", infra::sha512::hex_of("K")}}}}}}}}});
+  fake.know_file(
+      fakes::sha1_hex("K"),
+      {{"id", "v"},
+       {"project_id", "p"},
+       {"files",
+        {{{"id", "f"},
+          {"url", "https://cdn/k.jar"},
+          {"filename", "k.jar"},
+          {"primary", true},
+          {"hashes", {{"sha1", fakes::sha1_hex("K")}, {"sha512", infra::sha512::hex_of("K")}}}}}}});
   auto preview = ex::preview_export(id, {.selected = {"."}, .ignores = {}}, std::nullopt);
   ASSERT_TRUE(preview) << preview.error();
   EXPECT_EQ(json::write_compact(preview->files),
