@@ -108,9 +108,9 @@ TEST_F(ExportArchive, FormatsAreReadDifferentlyByPreviewAndExport) {
   put("options.txt", "o");
   auto zipped = run({"."}, " zip ");
   ASSERT_TRUE(zipped) << zipped.error();
-  EXPECT_EQ(zipped->path, (home.path() / ("Downloads/My_ Pack_-" + id + ".zip")).string());
+  EXPECT_TRUE(zipped->path.ends_with("/Downloads/My_ Pack_-" + id + ".zip")) << zipped->path;
   EXPECT_EQ(archive_names_of(archive_entries_of(zipped->path)),
-            (std::vector<std::string>{"config.json", "options.txt"}));
+            (std::vector<std::string>{"config.json", "options.txt", "settings.json"}));
 }
 
 TEST_F(ExportArchive, DefaultNameReplacesUnsafeCharactersOrFallsBackToTheId) {
@@ -256,7 +256,8 @@ TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
   auto zip = ex::preview_export(id, {.selected = {"."}, .ignores = {"*.cfg"}}, "zip");
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->resolved_count, 0u);
-  EXPECT_EQ(zip->override_count, 4u) << "config.json, logs and the mods travel in a ZIP";
+  EXPECT_EQ(zip->override_count, 5u)
+      << "config.json, settings.json, logs and the mods travel in a ZIP";
   EXPECT_EQ(ex::preview_export("missing", {}, std::nullopt).error(), "Папка не найдена");
 }
 

@@ -63,7 +63,7 @@ TEST(ExportResolveRules, CandidatesPackPathsAndFileChoice) {
   }
   EXPECT_EQ(ex::pack_path_for_rel("mods/Foo.jar.DISABLED"), "mods/Foo.jar");
   EXPECT_EQ(ex::pack_path_for_rel("mods\\a.jar"), "mods/a.jar");
-  EXPECT_EQ(ex::pack_path_for_rel(".disabled"), ".disabled");
+  EXPECT_EQ(ex::pack_path_for_rel("x.disabled"), "x");
 
   const std::string digest(40, 'a');
   auto version = json::read<services::modrinth::types::ModrinthVersion>(Json{
@@ -137,9 +137,9 @@ TEST_F(ExportResolve, KnownFilesAreListedTwinsKeptAndUnknownOnesStay) {
   const auto requests = fake.version_files_requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].size(), 9u) << "A is asked once";
-  const auto& request = fake.api_requests().front();
+  const auto request = fake.api_requests().front();
   EXPECT_EQ(request.header("user-agent"), "Quarnel/2.0.0 (support@quarnel.app)");
-  EXPECT_EQ(Json::parse(request.body).begin().key(), "hashes");
+  EXPECT_EQ(nlohmann::ordered_json::parse(request.body).begin().key(), "hashes");
   std::vector<std::string> statuses;
   for (const auto& e : app.events_named("export-progress")) statuses.push_back(e.payload);
   EXPECT_EQ(statuses,
@@ -159,8 +159,9 @@ TEST_F(ExportResolve, BatchesOf96AndAFailedBatchOnlyLosesItsOwnFiles) {
   fake.server.on("POST", "/v2/version_files", [&](const fakes::RecordedRequest& req) {
     if (++calls == 2) return fakes::Reply::status_only(503);
     Json answer = Json::object();
-    for (const auto& h : Json::parse(req.body)["hashes"])
-      answer[h.get<std::string>()] = versions[h];
+    const Json body = Json::parse(req.body);
+    for (const auto& h : body["hashes"])
+      answer[h.get<std::string>()] = versions[h.get<std::string>()];
     return fakes::Reply::ok(answer.dump());
   });
   testing::internal::CaptureStderr();
@@ -169,7 +170,7 @@ TEST_F(ExportResolve, BatchesOf96AndAFailedBatchOnlyLosesItsOwnFiles) {
   std::vector<std::size_t> sizes;
   for (const auto& hashes : fake.version_files_requests()) sizes.push_back(hashes.size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{96, 96, 8}));
-  EXPECT_EQ(r.files.size(), 104u);
+  EXPECT_EQ(r.files.size(), 104u) << errors;
   EXPECT_NE(errors.find("[export] Modrinth version_files batch failed: Modrinth version_files: "),
             std::string::npos)
       << errors;
