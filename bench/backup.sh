@@ -8,24 +8,12 @@
 # multiplies the instance's file count (default 1: about 3000 files, 300 MB).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-if ! command -v zip >/dev/null 2>&1; then
-  log "installing zip (apt-get)"
-  apt-get install -y zip >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y zip >/dev/null; }
-fi
+ensure_zip
 [ -x "$INVOKE" ] || { log "no $INVOKE: build it first"; exit 1; }
 [ -x /usr/bin/time ] || apt-get install -y time >/dev/null
 
 RUNS_DIR="$WORK/backup-runs"
 SCALE="${SCALE:-1}"
-
-# One isolated home holding one instance "bench"; $2 scales its file count.
-make_home() {
-  local home="$1" scale="$2"
-  fresh_home "$home"
-  local folder
-  folder="$(game_root_of "$home")/instances/bench"
-  python3 "$BENCH_SRC/generate_instance.py" --out "$folder" --scale "$scale" >&2
-}
 
 run_backup() {
   local home="$1" label="$2"
@@ -39,22 +27,11 @@ run_backup() {
   grep -q '"profile_name":"Bench"' "$out" || { log "backup answered: $(cat "$out")"; exit 1; }
 }
 
-run_zip() {
-  local home="$1"
-  local folder back="$PWD"
-  folder="$(game_root_of "$home")/instances/bench"
-  rm -f "$RUNS_DIR/reference.zip"
-  cd "$folder"
-  measure "$RUNS_DIR/zip.out" zip -r -6 -q "$RUNS_DIR/reference.zip" . ||
-    { log "zip failed: $(cat "$RUNS_DIR/zip.out.err")"; exit 1; }
-  cd "$back"
-}
-
 mkdir -p "$RUNS_DIR"
 FULL="$RUNS_DIR/full-home"
 HALF="$RUNS_DIR/half-home"
-make_home "$FULL" "$SCALE"
-make_home "$HALF" "$(awk -v s="$SCALE" 'BEGIN {print s / 2}')"
+make_instance_home "$FULL" "$SCALE"
+make_instance_home "$HALF" "$(awk -v s="$SCALE" 'BEGIN {print s / 2}')"
 log "instance: $(du -sh "$(game_root_of "$FULL")/instances/bench" | cut -f1), $(find "$(game_root_of "$FULL")/instances/bench" -type f | wc -l) files"
 
 quarnel_s=() zip_s=() full_kib=() half_kib=()
@@ -64,7 +41,7 @@ for run in $(seq "$RUNS"); do
   run_backup "$FULL" full
   quarnel_s+=("$MEASURED_S") full_kib+=("$MEASURED_KIB")
   log "  create_profile_backup: ${MEASURED_S} s, ${MEASURED_KIB} KiB"
-  run_zip "$FULL"
+  zip_instance "$FULL" "$RUNS_DIR"
   zip_s+=("$MEASURED_S")
   log "  zip -r -6:             ${MEASURED_S} s"
   run_backup "$HALF" half

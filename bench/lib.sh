@@ -169,6 +169,35 @@ timed_integrity() {
   [ "$(cat "$out")" = "$want" ] || { log "check answered $(cat "$out"), expected $want"; exit 1; }
 }
 
+# Debian's zip, the reference of the archive benchmarks.
+ensure_zip() {
+  if ! command -v zip >/dev/null 2>&1; then
+    log "installing zip (apt-get)"
+    apt-get install -y zip >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y zip >/dev/null; }
+  fi
+}
+
+# One isolated home holding one instance "bench" (generate_instance.py); $2 scales its file count.
+make_instance_home() {
+  local home="$1" scale="$2"
+  fresh_home "$home"
+  local folder
+  folder="$(game_root_of "$home")/instances/bench"
+  python3 "$BENCH_SRC/generate_instance.py" --out "$folder" --scale "$scale" >&2
+}
+
+# `zip -r -6` of the home's instance "bench" into $2/reference.zip, timed.
+zip_instance() {
+  local home="$1" runs_dir="$2"
+  local folder back="$PWD"
+  folder="$(game_root_of "$home")/instances/bench"
+  rm -f "$runs_dir/reference.zip"
+  cd "$folder"
+  measure "$runs_dir/zip.out" zip -r -6 -q "$runs_dir/reference.zip" . ||
+    { log "zip failed: $(cat "$runs_dir/zip.out.err")"; exit 1; }
+  cd "$back"
+}
+
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }

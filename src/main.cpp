@@ -17,6 +17,7 @@
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
 #include "platform/executable.hpp"
+#include "platform/heap_tuning.hpp"
 #include "services/game/runtime/env.hpp"
 #include "services/rpc/discord/presence.hpp"
 #include "services/themes/themes.hpp"
@@ -122,6 +123,7 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::keep_freed_heap_for_reuse();
   env::load_entry_env();
   return run(std::vector<std::string>(argv, argv + argc));
 }

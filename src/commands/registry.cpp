@@ -5,6 +5,7 @@
 #include "commands/core_commands.hpp"
 #include "commands/curseforge_commands.hpp"
 #include "commands/desktop_extras_commands.hpp"
+#include "commands/export_commands.hpp"
 #include "commands/importers_commands.hpp"
 #include "commands/install_commands.hpp"
 #include "commands/java_commands.hpp"
@@ -44,6 +45,7 @@ void register_all_commands(CommandTable& table) {
   register_themes_commands(table);
   register_desktop_extras_commands(table);
   register_skins_commands(table);
+  register_export_commands(table);
 }
 
 CommandTable build_command_table() {

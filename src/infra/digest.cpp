@@ -1,14 +1,24 @@
 #include "infra/digest.hpp"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "infra/temp_file.hpp"
+#include "infra/unique_fd.hpp"
 
 namespace infra::digest {
+namespace {
 
-std::string hex_of(std::string_view bytes, Algorithm algorithm) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length,
-             algorithm == Algorithm::sha256 ? EVP_sha256() : EVP_sha512(), nullptr);
+const EVP_MD* md_of_digest(Algorithm algorithm) {
+  return algorithm == Algorithm::sha256 ? EVP_sha256() : EVP_sha512();
+}
+
+std::string hex_digits_of_digest(const unsigned char* digest, unsigned length) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string out;
   for (unsigned i = 0; i < length; ++i) {
@@ -16,6 +26,36 @@ std::string hex_of(std::string_view bytes, Algorithm algorithm) {
     out += digits[digest[i] & 0x0F];
   }
   return out;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
+                                                    Algorithm algorithm) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(system_text(errno));
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md_of_digest(algorithm), nullptr) != 1)
+    return std::unexpected("digest unavailable");
+  std::vector<char> block(256 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_text(errno));
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &length);
+  return hex_digits_of_digest(digest, length);
+}
+
+std::string hex_of(std::string_view bytes, Algorithm algorithm) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, md_of_digest(algorithm), nullptr);
+  return hex_digits_of_digest(digest, length);
 }
 
 }  // namespace infra::digest

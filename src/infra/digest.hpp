@@ -1,5 +1,7 @@
 #pragma once
 // Whole-buffer digests of bytes held in memory, as lower-case hexadecimal text.
+#include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,10 @@ namespace infra::digest {
 enum class Algorithm { sha256, sha512 };
 
 std::string hex_of(std::string_view bytes, Algorithm algorithm);
+
+// The digest of a file read in blocks; the error is the system's text.
+std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
+                                                    Algorithm algorithm);
 
 }  // namespace infra::digest
 

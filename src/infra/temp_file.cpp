@@ -149,6 +149,12 @@ std::expected<void, std::error_code> TempFile::rename_to_new(
   return std::unexpected(std::error_code(error, std::system_category()));
 }
 
+UniqueFd TempFile::release_fd() {
+  const int fd = fd_;
+  fd_ = -1;
+  return UniqueFd(fd);
+}
+
 void TempFile::remove() {
   pending_.clear();
   if (fd_ >= 0) {

@@ -1,13 +1,14 @@
 #pragma once
 // The temporary file of one download attempt, beside its destination. It is removed when the
 // owner goes away unless it was renamed into place, so no attempt leaves one behind.
-#include "infra/unique_fd.hpp"  // write_all
 #include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "infra/unique_fd.hpp"  // write_all
 
 namespace infra {
 
@@ -48,6 +49,9 @@ class TempFile {
   std::expected<void, std::error_code> rename_to_new(const std::filesystem::path& destination);
   // Closes and deletes the file now; failures are ignored.
   void remove();
+  // Hands the open descriptor to a writer of its own (nothing written here may be pending);
+  // the file is still renamed or removed through this object.
+  UniqueFd release_fd();
 
  private:
   TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}

@@ -3,6 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
+
+#include "infra/temp_file.hpp"
+
 namespace infra {
 
 void ZipWriter::Closer::operator()(archive* a) const { archive_write_free(a); }
@@ -16,6 +20,17 @@ ZipWriter::~ZipWriter() = default;
 std::string ZipWriter::error() const {
   const char* text = archive_error_string(archive_.get());
   return text ? text : "unknown archive error";
+}
+
+std::string ZipWriter::failed() {
+  const int code = archive_errno(archive_.get());
+  // libarchive keeps its own refusals under EILSEQ, EINVAL or a negative code; any other errno
+  // comes from writing the file.
+  if (code > 0 && code != EILSEQ && code != EINVAL)
+    failure_ = "i/o error: " + system_text(code);
+  else
+    failure_ = "invalid Zip archive: " + error();
+  return error();
 }
 
 std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
@@ -48,14 +63,14 @@ std::expected<void, std::string> ZipWriter::begin_entry(std::string_view name,
   // so the lengths are those written, recorded after the data.
   archive_entry_set_mtime(entry.get(), modified, 0);
   if (archive_write_header(archive_.get(), entry.get()) < ARCHIVE_WARN)
-    return std::unexpected(error());
+    return std::unexpected(failed());
   return {};
 }
 
 std::expected<void, std::string> ZipWriter::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
     const la_ssize_t n = archive_write_data(archive_.get(), bytes.data(), bytes.size());
-    if (n < 0) return std::unexpected(error());
+    if (n < 0) return std::unexpected(failed());
     // The entry is full: the rest is beyond its declared size.
     if (n == 0) return {};
     bytes = bytes.subspan(static_cast<std::size_t>(n));
@@ -70,8 +85,10 @@ std::expected<void, std::string> ZipWriter::add_entry(std::string_view name, std
 }
 
 std::expected<void, std::string> ZipWriter::finish() {
-  if (archive_write_close(archive_.get()) != ARCHIVE_OK) return std::unexpected(error());
-  return file_.close();
+  if (archive_write_close(archive_.get()) != ARCHIVE_OK) return std::unexpected(failed());
+  auto closed = file_.close();
+  if (!closed) failure_ = "i/o error: " + closed.error();
+  return closed;
 }
 
 }  // namespace infra

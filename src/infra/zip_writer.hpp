@@ -35,15 +35,23 @@ class ZipWriter {
   // Writes the central directory and closes the file.
   std::expected<void, std::string> finish();
 
+  // The last failure as an archive's user is told it: "i/o error: {system text}" when writing
+  // or closing the file failed, "invalid Zip archive: {library text}" when the archive library
+  // refused the operation itself. Empty before any failure.
+  const std::string& failure_message() const { return failure_; }
+
  private:
   struct Closer {
     void operator()(archive* a) const;
   };
   ZipWriter(std::unique_ptr<archive, Closer> a, UniqueFd file);
   std::string error() const;
+  // Records the failure the library reports and gives its text.
+  std::string failed();
 
   std::unique_ptr<archive, Closer> archive_;
   UniqueFd file_;
+  std::string failure_;
 };
 
 }  // namespace infra

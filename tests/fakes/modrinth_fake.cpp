@@ -58,6 +58,14 @@ nlohmann::json ModrinthFake::publish(const std::string& id, const std::string& p
   return version;
 }
 
+std::vector<std::vector<std::string>> ModrinthFake::version_files_requests() const {
+  std::vector<std::vector<std::string>> lists;
+  for (const auto& r : server.requests())
+    if (r.method == "POST" && r.path == "/v2/version_files")
+      lists.push_back(nlohmann::json::parse(r.body).at("hashes").get<std::vector<std::string>>());
+  return lists;
+}
+
 nlohmann::json ModrinthFake::requires_version(const std::string& version_id) {
   return {{"version_id", version_id}, {"project_id", nullptr}, {"dependency_type", "required"}};
 }

@@ -31,6 +31,9 @@ class ModrinthFake {
   nlohmann::json publish(const std::string& id, const std::string& project_id,
                          const std::string& filename, const std::string& bytes,
                          nlohmann::json dependencies = nlohmann::json::array());
+  // The hash lists of the version_files requests, in the order they came.
+  std::vector<std::vector<std::string>> version_files_requests() const;
+
   static nlohmann::json requires_version(const std::string& version_id);
   static nlohmann::json requires_project(const std::string& project_id);
 

@@ -20,6 +20,7 @@
 #include "infra/worker_pool.hpp"
 #include "invoke_options.hpp"
 #include "lifecycle/setup.hpp"
+#include "platform/heap_tuning.hpp"
 #include "services/game/runtime/env.hpp"
 
 namespace {
@@ -70,6 +71,7 @@ std::string seconds_text(std::chrono::milliseconds ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::keep_freed_heap_for_reuse();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto options = quarnel_invoke::parse_invoke_options(arguments);
   if (!options) finish(1, options.error());

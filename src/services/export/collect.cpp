@@ -1,0 +1,110 @@
+#include "services/export/collect.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "infra/text.hpp"
+#include "infra/try.hpp"
+#include "services/export/ignore_matcher.hpp"
+#include "services/export/rel_path.hpp"
+
+namespace services::build_export {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> MRPACK_DEFAULT_IGNORES = {
+    "config.json", "settings.json", "logs/", "crash-reports/", ".cache/", "cache/", "natives/",
+    "libraries/", ".fabric/", ".quilt/", "*.log",
+    // The copies that saving the two state files keeps beside them.
+    "config.json.bak", "settings.json.bak"};
+
+std::vector<std::string> merge_ignores(const std::vector<std::string>& user_patterns,
+                                       std::string_view format) {
+  std::vector<std::string> merged;
+  if (format == "mrpack") merged = MRPACK_DEFAULT_IGNORES;
+  for (const std::string& raw : user_patterns) {
+    const std::string_view pattern = infra::text::trim(raw);
+    if (pattern.empty() || std::find(merged.begin(), merged.end(), pattern) != merged.end())
+      continue;
+    merged.emplace_back(pattern);
+  }
+  return merged;
+}
+
+namespace {
+
+bool leaves_root_collect(std::string_view entry) {
+  for (const auto& part : fs::path(entry))
+    if (part == "..") return true;
+  return false;
+}
+
+void walk_folder_collect(const fs::path& root, const fs::path& start, const IgnoreMatcher& matcher,
+                         std::vector<CollectedFile>& out) {
+  std::vector<fs::path> stack{start};
+  while (!stack.empty()) {
+    const fs::path folder = std::move(stack.back());
+    stack.pop_back();
+    const auto relative = to_rel_slash(root, folder);
+    if (!relative || matcher.excluded(*relative, PathKind::folder)) continue;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) continue;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+      if (ec) break;
+      const fs::path& path = it->path();
+      const auto rel = to_rel_slash(root, path);
+      std::error_code kind_ec;
+      const bool is_folder = fs::is_directory(path, kind_ec);
+      if (rel && matcher.excluded(*rel, is_folder ? PathKind::folder : PathKind::file)) continue;
+      std::error_code status_ec;
+      const fs::file_status status = it->symlink_status(status_ec);
+      if (status_ec) continue;
+      if (fs::is_regular_file(status)) {
+        std::error_code size_ec;
+        const auto size = it->file_size(size_ec);
+        if (rel && !size_ec) out.push_back({path, *rel, size});
+      } else if (fs::is_directory(status)) {
+        stack.push_back(path);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<std::vector<CollectedFile>, std::string> collect_files(
+    const fs::path& root, const std::vector<std::string>& selected,
+    const std::vector<std::string>& ignore_patterns) {
+  const IgnoreMatcher matcher = TRY(IgnoreMatcher::build(ignore_patterns));
+  std::vector<CollectedFile> files;
+  for (const std::string& raw : selected) {
+    std::string_view entry = infra::text::trim(raw);
+    while (entry.starts_with('/')) entry.remove_prefix(1);
+    if (entry.empty() || leaves_root_collect(entry)) continue;
+    const fs::path path = entry == "." ? root : root / entry;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) continue;
+    if (fs::is_regular_file(status)) {
+      const std::string relative = TRY(to_rel_slash(root, path));
+      if (matcher.excluded(relative, PathKind::file)) continue;
+      std::error_code size_ec;
+      const auto size = fs::file_size(path, size_ec);
+      files.push_back({path, relative, size_ec ? 0 : size});
+    } else if (fs::is_directory(status)) {
+      walk_folder_collect(root, path, matcher, files);
+    }
+  }
+  std::stable_sort(files.begin(), files.end(), [](const CollectedFile& a, const CollectedFile& b) {
+    return a.relative < b.relative;
+  });
+  files.erase(std::unique(files.begin(), files.end(),
+                          [](const CollectedFile& a, const CollectedFile& b) {
+                            return a.relative == b.relative;
+                          }),
+              files.end());
+  return files;
+}
+
+}  // namespace services::build_export

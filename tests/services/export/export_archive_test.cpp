@@ -1,0 +1,264 @@
+// Writing exported archives and previewing them, on real instances and real ZIP files, with
+// Modrinth on loopback.
+#include "services/export/export_archive.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <random>
+
+#include "fakes/modrinth_fake.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "infra/digest.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/export/out_path.hpp"
+#include "services/export/preview.hpp"
+#include "services/game/profiles/lifecycle.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ex = services::build_export;
+using Json = nlohmann::json;
+
+struct ArchiveEntry {
+  std::string name;
+  std::string content;
+  bool operator==(const ArchiveEntry&) const = default;
+};
+
+std::vector<ArchiveEntry> archive_entries_of(const fs::path& archive) {
+  auto reader = infra::ZipReader::open(archive);
+  EXPECT_TRUE(reader) << reader.error();
+  std::vector<ArchiveEntry> out;
+  while (reader) {
+    auto header = reader->next();
+    if (!header || !*header) break;
+    out.push_back({(*header)->name, *reader->read_all(64 << 20)});
+  }
+  return out;
+}
+
+std::vector<std::string> archive_names_of(const std::vector<ArchiveEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  return names;
+}
+
+std::string archive_random_bytes(std::size_t n) {
+  std::mt19937 gen(7);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(gen());
+  return out;
+}
+
+class ExportArchive : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = services::game::profiles::create_profile_impl({.name = "My: Pack?",
+                                                               .game_version = "1.20.1",
+                                                               .loader = "fabric",
+                                                               .loader_version = "0.15.7",
+                                                               .icon_source_path = {},
+                                                               .initial_settings = {}});
+    ASSERT_TRUE(made) << made.error();
+    id = made->id;
+    folder = made->directory;
+  }
+  void put(const std::string& rel, const std::string& bytes) {
+    fakes::write_file(folder / rel, bytes);
+  }
+  std::expected<ex::ExportResult, std::string> run(std::vector<std::string> selected,
+                                                   std::string format,
+                                                   std::optional<std::string> out = std::nullopt) {
+    return ex::export_build(app, {.build_id = id,
+                                  .selection = {.selected = std::move(selected), .ignores = {}},
+                                  .format = std::move(format),
+                                  .out_path = std::move(out)});
+  }
+  std::vector<Json> progress() const {
+    std::vector<Json> out;
+    for (const auto& e : app.events_named("export-progress")) out.push_back(Json::parse(e.payload));
+    return out;
+  }
+  std::vector<std::string> leftovers(const fs::path& dir) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    return names;
+  }
+
+  fakes::IsolatedHome home;
+  fakes::ModrinthFake fake;
+  fakes::RecordingAppHandle app;
+  std::string id;
+  fs::path folder;
+};
+
+TEST_F(ExportArchive, FormatsAreReadDifferentlyByPreviewAndExport) {
+  using F = ex::ArchiveFormat;
+  EXPECT_EQ(ex::preview_format(std::nullopt), F::mrpack);
+  EXPECT_EQ(ex::preview_format(" ZIP "), F::zip);
+  EXPECT_EQ(ex::preview_format("tar"), F::mrpack);
+  EXPECT_EQ(ex::export_format("tar"), F::zip);
+  EXPECT_EQ(ex::export_format(""), F::zip);
+  EXPECT_EQ(ex::export_format(" MrPack"), F::mrpack);
+
+  put("options.txt", "o");
+  auto zipped = run({"."}, " zip ");
+  ASSERT_TRUE(zipped) << zipped.error();
+  EXPECT_TRUE(zipped->path.ends_with("/Downloads/My_ Pack_-" + id + ".zip")) << zipped->path;
+  EXPECT_EQ(archive_names_of(archive_entries_of(zipped->path)),
+            (std::vector<std::string>{"config.json", "options.txt", "settings.json"}));
+}
+
+TEST_F(ExportArchive, DefaultNameReplacesUnsafeCharactersOrFallsBackToTheId) {
+  models::profile::InstanceConfig config;
+  config.name = "a\\b/c:d*e?f\"g<h>i|j ";
+  EXPECT_EQ(ex::default_archive_name(ex::ArchiveFormat::mrpack, "abc", config),
+            "a_b_c_d_e_f_g_h_i_j -abc.mrpack");
+  EXPECT_EQ(ex::default_archive_name(ex::ArchiveFormat::zip, "abc", std::nullopt), "abc-abc.zip");
+}
+
+TEST_F(ExportArchive, EmptySelections) {
+  auto pack = run({}, "mrpack", (home.path() / "out/new/p.mrpack").string());
+  ASSERT_TRUE(pack) << pack.error();
+  const auto entries = archive_entries_of(pack->path);
+  ASSERT_EQ(archive_names_of(entries), std::vector<std::string>{"modrinth.index.json"});
+  const auto events = progress();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["bytes_written"], entries[0].content.size());
+  EXPECT_EQ(events[0]["total_bytes"], entries[0].content.size());
+  EXPECT_EQ(events[0]["current_file"], "modrinth.index.json");
+  EXPECT_EQ(pack->override_count, 0u);
+
+  auto zip = run({}, "zip", (home.path() / "out/z.zip").string());
+  ASSERT_TRUE(zip) << zip.error();
+  EXPECT_TRUE(archive_entries_of(zip->path).empty());
+  EXPECT_EQ(progress().size(), 1u) << "no progress for an empty ZIP";
+  const auto finished = app.events_named("export-finished");
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished[1].payload, R"({"override_count":0,"path":")" + zip->path +
+                                     R"(","resolved_count":0,"skipped_files":[]})");
+}
+
+TEST_F(ExportArchive, ProgressComesPerChunkAndRepeatedExportsReplaceTheFile) {
+  const std::string big = archive_random_bytes(300 * 1024);
+  put("world/region.mca", big);
+  put("world/small.dat", "s");
+  const std::string out = (home.path() / "exports/b.zip").string();
+  fakes::write_file(out, "an older export");
+  auto result = run({"world"}, "zip", out);
+  ASSERT_TRUE(result) << result.error();
+  std::vector<std::uint64_t> written;
+  for (const auto& e : progress()) {
+    written.push_back(e["bytes_written"]);
+    EXPECT_EQ(e["total_bytes"], big.size() + 1);
+  }
+  EXPECT_EQ(written, (std::vector<std::uint64_t>{0, 131072, 262144, 307200, 307200, 307201}));
+  EXPECT_EQ(archive_entries_of(out),
+            (std::vector<ArchiveEntry>{{"world/region.mca", big}, {"world/small.dat", "s"}}));
+  EXPECT_EQ(result->override_count, 2u);
+  EXPECT_EQ(leftovers(home.path() / "exports"), std::vector<std::string>{"b.zip"})
+      << "no temporary file is left beside it";
+}
+
+TEST_F(ExportArchive, VanishedOrChangedFilesAreSkippedAndTheExportGoesOn) {
+  put("a.txt", "a");
+  put("b.txt", "b");
+  put("c.txt", "c");
+  // Between collecting and copying: while the first file is written, the second goes and the
+  // third grows.
+  struct Mutating : fakes::RecordingAppHandle {
+    fs::path dir;
+    void emit(std::string_view event, std::string payload) override {
+      if (event == "export-progress" && Json::parse(payload)["current_file"] == "a.txt") {
+        fs::remove(dir / "b.txt");
+        fakes::write_file(dir / "c.txt", "grown");
+      }
+      RecordingAppHandle::emit(event, std::move(payload));
+    }
+  } mutating;
+  mutating.dir = folder;
+  auto result = ex::export_build(
+      mutating, {.build_id = id,
+                 .selection = {.selected = {"a.txt", "b.txt", "c.txt"}, .ignores = {}},
+                 .format = "zip",
+                 .out_path = (home.path() / "s.zip").string()});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->skipped_files, (std::vector<std::string>{"b.txt", "c.txt"}));
+  EXPECT_EQ(result->override_count, 1u);
+  EXPECT_EQ(archive_names_of(archive_entries_of(result->path)), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ExportArchive, AFailedArchiveWriteFailsTheExportAndKeepsThePreviousPack) {
+  put("world/region.mca", archive_random_bytes(2 << 20));
+  const fs::path out = home.path() / "packs/p.zip";
+  fakes::write_file(out, "the previous pack");
+  // Files of this process may not grow past 256 KiB while the export runs: the archive write
+  // fails with EFBIG as a full disk would fail it.
+  struct FileSizeLimit {
+    rlimit saved{};
+    FileSizeLimit() {
+      signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit small = saved;
+      small.rlim_cur = 256 * 1024;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, SIG_DFL);
+    }
+  };
+  std::expected<ex::ExportResult, std::string> result;
+  {
+    FileSizeLimit limit;
+    result = run({"world"}, "zip", out.string());
+  }
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "i/o error: File too large");
+  EXPECT_TRUE(app.events_named("export-finished").empty());
+  EXPECT_EQ(fakes::read_file(out), "the previous pack");
+  EXPECT_EQ(leftovers(out.parent_path()), std::vector<std::string>{"p.zip"});
+}
+
+TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
+  put("mods/known.jar.disabled", "K");
+  put("mods/local.jar", "L");
+  put("config/x.cfg", "cfg");
+  put("logs/latest.log", "log");
+  fake.know_file(
+      fakes::sha1_hex("K"),
+      {{"id", "v"},
+       {"project_id", "p"},
+       {"files",
+        {{{"id", "f"},
+          {"url", "https://cdn/k.jar"},
+          {"filename", "k.jar"},
+          {"primary", true},
+          {"hashes", {{"sha1", fakes::sha1_hex("K")}, {"sha512", infra::sha512::hex_of("K")}}}}}}});
+  auto preview = ex::preview_export(id, {.selected = {"."}, .ignores = {}}, std::nullopt);
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_EQ(json::write_compact(preview->files),
+            R"([{"path":"mods/known.jar","size":1,"source":"modrinth"},)"
+            R"({"path":"config/x.cfg","size":3,"source":"override"},)"
+            R"({"path":"mods/local.jar","size":1,"source":"override"}])");
+  EXPECT_EQ(preview->download_bytes, 1u);
+  EXPECT_EQ(preview->resolved_count, 1u);
+  EXPECT_EQ(preview->override_count, 2u);
+  auto pack = run({"."}, "mrpack", (home.path() / "p.mrpack").string());
+  ASSERT_TRUE(pack) << pack.error();
+  const auto entries = archive_entries_of(pack->path);
+  EXPECT_EQ(preview->total_bytes, entries[0].content.size() + 4);
+
+  auto zip = ex::preview_export(id, {.selected = {"."}, .ignores = {"*.cfg"}}, "zip");
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->resolved_count, 0u);
+  EXPECT_EQ(zip->override_count, 5u)
+      << "config.json, settings.json, logs and the mods travel in a ZIP";
+  EXPECT_EQ(ex::preview_export("missing", {}, std::nullopt).error(), "Папка не найдена");
+}
+
+}  // namespace
