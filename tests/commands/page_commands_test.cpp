@@ -14,11 +14,7 @@ namespace {
 
 // Commands the page already calls (and whose failures it tolerates) before their subsystems
 // register them. A name leaves this list when it lands; the test fails until it does.
-const std::set<std::string> not_registered_yet = {
-    "list_build_files",
-    "preview_export",
-    "export_build",
-};
+const std::set<std::string> not_registered_yet = {};
 
 std::set<std::string> page_command_names() {
   const std::string source = fakes::read_file(std::filesystem::path(QUARNEL_PROJECT_DIR) / "web" /
