@@ -1,5 +1,6 @@
 // The instances screen in the real program: an instance in the list, its detail, a mod dropped
-// onto the window from outside and switched off; the folder is checked outside the window.
+// onto the window from outside and switched off, a backup made and restored from the detail; the
+// folders are checked outside the window.
 // Screenshots of the list and the detail go to the build folder.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ json invoke_outside(LauncherUnderTest& app, const fs::path& home, const std::str
   return at == std::string::npos ? json() : json::parse(text.substr(at, text.find('\n', at) - at));
 }
 
-TEST(InstancesScreen, DropAModSwitchItOffAndSeeTheFolder) {
+TEST(InstancesScreen, DropAModSwitchItOffBackItUpAndRestoreIt) {
   fakes::IsolatedHome home;
   fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"onboarding_completed", true}}.dump());
@@ -81,6 +82,24 @@ TEST(InstancesScreen, DropAModSwitchItOffAndSeeTheFolder) {
             true)
       << app.app_log();
   items = invoke_outside(app, home.path(), "list_profile_items", {{"id", id}, {"category", "mods"}});
+  EXPECT_EQ(items, json::parse(R"([{"name":"Sodium Extra.JAR","enabled":false}])"));
+
+  // Back it up from the detail screen, then restore the backup as a new instance: the copy
+  // keeps the switched-off mod.
+  ASSERT_TRUE(gui::click(app, "[data-testid=open-backups]"));
+  ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=backup-create]')"), true)
+      << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=backup-create]"));
+  ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=backup-restore]')"), true)
+      << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=backup-restore]"));
+  ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=backups-dialog]')"), true)
+      << app.app_log();
+  const json profiles = invoke_outside(app, home.path(), "get_profiles", json::object());
+  ASSERT_EQ(profiles.size(), 2u) << profiles.dump();
+  const json& restored = profiles[0]["id"] == id ? profiles[1] : profiles[0];
+  items = invoke_outside(app, home.path(), "list_profile_items",
+                         {{"id", restored["id"]}, {"category", "mods"}});
   EXPECT_EQ(items, json::parse(R"([{"name":"Sodium Extra.JAR","enabled":false}])"));
 
   // A folder dropped on the mods tab is refused with a warning and adds nothing.
