@@ -160,8 +160,11 @@ describe("export dialog", () => {
     await page.locator('[data-path="mods/own.jar"] input').uncheck();
     expect(await page.locator('[data-path="mods"]').getAttribute("data-state")).toBe("some");
     await page.getByTestId("export-ignores").fill("# comment\nlogs/\n");
-    await expect.poll(async () => (await calls(page, "preview_export")).length).toBe(2);
-    expect((await calls(page, "preview_export"))[1]).toMatchObject({ selected: ["config", "options.txt", "mods/sodium.jar"], ignores: ["logs/"] });
+    // On a slow machine the untick may be previewed on its own before the ignores change: the
+    // latest preview holds both.
+    await expect
+      .poll(async () => (await calls(page, "preview_export")).at(-1))
+      .toMatchObject({ selected: ["config", "options.txt", "mods/sodium.jar"], ignores: ["logs/"] });
     await shot(page, "instance-export");
 
     await page.getByTestId("export-start").click();
