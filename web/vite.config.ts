@@ -8,5 +8,12 @@ export default defineConfig({
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
-  test: { include: ["tests/**/*.test.ts"], environment: "node", testTimeout: 30000, hookTimeout: 30000 },
+  test: {
+    include: ["tests/**/*.test.ts"],
+    environment: "node",
+    testTimeout: 30000,
+    hookTimeout: 30000,
+    // A page on a busy machine can take seconds to settle; one second is too short a wait.
+    expect: { poll: { timeout: 10000 } },
+  },
 });

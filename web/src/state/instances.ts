@@ -88,6 +88,9 @@ export interface InstanceHooks {
 
 export class Instances {
   readonly state: Store<InstancesState>;
+  // Counts local changes (a replaced or removed entry): a list asked for before one of them is
+  // older than what the page shows and must not overwrite it.
+  private edits = 0;
 
   constructor(
     private readonly deps: Deps,
@@ -110,10 +113,31 @@ export class Instances {
     const cached = this.cache.get<InstanceListEntry[]>(PROFILES_CACHE_KEY, PROFILES_CACHE_AGE_MS);
     if (cached) this.setList(cached);
     try {
-      this.setList((await this.deps.call("get_profiles")).map(toEntry));
+      const list = await this.fetchList();
+      if (list) this.setList(list);
     } catch {
       if (!this.state.get().loaded) this.state.update({ loaded: true });
     }
+  }
+
+  // The native list, or null when a local change came in while it was asked for.
+  async fetchList(): Promise<InstanceListEntry[] | null> {
+    const edits = this.edits;
+    const list = (await this.deps.call("get_profiles")).map(toEntry);
+    return edits === this.edits ? list : null;
+  }
+
+  // A list changed here (an entry added, renamed, replaced or removed) rather than loaded.
+  edit(list: InstanceListEntry[]): void {
+    this.edits++;
+    this.setList(list);
+  }
+
+  replace(summary: InstanceProfileSummary): void {
+    const entry = toEntry(summary);
+    const s = this.state.get();
+    this.edit(s.list.some((e) => e.id === entry.id) ? s.list.map((e) => (e.id === entry.id ? entry : e)) : [...s.list, entry]);
+    if (s.selected?.id === entry.id) this.state.update({ selected: toSelected(entry) });
   }
 
   setList(list: InstanceListEntry[]): void {
@@ -150,7 +174,7 @@ export class Instances {
       return;
     }
     const s = this.state.get();
-    this.setList(s.list.filter((e) => e.id !== id));
+    this.edit(s.list.filter((e) => e.id !== id));
     if (s.selected?.id === id) this.state.update({ selected: null });
     this.hooks.notify("success", "modpacks.toast.profileDeleted");
   }

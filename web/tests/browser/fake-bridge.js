@@ -5,10 +5,16 @@
   const events = new EventTarget();
   const answers = new Map();
   const held = new Map();
+  const afterCalls = new Map();
   const fake = {
     calls: [],
     answer(cmd, reply) {
       answers.set(cmd, reply);
+    },
+    // What the native side answers once a command has changed its state: from the call of
+    // `trigger` on, `cmd` answers `reply`.
+    answerAfter(trigger, cmd, reply) {
+      afterCalls.set(trigger, [...(afterCalls.get(trigger) ?? []), [cmd, reply]]);
     },
     hold(cmd) {
       held.set(cmd, []);
@@ -43,6 +49,7 @@
         postMessage(message) {
           const call = JSON.parse(message);
           fake.calls.push({ cmd: call.cmd, args: call.args });
+          for (const [cmd, reply] of afterCalls.get(call.cmd) ?? []) answers.set(cmd, reply);
           if (call.cmd === "plugin:event|emit") {
             setTimeout(() => fake.emit(call.args.event, call.args.payload), 0);
             return Promise.resolve(JSON.stringify({ ok: true, value: null }));

@@ -4,8 +4,6 @@ import { createServer, type Server } from "node:http";
 import { readFile } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { extname, join, normalize } from "node:path";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 
 const DIST = join(import.meta.dirname, "..", "..", "dist");
@@ -59,19 +57,19 @@ export async function startHarness(): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
   const { server, url } = await serve();
   const bridge = await readFile(join(import.meta.dirname, "fake-bridge.js"), "utf8");
-  const opened: { context: BrowserContext; profile: string }[] = [];
+  // One browser per test file; each page gets a fresh context, so storage starts empty. The
+  // previous test's context goes first: left open, its page keeps working and slows the rest.
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+  const opened: BrowserContext[] = [];
+  const closeAll = async () => {
+    for (const context of opened.splice(0)) await context.close();
+  };
   return {
     url,
-    // Each page gets a browser of its own with an empty profile, so storage starts empty.
     async open(answers, options = {}) {
-      const profile = mkdtempSync(join(tmpdir(), "quarnel-chromium-"));
-      const context = await chromium.launchPersistentContext(profile, {
-        executablePath: "/usr/bin/chromium",
-        args: CHROMIUM_ARGS,
-        viewport: { width: 1280, height: 720 },
-        locale: "ru-RU",
-      });
-      opened.push({ context, profile });
+      await closeAll();
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: "ru-RU" });
+      opened.push(context);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
       await context.addInitScript(
@@ -82,15 +80,13 @@ export async function startHarness(): Promise<Harness> {
         },
         { answers, storage: options.storage ?? {} },
       );
-      const page = context.pages()[0] ?? (await context.newPage());
+      const page = await context.newPage();
       await page.goto(url + (options.query ?? ""));
       return page;
     },
     async close() {
-      for (const { context, profile } of opened) {
-        await context.close();
-        rmSync(profile, { recursive: true, force: true });
-      }
+      await closeAll();
+      await browser.close();
       server.close();
     },
   };
@@ -102,6 +98,7 @@ type FakeWindow = {
   __fake: {
     calls: { cmd: string; args: Record<string, unknown> }[];
     answer(cmd: string, reply: unknown): void;
+    answerAfter(trigger: string, cmd: string, reply: unknown): void;
     hold(cmd: string): void;
     release(cmd: string, reply: unknown): void;
     releaseOne(cmd: string, reply: unknown, index?: number): void;
@@ -113,6 +110,8 @@ export const calls = (page: Page, cmd: string) =>
   page.evaluate((cmd) => (window as unknown as FakeWindow).__fake.calls.filter((c) => c.cmd === cmd).map((c) => c.args), cmd);
 export const answer = (page: Page, cmd: string, reply: unknown) =>
   page.evaluate(([cmd, reply]) => (window as unknown as FakeWindow).__fake.answer(cmd as string, reply), [cmd, reply] as const);
+export const answerAfter = (page: Page, trigger: string, cmd: string, reply: unknown) =>
+  page.evaluate(([trigger, cmd, reply]) => (window as unknown as FakeWindow).__fake.answerAfter(trigger as string, cmd as string, reply), [trigger, cmd, reply] as const);
 export const hold = (page: Page, cmd: string) => page.evaluate((cmd) => (window as unknown as FakeWindow).__fake.hold(cmd), cmd);
 export const release = (page: Page, cmd: string, reply: unknown) =>
   page.evaluate(([cmd, reply]) => (window as unknown as FakeWindow).__fake.release(cmd as string, reply), [cmd, reply] as const);

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { answer, calls, emitEvent, hold, ok, release, startHarness, type Harness } from "./harness";
+import { answer, answerAfter, calls, emitEvent, hold, ok, release, startHarness, type Harness } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
 
 const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
@@ -109,6 +109,7 @@ describe("instance settings dialog", () => {
       check_profile_content_updates: ok([]),
       check_profile_incompatible_content: ok([]),
     });
+    await answerAfter(page, "change_profile_version", "get_profiles", ok([PROFILES[0], { ...FABRIC, loader_version: "0.16.0" }, PROFILES[2]]));
     await page.getByTestId("instance-pill-settings").click();
     await page.getByTestId("change-version-open").click();
     await page.getByTestId("change-version-dialog").waitFor();

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { allCalls, answer, calls, emitEvent, fail, ok, startHarness, type Harness } from "./harness";
+import { allCalls, answer, answerAfter, calls, emitEvent, fail, ok, startHarness, type Harness } from "./harness";
 import { PROFILES, VERSIONS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
@@ -151,6 +151,7 @@ describe("instance creation", { timeout: 180_000 }, () => {
     await page.getByRole("option", { name: /1\.21\.1/ }).click();
     await poll(() => page.getByTestId("create-loader-version").textContent()).toContain("0.15.11");
     await shot(page, "instances-create");
+    await answerAfter(page, "create_profile", "get_profiles", ok([...PROFILES, created]));
     await page.getByTestId("create-submit").click();
     await page.getByTestId("detail-view").waitFor();
     expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
@@ -169,6 +170,7 @@ describe("instance creation", { timeout: 180_000 }, () => {
     await page.getByTestId("loader-vanilla").click();
     await page.getByTestId("create-game-version").click();
     await page.getByRole("option", { name: /1\.20\.1/ }).click();
+    await answerAfter(page, "create_profile", "get_profiles", ok([...PROFILES, created]));
     await page.getByTestId("create-submit").click();
     await page.getByTestId("detail-view").waitFor();
     expect(await calls(page, "install_version")).toEqual([]);
@@ -188,6 +190,7 @@ describe("instance creation", { timeout: 180_000 }, () => {
     await page.getByTestId("create-game-version").click();
     await page.getByRole("option", { name: /1\.20\.1/ }).click();
     await poll(() => page.getByTestId("create-loader-version").textContent()).toContain("47.2.0");
+    await answerAfter(page, "create_profile", "get_profiles", ok([...PROFILES, created]));
     await page.getByTestId("create-submit").click();
     await page.getByTestId("detail-view").waitFor();
     const [forge] = await calls(page, "install_forge");

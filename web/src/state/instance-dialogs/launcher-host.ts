@@ -2,8 +2,7 @@
 // the file manager and the browser's confirm prompt.
 import { save } from "../../bridge/dialog";
 import { revealItemInDir } from "../../bridge/opener";
-import type { InstanceProfileSummary } from "../../bridge/records";
-import { toEntry, toSelected } from "../instances";
+import { toSelected } from "../instances";
 import type { Launcher } from "../launcher";
 import type { DialogHost } from "./host";
 
@@ -22,12 +21,7 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
       launcher.setTab("modpacks");
       launcher.instanceDialogs.requestManage(entry.id);
     },
-    replaceInstance: (summary: InstanceProfileSummary) => {
-      const entry = toEntry(summary);
-      const s = instances.state.get();
-      instances.setList(s.list.some((e) => e.id === entry.id) ? s.list.map((e) => (e.id === entry.id ? entry : e)) : [...s.list, entry]);
-      if (s.selected?.id === entry.id) instances.state.update({ selected: toSelected(entry) });
-    },
+    replaceInstance: (summary) => instances.replace(summary),
     modsChanged: (id) => launcher.instanceDialogs.modsChanged(id),
     prepareInstallConsole: (id) => {
       launcher.console.prepareInstall(id);

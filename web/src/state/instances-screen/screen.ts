@@ -82,7 +82,10 @@ export class InstancesScreen {
     let shellSelected = shell.selected?.id;
     this.unlisteners.push(
       launcher.instances.state.subscribe(() => {
-        const id = launcher.instances.state.get().selected?.id;
+        const { list, selected } = launcher.instances.state.get();
+        // An entry replaced elsewhere (a dialog's version change) shows here too.
+        if (list !== this.state.get().list && this.state.get().known) this.state.update({ list });
+        const id = selected?.id;
         if (id !== shellSelected && id && !this.state.get().selectedId) this.state.update({ selectedId: id });
         shellSelected = id;
       }),
@@ -139,9 +142,11 @@ export class InstancesScreen {
     if (cached) this.setList(cached);
     else if (!background) this.state.update({ loading: true });
     try {
-      const list = (await this.deps.call("get_profiles")).map(toEntry);
-      this.launcher.cache.set(PROFILES_CACHE_KEY, list);
-      this.setList(list);
+      const list = await this.launcher.instances.fetchList();
+      if (list) {
+        this.launcher.cache.set(PROFILES_CACHE_KEY, list);
+        this.setList(list);
+      }
       try {
         const selected = await this.deps.call("get_selected_profile");
         if (selected?.id) this.state.update({ selectedId: selected.id });
@@ -158,6 +163,11 @@ export class InstancesScreen {
   setList(list: InstanceListEntry[]): void {
     this.state.update({ list, known: true });
     this.launcher.instances.setList(list);
+  }
+
+  private edit(list: InstanceListEntry[]): void {
+    this.state.update({ list, known: true });
+    this.launcher.instances.edit(list);
   }
 
   entry(id: string | null): InstanceListEntry | undefined {
@@ -219,7 +229,7 @@ export class InstancesScreen {
       return;
     }
     const s = this.state.get();
-    this.setList(s.list.filter((e) => e.id !== id));
+    this.edit(s.list.filter((e) => e.id !== id));
     this.launcher.cache.set(PROFILES_CACHE_KEY, this.state.get().list);
     if (s.selectedId === id) {
       this.state.update({ selectedId: null, view: s.view === "manage" ? "list" : s.view });
@@ -286,12 +296,12 @@ export class InstancesScreen {
   // An instance that arrived from creation or an import: into the list, selected and shown.
   adopt(summary: InstanceProfileSummary): void {
     const entry = toEntry(summary);
-    this.setList([...this.state.get().list.filter((e) => e.id !== entry.id), entry]);
+    this.edit([...this.state.get().list.filter((e) => e.id !== entry.id), entry]);
     this.state.update({ selectedId: entry.id, view: "manage" });
   }
 
   replace(id: string, patch: Partial<InstanceListEntry>): void {
-    this.setList(this.state.get().list.map((e) => (e.id === id ? { ...e, ...patch } : e)));
+    this.edit(this.state.get().list.map((e) => (e.id === id ? { ...e, ...patch } : e)));
   }
 
   setLayout(layout: ListLayout): void {
