@@ -19,8 +19,6 @@ export interface ShownDialog {
 export class InstanceDialogsController {
   // The dialog opened from outside the instances screen; the screen shows its own through props.
   readonly shown = new Store<ShownDialog>({ kind: null, profileId: null });
-  // Asks the instances screen to show one instance's detail; `n` grows with every request.
-  readonly manageRequest = new Store<{ id: string; n: number } | null>(null);
   readonly settings: ProfileSettings;
   readonly version: VersionChange;
   readonly export: ExportDialog;
@@ -41,10 +39,6 @@ export class InstanceDialogsController {
 
   close(): void {
     this.shown.set({ kind: null, profileId: null });
-  }
-
-  requestManage(id: string): void {
-    this.manageRequest.set({ id, n: (this.manageRequest.get()?.n ?? 0) + 1 });
   }
 
   // The content of an instance changed elsewhere (a switch, a deletion, an added file).

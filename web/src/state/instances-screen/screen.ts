@@ -6,10 +6,11 @@ import type { ContentCategory, InstanceProfileSummary, LastPlayedPayload, Playti
 import type { Unlisten } from "../deps";
 import { PROFILES_CACHE_AGE_MS, PROFILES_CACHE_KEY, toEntry, type InstanceListEntry } from "../instances";
 import type { Launcher } from "../launcher";
+import type { InstancesView } from "../navigation-history";
 import { Store } from "../store";
 import { createGroup, deleteGroup, editGroup, GROUPS_KEY, moveToGroup, newGroupId, pruneGroups, readGroups, type GroupDraft, type InstanceGroup } from "./groups";
 
-export type ScreenView = "list" | "create" | "import" | "manage";
+export type ScreenView = InstancesView;
 export type ListLayout = "list" | "grid";
 export const SELECTED_KEY = "modpacks_selected_profile_id";
 export const LAYOUT_KEY = "modpacks_profiles_layout";
@@ -180,6 +181,12 @@ export class InstancesScreen {
 
   setView(view: ScreenView): void {
     if (this.state.get().view !== view) this.state.update({ view });
+  }
+
+  // A view asked for by the shell; with an id, that instance becomes the selection.
+  show(view: ScreenView, profileId: string | null = null): void {
+    if (profileId && this.state.get().selectedId !== profileId) this.state.update({ selectedId: profileId });
+    this.setView(view);
   }
 
   // A plain click: select, show the detail, tell the native side.
