@@ -28,12 +28,13 @@ export default function InstancesScreen() {
   useEffect(() => {
     void screen.mount();
     void importer.mount();
+    screen.addUnlisten(detail.watchDialogs());
     const unlink = linkScreenToShell(screen, create, launcher.navigation, (id) => launcher.instanceDialogs.open("settings", id));
     return () => {
       unlink();
       screen.dispose();
     };
-  }, [screen, importer, create, launcher]);
+  }, [screen, importer, create, detail, launcher]);
   // A .mrpack opened from outside is taken at once and imported, whatever the view.
   useEffect(() => {
     if (!openedMrpackPath) return;

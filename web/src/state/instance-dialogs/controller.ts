@@ -41,7 +41,16 @@ export class InstanceDialogsController {
     this.shown.set({ kind: null, profileId: null });
   }
 
-  // The content of an instance changed elsewhere (a switch, a deletion, an added file).
+  // Mod files a dialog changed (a conflict action, a version change); the instance detail follows
+  // it and loads its items again. `n` grows with every change.
+  readonly dialogChangedMods = new Store<{ profileId: string; n: number } | null>(null);
+
+  changedByDialog(profileId: string): void {
+    this.dialogChangedMods.set({ profileId, n: (this.dialogChangedMods.get()?.n ?? 0) + 1 });
+  }
+
+  // The instance detail changed mods (a switch, a deletion, an added file): an open settings
+  // dialog checks its conflicts again.
   modsChanged(profileId: string): void {
     if (this.settings.state.get().open && this.settings.state.get().profileId === profileId) void this.settings.checkConflicts();
   }

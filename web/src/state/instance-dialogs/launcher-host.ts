@@ -22,7 +22,7 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
       launcher.navigation.requestInstancesView("manage", entry.id);
     },
     replaceInstance: (summary) => instances.replace(summary),
-    modsChanged: (id) => launcher.instanceDialogs.modsChanged(id),
+    modsChanged: (id) => launcher.instanceDialogs.changedByDialog(id),
     prepareInstallConsole: (id) => {
       launcher.console.prepareInstall(id);
       launcher.showConsole();

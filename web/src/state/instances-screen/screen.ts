@@ -311,6 +311,20 @@ export class InstancesScreen {
     this.edit(this.state.get().list.map((e) => (e.id === id ? { ...e, ...patch } : e)));
   }
 
+  // The counts and size of one entry from a fresh native list; the rest of the list stays, so a
+  // change made meanwhile is not undone.
+  async refreshCounts(id: string): Promise<void> {
+    let fresh: InstanceListEntry | undefined;
+    try {
+      fresh = (await this.launcher.instances.fetchList())?.find((e) => e.id === id);
+    } catch (error) {
+      this.deps.log("get_profiles:", error);
+    }
+    if (!fresh || !this.entry(id)) return;
+    const { mods_count, resourcepacks_count, shaderpacks_count, total_size_bytes } = fresh;
+    this.updateAndCache(id, { mods_count, resourcepacks_count, shaderpacks_count, total_size_bytes });
+  }
+
   setLayout(layout: ListLayout): void {
     this.state.update({ layout });
     this.deps.storage.set(LAYOUT_KEY, layout);
