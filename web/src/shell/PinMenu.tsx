@@ -21,7 +21,6 @@ export function PinMenu({ target, onClose, onInfo, onDelete }: { target: PinMenu
   const openInstance = () => {
     launcher.selectInstance(entry);
     launcher.setTab("modpacks");
-    launcher.navigation.requestInstancesView("manage", entry.id);
   };
   const shortcut = () =>
     launcher.deps
