@@ -67,6 +67,8 @@ describe("instance settings dialog", () => {
     await page.getByTestId("instance-pill-settings").click();
     const dialog = page.getByTestId("instance-settings-dialog");
     await dialog.waitFor();
+    // Over the instance's detail, which the screen shows once it has loaded.
+    await expect.poll(() => page.getByTestId("detail-name").textContent(), { timeout: 20_000 }).toBe("Create Above");
     await expect.poll(() => page.getByTestId("current-version").textContent()).toBe("1.20.1 · Fabric 0.15.11");
     await expect.poll(() => page.getByTestId("conflict-card").count()).toBe(2);
     expect(await page.getByTestId("conflict-card").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-conflict-id")))).toEqual(["dup:sodium-fabric", "loader:jei"]);
@@ -223,6 +225,9 @@ describe("backups dialog", () => {
     expect(await calls(page, "restore_profile_backup_as_new")).toEqual([{ profileId: FABRIC.id, backupId: "20240301-120000" }]);
     await expect.poll(async () => (await calls(page, "set_selected_profile")).at(-1)).toEqual({ id: "p9" });
     await expect.poll(() => page.getByTestId("instance-pill").textContent()).toContain("Create Above (бэкап)");
+    // The restored instance opens in the instances screen's detail.
+    await page.getByTestId("detail-view").waitFor();
+    expect(await page.getByTestId("detail-name").textContent()).toBe("Create Above (бэкап)");
   });
 });
 

@@ -119,6 +119,19 @@ describe("instance list", { timeout: 180_000 }, () => {
     expect(await page.evaluate(() => localStorage.getItem("modpacks_selected_profile_id"))).toBeNull();
   });
 
+  it("the menu's settings opens the dialog over the instance's detail; the instances tab's own button returns to the list", async () => {
+    const page = await openInstances();
+    await page.getByTestId("card-p3").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Настройки", exact: true }).click();
+    await page.getByTestId("instance-settings-dialog").waitFor();
+    await poll(() => page.getByTestId("detail-name").textContent()).toBe("Old Times");
+    await poll(() => calls(page, "set_selected_profile")).toContainEqual({ id: "p3" });
+    await page.getByRole("dialog").getByRole("button", { name: "Закрыть" }).last().click();
+    await page.getByTestId("instance-settings-dialog").waitFor({ state: "detached" });
+    await page.locator('[data-tab="modpacks"]').click();
+    await page.getByTestId("instance-list").waitFor();
+  });
+
   it("a failing refresh with a fresh cached list shows no error", async () => {
     const page = await openInstances();
     await page.getByTestId("card-p1").waitFor();
