@@ -1,18 +1,12 @@
 // The window's keyboard shortcuts and the mouse's back and forward buttons in a real browser with
 // the fake bridge.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { calls, emitEvent, ok, startHarness, type Harness } from "./harness";
+import { calls, emitEvent, harnessForFile, ok, poll } from "./harness";
 import { PROFILES } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
-let harness: Harness;
-const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 type Probe = { __copied: string[]; __keys: { key: string; prevented: boolean }[]; __mouse: { type: string; button: number; prevented: boolean }[] };
 

@@ -1,23 +1,13 @@
 // The instance detail in a real browser with the fake bridge: item switches and titles, files
 // dropped from the system, late metadata, the resource-pack order and the split.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { mkdirSync } from "node:fs";
+import { describe, expect, it } from "vitest";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { answer, answerAfter, calls, emitEvent, hold, ok, releaseOne, startHarness, type Harness } from "./harness";
+import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, poll, releaseOne, SHOTS } from "./harness";
 import { PROFILES, SETTINGS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-// The machine may be busy: waits and tests get room before they count as failed.
-const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 const MODS = [
   { name: "sodium-0.5.jar", enabled: true },

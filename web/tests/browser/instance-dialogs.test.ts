@@ -1,23 +1,14 @@
 // The instance dialogs (settings, export, backups, screenshots) in a real browser with the fake
 // bridge. The settings dialog opens from the title bar's instance pill; the others through the
 // automation handle, as the instances screen opens them with their kind.
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, answerAfter, calls, emitEvent, hold, ok, release, startHarness, type Harness } from "./harness";
+import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, release, shot } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
+const harness = harnessForFile();
 // Each test drives a whole browser; on a busy machine that takes a while.
 vi.setConfig({ testTimeout: 90_000 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
 
 const FABRIC = { ...PROFILES[1], loader_version: "0.15.11" };
 // A 16:9 tile in two colours, small enough to inline.
@@ -51,7 +42,6 @@ async function open(overrides: Record<string, unknown> = {}): Promise<Page> {
 
 const openDialog = (page: Page, kind: string, id = FABRIC.id) =>
   page.evaluate(([kind, id]) => (window as unknown as { __QUARNEL_DIALOGS__: { open(k: string, i: string): void } }).__QUARNEL_DIALOGS__.open(kind, id), [kind, id]);
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 
 // Moves the range input as a drag does: value changes without a release.

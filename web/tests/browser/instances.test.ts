@@ -1,23 +1,12 @@
 // The instances screen in a real browser with the fake bridge: the grouped list, creation,
 // moving cards between groups, deleting with confirmation and the requests that come from outside.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { allCalls, answer, answerAfter, calls, emitEvent, fail, ok, startHarness, type Harness } from "./harness";
+import { allCalls, answer, answerAfter, calls, emitEvent, fail, harnessForFile, ok, poll, shot } from "./harness";
 import { PROFILES, VERSIONS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-// The machine may be busy: waits and tests get room before they count as failed.
-const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 const GROUPS = [
   { id: "grp_1_aaaaaaa", name: "Выживание", color: "green", profileIds: ["p1", "gone"], collapsed: false },
@@ -31,7 +20,6 @@ async function openInstances(overrides: Record<string, unknown> = {}, storage: R
   return page;
 }
 
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 const cardIds = (page: Page, group: string) => page.locator(`[data-group="${group}"] [data-card]`).evaluateAll((els) => els.map((e) => e.getAttribute("data-card")));
 const storedGroups = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("modpacks_profile_groups") ?? "null"));
