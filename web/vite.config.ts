@@ -1,6 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { availableParallelism } from "node:os";
 
 // The bundle is packed into the program, so file names only need to be stable per build.
 export default defineConfig({
@@ -13,6 +14,9 @@ export default defineConfig({
     environment: "node",
     testTimeout: 30000,
     hookTimeout: 30000,
+    // Browser tests spend half their time waiting on the page, so even two cores take three files
+    // at once.
+    maxWorkers: Math.max(3, availableParallelism() - 1),
     // A page on a busy machine can take seconds to settle; one second is too short a wait.
     expect: { poll: { timeout: 10000 } },
   },

@@ -45,11 +45,15 @@ const openDialog = (page: Page, kind: string, id = FABRIC.id) =>
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 
 // Moves the range input as a drag does: value changes without a release.
-const slide = (page: Page, gb: number) =>
-  page.getByTestId("memory-slider").locator("input").evaluate((input: HTMLInputElement, gb) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(gb));
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  }, gb);
+// Several values are moved through in one go, as a quick drag does, so a busy machine cannot
+// spread them past the rest that ends a move.
+const slide = (page: Page, ...values: number[]) =>
+  page.getByTestId("memory-slider").locator("input").evaluate((input: HTMLInputElement, values) => {
+    for (const gb of values) {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(gb));
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  }, values);
 
 describe("instance settings dialog", () => {
   it("opens from the pill, saves three slider moves once, reports conflicts and acts on one", async () => {
@@ -65,9 +69,7 @@ describe("instance settings dialog", () => {
     expect(await calls(page, "set_selected_profile")).toContainEqual({ id: FABRIC.id });
     await shot(page, "instance-settings");
 
-    await slide(page, 7);
-    await slide(page, 8);
-    await slide(page, 9);
+    await slide(page, 7, 8, 9);
     await expect.poll(async () => (await calls(page, "update_profile_settings")).length).toBe(1);
     expect(await calls(page, "update_profile_settings")).toEqual([{ id: FABRIC.id, patch: { ram_mb: 9216 } }]);
     expect(await page.getByTestId("memory-slider").textContent()).toContain("9ГБ");
