@@ -24,6 +24,8 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.
 void remove_stale_temp_files(const std::filesystem::path& destination);
+// The same for every destination in the folder at once: one listing for a folder of many files.
+void remove_stale_temp_files_in(const std::filesystem::path& folder);
 
 class TempFile {
  public:

@@ -10,6 +10,7 @@
 #include "json/record.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/named_assets.hpp"
+#include "services/game/install/object_folders.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -73,6 +74,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
 
   const std::string base = infra::endpoints::url(infra::endpoints::MOJANG_RESOURCES);
   dl::DownloadProgress progress(std::string(version_id), total, dl::emit_to(app), already_counted);
+  ObjectFolders folders;
   dl::TaskGroup tasks(ASSET_PARALLELISM);
   for (const auto& [name, object] : parsed->objects) {
     if (runtime::download_cancelled()) return std::unexpected(std::string(dl::CANCELLED_MESSAGE));
@@ -89,7 +91,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
     download.seen_absent = true;
     download.declared_size = object.size;
-    // The download creates the object's folder.
+    download.folder_swept = folders.prepare(file->parent_path());
     tasks.spawn(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {
           auto done = dl::download_file_checked(client, download, progress);

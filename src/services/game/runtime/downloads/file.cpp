@@ -172,7 +172,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       if (!kept) return std::unexpected(std::move(kept.error()));
       if (*kept) return 0;
     }
-    if (n == 0) infra::remove_stale_temp_files(file.destination);
+    if (n == 0 && !file.folder_swept) infra::remove_stale_temp_files(file.destination);
 
     auto temp = temp_file_beside(file.destination);
     if (!temp) return std::unexpected(std::move(temp.error()));
