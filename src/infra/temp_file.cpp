@@ -21,6 +21,9 @@ std::uint64_t nanos_since_epoch() {
 }
 
 constexpr std::size_t WRITE_BLOCK = 256 * 1024;
+// A piece this large goes out as it came: copying it into the block first costs more than the
+// one more write it saves.
+constexpr std::size_t DIRECT_WRITE = 64 * 1024;
 
 // Two tasks fetching the same file could read the same clock value; a taken name is never
 // reused, a new one is drawn instead.
@@ -119,10 +122,10 @@ TempFile::TempFile(TempFile&& other) noexcept
 TempFile::~TempFile() { remove(); }
 
 std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
-  if (pending_.size() + bytes.size() > WRITE_BLOCK) {
+  if (bytes.size() >= DIRECT_WRITE || pending_.size() + bytes.size() > WRITE_BLOCK) {
     if (auto written = write_pending(); !written) return written;
   }
-  if (bytes.size() >= WRITE_BLOCK) return write_all(fd_, bytes);
+  if (bytes.size() >= DIRECT_WRITE) return write_all(fd_, bytes);
   if (pending_.capacity() == 0) pending_.reserve(WRITE_BLOCK);
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return {};

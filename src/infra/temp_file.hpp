@@ -40,7 +40,7 @@ class TempFile {
   const std::filesystem::path& path() const { return path_; }
 
   // Writes every byte; the error is the system's text. Small pieces are gathered and written
-  // in blocks, so a failure may show at a later write or at close().
+  // in blocks (large ones go out at once), so a failure may show at a later write or at close().
   std::expected<void, std::string> write(std::span<const char> bytes);
   // Ends the writing, the gathered bytes first; a failure here is a failed write.
   std::expected<void, std::string> close();
@@ -62,7 +62,7 @@ class TempFile {
 
   int fd_ = -1;
   bool present_ = true;
-  // curl hands a body over in 16 KiB pieces: gathered here, a typical asset takes one write.
+  // Small pieces of a body (a few KiB each from a slow peer) are gathered here.
   std::vector<char> pending_;
 };
 
