@@ -131,6 +131,12 @@ std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
   return {};
 }
 
+std::expected<void, std::string> TempFile::write_last(std::span<const char> bytes) {
+  if (pending_.empty()) return write_all(fd_, bytes);
+  if (auto written = write(bytes); !written) return written;
+  return write_pending();
+}
+
 std::expected<void, std::string> TempFile::write_pending() {
   if (pending_.empty()) return {};
   auto written = write_all(fd_, pending_);

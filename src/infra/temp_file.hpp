@@ -42,6 +42,9 @@ class TempFile {
   // Writes every byte; the error is the system's text. Small pieces are gathered and written
   // in blocks (large ones go out at once), so a failure may show at a later write or at close().
   std::expected<void, std::string> write(std::span<const char> bytes);
+  // The same for a body's last piece, which nothing can join: it goes out at once, so a body
+  // that arrives in one piece is written from where it was received.
+  std::expected<void, std::string> write_last(std::span<const char> bytes);
   // Ends the writing, the gathered bytes first; a failure here is a failed write.
   std::expected<void, std::string> close();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.

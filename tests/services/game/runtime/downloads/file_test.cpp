@@ -297,6 +297,9 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
     ASSERT_TRUE(temp->write(piece));
     all += piece;
   }
+  // The last piece joins what is still gathered, after it.
+  ASSERT_TRUE(temp->write_last("tail"));
+  all += "tail";
   ASSERT_TRUE(temp->close());
   ASSERT_TRUE(temp->rename_to(target()));
   EXPECT_EQ(fakes::read_file(target()), all);
