@@ -14,7 +14,7 @@
 namespace models::settings_backup {
 
 struct LauncherSettingsBackupV1 {
-  std::uint32_t format_version = 1;
+  std::uint32_t format_version = 1;  // any value is accepted on reading
   std::uint64_t exported_at_ms = 0;
   models::settings::Settings settings;
   models::java::JavaSettings java_settings;

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "models/curseforge_api.hpp"
 
 namespace services::curseforge {
 
-// The proxy's envelope around every answer but the search and the file list.
-template <class T>
-struct CfApiResponse {
-  T data{};
-
-  static constexpr std::string_view json_name = "CfApiResponse";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("data", &CfApiResponse::data)};
-  }
-};
+using models::curseforge::CfApiResponse;
+using models::curseforge::CfLogo;
 
 struct CfPagination {
   std::uint32_t index = 0;
@@ -41,17 +34,6 @@ struct CfAuthor {
 
   static constexpr std::string_view json_name = "CfAuthor";
   static constexpr auto json_fields() { return std::tuple{json::field("name", &CfAuthor::name)}; }
-};
-
-struct CfLogo {
-  std::optional<std::string> thumbnail_url;
-  std::optional<std::string> url;
-
-  static constexpr std::string_view json_name = "CfLogo";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("thumbnailUrl", &CfLogo::thumbnail_url),
-                      json::field("url", &CfLogo::url)};
-  }
 };
 
 struct CfModLinks {

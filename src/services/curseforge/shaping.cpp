@@ -6,11 +6,6 @@
 
 namespace services::curseforge {
 
-std::optional<std::string> thumbnail_of(const std::optional<CfLogo>& logo) {
-  if (!logo) return std::nullopt;
-  return logo->thumbnail_url ? logo->thumbnail_url : logo->url;
-}
-
 std::string author_of(const std::vector<CfAuthor>& authors) {
   return authors.empty() ? std::string("Unknown") : authors.front().name;
 }

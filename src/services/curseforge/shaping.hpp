@@ -11,7 +11,7 @@
 namespace services::curseforge {
 
 // The logo's "thumbnailUrl" when not null (even empty), else its "url"; none without a logo.
-std::optional<std::string> thumbnail_of(const std::optional<CfLogo>& logo);
+using models::curseforge::thumbnail_of;
 // The first author's name as sent; "Unknown" when there is none.
 std::string author_of(const std::vector<CfAuthor>& authors);
 CurseforgeCategoryHit category_hit_of(CfCategory& category);

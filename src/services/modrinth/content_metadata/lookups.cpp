@@ -85,14 +85,12 @@ std::expected<std::map<std::uint32_t, CfModName>, std::string> fetch_curseforge_
   std::string ids;
   for (const auto id : mod_ids) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   const infra::http::Client http = infra::http::http_client();
-  const CfApiResponse answer = TRY(curseforge_answer(
-      http.get(updates::curseforge_proxy_base() + "/mods?modIds=" + ids, kAcceptJson),
-      CfApiResponse{}));
-  for (const auto& brief : answer.data) {
-    std::optional<std::string> icon;
-    if (brief.logo) icon = brief.logo->thumbnail_url ? brief.logo->thumbnail_url : brief.logo->url;
-    mods.insert_or_assign(brief.id, CfModName{brief.name, std::move(icon)});
-  }
+  using Answer = models::curseforge::CfApiResponse<std::vector<CfModBrief>>;
+  const Answer answer = TRY(curseforge_answer(
+      http.get(updates::curseforge_proxy_base() + "/mods?modIds=" + ids, kAcceptJson), Answer{}));
+  for (const auto& brief : answer.data)
+    mods.insert_or_assign(brief.id,
+                          CfModName{brief.name, models::curseforge::thumbnail_of(brief.logo)});
   return mods;
 }
 

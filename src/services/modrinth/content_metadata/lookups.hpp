@@ -13,6 +13,7 @@
 
 #include "infra/http.hpp"
 #include "json/record.hpp"
+#include "models/curseforge_api.hpp"
 
 namespace services::modrinth::content_metadata {
 
@@ -66,35 +67,15 @@ struct CfMatchAnswer {
   }
 };
 
-struct CfLogo {
-  std::optional<std::string> thumbnail_url;
-  std::optional<std::string> url;
-
-  static constexpr std::string_view json_name = "CfLogo";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("thumbnailUrl", &CfLogo::thumbnail_url),
-                      json::field("url", &CfLogo::url)};
-  }
-};
-
 struct CfModBrief {
   std::uint32_t id = 0;
   std::string name;
-  std::optional<CfLogo> logo;
+  std::optional<models::curseforge::CfLogo> logo;
 
   static constexpr std::string_view json_name = "CfModBrief";
   static constexpr auto json_fields() {
     return std::tuple{json::field("id", &CfModBrief::id), json::field("name", &CfModBrief::name),
                       json::field("logo", &CfModBrief::logo)};
-  }
-};
-
-struct CfApiResponse {
-  std::vector<CfModBrief> data;
-
-  static constexpr std::string_view json_name = "CfApiResponse";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("data", &CfApiResponse::data)};
   }
 };
 
