@@ -298,7 +298,7 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
     all += piece;
   }
   // The last piece joins what is still gathered, after it.
-  ASSERT_TRUE(temp->write_last("tail"));
+  ASSERT_TRUE(temp->write_last(std::string("tail")));
   all += "tail";
   ASSERT_TRUE(temp->close());
   ASSERT_TRUE(temp->rename_to(target()));
