@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A cold build and test run, as CI does it, on a copy of the committed tree pinned to two cores
-# with ccache off: configure, build every target, then the test suite. Prints wall and CPU
-# seconds of each step and the whole. Run it alone: the machine's load changes the figure.
+# with ccache off: the page's build and tests, configure, build every target, then the native
+# tests. Prints wall and CPU seconds of each step and the whole. Run it alone: the machine's load
+# changes the figure.
 #
 # Settings (environment):
 #   BUILD_TIME_CORES   cores to pin to, taskset syntax (default 0,1)
 #   BUILD_TIME_JOBS    compile and test jobs (default 2)
 #   BUILD_TIME_DIR     working folder (default /tmp/quarnel-build-time); emptied first
 #   BUILD_TIME_REV     revision to build (default HEAD)
-#   BUILD_TIME_TESTS   ctest arguments (default: every test); "none" skips the tests
+#   BUILD_TIME_TESTS   ctest arguments (default: every test); "none" skips the page's and the
+#                      native tests
 set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -54,7 +56,12 @@ step() {
 
 log "cold build of $(git -C "$REPO" rev-parse --short "$REV") on cores $CORES, $JOBS jobs, ccache off"
 log "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-step web bash -c 'cd web && npm run build --silent'
+# The page is built and, as in scripts/test.sh, tested before the native tree.
+if [ "$TESTS" != none ]; then
+  step web bash -c 'cd web && npm test --silent'
+else
+  step web bash -c 'cd web && npm run build --silent'
+fi
 step configure cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step build cmake --build build
 if [ "$TESTS" != none ]; then

@@ -28,12 +28,6 @@ bool dialogs_seen(LauncherUnderTest& app, const std::string& expression) {
   return !value.is_null() && value != false;
 }
 
-std::string dialogs_toast(const std::string& text) {
-  return "[...document.querySelectorAll('[data-testid=toast]')].some((t) => "
-         "t.textContent.includes(" +
-         json(text).dump() + "))";
-}
-
 void dialogs_open(LauncherUnderTest& app, const std::string& kind, const std::string& id) {
   app.run_async("window.__QUARNEL_DIALOGS__.open(" + json(kind).dump() + ", " + json(id).dump() +
                 "); done(true);");
@@ -89,7 +83,7 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
       "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
       "for (const gb of ['5', '4', '3']) { set.call(input, gb);"
       " input.dispatchEvent(new Event('input', { bubbles: true })); } done(true);");
-  ASSERT_TRUE(dialogs_seen(app, dialogs_toast("Настройки сборки сохранены."))) << app.app_log();
+  ASSERT_TRUE(dialogs_seen(app, gui::toast_with("Настройки сборки сохранены."))) << app.app_log();
   auto effective = invoke_tool::invoke("get_effective_settings", {{"profileId", id}});
   ASSERT_TRUE(effective.ok) << effective.output << effective.errors;
   EXPECT_EQ(effective.value["ram_mb"], 3072) << effective.output;
@@ -114,7 +108,7 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
       << app.app_log();
   dialogs_shot(app, "instance-backups");
   ASSERT_TRUE(gui::click(app, "[data-testid=backup-restore]"));
-  ASSERT_TRUE(dialogs_seen(app, dialogs_toast("Сборка восстановлена как"))) << app.app_log();
+  ASSERT_TRUE(dialogs_seen(app, gui::toast_with("Сборка восстановлена как"))) << app.app_log();
   ASSERT_TRUE(dialogs_seen(app, "!document.querySelector('[data-testid=backups-dialog]')"));
   auto profiles = invoke_tool::invoke("get_profiles", json::object());
   ASSERT_TRUE(profiles.ok);

@@ -38,6 +38,7 @@ class LauncherUnderTest {
   int wait_for_exit() { return app_->wait(); }
 
   const std::map<std::string, std::string>& environment() const { return env_; }
+  const std::filesystem::path& home() const { return home_; }
   std::string app_log() const;
 
  private:

@@ -181,11 +181,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   // A second run ends by itself with a failure code, which the page reports.
   fakes::write_file(home.launcher_dir() / "game" / "fake-game-mode.txt", "exit 3");
   click_step(app, "[data-testid=primary-action]");
-  EXPECT_EQ(wait_for(app,
-                     "[...document.querySelectorAll('[data-testid=toast]')]"
-                     ".some((t) => t.textContent.includes('(код 3)'))"),
-            true)
-      << app.app_log();
+  EXPECT_EQ(wait_for(app, gui::toast_with("(код 3)")), true) << app.app_log();
   EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true);
 }
 

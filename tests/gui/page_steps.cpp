@@ -1,8 +1,12 @@
 #include "gui/page_steps.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <sstream>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/child_process.hpp"
 
 namespace gui {
 
@@ -23,6 +27,32 @@ bool click(LauncherUnderTest& app, const std::string& selector) {
                        "); if (el) el.click(); done(!!el);") == true;
 }
 
+bool press(LauncherUnderTest& app, const std::string& selector) {
+  return wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") ==
+             true &&
+         click(app, selector);
+}
+
+std::string toast_with(const std::string& text) {
+  return "[...document.querySelectorAll('[data-testid=toast]')].some((t) => "
+         "t.textContent.includes(" +
+         nlohmann::json(text).dump() + "))";
+}
+
+bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text) {
+  const std::string button = "[data-testid=" + test_id + "]";
+  const std::string option =
+      "[...(document.querySelector(" + nlohmann::json(button).dump() +
+      ")?.parentElement.querySelectorAll('[role=option]') ?? [])].find((o) => "
+      "o.textContent.trim().startsWith(" +
+      nlohmann::json(text).dump() + "))";
+  // The list may already be open; pressing the button again would close it.
+  if (wait_for(app, "!!" + option + " || 'closed'") == "closed" && !press(app, button))
+    return false;
+  return wait_for(app, "!!" + option) == true &&
+         app.run_async("const o = " + option + "; o?.click(); done(!!o);") == true;
+}
+
 bool save_screenshot(LauncherUnderTest& app, const std::string& name) {
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
@@ -30,6 +60,31 @@ bool save_screenshot(LauncherUnderTest& app, const std::string& name) {
   if (png.size() < 1000) return false;
   fakes::write_file(dir / (name + ".png"), png);
   return true;
+}
+
+nlohmann::json invoke_outside(LauncherUnderTest& app, const std::string& command,
+                              const nlohmann::json& args) {
+  const std::filesystem::path tool =
+      std::filesystem::path(QUARNEL_BINARY).parent_path() / "quarnel-invoke";
+  static int run_number = 0;
+  const std::filesystem::path out =
+      app.home() / ("invoke-" + std::to_string(++run_number) + "-" + command + ".out");
+  ChildProcess run({tool.string(), command, args.dump()}, app.environment(), out.string());
+  const int status = run.wait();
+  const std::string text = fakes::read_file(out);
+  if (status != 0) {
+    ADD_FAILURE() << "quarnel-invoke " << command << " ended with " << status << ":\n" << text;
+    return nullptr;
+  }
+  // Events are lines of their own, on the same log as the answer.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    auto value = nlohmann::json::parse(line, nullptr, false);
+    if (value.is_discarded() || (value.is_object() && value.contains("event"))) continue;
+    return value;
+  }
+  ADD_FAILURE() << "quarnel-invoke " << command << " printed no answer:\n" << text;
+  return nullptr;
 }
 
 }  // namespace gui

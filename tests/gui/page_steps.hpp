@@ -1,5 +1,6 @@
 #pragma once
-// Steps the GUI tests take in the page: wait for an expression, click, save a screenshot.
+// Steps the GUI tests take in the page: wait for an expression, click, choose from a drop-down,
+// save a screenshot; and one command run outside the window, against the program's home.
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,7 +12,20 @@ namespace gui {
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression);
 // Clicks the element of `selector`; false when there is none.
 bool click(LauncherUnderTest& app, const std::string& selector);
+// Waits for the element of `selector`, then clicks it; false when it never shows.
+bool press(LauncherUnderTest& app, const std::string& selector);
+// The page expression that is true while a notification shows `text`.
+std::string toast_with(const std::string& text);
+// Opens the drop-down whose button has test id `test_id` and presses its option whose text
+// starts with `text`; false when the option never shows.
+bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text);
 // Writes the window's picture to the build folder's screenshots/<name>.png; false when empty.
 bool save_screenshot(LauncherUnderTest& app, const std::string& name);
+
+// Runs `command` with `args` through quarnel-invoke in the program's environment and home: its
+// answer (the output line that is not an event), or null after a failed run, which also fails
+// the test with the tool's output.
+nlohmann::json invoke_outside(LauncherUnderTest& app, const std::string& command,
+                              const nlohmann::json& args = nlohmann::json::object());
 
 }  // namespace gui

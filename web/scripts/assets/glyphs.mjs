@@ -99,7 +99,8 @@ export const GLYPHS = {
     c(union(minus(ring(32, 24, 11, 6), polygon([[20, 26], [33, 26], [33, 40], [20, 40]])), line(33, 33, 33, 38, 6), circle(33, 47, 4)), WHITE);
   },
   "info_info.png": (c) => c(union(ring(32, 32, 27, 5), circle(32, 19, 4), roundRect(28.5, 27, 7, 20, 3)), WHITE),
-  "toggle_close.png": (c) => c(union(line(18, 24, 32, 40, 8), line(32, 40, 46, 24, 8)), WHITE),
+  // The clear button's cross.
+  "toggle_close.png": (c) => c(union(line(20, 20, 44, 44, 7), line(44, 20, 20, 44, 7)), WHITE),
   "favorite.png": (c) => c(star(32, 34, 28, 12), [250, 204, 21]),
   "clock.png": (c) => c(union(ring(32, 32, 27, 6), line(32, 32, 32, 16, 6), line(32, 32, 43, 38, 6)), WHITE),
   "list.png": (c) => c(union(roundRect(8, 12, 48, 8, 3), roundRect(8, 28, 48, 8, 3), roundRect(8, 44, 48, 8, 3)), WHITE),

@@ -56,7 +56,7 @@ export function InstancePill() {
         data-testid="instance-pill-settings"
         onClick={() => {
           launcher.setTab("modpacks");
-          launcher.instanceDialogs.open("settings", selected.id);
+          launcher.navigation.requestProfileSettings(selected.id);
         }}
       >
         <Settings2 className="h-3 w-3" />

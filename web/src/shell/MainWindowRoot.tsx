@@ -19,6 +19,7 @@ import { LauncherContext, useLauncher } from "./launcher-context";
 import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
+import { useWindowInput } from "./use-window-input";
 
 const FLEX: Record<string, string> = { left: "flex-row", right: "flex-row-reverse", top: "flex-col", bottom: "flex-col-reverse" };
 
@@ -29,6 +30,7 @@ function Shell() {
   const record = settings ?? launcher.settings.current();
   const accent = record.background_accent_color || "#0b1530";
   const position = sidebarPosition(record.sidebar_position);
+  useWindowInput(launcher);
   useEffect(() => {
     document.documentElement.classList.toggle("launcher-no-animations", record.animations_disabled);
     return () => document.documentElement.classList.remove("launcher-no-animations");

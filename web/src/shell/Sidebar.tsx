@@ -68,9 +68,13 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       cancelAnimationFrame(frame);
     };
   }, [tab, vertical, pins.length, list.length]);
+  const openTab = (id: Tab) => {
+    if (id === "modpacks" && tab === "modpacks") launcher.navigation.returnToList();
+    launcher.setTab(id);
+  };
   const pinned = pins.map((id) => list.find((e) => e.id === id)).filter((e) => e !== undefined);
   const tabItem = (id: Tab) => (
-    <Item key={id} tab={id} active={tab === id} vertical={vertical} label={t(tabLabelKey(id))} onClick={() => launcher.setTab(id)}>
+    <Item key={id} tab={id} active={tab === id} vertical={vertical} label={t(tabLabelKey(id))} onClick={() => openTab(id)}>
       {id === "accounts" ? (
         <span className="flex h-7 w-7 items-center justify-center rounded-full border border-white/25">
           <UserRound className="h-4 w-4" />

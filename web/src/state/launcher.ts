@@ -18,6 +18,7 @@ import type { PlayContext, PlayState } from "./play/context";
 import { Installer } from "./play/install";
 import { GameLauncher } from "./play/launch";
 import { SettingsStore } from "./settings";
+import { ShellNavigation } from "./shell-navigation";
 import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
 
@@ -46,6 +47,7 @@ export class Launcher {
   readonly catalogue: Catalogue;
   readonly installer: Installer;
   readonly game: GameLauncher;
+  readonly navigation: ShellNavigation;
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
@@ -110,6 +112,7 @@ export class Launcher {
     this.game = new GameLauncher(ctx);
     this.consoleWindow = new ConsoleWindowLink(deps, this);
     this.instanceDialogs = new InstanceDialogsController(launcherDialogHost(this));
+    this.navigation = new ShellNavigation(this.shell, () => this.consoleEnabled() && !this.console.state.get().detached);
   }
 
   t = (key: string, values?: TextValues): string => translate(this.settings.state.get().language, key, values);
@@ -175,9 +178,12 @@ export class Launcher {
     this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
     this.deps.call("take_pending_profile_launch").then((id) => this.requestLaunch(id)).catch(() => {});
     this.deps.call("take_pending_mrpack_open").then((path) => this.openMrpack(path)).catch(() => {});
-    const settingsLoaded = this.settings.load().then(() => {
-      if (this.settings.current().open_launcher_on_profiles_tab) this.setTab("modpacks");
-    });
+    const settingsLoaded = this.settings
+      .load()
+      .then(() => {
+        if (this.settings.current().open_launcher_on_profiles_tab) this.setTab("modpacks");
+      })
+      .finally(() => this.navigation.begin());
     await Promise.all([
       settingsLoaded.then(() => this.catalogue.load()),
       this.accounts.reload(),

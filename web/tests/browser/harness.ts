@@ -2,9 +2,10 @@
 // fake bridge installed before the page's own scripts.
 import { createServer, type Server } from "node:http";
 import { readFile } from "node:fs/promises";
-import { existsSync } from "node:fs";
+import { existsSync, mkdirSync } from "node:fs";
 import { extname, join, normalize } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, beforeAll, expect } from "vitest";
 
 const DIST = join(import.meta.dirname, "..", "..", "dist");
 const TYPES: Record<string, string> = {
@@ -91,6 +92,35 @@ export async function startHarness(): Promise<Harness> {
     },
   };
 }
+// Where the tests' screenshots go.
+export const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
+export const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
+
+// The set-up every browser test file shares: one harness, started before the file's tests and
+// closed after them.
+export function harnessForFile(): Harness {
+  let harness: Harness | undefined;
+  beforeAll(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    harness = await startHarness();
+  });
+  afterAll(async () => harness?.close(), 120_000);
+  const started = () => {
+    if (!harness) throw new Error("the harness is not started");
+    return harness;
+  };
+  return {
+    get url() {
+      return started().url;
+    },
+    open: (answers, options) => started().open(answers, options),
+    close: () => started().close(),
+  };
+}
+
+// The machine may be busy: waits get room before they count as failed.
+export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
+
 export const ok = (value: unknown = null) => ({ ok: true, value });
 export const fail = (error: string) => ({ ok: false, error });
 

@@ -1,22 +1,13 @@
 // The instance detail in a real browser with the fake bridge: item switches and titles, files
 // dropped from the system, late metadata, the resource-pack order and the split.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { mkdirSync } from "node:fs";
+import { describe, expect, it } from "vitest";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { answer, calls, emitEvent, hold, ok, releaseOne, startHarness, type Harness } from "./harness";
+import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, poll, releaseOne, SHOTS } from "./harness";
+import { PROFILES, SETTINGS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-// The machine may be busy: waits and tests get room before they count as failed.
-const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 const MODS = [
   { name: "sodium-0.5.jar", enabled: true },
@@ -138,5 +129,38 @@ describe("instance detail", { timeout: 180_000 }, () => {
     await poll(() => calls(page, "list_profile_items").then((c) => c.length)).toBe(before + 1);
     await poll(() => row(page, "bsl.zip").getByTestId("item-switch").getAttribute("aria-checked")).toBe("false");
     expect(await page.getByText("Неактивные").count()).toBe(1);
+  });
+
+  it("a dropped mod updates the header's count and the open settings dialog's conflicts; a conflict action shows in the detail", async () => {
+    const page = await openDetail({
+      add_profile_files: ok(null),
+      set_profile_item_enabled: ok(null),
+      get_effective_settings: ok(SETTINGS),
+      update_profile_settings: ok(null),
+    });
+    await row(page, "iris.jar").waitFor();
+    expect(await page.getByTestId("detail-view").textContent()).toContain("Модов: 48");
+    const added = [...MODS, { name: "sodium-0.6.jar", enabled: true }];
+    await answerAfter(page, "add_profile_files", "list_profile_items", ok(added));
+    await answerAfter(page, "add_profile_files", "get_profiles", ok(PROFILES.map((p) => (p.id === "p2" ? { ...p, mods_count: 49, total_size_bytes: 2048 } : p))));
+    await answerAfter(page, "set_profile_item_enabled", "list_profile_items", ok(added.map((m) => (m.name === "sodium-0.5.jar" ? { ...m, enabled: false } : m))));
+
+    await page.getByTestId("instance-pill-settings").click();
+    await page.getByTestId("instance-settings-dialog").waitFor();
+    await poll(() => calls(page, "list_profile_items").then((c) => c.length)).toBeGreaterThan(1);
+    expect(await page.getByTestId("conflict-card").count()).toBe(0);
+    // The file is dropped on the window while the dialog is open.
+    await dropFiles(page, ["/home/u/Downloads/sodium-0.6.jar"]);
+    await poll(() => page.getByTestId("conflict-card").count()).toBe(1);
+    await poll(() => page.getByTestId("detail-view").textContent()).toContain("Модов: 49");
+
+    await page.getByTestId("conflict-action-keep_latest").click();
+    await poll(() => calls(page, "set_profile_item_enabled")).toEqual([{ id: "p2", category: "mods", filename: "sodium-0.5.jar", enabled: false }]);
+    await poll(() => page.getByTestId("conflict-card").count()).toBe(0);
+    await page.getByRole("dialog").getByRole("button", { name: "Закрыть" }).last().click();
+    await poll(() => row(page, "sodium-0.5.jar").getByTestId("item-switch").getAttribute("aria-checked")).toBe("false");
+    // The fresh counts are what the list shows next time.
+    await page.getByTestId("back-to-list").click();
+    await poll(() => page.getByTestId("card-p2").textContent()).toContain("Модов: 49");
   });
 });

@@ -1,23 +1,14 @@
 // The instance dialogs (settings, export, backups, screenshots) in a real browser with the fake
 // bridge. The settings dialog opens from the title bar's instance pill; the others through the
 // automation handle, as the instances screen opens them with their kind.
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, answerAfter, calls, emitEvent, hold, ok, release, startHarness, type Harness } from "./harness";
+import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, release, shot } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
+const harness = harnessForFile();
 // Each test drives a whole browser; on a busy machine that takes a while.
 vi.setConfig({ testTimeout: 90_000 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
 
 const FABRIC = { ...PROFILES[1], loader_version: "0.15.11" };
 // A 16:9 tile in two colours, small enough to inline.
@@ -51,7 +42,6 @@ async function open(overrides: Record<string, unknown> = {}): Promise<Page> {
 
 const openDialog = (page: Page, kind: string, id = FABRIC.id) =>
   page.evaluate(([kind, id]) => (window as unknown as { __QUARNEL_DIALOGS__: { open(k: string, i: string): void } }).__QUARNEL_DIALOGS__.open(kind, id), [kind, id]);
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 
 // Moves the range input as a drag does: value changes without a release.
@@ -67,6 +57,8 @@ describe("instance settings dialog", () => {
     await page.getByTestId("instance-pill-settings").click();
     const dialog = page.getByTestId("instance-settings-dialog");
     await dialog.waitFor();
+    // Over the instance's detail, which the screen shows once it has loaded.
+    await expect.poll(() => page.getByTestId("detail-name").textContent(), { timeout: 20_000 }).toBe("Create Above");
     await expect.poll(() => page.getByTestId("current-version").textContent()).toBe("1.20.1 · Fabric 0.15.11");
     await expect.poll(() => page.getByTestId("conflict-card").count()).toBe(2);
     expect(await page.getByTestId("conflict-card").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-conflict-id")))).toEqual(["dup:sodium-fabric", "loader:jei"]);
@@ -223,6 +215,9 @@ describe("backups dialog", () => {
     expect(await calls(page, "restore_profile_backup_as_new")).toEqual([{ profileId: FABRIC.id, backupId: "20240301-120000" }]);
     await expect.poll(async () => (await calls(page, "set_selected_profile")).at(-1)).toEqual({ id: "p9" });
     await expect.poll(() => page.getByTestId("instance-pill").textContent()).toContain("Create Above (бэкап)");
+    // The restored instance opens in the instances screen's detail.
+    await page.getByTestId("detail-view").waitFor();
+    expect(await page.getByTestId("detail-name").textContent()).toBe("Create Above (бэкап)");
   });
 });
 

@@ -1,23 +1,12 @@
 // The instances screen in a real browser with the fake bridge: the grouped list, creation,
 // moving cards between groups, deleting with confirmation and the requests that come from outside.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { allCalls, answer, answerAfter, calls, emitEvent, fail, ok, startHarness, type Harness } from "./harness";
+import { allCalls, answer, answerAfter, calls, emitEvent, fail, harnessForFile, ok, poll, shot } from "./harness";
 import { PROFILES, VERSIONS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-// The machine may be busy: waits and tests get room before they count as failed.
-const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 const GROUPS = [
   { id: "grp_1_aaaaaaa", name: "Выживание", color: "green", profileIds: ["p1", "gone"], collapsed: false },
@@ -31,7 +20,6 @@ async function openInstances(overrides: Record<string, unknown> = {}, storage: R
   return page;
 }
 
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 const cardIds = (page: Page, group: string) => page.locator(`[data-group="${group}"] [data-card]`).evaluateAll((els) => els.map((e) => e.getAttribute("data-card")));
 const storedGroups = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("modpacks_profile_groups") ?? "null"));
@@ -117,6 +105,19 @@ describe("instance list", { timeout: 180_000 }, () => {
     await page.getByTestId("confirm-delete").click();
     await poll(() => calls(page, "set_selected_profile")).toEqual([{ id: "p2" }, { id: null }]);
     expect(await page.evaluate(() => localStorage.getItem("modpacks_selected_profile_id"))).toBeNull();
+  });
+
+  it("the menu's settings opens the dialog over the instance's detail; the instances tab's own button returns to the list", async () => {
+    const page = await openInstances();
+    await page.getByTestId("card-p3").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Настройки", exact: true }).click();
+    await page.getByTestId("instance-settings-dialog").waitFor();
+    await poll(() => page.getByTestId("detail-name").textContent()).toBe("Old Times");
+    await poll(() => calls(page, "set_selected_profile")).toContainEqual({ id: "p3" });
+    await page.getByRole("dialog").getByRole("button", { name: "Закрыть" }).last().click();
+    await page.getByTestId("instance-settings-dialog").waitFor({ state: "detached" });
+    await page.locator('[data-tab="modpacks"]').click();
+    await page.getByTestId("instance-list").waitFor();
   });
 
   it("a failing refresh with a fresh cached list shows no error", async () => {

@@ -1,22 +1,12 @@
 // The page in a real browser with a fake bridge: the main road from the play screen.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answer, calls, emitEvent, fail, hold, ok, release, startHarness, type Harness } from "./harness";
+import { describe, expect, it } from "vitest";
+import { answer, calls, emitEvent, fail, harnessForFile, hold, ok, release, shot } from "./harness";
 import { baseAnswers, PROFILES } from "./fixture";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
 import type { Page } from "playwright-core";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close());
+const harness = harnessForFile();
 
 const primary = (page: Page) => page.getByTestId("primary-action");
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
 describe("play screen", () => {
   it("shows Russian texts, the recent instances by last play and the installed state", async () => {

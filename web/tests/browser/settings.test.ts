@@ -1,20 +1,11 @@
 // The settings screen, the Java settings panel and the versions tab in a real browser with the
 // fake bridge.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, calls, fail, hold, ok, release, startHarness, type Harness } from "./harness";
+import { answer, calls, fail, harnessForFile, hold, ok, release, shot } from "./harness";
 import { baseAnswers, SETTINGS } from "./fixture";
 
-const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
-let harness: Harness;
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  harness = await startHarness();
-});
-afterAll(async () => harness?.close(), 120_000);
+const harness = harnessForFile();
 
 const JAVA = { use_custom_jvm_args: false, java_path: null, xms: null, xmx: null, jvm_args: null, preset: "balanced", prefer_ipv6_network: false };
 const RUNTIMES = [{ path: "/data/runtimes/java-runtime-gamma/bin/java", version: "Java 17", source: "Mojang runtime" }];
@@ -40,7 +31,6 @@ async function openSettings(overrides: Record<string, unknown> = {}, storage: Re
 }
 
 const tab = (page: Page, name: string) => page.getByTestId("settings-tabs").getByRole("button", { name });
-const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 const lastSaved = async (page: Page) => {
   const saves = await calls(page, "set_settings");
   return saves.length === 0 ? null : (saves[saves.length - 1].settings as typeof SETTINGS);

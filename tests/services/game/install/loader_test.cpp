@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fakes/fabric_services_fake.hpp"
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 
@@ -34,18 +35,15 @@ class LoaderInstall : public InstallFixture {
               .dump());
   }
 
-  // A Maven artifact with its published ".sha1".
   void serve_artifact(const std::string& path, const std::string& bytes) {
-    serve(path, bytes);
-    serve(path + ".sha1", sha1_of(bytes));
+    fakes::serve_maven_artifact(server, path, bytes);
   }
 
+  // With a key the record does not know, which the saved profile leaves out.
   json profile(const char* id, json libraries) const {
-    return {{"id", id},
-            {"inheritsFrom", "1.20.1"},
-            {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
-            {"libraries", libraries},
-            {"unknownKey", true}};
+    json answer = fakes::loader_profile(id, "1.20.1", std::move(libraries));
+    answer["unknownKey"] = true;
+    return answer;
   }
 
   std::string base_text;

@@ -79,7 +79,7 @@ export function CreateView() {
             ))}
           </Dropdown>
           <label className="flex items-center gap-2 text-xs text-white/60">
-            <input type="checkbox" checked={f.allVersions} onChange={(e) => create.setAllVersions(e.target.checked)} />
+            <input type="checkbox" className="accent-checkbox" checked={f.allVersions} onChange={(e) => create.setAllVersions(e.target.checked)} />
             {t("modpacks.create.allVersions")}
           </label>
         </div>

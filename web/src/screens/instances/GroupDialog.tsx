@@ -76,7 +76,7 @@ export function GroupDialog({ initial, onClose }: { initial: GroupDialogState; o
               {list.length === 0 && <div className="p-2 text-white/50">{t("modpacks.list.empty")}</div>}
               {list.map((e) => (
                 <label key={e.id} className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 hover:bg-white/10">
-                  <input type="checkbox" checked={draft.profileIds.includes(e.id)} onChange={() => toggle(e.id)} />
+                  <input type="checkbox" className="accent-checkbox" checked={draft.profileIds.includes(e.id)} onChange={() => toggle(e.id)} />
                   <InstanceAvatar id={e.id} name={e.name} sizeClass="h-6 w-6" initialClass="text-[10px]" />
                   <span className="truncate">{e.name}</span>
                 </label>

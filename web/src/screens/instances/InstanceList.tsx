@@ -139,7 +139,7 @@ export function InstanceList({ onCreate }: { onCreate(): void }) {
       {menu?.kind === "instance" && (
         <ContextMenuBox x={menu.x} y={menu.y} onClose={() => setMenu(null)}>
           <MenuItem onClick={run(() => setInfo(menu.entry))}>{t("modpacks.profileInfo.menuItem")}</MenuItem>
-          <MenuItem onClick={run(() => setDialog({ kind: "settings", id: menu.entry.id }))}>{t("modpacks.contextMenu.settings")}</MenuItem>
+          <MenuItem onClick={run(() => launcher.navigation.requestProfileSettings(menu.entry.id))}>{t("modpacks.contextMenu.settings")}</MenuItem>
           <MenuItem onClick={run(() => void screen.changeIcon(menu.entry.id))}>{t("modpacks.profile.changeIconTitle")}</MenuItem>
           <MenuItem onClick={run(() => void screen.createShortcut(menu.entry.id))}>{t("modpacks.actions.createShortcut")}</MenuItem>
           <MenuItem onClick={run(() => void backup(menu.entry.id))}>{backingUp ? t("modpacks.backups.creating") : t("modpacks.contextMenu.createBackup")}</MenuItem>

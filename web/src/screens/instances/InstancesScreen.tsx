@@ -6,6 +6,7 @@ import { CreateInstance } from "../../state/instances-screen/create";
 import { InstanceDetail } from "../../state/instances-screen/detail";
 import { ImportInstance } from "../../state/instances-screen/import";
 import { InstancesScreen as ScreenStore } from "../../state/instances-screen/screen";
+import { linkScreenToShell } from "../../state/instances-screen/shell-link";
 import { useStore } from "../../state/react";
 import { CreateView } from "./CreateView";
 import { DetailView } from "./DetailView";
@@ -27,8 +28,13 @@ export default function InstancesScreen() {
   useEffect(() => {
     void screen.mount();
     void importer.mount();
-    return () => screen.dispose();
-  }, [screen, importer]);
+    screen.addUnlisten(detail.watchDialogs());
+    const unlink = linkScreenToShell(screen, create, launcher.navigation, (id) => launcher.instanceDialogs.open("settings", id));
+    return () => {
+      unlink();
+      screen.dispose();
+    };
+  }, [screen, importer, create, detail, launcher]);
   // A .mrpack opened from outside is taken at once and imported, whatever the view.
   useEffect(() => {
     if (!openedMrpackPath) return;

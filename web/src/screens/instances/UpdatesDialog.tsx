@@ -34,7 +34,7 @@ export function UpdatesDialog({ name }: { name: string }) {
       <div className="flex flex-col gap-2 text-sm">
         {d.offers.map((o) => (
           <label key={o.filename} className="flex cursor-pointer items-start gap-3 rounded-xl border border-white/10 p-2">
-            <input type="checkbox" checked={d.chosen.includes(o.filename)} disabled={d.applying} onChange={() => detail.toggleChosen(o.filename)} />
+            <input type="checkbox" className="accent-checkbox" checked={d.chosen.includes(o.filename)} disabled={d.applying} onChange={() => detail.toggleChosen(o.filename)} />
             <div className="min-w-0">
               <div className="font-medium">{o.title}</div>
               <div className="truncate text-xs text-white/50">{o.filename}</div>

@@ -1,6 +1,8 @@
+import { useEffect } from "react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { useStore } from "../../state/react";
 import { ConsoleView } from "../../widgets/ConsoleView";
+import { copyText } from "../../widgets/copy-text";
 import { LaunchControls } from "./LaunchControls";
 import { RecentInstances } from "./RecentInstances";
 
@@ -31,6 +33,16 @@ function EmbeddedConsole() {
 }
 
 export function PlayScreen() {
+  const launcher = useLauncher();
+  // The shell's Ctrl/Cmd+Shift+C and +D act on this screen's console while it is mounted.
+  useEffect(
+    () =>
+      launcher.navigation.registerPlay({
+        copyConsole: () => void copyText(launcher.console.text()),
+        toggleConsoleDetach: () => void launcher.consoleWindow.toggle(),
+      }),
+    [launcher],
+  );
   return (
     <div className="mx-auto flex max-w-5xl flex-col gap-4 pb-2" data-testid="screen-play">
       <RecentInstances />

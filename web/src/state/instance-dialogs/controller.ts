@@ -19,8 +19,6 @@ export interface ShownDialog {
 export class InstanceDialogsController {
   // The dialog opened from outside the instances screen; the screen shows its own through props.
   readonly shown = new Store<ShownDialog>({ kind: null, profileId: null });
-  // Asks the instances screen to show one instance's detail; `n` grows with every request.
-  readonly manageRequest = new Store<{ id: string; n: number } | null>(null);
   readonly settings: ProfileSettings;
   readonly version: VersionChange;
   readonly export: ExportDialog;
@@ -43,11 +41,16 @@ export class InstanceDialogsController {
     this.shown.set({ kind: null, profileId: null });
   }
 
-  requestManage(id: string): void {
-    this.manageRequest.set({ id, n: (this.manageRequest.get()?.n ?? 0) + 1 });
+  // Mod files a dialog changed (a conflict action, a version change); the instance detail follows
+  // it and loads its items again. `n` grows with every change.
+  readonly dialogChangedMods = new Store<{ profileId: string; n: number } | null>(null);
+
+  changedByDialog(profileId: string): void {
+    this.dialogChangedMods.set({ profileId, n: (this.dialogChangedMods.get()?.n ?? 0) + 1 });
   }
 
-  // The content of an instance changed elsewhere (a switch, a deletion, an added file).
+  // The instance detail changed mods (a switch, a deletion, an added file): an open settings
+  // dialog checks its conflicts again.
   modsChanged(profileId: string): void {
     if (this.settings.state.get().open && this.settings.state.get().profileId === profileId) void this.settings.checkConflicts();
   }

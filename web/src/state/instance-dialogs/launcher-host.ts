@@ -19,10 +19,10 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
     showInstance: (entry) => {
       launcher.selectInstance(toSelected(entry));
       launcher.setTab("modpacks");
-      launcher.instanceDialogs.requestManage(entry.id);
+      launcher.navigation.requestInstancesView("manage", entry.id);
     },
     replaceInstance: (summary) => instances.replace(summary),
-    modsChanged: (id) => launcher.instanceDialogs.modsChanged(id),
+    modsChanged: (id) => launcher.instanceDialogs.changedByDialog(id),
     prepareInstallConsole: (id) => {
       launcher.console.prepareInstall(id);
       launcher.showConsole();

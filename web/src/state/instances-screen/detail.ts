@@ -69,6 +69,22 @@ export class InstanceDetail {
     this.screen.launcher.notify(kind, key, values as never);
   }
 
+  // Mods a dialog changed for the shown instance show here at once.
+  watchDialogs(): () => void {
+    const changes = this.screen.launcher.instanceDialogs.dialogChangedMods;
+    return changes.subscribe(() => {
+      const change = changes.get();
+      if (change && this.target()?.id === change.profileId) void this.loadItems();
+    });
+  }
+
+  // After a change of the instance's files: the settings dialog's conflicts, and the counts and
+  // size of the list entry (only the native list knows them) for additions and deletions.
+  private filesChanged(target: { id: string; tab: ContentCategory }, countsChanged: boolean): void {
+    if (target.tab === "mods") this.screen.launcher.instanceDialogs.modsChanged(target.id);
+    if (countsChanged) void this.screen.refreshCounts(target.id);
+  }
+
   private target(): { id: string; tab: ContentCategory } | null {
     const s = this.screen.state.get();
     if (s.view !== "manage" || !s.selectedId || !this.screen.entry(s.selectedId)) return null;
@@ -167,6 +183,7 @@ export class InstanceDetail {
     }
     if (target.tab === "mods") this.state.update({ items: this.state.get().items.map((i) => (i.name === item.name ? { ...i, enabled: !item.enabled } : i)) });
     else await this.loadItems();
+    this.filesChanged(target, false);
   }
 
   async remove(item: ProfileItemEntry): Promise<void> {
@@ -179,6 +196,7 @@ export class InstanceDetail {
       return;
     }
     this.state.update({ items: this.state.get().items.filter((i) => i.name !== item.name) });
+    this.filesChanged(target, true);
   }
 
   async add(files: string[]): Promise<void> {
@@ -192,6 +210,7 @@ export class InstanceDetail {
     }
     await this.loadItems();
     this.notify("success", "modpacks.toast.filesAdded");
+    this.filesChanged(target, true);
   }
 
   async chooseFiles(): Promise<void> {

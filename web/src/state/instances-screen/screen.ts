@@ -6,10 +6,11 @@ import type { ContentCategory, InstanceProfileSummary, LastPlayedPayload, Playti
 import type { Unlisten } from "../deps";
 import { PROFILES_CACHE_AGE_MS, PROFILES_CACHE_KEY, toEntry, type InstanceListEntry } from "../instances";
 import type { Launcher } from "../launcher";
+import type { InstancesView } from "../navigation-history";
 import { Store } from "../store";
 import { createGroup, deleteGroup, editGroup, GROUPS_KEY, moveToGroup, newGroupId, pruneGroups, readGroups, type GroupDraft, type InstanceGroup } from "./groups";
 
-export type ScreenView = "list" | "create" | "import" | "manage";
+export type ScreenView = InstancesView;
 export type ListLayout = "list" | "grid";
 export const SELECTED_KEY = "modpacks_selected_profile_id";
 export const LAYOUT_KEY = "modpacks_profiles_layout";
@@ -182,6 +183,12 @@ export class InstancesScreen {
     if (this.state.get().view !== view) this.state.update({ view });
   }
 
+  // A view asked for by the shell; with an id, that instance becomes the selection.
+  show(view: ScreenView, profileId: string | null = null): void {
+    if (profileId && this.state.get().selectedId !== profileId) this.state.update({ selectedId: profileId });
+    this.setView(view);
+  }
+
   // A plain click: select, show the detail, tell the native side.
   open(id: string): void {
     this.state.update({ selectedId: id, view: "manage" });
@@ -302,6 +309,20 @@ export class InstancesScreen {
 
   replace(id: string, patch: Partial<InstanceListEntry>): void {
     this.edit(this.state.get().list.map((e) => (e.id === id ? { ...e, ...patch } : e)));
+  }
+
+  // The counts and size of one entry from a fresh native list; the rest of the list stays, so a
+  // change made meanwhile is not undone.
+  async refreshCounts(id: string): Promise<void> {
+    let fresh: InstanceListEntry | undefined;
+    try {
+      fresh = (await this.launcher.instances.fetchList())?.find((e) => e.id === id);
+    } catch (error) {
+      this.deps.log("get_profiles:", error);
+    }
+    if (!fresh || !this.entry(id)) return;
+    const { mods_count, resourcepacks_count, shaderpacks_count, total_size_bytes } = fresh;
+    this.updateAndCache(id, { mods_count, resourcepacks_count, shaderpacks_count, total_size_bytes });
   }
 
   setLayout(layout: ListLayout): void {

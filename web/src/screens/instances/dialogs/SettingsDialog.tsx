@@ -25,7 +25,7 @@ export function SettingsDialog({ profileId, onClose }: { profileId: string; onCl
   useEffect(() => {
     const shown = launcher.instances.state.get().list.find((e) => e.id === profileId);
     if (shown) launcher.selectInstance(toSelected(shown));
-    launcher.instanceDialogs.requestManage(profileId);
+    launcher.navigation.requestInstancesView("manage", profileId);
     dialog.open(profileId);
     // Going away the dialog still saves a memory change that waits for the slider to rest.
     return () => dialog.close();
