@@ -21,6 +21,9 @@ std::uint64_t nanos_since_epoch() {
 }
 
 constexpr std::size_t WRITE_BLOCK = 256 * 1024;
+// A piece this large goes out as it came: copying it into the block first costs more than the
+// one more write it saves.
+constexpr std::size_t DIRECT_WRITE = 64 * 1024;
 
 // Two tasks fetching the same file could read the same clock value; a taken name is never
 // reused, a new one is drawn instead.
@@ -41,6 +44,24 @@ std::optional<pid_t> temp_name_pid(std::string_view tail) {
 }
 
 bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+constexpr std::string_view TEMP_EXTENSION = ".part-";
+
+// Removes the files of the folder whose "{pid}-{nanos}" tail, as `tail_of` finds it in the name,
+// names no running process.
+template <typename TailOf>
+void sweep_dead_temp_files(const std::filesystem::path& folder, const TailOf& tail_of) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
+  if (ec) return;
+  for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::optional<std::string_view> tail = tail_of(std::string_view(name));
+    if (!tail) continue;
+    const auto pid = temp_name_pid(*tail);
+    if (pid && !process_running(*pid)) remove_quietly(it->path());
+  }
+}
 
 }  // namespace
 
@@ -64,16 +85,17 @@ void remove_stale_temp_files(const std::filesystem::path& destination) {
   std::filesystem::path pattern = destination;
   pattern.replace_extension("part-");
   const std::string prefix = pattern.filename().string();
-  const std::filesystem::path folder = destination.parent_path();
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
-  if (ec) return;
-  for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const auto pid = temp_name_pid(std::string_view(name).substr(prefix.size()));
-    if (pid && !process_running(*pid)) remove_quietly(it->path());
-  }
+  sweep_dead_temp_files(destination.parent_path(), [&](std::string_view name) {
+    return name.starts_with(prefix) ? std::optional(name.substr(prefix.size())) : std::nullopt;
+  });
+}
+
+void remove_stale_temp_files_in(const std::filesystem::path& folder) {
+  sweep_dead_temp_files(folder, [](std::string_view name) -> std::optional<std::string_view> {
+    const auto at = name.rfind(TEMP_EXTENSION);
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    return name.substr(at + TEMP_EXTENSION.size());
+  });
 }
 
 std::expected<TempFile, std::string> TempFile::create_beside(
@@ -100,13 +122,19 @@ TempFile::TempFile(TempFile&& other) noexcept
 TempFile::~TempFile() { remove(); }
 
 std::expected<void, std::string> TempFile::write(std::span<const char> bytes) {
-  if (pending_.size() + bytes.size() > WRITE_BLOCK) {
+  if (bytes.size() >= DIRECT_WRITE || pending_.size() + bytes.size() > WRITE_BLOCK) {
     if (auto written = write_pending(); !written) return written;
   }
-  if (bytes.size() >= WRITE_BLOCK) return write_all(fd_, bytes);
+  if (bytes.size() >= DIRECT_WRITE) return write_all(fd_, bytes);
   if (pending_.capacity() == 0) pending_.reserve(WRITE_BLOCK);
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return {};
+}
+
+std::expected<void, std::string> TempFile::write_last(std::span<const char> bytes) {
+  if (pending_.empty()) return write_all(fd_, bytes);
+  if (auto written = write(bytes); !written) return written;
+  return write_pending();
 }
 
 std::expected<void, std::string> TempFile::write_pending() {

@@ -24,6 +24,8 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.
 void remove_stale_temp_files(const std::filesystem::path& destination);
+// The same for every destination in the folder at once: one listing for a folder of many files.
+void remove_stale_temp_files_in(const std::filesystem::path& folder);
 
 class TempFile {
  public:
@@ -38,8 +40,11 @@ class TempFile {
   const std::filesystem::path& path() const { return path_; }
 
   // Writes every byte; the error is the system's text. Small pieces are gathered and written
-  // in blocks, so a failure may show at a later write or at close().
+  // in blocks (large ones go out at once), so a failure may show at a later write or at close().
   std::expected<void, std::string> write(std::span<const char> bytes);
+  // The same for a body's last piece, which nothing can join: it goes out at once, so a body
+  // that arrives in one piece is written from where it was received.
+  std::expected<void, std::string> write_last(std::span<const char> bytes);
   // Ends the writing, the gathered bytes first; a failure here is a failed write.
   std::expected<void, std::string> close();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
@@ -60,7 +65,7 @@ class TempFile {
 
   int fd_ = -1;
   bool present_ = true;
-  // curl hands a body over in 16 KiB pieces: gathered here, a typical asset takes one write.
+  // Small pieces of a body (a few KiB each from a slow peer) are gathered here.
   std::vector<char> pending_;
 };
 

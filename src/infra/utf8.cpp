@@ -47,6 +47,8 @@ void append(std::string& out, char32_t code_point) {
 }
 
 std::string to_lossy(std::string_view bytes) {
+  // Well-formed text, the usual case, comes out as it went in: no round trip through code points.
+  if (is_valid(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (char32_t c : code_points(bytes)) append(out, c);

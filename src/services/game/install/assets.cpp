@@ -1,5 +1,8 @@
 #include "services/game/install/assets.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "app/path_component.hpp"
 #include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
@@ -10,6 +13,7 @@
 #include "json/record.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/named_assets.hpp"
+#include "services/game/install/object_folders.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -47,6 +51,10 @@ std::expected<version_types::AssetIndexJson, std::string> load_index(
   return parsed;
 }
 
+// Objects are handed to the workers this many at a time: one lock for the batch, and the first
+// downloads still start at once.
+constexpr std::size_t SPAWN_BATCH = 32;
+
 // Object names are SHA-1 sums; anything else is refused before a request is made.
 bool is_sha1_hex(std::string_view hash) {
   return hash.size() == 40 &&
@@ -73,7 +81,9 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
 
   const std::string base = infra::endpoints::url(infra::endpoints::MOJANG_RESOURCES);
   dl::DownloadProgress progress(std::string(version_id), total, dl::emit_to(app), already_counted);
+  ObjectFolders folders;
   dl::TaskGroup tasks(ASSET_PARALLELISM);
+  std::vector<dl::TaskGroup::Task> batch;
   for (const auto& [name, object] : parsed->objects) {
     if (runtime::download_cancelled()) return std::unexpected(std::string(dl::CANCELLED_MESSAGE));
     if (object.hash.size() < 2) continue;
@@ -89,14 +99,16 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
     download.seen_absent = true;
     download.declared_size = object.size;
-    // The download creates the object's folder.
-    tasks.spawn(
+    download.folder_swept = folders.prepare(file->parent_path());
+    batch.push_back(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {
           auto done = dl::download_file_checked(client, download, progress);
           if (!done) return std::unexpected(done.error());
           return {};
         });
+    if (batch.size() == SPAWN_BATCH) tasks.spawn_all(std::exchange(batch, {}));
   }
+  tasks.spawn_all(std::move(batch));
   auto finished = tasks.wait();
   progress.flush();
   if (auto done = dl::task_outcome(std::move(finished), "Ошибка задачи загрузки ассетов: "); !done)

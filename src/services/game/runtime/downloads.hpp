@@ -43,6 +43,9 @@ struct FileDownload {
   // The caller has just looked and found nothing at the destination: the first attempt does
   // not look again (thousands of assets, one stat each).
   bool seen_absent = false;
+  // The caller has swept the destination's folder of killed attempts' temporary files already
+  // (one listing for a folder of thousands of assets instead of one per file).
+  bool folder_swept = false;
   // The size the version document gives, or 0 for none: a body that grows past it is a
   // mismatch, so a broken server cannot fill the disk.
   std::uint64_t declared_size = 0;

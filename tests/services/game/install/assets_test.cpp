@@ -1,5 +1,8 @@
 #include "services/game/install/assets.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -79,6 +82,44 @@ TEST_F(AssetDownload, FetchesEveryMissingObjectOnceAndNoPresentOne) {
   const std::size_t before = server.requests().size();
   ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(AssetDownload, AnObjectFolderIsSweptOfKilledAttemptsOnlyWhenItWasThere) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const AssetIndexRef index = serve_index();
+  // The folder of one missing object holds leftovers of other objects: a killed attempt's,
+  // one of a live process and a file that only looks alike.
+  const fs::path folder = root / "assets/objects" / missing.front().first.substr(0, 2);
+  fs::create_directories(folder);
+  const std::string killed = "0000.part-" + std::to_string(dead) + "-1765800000000000000";
+  const std::string live = "1111.part-" + std::to_string(::getppid()) + "-1";
+  for (const std::string& name : {killed, live, std::string("2222.part-notes")})
+    fakes::write_file(folder / name, "partial");
+
+  auto done = run(index);
+  ASSERT_TRUE(done.has_value()) << done.error();
+  EXPECT_FALSE(fs::exists(folder / killed));
+  EXPECT_TRUE(fs::exists(folder / live));
+  EXPECT_TRUE(fs::exists(folder / "2222.part-notes"));
+  for (const auto& [hash, bytes] : missing)
+    EXPECT_EQ(fakes::read_file(root / "assets/objects" / hash.substr(0, 2) / hash), bytes) << hash;
+}
+
+TEST_F(AssetDownload, AnObjectFolderThatIsAFileFailsItsDownload) {
+  const AssetIndexRef index = serve_index();
+  // A missing object whose folder no present object shares.
+  fs::path folder;
+  for (const auto& object : missing)
+    if (folder = root / "assets/objects" / object.first.substr(0, 2); !fs::exists(folder)) break;
+  ASSERT_FALSE(fs::exists(folder));
+  fs::create_directories(folder.parent_path());
+  fakes::write_file(folder, "not a folder");
+  auto done = run(index);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_TRUE(done.error().starts_with("Не удалось создать папку: ")) << done.error();
 }
 
 TEST_F(AssetDownload, AnObjectPathThatLeavesItsFolderEndsTheDownload) {

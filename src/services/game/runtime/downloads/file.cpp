@@ -74,6 +74,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
     if (success_) file_total_ = progress_.file_total(head.content_length);
+    content_length_ = head.content_length;
     if (success_ && head.content_length && past_declared(*head.content_length)) return oversized();
     return {};
   }
@@ -88,7 +89,8 @@ class AttemptSink final : public infra::http::BodySink {
       return std::unexpected(std::string(CANCELLED_MESSAGE));
     }
     if (past_declared(received_ + chunk.size())) return oversized();
-    if (auto written = file_.write(chunk); !written) {
+    const bool ends_body = content_length_ && received_ + chunk.size() == *content_length_;
+    if (auto written = ends_body ? file_.write_last(chunk) : file_.write(chunk); !written) {
       write_error_ = written.error();
       return std::unexpected(std::move(written.error()));
     }
@@ -122,6 +124,7 @@ class AttemptSink final : public infra::http::BodySink {
   bool oversized_ = false;
   bool success_ = false;
   std::uint64_t file_total_ = 0;
+  std::optional<std::uint64_t> content_length_;
   std::uint64_t received_ = 0;
   infra::sha1::Hasher hasher_;
   StatusBody status_body_;
@@ -172,7 +175,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       if (!kept) return std::unexpected(std::move(kept.error()));
       if (*kept) return 0;
     }
-    if (n == 0) infra::remove_stale_temp_files(file.destination);
+    if (n == 0 && !file.folder_swept) infra::remove_stale_temp_files(file.destination);
 
     auto temp = temp_file_beside(file.destination);
     if (!temp) return std::unexpected(std::move(temp.error()));

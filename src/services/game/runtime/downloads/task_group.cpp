@@ -26,18 +26,26 @@ TaskGroup::~TaskGroup() {
 }
 
 void TaskGroup::spawn(Task task) {
-  bool wake = false;
+  std::vector<Task> one;
+  one.push_back(std::move(task));
+  spawn_all(std::move(one));
+}
+
+void TaskGroup::spawn_all(std::vector<Task> tasks) {
+  std::size_t wake = 0;
   {
     std::lock_guard lock(mutex_);
     if (failure_) return;
-    queue_.push_back(std::move(task));
-    // Workers start as work arrives, never more than the limit.
-    if (queue_.size() > idle_workers_ && workers_.size() < limit_)
-      workers_.emplace_back([this] { work(); });
-    else
-      wake = idle_workers_ > 0;
+    for (Task& task : tasks) {
+      queue_.push_back(std::move(task));
+      // Workers start as work arrives, never more than the limit.
+      if (queue_.size() > idle_workers_ && workers_.size() < limit_)
+        workers_.emplace_back([this] { work(); });
+      else if (wake < idle_workers_)
+        ++wake;
+    }
   }
-  if (wake) work_ready_.notify_one();
+  for (; wake > 0; --wake) work_ready_.notify_one();
 }
 
 std::expected<void, TaskFailure> TaskGroup::wait() {

@@ -37,6 +37,9 @@ class TaskGroup {
   TaskGroup& operator=(const TaskGroup&) = delete;
 
   void spawn(Task task);
+  // The same for many tasks under one lock: a loop that queues thousands of small downloads
+  // does not contend with the workers for every one of them.
+  void spawn_all(std::vector<Task> tasks);
   // Blocks until every task spawned so far has succeeded, or until the first failure.
   std::expected<void, TaskFailure> wait();
 

@@ -15,6 +15,8 @@ class TextSink final : public infra::http::BodySink {
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
     if (success_ && head.content_length.value_or(0) > MAX_TEXT_BYTES) return too_large();
+    // Read whole, so the announced size is taken at once rather than grown into.
+    if (success_ && head.content_length) body_.reserve(*head.content_length);
     return {};
   }
   std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {

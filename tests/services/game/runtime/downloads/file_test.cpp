@@ -286,7 +286,7 @@ TEST_F(DownloadFile, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
 }
 
 TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
-  // Small pieces are gathered, pieces of a block or more go straight out: in order either way.
+  // Small pieces are gathered, large ones go straight out: in order either way.
   const std::string pieces[] = {std::string(10'000, 'a'), std::string(300'000, 'b'),
                                 std::string(16'384, 'c'), std::string(250'000, 'd'), "end"};
   std::filesystem::create_directories(target().parent_path());
@@ -297,6 +297,9 @@ TEST_F(DownloadFile, TemporaryFileKeepsTheOrderOfSmallAndLargePieces) {
     ASSERT_TRUE(temp->write(piece));
     all += piece;
   }
+  // The last piece joins what is still gathered, after it.
+  ASSERT_TRUE(temp->write_last(std::string("tail")));
+  all += "tail";
   ASSERT_TRUE(temp->close());
   ASSERT_TRUE(temp->rename_to(target()));
   EXPECT_EQ(fakes::read_file(target()), all);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 #include "fakes/fake_server.hpp"
 #include "infra/http.hpp"
@@ -13,30 +14,40 @@ namespace {
 namespace dl = services::game::runtime::downloads;
 using namespace std::chrono_literals;
 
-TEST(TaskGroup, RunsAtMostTheLimitAtOnce) {
-  fakes::FakeServer server;
+TEST(TaskGroup, RunsAtMostTheLimitAtOnceTaskByTaskOrInBatches) {
   const std::size_t limit = 4;
-  // The requests wait until `limit` have been answered together: a group that ran fewer at a
-  // time would show a lower peak, one that ran more a higher one.
-  server.on("GET", "/file", [&](const fakes::RecordedRequest&) {
-    server.wait_for_peak_in_flight(limit, 10s);
-    return fakes::Reply::ok("data");
-  });
-  infra::http::Client client = infra::http::http_client();
-  std::atomic<int> done{0};
-  {
-    dl::TaskGroup group(limit);
-    for (int i = 0; i < 20; ++i)
-      group.spawn([&]() -> std::expected<void, std::string> {
-        auto r = client.get(server.url("/file"));
-        if (!r) return std::unexpected(r.error());
-        ++done;
-        return {};
-      });
-    ASSERT_TRUE(group.wait());
+  // Batches smaller and larger than the limit, then single tasks: 20 in all either way.
+  for (const std::vector<std::size_t>& batches :
+       {std::vector<std::size_t>(20, 0), std::vector<std::size_t>{3, 9, 1, 0, 0, 5}}) {
+    fakes::FakeServer server;
+    // The requests wait until `limit` have been answered together: a group that ran fewer at a
+    // time would show a lower peak, one that ran more a higher one.
+    server.on("GET", "/file", [&](const fakes::RecordedRequest&) {
+      server.wait_for_peak_in_flight(limit, 10s);
+      return fakes::Reply::ok("data");
+    });
+    infra::http::Client client = infra::http::http_client();
+    std::atomic<int> done{0};
+    const auto task = [&]() -> std::expected<void, std::string> {
+      auto r = client.get(server.url("/file"));
+      if (!r) return std::unexpected(r.error());
+      ++done;
+      return {};
+    };
+    {
+      dl::TaskGroup group(limit);
+      for (std::size_t size : batches) {
+        if (size == 0) {
+          group.spawn(task);
+          continue;
+        }
+        group.spawn_all(std::vector<dl::TaskGroup::Task>(size, task));
+      }
+      ASSERT_TRUE(group.wait());
+    }
+    EXPECT_EQ(done.load(), 20);
+    EXPECT_EQ(server.peak_in_flight(), limit);
   }
-  EXPECT_EQ(done.load(), 20);
-  EXPECT_EQ(server.peak_in_flight(), limit);
 }
 
 TEST(TaskGroup, FirstFailureEndsTheWaitAndDropsTasksNotStarted) {
