@@ -15,20 +15,29 @@ namespace infra::digest {
 namespace {
 
 const EVP_MD* md_of_digest(Algorithm algorithm) {
-  return algorithm == Algorithm::sha256 ? EVP_sha256() : EVP_sha512();
-}
-
-std::string hex_digits_of_digest(const unsigned char* digest, unsigned length) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < length; ++i) {
-    out += digits[digest[i] >> 4];
-    out += digits[digest[i] & 0x0F];
+  switch (algorithm) {
+    case Algorithm::sha1:
+      return EVP_sha1();
+    case Algorithm::sha256:
+      return EVP_sha256();
+    case Algorithm::sha512:
+      break;
   }
-  return out;
+  return EVP_sha512();
 }
 
 }  // namespace
+
+std::string hex_lower(std::span<const unsigned char> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 0x0F];
+  }
+  return out;
+}
 
 std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
                                                     Algorithm algorithm) {
@@ -48,14 +57,14 @@ std::expected<std::string, std::string> hex_of_file(const std::filesystem::path&
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
-  return hex_digits_of_digest(digest, length);
+  return hex_lower(std::span(digest, length));
 }
 
 std::string hex_of(std::string_view bytes, Algorithm algorithm) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, md_of_digest(algorithm), nullptr);
-  return hex_digits_of_digest(digest, length);
+  return hex_lower(std::span(digest, length));
 }
 
 }  // namespace infra::digest

@@ -1,13 +1,17 @@
 #pragma once
-// Whole-buffer digests of bytes held in memory, as lower-case hexadecimal text.
+// Digests of bytes held in memory or of a file, as lower-case hexadecimal text.
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace infra::digest {
 
-enum class Algorithm { sha256, sha512 };
+enum class Algorithm { sha1, sha256, sha512 };
+
+// Two lower-case hexadecimal digits per byte.
+std::string hex_lower(std::span<const unsigned char> bytes);
 
 std::string hex_of(std::string_view bytes, Algorithm algorithm);
 

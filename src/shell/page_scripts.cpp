@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "infra/digest.hpp"
+
 namespace shell::page_scripts {
 
 bool is_app_page_uri(std::string_view uri) {
@@ -50,13 +52,7 @@ std::optional<std::string> event_script(std::string_view event, std::string_view
 std::string new_invoke_key() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) std::abort();  // no secure randomness: do not run
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key += digits[b >> 4];
-    key += digits[b & 15];
-  }
-  return key;
+  return infra::digest::hex_lower(bytes);
 }
 
 bool keys_equal(std::string_view a, std::string_view b) {
