@@ -79,8 +79,8 @@ describe("instance list", { timeout: 180_000 }, () => {
     expect(await calls(page, "delete_profile")).toEqual([]);
     await page.getByTestId("card-p1").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Удалить сборку" }).click();
-    // From now on the native list no longer holds it, as after a real deletion.
-    await answer(page, "get_profiles", ok(PROFILES.slice(1)));
+    // Once deleted, the native list no longer holds it.
+    await answerAfter(page, "delete_profile", "get_profiles", ok(PROFILES.slice(1)));
     await page.getByTestId("confirm-delete").click();
     await poll(() => calls(page, "delete_profile")).toEqual([{ id: "p1" }]);
     await poll(() => page.getByTestId("card-p1").count()).toBe(0);
