@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { InstanceProfileSummary } from "../src/bridge/records";
-import { Instances } from "../src/state/instances";
+import { Instances, toEntry } from "../src/state/instances";
 import { PageCache } from "../src/state/page-cache";
 import { deferred, fakeDeps, settle } from "./fake-deps";
 
@@ -33,7 +33,7 @@ describe("instance list", () => {
   it("a removed instance does not come back from a list asked for before the removal", async () => {
     const first = deferred<InstanceProfileSummary[]>();
     const instances = store([first]);
-    instances.setList([summary("a", "1"), summary("b", "1")].map((s) => ({ ...s, icon_path: null, play_time_seconds: 0, last_played_at: null, loader_version: "1" })));
+    instances.setList([summary("a", "1"), summary("b", "1")].map(toEntry));
     const loading = instances.loadList();
     await instances.remove("b");
     first.resolve([summary("a", "1"), summary("b", "1")]);
