@@ -1,5 +1,6 @@
 // The libcurl side of infra::http::Client.
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include "infra/http.hpp"
 #include "infra/random_text.hpp"
 #include "infra/text.hpp"
+#include "platform/socket_buffers.hpp"
 
 namespace infra::http {
 
@@ -35,6 +37,12 @@ constexpr long MAX_REDIRECTS = 10;
 // curl's own 16 KiB hands a large body over in thousands of pieces, each a write and a hash
 // step further down; a larger buffer takes what the socket holds in one go.
 constexpr long RECEIVE_BUFFER = 256 * 1024;
+
+int set_receive_buffer(void*, curl_socket_t fd, curlsocktype) {
+  if (const auto size = platform::download_receive_buffer())
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &*size, sizeof *size);
+  return CURL_SOCKOPT_OK;
+}
 
 bool global_init() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -240,6 +248,7 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &set_receive_buffer);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -1,5 +1,6 @@
 #include "services/game/install/assets.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "infra/utf8.hpp"
 #include "infra/write_whole.hpp"
 #include "json/record.hpp"
+#include "platform/heap_tuning.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/named_assets.hpp"
 #include "services/game/install/object_folders.hpp"
@@ -28,6 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace dl = runtime::downloads;
+using AssetObjects = decltype(version_types::AssetIndexJson::objects);
+using AssetEntry = AssetObjects::value_type;
+
+// The index's document is about ten times the size of its text; its heap is made resident
+// before the parse, which otherwise faults it in page by page on the way to the first download.
+std::expected<version_types::AssetIndexJson, std::string> read_index(std::string_view text) {
+  platform::prefault_heap(text.size() * 10);
+  return json::read<version_types::AssetIndexJson>(text);
+}
 
 // The parsed index: the stored file when it parses and matches the reference's SHA-1, else the
 // fetched document, saved only once it checks and parses, so one bad answer cannot stay there.
@@ -40,11 +51,11 @@ std::expected<version_types::AssetIndexJson, std::string> load_index(
     const bool matches =
         !index.sha1 || infra::sha1::hex_equal(infra::sha1::hex_of(*bytes), *index.sha1);
     if (matches && infra::utf8::is_valid(*bytes))
-      if (auto stored = json::read<version_types::AssetIndexJson>(*bytes)) return stored;
+      if (auto stored = read_index(*bytes)) return stored;
   }
   auto text = dl::download_text_checked(client, index.url, index.sha1, dl::DEFAULT_ATTEMPTS);
   if (!text) return std::unexpected(text.error());
-  auto parsed = json::read<version_types::AssetIndexJson>(*text);
+  auto parsed = read_index(*text);
   if (!parsed) return std::unexpected("Ошибка разбора индекса ассетов: " + parsed.error());
   if (auto saved = write_whole(file, *text); !saved)
     return std::unexpected("Не удалось сохранить индекс: " + saved.error());
@@ -59,6 +70,18 @@ constexpr std::size_t SPAWN_BATCH = 32;
 bool is_sha1_hex(std::string_view hash) {
   return hash.size() == 40 &&
          hash.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+// The big objects start first, so the last to finish are small ones rather than one large
+// file on one connection while the others stand idle.
+std::vector<const AssetEntry*> largest_first(const AssetObjects& objects) {
+  std::vector<const AssetEntry*> order;
+  order.reserve(objects.size());
+  for (const auto& entry : objects) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const AssetEntry* a, const AssetEntry* b) {
+    return a->second.size > b->second.size;
+  });
+  return order;
 }
 
 }  // namespace
@@ -84,7 +107,8 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
   ObjectFolders folders;
   dl::TaskGroup tasks(ASSET_PARALLELISM);
   std::vector<dl::TaskGroup::Task> batch;
-  for (const auto& [name, object] : parsed->objects) {
+  for (const auto* entry : largest_first(parsed->objects)) {
+    const auto& [name, object] = *entry;
     if (runtime::download_cancelled()) return std::unexpected(std::string(dl::CANCELLED_MESSAGE));
     if (object.hash.size() < 2) continue;
     if (!is_sha1_hex(object.hash))

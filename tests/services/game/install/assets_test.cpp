@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
+
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -33,7 +36,8 @@ class AssetDownload : public InstallFixture {
         fakes::write_file(file, bytes);
         present_bytes += bytes.size();
       } else {
-        serve("/QUARNEL_MOJANG_RESOURCES_URL/" + hash.substr(0, 2) + "/" + hash, bytes);
+        serve("/QUARNEL_MOJANG_RESOURCES_URL/" + hash.substr(0, 2) + "/" + hash, bytes,
+              object_delay);
         missing.emplace_back(hash, bytes);
       }
     }
@@ -52,6 +56,7 @@ class AssetDownload : public InstallFixture {
 
   const infra::http::Client client = infra::http::http_client();
   json flags = json::object();  // "virtual", "map_to_resources"
+  std::chrono::milliseconds object_delay = 0ms;  // with hold_for_peak: answers wait for the peak
   std::string index_text;
   std::uint64_t present_bytes = 0;
   std::vector<std::pair<std::string, std::string>> missing;
@@ -82,6 +87,26 @@ TEST_F(AssetDownload, FetchesEveryMissingObjectOnceAndNoPresentOne) {
   const std::size_t before = server.requests().size();
   ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(AssetDownload, TheLargestMissingObjectsAreRequestedFirst) {
+  // No answer leaves before twelve requests are open, so the first twelve requests are the first
+  // twelve objects handed to the workers.
+  hold_for_peak = 12;
+  object_delay = 1ms;
+  auto done = run(serve_index());
+  ASSERT_TRUE(done.has_value()) << done.error();
+
+  auto by_size = missing;
+  std::sort(by_size.begin(), by_size.end(),
+            [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+  ASSERT_GT(by_size[11].second.size(), by_size[12].second.size());
+  std::set<std::string> largest, first;
+  for (std::size_t i = 0; i < 12; ++i) largest.insert(by_size[i].first);
+  for (const auto& request : server.requests())
+    if (request.path.starts_with("/QUARNEL_MOJANG_RESOURCES_URL/") && first.size() < 12)
+      first.insert(request.path.substr(request.path.rfind('/') + 1));
+  EXPECT_EQ(first, largest);
 }
 
 TEST_F(AssetDownload, AnObjectFolderIsSweptOfKilledAttemptsOnlyWhenItWasThere) {

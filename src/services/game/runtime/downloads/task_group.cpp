@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/heap_tuning.hpp"
+
 namespace services::game::runtime::downloads {
+
+// What one download worker's buffers and names take: its connection's receive buffer, a file's
+// write block and the strings around them.
+constexpr std::size_t WORKER_HEAP = 1024 * 1024;
 
 std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,
                                               std::string_view abnormal_prefix) {
@@ -56,6 +62,7 @@ std::expected<void, TaskFailure> TaskGroup::wait() {
 }
 
 void TaskGroup::work() {
+  platform::prefault_heap(WORKER_HEAP);
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_workers_;
