@@ -99,12 +99,14 @@ void remove_stale_temp_files_in(const std::filesystem::path& folder) {
 }
 
 std::expected<TempFile, std::string> TempFile::create_beside(
-    const std::filesystem::path& destination) {
+    const std::filesystem::path& destination, int folder) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   int error = EEXIST;
   for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
     std::filesystem::path path = temp_path_for(destination);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) return TempFile(std::move(path), fd);
+    const int fd = folder >= 0 ? ::openat(folder, path.filename().c_str(), flags, 0644)
+                               : ::open(path.c_str(), flags, 0644);
+    if (fd >= 0) return TempFile(std::move(path), fd, folder);
     error = errno;
   }
   return std::unexpected(system_text(error));
@@ -113,6 +115,7 @@ std::expected<TempFile, std::string> TempFile::create_beside(
 TempFile::TempFile(TempFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(other.fd_),
+      folder_(other.folder_),
       present_(other.present_),
       pending_(std::move(other.pending_)) {
   other.fd_ = -1;
@@ -167,7 +170,16 @@ std::expected<void, std::error_code> TempFile::rename_to(const std::filesystem::
 
 std::expected<void, std::error_code> TempFile::rename_to_new(
     const std::filesystem::path& destination) {
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+  bool renamed = false;
+  if (folder_ >= 0) {
+    const std::string from = path_.filename().native();
+    const std::string to = destination.filename().native();
+    renamed = ::renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0;
+  } else {
+    renamed =
+        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
+  }
+  if (renamed) {
     present_ = false;
     return {};
   }

@@ -29,9 +29,11 @@ void remove_stale_temp_files_in(const std::filesystem::path& folder);
 
 class TempFile {
  public:
-  // Creates a new empty file; the error is the system's text.
+  // Creates a new empty file; the error is the system's text. `folder` is an open descriptor of
+  // the destination's folder, or -1: with one, the file is made and renamed by its name within
+  // that folder instead of through its whole path. It must stay open as long as this object.
   static std::expected<TempFile, std::string> create_beside(
-      const std::filesystem::path& destination);
+      const std::filesystem::path& destination, int folder = -1);
 
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
@@ -50,7 +52,8 @@ class TempFile {
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
   std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
   // The same, but only where nothing is there yet: a present file fails with file_exists, and
-  // a file system that cannot tell fails with not_supported.
+  // a file system that cannot tell fails with not_supported. The destination is the one this
+  // file was made beside.
   std::expected<void, std::error_code> rename_to_new(const std::filesystem::path& destination);
   // Closes and deletes the file now; failures are ignored.
   void remove();
@@ -59,11 +62,13 @@ class TempFile {
   UniqueFd release_fd();
 
  private:
-  TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  TempFile(std::filesystem::path path, int fd, int folder)
+      : path_(std::move(path)), fd_(fd), folder_(folder) {}
   std::filesystem::path path_;
   std::expected<void, std::string> write_pending();
 
   int fd_ = -1;
+  int folder_ = -1;  // borrowed
   bool present_ = true;
   // Small pieces of a body (a few KiB each from a slow peer) are gathered here.
   std::vector<char> pending_;

@@ -123,7 +123,9 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
     download.seen_absent = true;
     download.declared_size = object.size;
-    download.folder_swept = folders.prepare(file->parent_path());
+    const auto folder = folders.prepare(file->parent_path());
+    download.folder_swept = folder.swept;
+    download.folder = folder.descriptor;
     batch.push_back(
         [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {
           auto done = dl::download_file_checked(client, download, progress);

@@ -1,5 +1,6 @@
 #include "services/game/install/object_folders.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,16 +9,21 @@
 
 namespace services::game::install {
 
-bool ObjectFolders::prepare(const std::filesystem::path& folder) {
-  const auto [it, fresh] = prepared_.try_emplace(folder.native(), false);
-  if (!fresh) return it->second;
-  if (::mkdir(folder.c_str(), 0777) == 0) {
-    it->second = true;
-  } else if (errno == EEXIST) {
-    infra::remove_stale_temp_files_in(folder);
-    it->second = true;
+ObjectFolders::Prepared ObjectFolders::prepare(const std::filesystem::path& folder) {
+  const auto [it, fresh] = prepared_.try_emplace(folder.native());
+  Folder& entry = it->second;
+  if (fresh) {
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+      entry.swept = true;
+    } else if (errno == EEXIST) {
+      infra::remove_stale_temp_files_in(folder);
+      entry.swept = true;
+    }
+    // Out of descriptors, the downloads still work by path.
+    if (entry.swept)
+      entry.descriptor = infra::UniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  return it->second;
+  return {entry.swept, entry.descriptor.get()};
 }
 
 }  // namespace services::game::install

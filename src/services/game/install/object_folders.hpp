@@ -1,21 +1,33 @@
 #pragma once
 // The two-letter folders of the asset objects, each made once before its first download: a
 // folder made now holds no leftovers, and one that was there is swept of killed attempts'
-// temporary files once for all its objects, not once per object.
+// temporary files once for all its objects, not once per object. Each is then held open, so a
+// download makes and renames its file by name in it rather than through the whole path.
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+
+#include "infra/unique_fd.hpp"
 
 namespace services::game::install {
 
 class ObjectFolders {
  public:
-  // Whether the folder now exists and holds no dead temporary file, so a download into it needs
-  // neither. A folder that cannot be made answers false: the download makes it and reports.
-  bool prepare(const std::filesystem::path& folder);
+  struct Prepared {
+    // The folder now exists and holds no dead temporary file, so a download into it needs
+    // neither. A folder that cannot be made answers false: the download makes it and reports.
+    bool swept = false;
+    // Open while this object lives, or -1 (the download then goes by the whole path).
+    int descriptor = -1;
+  };
+  Prepared prepare(const std::filesystem::path& folder);
 
  private:
-  std::unordered_map<std::string, bool> prepared_;
+  struct Folder {
+    bool swept = false;
+    infra::UniqueFd descriptor;
+  };
+  std::unordered_map<std::string, Folder> prepared_;
 };
 
 }  // namespace services::game::install

@@ -46,6 +46,9 @@ struct FileDownload {
   // The caller has swept the destination's folder of killed attempts' temporary files already
   // (one listing for a folder of thousands of assets instead of one per file).
   bool folder_swept = false;
+  // An open descriptor of the destination's folder that the caller keeps open until the
+  // download ends, or -1: attempts make and rename their files by name within it.
+  int folder = -1;
   // The size the version document gives, or 0 for none: a body that grows past it is a
   // mismatch, so a broken server cannot fill the disk.
   std::uint64_t declared_size = 0;

@@ -52,14 +52,15 @@ std::expected<bool, std::string> keep_present_file(const fs::path& destination,
 
 // The attempt's temporary file. Its folder is made only when the file cannot be created, so a
 // download into a present folder looks at nothing.
-std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& destination) {
-  if (auto temp = infra::TempFile::create_beside(destination)) return temp;
+std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& destination,
+                                                             int folder) {
+  if (auto temp = infra::TempFile::create_beside(destination, folder)) return temp;
   if (const fs::path parent = destination.parent_path(); !parent.empty()) {
     std::error_code ec;
     if (fs::create_directories(parent, ec); ec)
       return std::unexpected("Не удалось создать папку: " + ec.message());
   }
-  auto temp = infra::TempFile::create_beside(destination);
+  auto temp = infra::TempFile::create_beside(destination, folder);
   if (!temp) return std::unexpected("Не удалось создать файл: " + temp.error());
   return temp;
 }
@@ -177,7 +178,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     }
     if (n == 0 && !file.folder_swept) infra::remove_stale_temp_files(file.destination);
 
-    auto temp = temp_file_beside(file.destination);
+    auto temp = temp_file_beside(file.destination, file.folder);
     if (!temp) return std::unexpected(std::move(temp.error()));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -343,20 +344,31 @@ TEST_F(DownloadFile, FileThatAppearsDuringTheDownloadStandsOnlyWhenItVerifies) {
   struct Case {
     std::string planted;
     bool stands;
+    bool by_folder;  // the caller holds the folder open; the attempt goes by name within it
   };
-  for (const Case& c : {Case{body, true}, Case{"a stale copy", false}}) {
+  std::filesystem::create_directories(target().parent_path());
+  const infra::UniqueFd folder(
+      ::open(target().parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder);
+  for (const Case& c : {Case{body, true, false}, Case{"a stale copy", false, false},
+                        Case{body, true, true}, Case{"a stale copy", false, true},
+                        Case{"", false, true}}) {
     SCOPED_TRACE(c.planted.size());
+    SCOPED_TRACE(c.by_folder);
     std::filesystem::remove(target());
-    // Another download finishes the same file while this one is under way.
+    // Another download finishes the same file while this one is under way (or, planting
+    // nothing, none does).
     ino_t planted_inode = 0;
     server.on("GET", "/x.jar", [&](const fakes::RecordedRequest&) {
-      fakes::write_file(target(), c.planted);
-      planted_inode = inode_of(target());
+      if (!c.planted.empty()) {
+        fakes::write_file(target(), c.planted);
+        planted_inode = inode_of(target());
+      }
       return Reply::ok(body);
     });
     dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
     file.seen_absent = true;
-    std::filesystem::create_directories(target().parent_path());
+    if (c.by_folder) file.folder = folder.get();
     auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, body.size());
