@@ -11,7 +11,7 @@ namespace {
 using models::settings_backup::LauncherSettingsBackupV1;
 
 std::expected<LauncherSettingsBackupV1, std::string> read_backup_record(std::string_view text) {
-  return json::read<LauncherSettingsBackupV1>(text);
+  return ::json::read<LauncherSettingsBackupV1>(text);
 }
 
 const std::string kMinimal =

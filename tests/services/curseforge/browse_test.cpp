@@ -111,7 +111,7 @@ TEST(CurseforgeSearch, HitsAndDetailsFromTheAnswer) {
   auto page = cf::curseforge_search_mods(cf_browse_search());
   ASSERT_TRUE(page) << page.error();
   EXPECT_EQ(
-      json::to_document(*page).dump(),
+      ::json::to_document(*page).dump(),
       R"({"hits":[{"id":1,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"big","author":"Unknown","classId":6},)"
       R"({"id":2,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":"","author":"","classId":6},)"
       R"({"id":3,"slug":"s","name":"N","summary":"S","downloadCount":5,"thumbnailUrl":null,"author":"me","classId":6}],)"
@@ -129,7 +129,7 @@ TEST(CurseforgeSearch, HitsAndDetailsFromTheAnswer) {
   auto details = cf::curseforge_get_mod(3);
   ASSERT_TRUE(details) << details.error();
   EXPECT_EQ(
-      json::to_document(*details).dump(),
+      ::json::to_document(*details).dump(),
       R"({"id":3,"name":"N","summary":"S","description":"<p>d</p>","downloadCount":5,)"
       R"("thumbnailUrl":null,"author":"me","websiteUrl":"w","wikiUrl":null,"issuesUrl":null,)"
       R"("sourceUrl":null,"categories":[{"id":9,"name":"Tech","slug":"","iconUrl":"i"},)"

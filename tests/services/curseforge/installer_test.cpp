@@ -122,7 +122,7 @@ TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
                 {"files", "three.jar", 2, 3},
                 {"done", "Установка завершена с предупреждениями: не скачано 1 мод(ов)", 2, 3}}));
   EXPECT_EQ(
-      json::to_document(*result).dump(),
+      ::json::to_document(*result).dump(),
       R"({"name":"  Named  ","minecraftVersion":"1.20.1","loader":"forge","loaderVersion":"47.2.0",)"
       R"("loaderId":"forge-47.2.0","modsDownloaded":2,"modsTotal":3,"failedMods":[{"projectId":2,)"
       R"("fileId":20,"fileName":null,"reason":"Метаданные файла: CurseForge API вернул ошибку 404 Not Found"}],)"

@@ -72,7 +72,7 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
 }
 
 TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
-  auto bare = json::read<cf::CfMod>(CF_PROXY_BARE_MOD);
+  auto bare = ::json::read<cf::CfMod>(CF_PROXY_BARE_MOD);
   ASSERT_TRUE(bare) << bare.error();
   EXPECT_EQ(bare->description, "");
   EXPECT_FALSE(bare->logo);
@@ -84,7 +84,7 @@ TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
        {base + R"(,"logo":null,"links":null,"gameId":432})",
         base + R"(,"categories":[{"id":2,"name":"c","iconUrl":null,"classId":null}]})"}) {
     SCOPED_TRACE(accepted);
-    EXPECT_TRUE(json::read<cf::CfMod>(accepted));
+    EXPECT_TRUE(::json::read<cf::CfMod>(accepted));
   }
   for (
       const std::string& refused :
@@ -95,10 +95,10 @@ TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {
        std::string(
            R"({"id":1,"slug":"s","name":"n","summary":"x","downloadCount":3,"classId":6})")}) {
     SCOPED_TRACE(refused);
-    EXPECT_FALSE(json::read<cf::CfMod>(refused));
+    EXPECT_FALSE(::json::read<cf::CfMod>(refused));
   }
-  EXPECT_FALSE(json::read<cf::CfSearchModsResponse>(R"({"data":[]})"));
-  auto page = json::read<cf::CfSearchModsResponse>(R"({"data":[],"pagination":{"index":4}})");
+  EXPECT_FALSE(::json::read<cf::CfSearchModsResponse>(R"({"data":[]})"));
+  auto page = ::json::read<cf::CfSearchModsResponse>(R"({"data":[],"pagination":{"index":4}})");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->pagination.index, 4u);
   EXPECT_EQ(page->pagination.total_count, 0u);

@@ -61,7 +61,7 @@ TEST_F(ExportCollect, TreeListsEverythingInLowerCaseNameOrderWithFolderSizes) {
   EXPECT_EQ(mods.children->front().path, "Mods/a");
   EXPECT_EQ(mods.children->front().size, 3u);
   EXPECT_EQ(
-      json::write_compact((*nodes)[1]),
+      ::json::write_compact((*nodes)[1]),
       R"({"path":"config.json","name":"config.json","is_dir":false,"size":2,"children":null})");
 
   const fs::path empty = dir.path() / "empty";

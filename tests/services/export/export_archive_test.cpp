@@ -241,7 +241,7 @@ TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
           {"hashes", {{"sha1", fakes::sha1_hex("K")}, {"sha512", infra::sha512::hex_of("K")}}}}}}});
   auto preview = ex::preview_export(id, {.selected = {"."}, .ignores = {}}, std::nullopt);
   ASSERT_TRUE(preview) << preview.error();
-  EXPECT_EQ(json::write_compact(preview->files),
+  EXPECT_EQ(::json::write_compact(preview->files),
             R"([{"path":"mods/known.jar","size":1,"source":"modrinth"},)"
             R"({"path":"config/x.cfg","size":3,"source":"override"},)"
             R"({"path":"mods/local.jar","size":1,"source":"override"}])");

@@ -66,7 +66,7 @@ TEST(ExportResolveRules, CandidatesPackPathsAndFileChoice) {
   EXPECT_EQ(ex::pack_path_for_rel("x.disabled"), "x");
 
   const std::string digest(40, 'a');
-  auto version = json::read<services::modrinth::types::ModrinthVersion>(Json{
+  auto version = ::json::read<services::modrinth::types::ModrinthVersion>(Json{
       {"id", "v"},
       {"project_id", "p"},
       {"files",

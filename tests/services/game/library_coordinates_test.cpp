@@ -46,7 +46,7 @@ constexpr const char* FABRIC_INSTALLER_PROFILE = R"({
   ]})";
 
 VersionDetail completed(const std::string& text) {
-  auto detail = json::read<VersionDetail>(text);
+  auto detail = ::json::read<VersionDetail>(text);
   EXPECT_TRUE(detail.has_value()) << detail.error();
   if (!detail) return {};
   coords::complete_coordinate_libraries(detail->libraries);
@@ -121,7 +121,7 @@ TEST(LibraryCoordinates, LoaderProfilesUseTheirRepositoryAndDocumentsWithDownloa
     SCOPED_TRACE(name);
     const std::string text = fakes::read_file(std::filesystem::path(QUARNEL_PROJECT_DIR) /
                                               "tests/data/version-documents" / name);
-    auto as_published = json::read<VersionDetail>(text);
+    auto as_published = ::json::read<VersionDetail>(text);
     ASSERT_TRUE(as_published.has_value()) << as_published.error();
     EXPECT_EQ(completed(text), *as_published);
     // Both ship a client logging configuration whose argument names its file.

@@ -14,13 +14,13 @@ namespace client = services::modrinth::client;
 using services::modrinth::types::ModrinthVersion;
 
 TEST(ModrinthRecords, DefaultsAbsentKeysAndRefusesMissingOrRepeatedOnes) {
-  auto bare = json::read<ModrinthVersion>(R"({"id":"v","project_id":"p","extra":{"x":1}})");
+  auto bare = ::json::read<ModrinthVersion>(R"({"id":"v","project_id":"p","extra":{"x":1}})");
   ASSERT_TRUE(bare) << bare.error();
   EXPECT_EQ(bare->name, "");
   EXPECT_TRUE(bare->dependencies.empty());
   EXPECT_TRUE(bare->files.empty());
 
-  auto full = json::read<ModrinthVersion>(
+  auto full = ::json::read<ModrinthVersion>(
       R"({"id":"v","project_id":"p","files":[{"id":"f","url":"u","filename":"n","z":0}],)"
       R"("dependencies":[{"dependency_type":"required","version_id":null}]})");
   ASSERT_TRUE(full) << full.error();
@@ -37,7 +37,7 @@ TEST(ModrinthRecords, DefaultsAbsentKeysAndRefusesMissingOrRepeatedOnes) {
            R"({"id":"v","project_id":"p","dependencies":[{"version_id":"x"}]})",
        }) {
     SCOPED_TRACE(refused);
-    EXPECT_FALSE(json::read<ModrinthVersion>(refused));
+    EXPECT_FALSE(::json::read<ModrinthVersion>(refused));
   }
 }
 

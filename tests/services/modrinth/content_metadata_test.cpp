@@ -151,7 +151,7 @@ TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
     {"filename":"cf.jar","title":"Cf Mod","iconUrl":"http://i/77.png","source":"curseforge"},
     {"filename":"mr.jar","title":"Mr Mod","iconUrl":"http://i/1.png","source":"modrinth"}])");
   Json got = Json::array();
-  for (const auto& item : *first) got.push_back(Json::parse(json::write_compact(item)));
+  for (const auto& item : *first) got.push_back(Json::parse(::json::write_compact(item)));
   EXPECT_EQ(got, want);
   EXPECT_EQ(modrinth.server.requests().back().target.find("/v2/projects?ids=%5B%22P1%22%5D"), 0u);
   EXPECT_EQ(version_files_requests(), 1u);
@@ -163,7 +163,7 @@ TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
   auto second = cm::resolve_profile_item_metadata(id, "mods");
   ASSERT_TRUE(second) << second.error();
   got = Json::array();
-  for (const auto& item : *second) got.push_back(Json::parse(json::write_compact(item)));
+  for (const auto& item : *second) got.push_back(Json::parse(::json::write_compact(item)));
   want.erase(1);
   EXPECT_EQ(got, want);
   EXPECT_EQ(version_files_requests(), 2u) << "only Zeta.jar, from its contents, is asked again";

@@ -61,13 +61,13 @@ TEST_F(AccountSkins, ListsMapDefaultsAndRenewOnceOnExpiry) {
       "capes":[{"id":"c1","url":"cu","alias":"  "}]})");
   auto listed = skins::fetch_mc_skins_resilient(services);
   ASSERT_TRUE(listed) << listed.error();
-  EXPECT_EQ(json::write_compact(*listed),
+  EXPECT_EQ(::json::write_compact(*listed),
             R"([{"id":"s1","alias":"Skin","url":"u1","variant":"CLASSIC","state":"INACTIVE"},)"
             R"({"id":"s2","alias":"Mine","url":"u2","variant":"SLIM","state":"ACTIVE"}])");
   EXPECT_EQ(renewals, 1);
   EXPECT_EQ(stored_token(), "new");
   auto capes = skins::fetch_mc_capes_resilient(services);
-  EXPECT_EQ(json::write_compact(capes.value()),
+  EXPECT_EQ(::json::write_compact(capes.value()),
             R"([{"id":"c1","alias":"Cape","url":"cu","state":"INACTIVE"}])");
   EXPECT_EQ(renewals, 1);  // the stored token is the new one now
 }

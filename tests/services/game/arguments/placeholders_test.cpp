@@ -137,7 +137,7 @@ TEST(QuickPlayLogPath, UnderTheGameFolderWithForwardSlashes) {
 services::game::version_types::VersionDetail published_document(const char* name) {
   const std::string text = fakes::read_file(std::filesystem::path(QUARNEL_PROJECT_DIR) /
                                             "tests/data/version-documents" / name);
-  auto detail = json::read<services::game::version_types::VersionDetail>(text);
+  auto detail = ::json::read<services::game::version_types::VersionDetail>(text);
   EXPECT_TRUE(detail.has_value()) << detail.error();
   return detail.value_or(services::game::version_types::VersionDetail{});
 }

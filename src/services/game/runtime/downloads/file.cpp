@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/sha1.hpp"
+#include "infra/sha1_pipe.hpp"
 #include "infra/temp_file.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -13,6 +14,11 @@ namespace services::game::runtime::downloads {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A body this large (a client jar) is fetched while little else runs: it is hashed on a thread
+// beside the one receiving and writing it. Smaller files come many at a time and already keep
+// the cores busy, where a second thread per file only costs.
+constexpr std::uint64_t HASHED_BESIDE = 16 * 1024 * 1024;
 
 bool present(const fs::path& p) {
   std::error_code ec;
@@ -75,6 +81,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
     if (success_) file_total_ = progress_.file_total(head.content_length);
+    if (success_ && head.content_length && *head.content_length >= HASHED_BESIDE) pipe_.emplace();
     content_length_ = head.content_length;
     if (success_ && head.content_length && past_declared(*head.content_length)) return oversized();
     return {};
@@ -95,7 +102,10 @@ class AttemptSink final : public infra::http::BodySink {
       write_error_ = written.error();
       return std::unexpected(std::move(written.error()));
     }
-    hasher_.update(chunk);
+    if (pipe_)
+      pipe_->update(chunk);
+    else
+      hasher_.update(chunk);
     received_ += chunk.size();
     progress_.chunk(chunk.size(), received_, file_total_);
     return {};
@@ -107,7 +117,7 @@ class AttemptSink final : public infra::http::BodySink {
   bool oversized_body() const { return oversized_; }
   const std::optional<std::string>& write_error() const { return write_error_; }
   std::uint64_t received() const { return received_; }
-  std::string sha1() { return hasher_.finish_hex(); }
+  std::string sha1() { return pipe_ ? pipe_->finish_hex() : hasher_.finish_hex(); }
   std::string status_body() const { return status_body_.text(); }
 
  private:
@@ -128,6 +138,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::optional<std::uint64_t> content_length_;
   std::uint64_t received_ = 0;
   infra::sha1::Hasher hasher_;
+  std::optional<infra::sha1::HashPipe> pipe_;
   StatusBody status_body_;
   bool cancelled_ = false;
   std::optional<std::string> write_error_;
