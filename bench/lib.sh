@@ -138,13 +138,23 @@ now_ns() { date +%s%N; }
 
 # Runs a command under GNU time, its standard output to the file named first (standard error
 # beside it, .err). Sets MEASURED_S (wall-clock seconds), MEASURED_CPU (user + system seconds of
-# the command and its children) and MEASURED_KIB (peak resident set).
+# the command and its children) and MEASURED_KIB (peak resident set). A command given as
+# `env NAME=value… program …` gets its variables from this shell, so the program is timed
+# alone, as curl is, without the start of env in front of it.
 measure() {
   local output="$1"
   shift
+  local assignments=()
+  if [ "$1" = env ]; then
+    shift
+    while [[ "$1" == *=* ]]; do assignments+=("$1"); shift; done
+  fi
   local start end status=0
   start=$(now_ns)
-  /usr/bin/time -v -o "$output.time" "$@" >"$output" 2>"$output.err" || status=$?
+  (
+    for assignment in "${assignments[@]}"; do export "$assignment"; done
+    exec /usr/bin/time -v -o "$output.time" "$@" >"$output" 2>"$output.err"
+  ) || status=$?
   end=$(now_ns)
   MEASURED_KIB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$output.time")
   MEASURED_CPU=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.3f", s}' "$output.time")
