@@ -30,11 +30,10 @@ export function GroupDialog({ initial, onClose }: { initial: GroupDialogState; o
   const [draft, setDraft] = useState(initial);
   const [picker, setPicker] = useState(false);
   const pickerBox = useRef<HTMLDivElement>(null);
+  // The list opens in the dialog's body and stays open until its button closes it, so a click
+  // elsewhere moves nothing under the pointer; it is brought into sight when the body scrolls.
   useEffect(() => {
-    if (!picker) return;
-    const close = (e: PointerEvent) => !pickerBox.current?.contains(e.target as Node) && setPicker(false);
-    document.addEventListener("pointerdown", close);
-    return () => document.removeEventListener("pointerdown", close);
+    if (picker) pickerBox.current?.scrollIntoView({ block: "nearest" });
   }, [picker]);
   const toggle = (id: string) => setDraft((d) => ({ ...d, profileIds: d.profileIds.includes(id) ? d.profileIds.filter((p) => p !== id) : [...d.profileIds, id] }));
   const save = () => screen.saveGroup(draft.editingId, draft) && onClose();
@@ -66,13 +65,13 @@ export function GroupDialog({ initial, onClose }: { initial: GroupDialogState; o
             ))}
           </div>
         </div>
-        <div className="relative flex flex-col gap-1" ref={pickerBox}>
+        <div className="flex flex-col gap-1" ref={pickerBox}>
           <span className="text-white/70">{t("modpacks.groups.profilesLabel")}</span>
           <button className="glass-control px-3 py-2 text-left" onClick={() => setPicker(!picker)} data-testid="group-profiles">
             {draft.profileIds.length > 0 ? t("modpacks.groups.profilesSelected", { count: draft.profileIds.length }) : t("modpacks.groups.profilesPlaceholder")}
           </button>
           {picker && (
-            <div className="glass-modal absolute left-0 right-0 top-full z-10 mt-1 max-h-56 overflow-y-auto p-1">
+            <div className="glass-modal mt-1 max-h-56 overflow-y-auto p-1">
               {list.length === 0 && <div className="p-2 text-white/50">{t("modpacks.list.empty")}</div>}
               {list.map((e) => (
                 <label key={e.id} className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 hover:bg-white/10">
