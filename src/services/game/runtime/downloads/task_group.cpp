@@ -3,13 +3,31 @@
 #include <algorithm>
 #include <exception>
 
+#include "infra/worker_pool.hpp"
 #include "platform/heap_tuning.hpp"
 
 namespace services::game::runtime::downloads {
+namespace {
 
-// What one download worker's buffers and names take: its connection's receive buffer, a file's
+// What one download thread's buffers and names take: its connection's receive buffer, a file's
 // write block and the strings around them.
 constexpr std::size_t WORKER_HEAP = 1024 * 1024;
+
+// Starting a thread costs about half a millisecond here, and a phase of twelve downloads would
+// pay it twelve times before its last download starts; kept threads pay it once per process.
+infra::WorkerPool& download_threads() {
+  static infra::WorkerPool pool;
+  return pool;
+}
+
+void prepare_thread_heap() {
+  thread_local bool prepared = false;
+  if (prepared) return;
+  platform::prefault_heap(WORKER_HEAP);
+  prepared = true;
+}
+
+}  // namespace
 
 std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,
                                               std::string_view abnormal_prefix) {
@@ -22,13 +40,9 @@ std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> f
 TaskGroup::TaskGroup(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
 
 TaskGroup::~TaskGroup() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-    queue_.clear();
-  }
-  work_ready_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  std::unique_lock lock(mutex_);
+  queue_.clear();
+  runners_gone_.wait(lock, [&] { return runners_ == 0; });
 }
 
 void TaskGroup::spawn(Task task) {
@@ -38,20 +52,20 @@ void TaskGroup::spawn(Task task) {
 }
 
 void TaskGroup::spawn_all(std::vector<Task> tasks) {
-  std::size_t wake = 0;
+  std::size_t start = 0;
   {
     std::lock_guard lock(mutex_);
     if (failure_) return;
-    for (Task& task : tasks) {
-      queue_.push_back(std::move(task));
-      // Workers start as work arrives, never more than the limit.
-      if (queue_.size() > idle_workers_ && workers_.size() < limit_)
-        workers_.emplace_back([this] { work(); });
-      else if (wake < idle_workers_)
-        ++wake;
+    for (Task& task : tasks) queue_.push_back(std::move(task));
+    // A runner between two tasks takes the next queued one itself; one more is started for
+    // each task beyond those, up to the limit.
+    while (runners_ < limit_ && runners_ - running_ < queue_.size()) {
+      ++runners_;
+      ++start;
     }
   }
-  for (; wake > 0; --wake) work_ready_.notify_one();
+  // Posted outside the lock: a thread being started must not hold up the runners at work.
+  for (; start > 0; --start) download_threads().post([this] { run(); });
 }
 
 std::expected<void, TaskFailure> TaskGroup::wait() {
@@ -61,14 +75,10 @@ std::expected<void, TaskFailure> TaskGroup::wait() {
   return {};
 }
 
-void TaskGroup::work() {
-  platform::prefault_heap(WORKER_HEAP);
+void TaskGroup::run() {
+  prepare_thread_heap();
   std::unique_lock lock(mutex_);
-  for (;;) {
-    ++idle_workers_;
-    work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-    --idle_workers_;
-    if (closing_) return;
+  while (!queue_.empty()) {
     Task task = std::move(queue_.front());
     queue_.pop_front();
     ++running_;
@@ -82,6 +92,7 @@ void TaskGroup::work() {
     } catch (...) {
       failed = TaskFailure{"unknown error", true};
     }
+    task = nullptr;  // what the task holds goes before the group can be seen finished
 
     lock.lock();
     --running_;
@@ -91,6 +102,9 @@ void TaskGroup::work() {
     }
     if (failure_ || (queue_.empty() && running_ == 0)) finished_.notify_all();
   }
+  // Notified under the lock: the group may be destroyed as soon as the lock is free.
+  --runners_;
+  if (runners_ == 0) runners_gone_.notify_all();
 }
 
 }  // namespace services::game::runtime::downloads

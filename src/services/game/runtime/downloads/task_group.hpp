@@ -2,7 +2,8 @@
 // Runs many download tasks at most `limit` at a time and reports the first failure in the order
 // tasks finish. Once a task has failed, tasks not yet started are dropped; the ones running go
 // on to their end (a cancelled download ends at its next chunk), and the group waits for them
-// when it is destroyed, so nothing they borrow goes away under them.
+// when it is destroyed, so nothing they borrow goes away under them. Tasks run on download
+// threads that the process keeps: the next group, and the next installation, find them started.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace services::game::runtime::downloads {
@@ -44,20 +44,18 @@ class TaskGroup {
   std::expected<void, TaskFailure> wait();
 
  private:
-  void work();
+  // One runner takes queued tasks one after another on a kept thread, and gives the thread back
+  // when the queue is empty.
+  void run();
 
   const std::size_t limit_;
   std::mutex mutex_;
-  // Workers wait for work, the caller of wait() for the end: apart, so a new task wakes one
-  // worker and a finished one wakes nobody until the group is done.
-  std::condition_variable work_ready_;
   std::condition_variable finished_;
+  std::condition_variable runners_gone_;
   std::deque<Task> queue_;
-  std::vector<std::thread> workers_;
-  std::size_t idle_workers_ = 0;
+  std::size_t runners_ = 0;
   std::size_t running_ = 0;
   std::optional<TaskFailure> failure_;
-  bool closing_ = false;
 };
 
 }  // namespace services::game::runtime::downloads

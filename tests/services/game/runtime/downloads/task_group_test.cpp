@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <latch>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -88,6 +94,40 @@ TEST(TaskGroup, OutcomePrefixesOnlyAThrownTasksText) {
   EXPECT_EQ(
       dl::task_outcome(std::unexpected(dl::TaskFailure{"boom", true}), "Ошибка задачи: ").error(),
       "Ошибка задачи: boom");
+}
+
+// Kernel thread ids, which a new thread does not inherit from a joined one, unlike pthread ids.
+std::set<pid_t> threads_of_a_full_group(std::size_t limit) {
+  std::mutex mutex;
+  std::set<pid_t> threads;
+  std::latch all_running(static_cast<std::ptrdiff_t>(limit));
+  dl::TaskGroup group(limit);
+  for (std::size_t i = 0; i < limit; ++i)
+    group.spawn([&]() -> std::expected<void, std::string> {
+      {
+        std::lock_guard guard(mutex);
+        threads.insert(::gettid());
+      }
+      all_running.arrive_and_wait();
+      return {};
+    });
+  EXPECT_TRUE(group.wait());
+  return threads;
+}
+
+std::set<pid_t> live_threads() {
+  std::set<pid_t> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    threads.insert(std::stoi(entry.path().filename().string()));
+  return threads;
+}
+
+TEST(TaskGroup, ALaterGroupRunsOnThreadsThatWereAlreadyThere) {
+  ASSERT_EQ(threads_of_a_full_group(6).size(), 6u);
+  const std::set<pid_t> before = live_threads();
+  const std::set<pid_t> second = threads_of_a_full_group(6);
+  ASSERT_EQ(second.size(), 6u);
+  for (pid_t thread : second) EXPECT_TRUE(before.contains(thread)) << "new thread " << thread;
 }
 
 TEST(TaskGroup, EmptyGroupSucceeds) {
