@@ -12,7 +12,4 @@ std::expected<std::string, std::string> read_bytes(const std::filesystem::path& 
 // The file's contents; fails with the system error text, or when the bytes are not UTF-8.
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
 
-// The file's bytes as they are; fails with the system error text.
-std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path);
-
 }  // namespace infra::file_text

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/path_component.hpp"
-#include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
 #include "infra/sha1.hpp"
@@ -104,26 +103,27 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
 
   const std::string base = infra::endpoints::url(infra::endpoints::MOJANG_RESOURCES);
   dl::DownloadProgress progress(std::string(version_id), total, dl::emit_to(app), already_counted);
-  ObjectFolders folders;
+  ObjectFolders folders(objects);
   dl::TaskGroup tasks(ASSET_PARALLELISM);
   std::vector<dl::TaskGroup::Task> batch;
+  std::string relative;
   for (const auto* entry : largest_first(parsed->objects)) {
     const auto& [name, object] = *entry;
     if (runtime::download_cancelled()) return std::unexpected(std::string(dl::CANCELLED_MESSAGE));
     if (object.hash.size() < 2) continue;
+    // A checked hash is a plain name: "xx/hash" cannot leave the objects folder.
     if (!is_sha1_hex(object.hash))
       return std::unexpected("Некорректный хеш ассета " + name + ": " + object.hash);
-    const std::string prefix = object.hash.substr(0, 2);
-    auto file = app::paths::join_inside(objects, prefix + "/" + object.hash);
-    if (!file) return std::unexpected(file.error());
-    if (path_present(*file)) {
+    relative.assign(object.hash, 0, 2).append(1, '/').append(object.hash);
+    if (folders.present(relative)) {
       progress.add(object.size);
       continue;
     }
-    dl::FileDownload download{base + "/" + prefix + "/" + object.hash, *file, object.hash};
+    const fs::path file = objects / relative;
+    dl::FileDownload download{base + "/" + relative, file, object.hash};
     download.seen_absent = true;
     download.declared_size = object.size;
-    const auto folder = folders.prepare(file->parent_path());
+    const auto folder = folders.prepare(file.parent_path());
     download.folder_swept = folder.swept;
     download.folder = folder.descriptor;
     batch.push_back(

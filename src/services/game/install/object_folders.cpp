@@ -9,6 +9,17 @@
 
 namespace services::game::install {
 
+ObjectFolders::ObjectFolders(const std::filesystem::path& objects)
+    : objects_(objects),
+      objects_descriptor_(::open(objects.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+bool ObjectFolders::present(const std::string& relative) const {
+  struct stat status {};
+  // Without the descriptor (none left) the whole path is looked up.
+  if (!objects_descriptor_) return ::lstat((objects_ / relative).c_str(), &status) == 0;
+  return ::fstatat(objects_descriptor_.get(), relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 ObjectFolders::Prepared ObjectFolders::prepare(const std::filesystem::path& folder) {
   const auto [it, fresh] = prepared_.try_emplace(folder.native());
   Folder& entry = it->second;

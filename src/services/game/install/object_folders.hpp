@@ -13,6 +13,13 @@ namespace services::game::install {
 
 class ObjectFolders {
  public:
+  explicit ObjectFolders(const std::filesystem::path& objects);
+
+  // Whether objects/`relative` exists (any kind of file, a link not followed). Looked up from
+  // the open objects folder: two names to resolve for each of thousands of objects, not the
+  // dozen of the whole path.
+  bool present(const std::string& relative) const;
+
   struct Prepared {
     // The folder now exists and holds no dead temporary file, so a download into it needs
     // neither. A folder that cannot be made answers false: the download makes it and reports.
@@ -27,6 +34,8 @@ class ObjectFolders {
     bool swept = false;
     infra::UniqueFd descriptor;
   };
+  std::filesystem::path objects_;
+  infra::UniqueFd objects_descriptor_;
   std::unordered_map<std::string, Folder> prepared_;
 };
 
