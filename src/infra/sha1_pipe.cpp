@@ -1,16 +1,31 @@
 #include "infra/sha1_pipe.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace infra::sha1 {
 namespace {
 
 constexpr std::size_t BLOCK = 256 * 1024;
-constexpr std::size_t MAX_BLOCKS = 4;
 
 }  // namespace
 
-HashPipe::HashPipe() : thread_([this] { run(); }) { filling_.reserve(BLOCK); }
+HashPipe::HashPipe(int file) {
+  slots_[0].reserve(BLOCK);
+  if (file >= 0) {
+    file_ = UniqueFd(::fcntl(file, F_DUPFD_CLOEXEC, 0));
+    if (!file_)
+      write_failure_ = std::error_code(errno, std::system_category()).message();
+    else
+      writing_ = std::thread([this] { write_blocks(); });
+    failed_ = !file_;
+  }
+  hashing_ = std::thread([this] { hash_blocks(); });
+}
 
 HashPipe::~HashPipe() {
   {
@@ -18,54 +33,89 @@ HashPipe::~HashPipe() {
     closing_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  hashing_.join();
+  if (writing_.joinable()) writing_.join();
 }
 
-void HashPipe::update(std::span<const char> bytes) {
+std::size_t HashPipe::in_use() const {
+  return fed_ - (writing_.joinable() ? std::min(hashed_, written_) : hashed_);
+}
+
+bool HashPipe::update(std::span<const char> bytes) {
+  if (failed_.load(std::memory_order_relaxed)) return false;
   while (!bytes.empty()) {
-    const std::size_t n = std::min(bytes.size(), BLOCK - filling_.size());
-    filling_.insert(filling_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<char>& filling = slots_[fed_ % SLOTS];
+    const std::size_t n = std::min(bytes.size(), BLOCK - filling.size());
+    filling.insert(filling.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     bytes = bytes.subspan(n);
-    if (filling_.size() == BLOCK) hand_over();
+    if (filling.size() == BLOCK) hand_over();
   }
+  return true;
 }
 
 void HashPipe::hand_over() {
   std::unique_lock lock(mutex_);
-  queued_.push_back(std::move(filling_));
+  ++fed_;
   changed_.notify_all();
-  changed_.wait(lock, [&] { return !spare_.empty() || blocks_ < MAX_BLOCKS; });
-  if (!spare_.empty()) {
-    filling_ = std::move(spare_.back());
-    spare_.pop_back();
-    filling_.clear();
-  } else {
-    ++blocks_;
-    filling_ = {};
-    filling_.reserve(BLOCK);
+  changed_.wait(lock, [&] { return in_use() < SLOTS; });
+  std::vector<char>& next = slots_[fed_ % SLOTS];
+  next.clear();
+  next.reserve(BLOCK);
+}
+
+void HashPipe::flush() {
+  if (!slots_[fed_ % SLOTS].empty()) hand_over();
+}
+
+std::expected<void, std::string> HashPipe::finish_writing() {
+  if (!writing_.joinable()) {
+    if (write_failure_) return std::unexpected(*write_failure_);
+    return {};
   }
+  flush();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return written_ == fed_; });
+  if (write_failure_) return std::unexpected(*write_failure_);
+  return {};
 }
 
 std::string HashPipe::finish_hex() {
-  if (!filling_.empty()) hand_over();
+  flush();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queued_.empty() && !hashing_; });
+  changed_.wait(lock, [&] { return hashed_ == fed_; });
   return hasher_.finish_hex();
 }
 
-void HashPipe::run() {
+void HashPipe::hash_blocks() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return closing_ || !queued_.empty(); });
+    changed_.wait(lock, [&] { return closing_ || hashed_ < fed_; });
     if (closing_) return;
-    std::vector<char> block = std::move(queued_.front());
-    queued_.erase(queued_.begin());
-    hashing_ = true;
+    const std::vector<char>& block = slots_[hashed_ % SLOTS];
     lock.unlock();
     hasher_.update(block);
     lock.lock();
-    hashing_ = false;
-    spare_.push_back(std::move(block));
+    ++hashed_;
+    changed_.notify_all();
+  }
+}
+
+void HashPipe::write_blocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return closing_ || written_ < fed_; });
+    if (closing_) return;
+    const std::vector<char>& block = slots_[written_ % SLOTS];
+    const bool failed = write_failure_.has_value();
+    lock.unlock();
+    // After a failure the blocks are only released, so the feeder never waits on them.
+    auto written = failed ? std::expected<void, std::string>{} : write_all(file_.get(), block);
+    lock.lock();
+    if (!written) {
+      write_failure_ = std::move(written.error());
+      failed_ = true;
+    }
+    ++written_;
     changed_.notify_all();
   }
 }

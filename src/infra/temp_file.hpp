@@ -40,6 +40,8 @@ class TempFile {
   ~TempFile();
 
   const std::filesystem::path& path() const { return path_; }
+  // The open file, for a writer beside this object (nothing written here may be pending).
+  int descriptor() const { return fd_; }
 
   // Writes every byte; the error is the system's text. Small pieces are gathered and written
   // in blocks (large ones go out at once), so a failure may show at a later write or at close().

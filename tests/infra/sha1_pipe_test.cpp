@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <numeric>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "fakes/temp_dir.hpp"
+#include "infra/file_text.hpp"
+#include "infra/unique_fd.hpp"
 
 namespace {
 
@@ -34,17 +43,42 @@ TEST(HashPipe, GivesTheDigestOfTheBytesFedHoweverTheyArePieced) {
       {"more blocks than circulate, in network-sized pieces", std::vector<std::size_t>(200, 16 * KiB)},
       {"one piece of several blocks", {1024 * KiB + 7}},
   };
+  fakes::TempDir dir;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string all = bytes_of(std::accumulate(c.pieces.begin(), c.pieces.end(), 0ul));
-    infra::sha1::HashPipe pipe;
-    std::size_t at = 0;
-    for (const std::size_t n : c.pieces) {
-      pipe.update(std::span<const char>(all.data() + at, n));
-      at += n;
+    for (const bool writes : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (writes ? ", written to a file" : ""));
+      const std::string all = bytes_of(std::accumulate(c.pieces.begin(), c.pieces.end(), 0ul));
+      const auto path = dir.path() / "body";
+      infra::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      ASSERT_TRUE(file);
+      infra::sha1::HashPipe pipe(writes ? file.get() : -1);
+      std::size_t at = 0;
+      for (const std::size_t n : c.pieces) {
+        ASSERT_TRUE(pipe.update(std::span<const char>(all.data() + at, n)));
+        at += n;
+      }
+      ASSERT_TRUE(pipe.finish_writing());
+      EXPECT_EQ(pipe.finish_hex(), infra::sha1::hex_of(all));
+      EXPECT_EQ(infra::file_text::read_bytes(path).value(), writes ? all : "");
     }
-    EXPECT_EQ(pipe.finish_hex(), infra::sha1::hex_of(all));
   }
+}
+
+TEST(HashPipe, AFailedWriteStopsTheFeedAndIsReportedWithTheSystemsText) {
+  infra::UniqueFd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(full);
+  const std::string bytes = bytes_of(256 * 1024);
+  infra::sha1::HashPipe pipe(full.get());
+  // The first block goes out and fails; the feed is refused from then on, never blocked.
+  bool refused = false;
+  for (int i = 0; i < 64 && !refused; ++i) {
+    refused = !pipe.update(bytes);
+    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(refused);
+  const auto written = pipe.finish_writing();
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "No space left on device");
 }
 
 TEST(HashPipe, GoesAwayWithBlocksStillQueued) {

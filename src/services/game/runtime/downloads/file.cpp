@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A body this large (a client jar) is fetched while little else runs: it is hashed on a thread
-// beside the one receiving and writing it. Smaller files come many at a time and already keep
-// the cores busy, where a second thread per file only costs.
+// A body this large (a client jar) is fetched while little else runs: it is hashed and written
+// on two threads beside the one receiving it. Smaller files come many at a time and already keep
+// the cores busy, where more threads per file only cost.
 constexpr std::uint64_t HASHED_BESIDE = 16 * 1024 * 1024;
 
 bool present(const fs::path& p) {
@@ -81,7 +81,8 @@ class AttemptSink final : public infra::http::BodySink {
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
     if (success_) file_total_ = progress_.file_total(head.content_length);
-    if (success_ && head.content_length && *head.content_length >= HASHED_BESIDE) pipe_.emplace();
+    if (success_ && head.content_length && *head.content_length >= HASHED_BESIDE)
+      pipe_.emplace(file_.descriptor());
     content_length_ = head.content_length;
     if (success_ && head.content_length && past_declared(*head.content_length)) return oversized();
     return {};
@@ -97,21 +98,25 @@ class AttemptSink final : public infra::http::BodySink {
       return std::unexpected(std::string(CANCELLED_MESSAGE));
     }
     if (past_declared(received_ + chunk.size())) return oversized();
-    const bool ends_body = content_length_ && received_ + chunk.size() == *content_length_;
-    if (auto written = ends_body ? file_.write_last(chunk) : file_.write(chunk); !written) {
-      write_error_ = written.error();
-      return std::unexpected(std::move(written.error()));
-    }
-    if (pipe_)
-      pipe_->update(chunk);
-    else
+    if (pipe_) {
+      if (!pipe_->update(chunk)) return failed_write(pipe_->finish_writing().error());
+    } else {
+      const bool ends_body = content_length_ && received_ + chunk.size() == *content_length_;
+      if (auto written = ends_body ? file_.write_last(chunk) : file_.write(chunk); !written)
+        return failed_write(std::move(written.error()));
       hasher_.update(chunk);
+    }
     received_ += chunk.size();
     progress_.chunk(chunk.size(), received_, file_total_);
     return {};
   }
 
   void body_ended() { progress_.file_finished(received_, file_total_); }
+  // Every byte of the body in the file (the pipe's writer done); the write failure otherwise.
+  std::expected<void, std::string> finish_writing() {
+    if (!pipe_) return {};
+    return pipe_->finish_writing();
+  }
 
   bool cancelled() const { return cancelled_; }
   bool oversized_body() const { return oversized_; }
@@ -123,6 +128,10 @@ class AttemptSink final : public infra::http::BodySink {
  private:
   bool past_declared(std::uint64_t size) const {
     return declared_size_ != 0 && size > declared_size_;
+  }
+  std::unexpected<std::string> failed_write(std::string error) {
+    write_error_ = error;
+    return std::unexpected(std::move(error));
   }
   std::unexpected<std::string> oversized() {
     oversized_ = true;
@@ -238,6 +247,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     }
 
     sink.body_ended();
+    if (auto written = sink.finish_writing(); !written)
+      return std::unexpected("Ошибка записи: " + written.error());
     if (auto closed = temp->close(); !closed)
       return std::unexpected("Ошибка записи: " + closed.error());
     if (file.expected_sha1) {

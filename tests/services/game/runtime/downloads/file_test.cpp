@@ -428,13 +428,17 @@ TEST_F(DownloadFile, AFullDeviceFailsTheWriteAndLeavesNothing) {
   EXPECT_EQ(written.error(), infra::system_text(ENOSPC));
   temp->remove();
 
-  server.on_get("/big.jar", {Reply::ok(large)});
-  auto r = dl::download_file_checked(
-      client, dl::FileDownload{server.url("/big.jar"), device.path / "big.jar", std::nullopt, 1},
-      progress, recording_sleeper());
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Ошибка записи: " + infra::system_text(ENOSPC));
-  EXPECT_TRUE(files_in(device.path).empty());
+  // A body written as it comes, and one (a client jar's size) written on a thread of its own.
+  for (const std::size_t size : {std::size_t{300'000}, std::size_t{16 * 1024 * 1024}}) {
+    SCOPED_TRACE(size);
+    server.on_get("/big.jar", {Reply::ok(std::string(size, 'f'))});
+    auto r = dl::download_file_checked(
+        client, dl::FileDownload{server.url("/big.jar"), device.path / "big.jar", std::nullopt, 1},
+        progress, recording_sleeper());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Ошибка записи: " + infra::system_text(ENOSPC));
+    EXPECT_TRUE(files_in(device.path).empty());
+  }
 }
 
 }  // namespace
