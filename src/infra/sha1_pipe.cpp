@@ -86,38 +86,38 @@ std::string HashPipe::finish_hex() {
   return hasher_.finish_hex();
 }
 
-void HashPipe::hash_blocks() {
+template <class Step>
+void HashPipe::run_stage(std::size_t& done, Step step) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return closing_ || hashed_ < fed_; });
+    changed_.wait(lock, [&] { return closing_ || done < fed_; });
     if (closing_) return;
-    const std::vector<char>& block = slots_[hashed_ % SLOTS];
+    const std::vector<char>& block = slots_[done % SLOTS];
     lock.unlock();
-    hasher_.update(block);
+    std::expected<void, std::string> result = step(block);
     lock.lock();
-    ++hashed_;
+    if (!result && !write_failure_) {
+      write_failure_ = std::move(result.error());
+      failed_ = true;
+    }
+    ++done;
     changed_.notify_all();
   }
 }
 
+void HashPipe::hash_blocks() {
+  run_stage(hashed_, [this](const std::vector<char>& block) -> std::expected<void, std::string> {
+    hasher_.update(block);
+    return {};
+  });
+}
+
 void HashPipe::write_blocks() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return closing_ || written_ < fed_; });
-    if (closing_) return;
-    const std::vector<char>& block = slots_[written_ % SLOTS];
-    const bool failed = write_failure_.has_value();
-    lock.unlock();
-    // After a failure the blocks are only released, so the feeder never waits on them.
-    auto written = failed ? std::expected<void, std::string>{} : write_all(file_.get(), block);
-    lock.lock();
-    if (!written) {
-      write_failure_ = std::move(written.error());
-      failed_ = true;
-    }
-    ++written_;
-    changed_.notify_all();
-  }
+  // After a failure the blocks are only released, so the feeder never waits on them.
+  run_stage(written_, [this](const std::vector<char>& block) -> std::expected<void, std::string> {
+    if (failed_) return {};
+    return write_all(file_.get(), block);
+  });
 }
 
 }  // namespace infra::sha1

@@ -44,6 +44,10 @@ class HashPipe {
   void flush();
   // Blocks the slowest stage has not yet released.
   std::size_t in_use() const;
+  // One stage: takes the fed blocks in order and releases each once `step` is done with it; the
+  // first failure of a step is the pipe's write failure.
+  template <class Step>
+  void run_stage(std::size_t& done, Step step);
   void hash_blocks();
   void write_blocks();
 
