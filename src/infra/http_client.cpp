@@ -182,7 +182,13 @@ struct Client::Impl {
   ShareHandle share;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex pool_mutex;
-  std::vector<EasyHandle> idle;
+  // A handle whose last request was a plain GET keeps every option but the request's own, so
+  // the next GET (thousands in an installation) sets only those; any other handle is reset.
+  struct Pooled {
+    EasyHandle handle;
+    bool set_for_get = false;
+  };
+  std::vector<Pooled> idle;
 
   static void lock_cb(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].lock();
@@ -204,33 +210,60 @@ struct Client::Impl {
                CURLSHE_OK;
   }
 
-  EasyHandle acquire() {
+  Pooled acquire(bool plain_get) {
     {
       std::lock_guard guard(pool_mutex);
       if (!idle.empty()) {
-        EasyHandle h = std::move(idle.back());
+        Pooled pooled = std::move(idle.back());
         idle.pop_back();
-        curl_easy_reset(h.get());
-        return h;
+        if (!(plain_get && pooled.set_for_get)) {
+          curl_easy_reset(pooled.handle.get());
+          pooled.set_for_get = false;
+        }
+        return pooled;
       }
     }
-    return EasyHandle(curl_easy_init());
+    return Pooled{EasyHandle(curl_easy_init()), false};
   }
 
-  void release(EasyHandle h) {
+  void release(Pooled pooled) {
     std::lock_guard guard(pool_mutex);
-    if (idle.size() < MAX_IDLE_HANDLES) idle.push_back(std::move(h));
+    if (idle.size() < MAX_IDLE_HANDLES) idle.push_back(std::move(pooled));
   }
 
+  // The options every request of this client shares.
+  void set_client_options(CURL* h) const;
   std::expected<ResponseHead, TransferError> perform(const Request& request, BodySink& sink);
 };
 
+void Client::Impl::set_client_options(CURL* h) const {
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &set_receive_buffer);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::write_cb);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::header_cb);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::progress_cb);
+  if (share) curl_easy_setopt(h, CURLOPT_SHARE, share.get());
+  if (settings.connect_timeout)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(settings.connect_timeout->count()));
+  if (settings.user_agent) curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent->c_str());
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                   settings.version == HttpVersion::http1_1_only ? CURL_HTTP_VERSION_1_1
+                                                                 : CURL_HTTP_VERSION_2TLS);
+}
+
 std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& request,
                                                                  BodySink& sink) {
-  EasyHandle easy = acquire();
-  if (!easy)
+  const bool plain_get = request.method == Method::get && !request.body;
+  Pooled pooled = acquire(plain_get);
+  if (!pooled.handle)
     return std::unexpected(TransferError{FailureKind::transport, "curl_easy_init failed", {}});
-  CURL* h = easy.get();
+  CURL* h = pooled.handle.get();
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer{sink, request, h};
 
@@ -245,34 +278,16 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
   if (request.body) add_header("Expect:");
 
+  if (!pooled.set_for_get) set_client_options(h);
+  // What each request sets for itself, whatever the last one on this handle set.
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
-  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &set_receive_buffer);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::write_cb);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::header_cb);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  if (request.cancel) {
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::progress_cb);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  }
-  if (share) curl_easy_setopt(h, CURLOPT_SHARE, share.get());
-  if (auto total = request.timeout ? request.timeout : settings.total_timeout)
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
-  if (settings.connect_timeout)
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(settings.connect_timeout->count()));
-  if (settings.user_agent) curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent->c_str());
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
-                   settings.version == HttpVersion::http1_1_only ? CURL_HTTP_VERSION_1_1
-                                                                 : CURL_HTTP_VERSION_2TLS);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, request.cancel ? 0L : 1L);
+  const auto total = request.timeout ? request.timeout : settings.total_timeout;
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, total ? static_cast<long>(total->count()) : 0L);
   switch (request.method) {
     case Method::get:
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -299,7 +314,7 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   } else if (request.method == Method::post) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
   }
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK)
@@ -309,7 +324,8 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   // Unhook the stack state before the handle goes back to the pool.
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-  release(std::move(easy));
+  pooled.set_for_get = plain_get;
+  release(std::move(pooled));
 
   std::optional<ResponseHead> head;
   if (transfer.head_complete) head = transfer.head;

@@ -115,6 +115,40 @@ TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
   EXPECT_NE(seen[0].remote_port, seen[2].remote_port);
 }
 
+// One client reuses its handle from request to request: nothing a request sets may reach the
+// next one, whether that is a GET after a GET or a GET after another method.
+TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
+  FakeServer server;
+  Reply slow = Reply::ok("late");
+  slow.delay = std::chrono::milliseconds(400);
+  server.on_get("/slow", {slow});
+  server.on_get("/doc", {Reply::ok("doc")});
+  server.on("POST", "/json", {Reply::ok("{}")});
+  // No time-out of its own, so a request's own one is all there is to carry over.
+  Client client = Client::create({}).value();
+
+  Request quick{.url = server.url("/doc"), .headers = {{"X-Once", "1"}},
+                .timeout = std::chrono::milliseconds(200)};
+  ASSERT_TRUE(client.send(quick));
+  // No header and no time-out of the first: the slow answer comes after the first's 200 ms.
+  auto late = client.send(Request{.url = server.url("/slow")});
+  ASSERT_TRUE(late) << late.error();
+  EXPECT_EQ(late->body, "late");
+  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})"));
+  auto after_post = client.get(server.url("/doc"));
+  ASSERT_TRUE(after_post) << after_post.error();
+  EXPECT_EQ(after_post->body, "doc");
+
+  const auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].header("X-Once"), "1");
+  EXPECT_EQ(seen[1].header("X-Once"), "");
+  EXPECT_EQ(seen[3].method, "GET");
+  EXPECT_EQ(seen[3].body, "");
+  EXPECT_EQ(seen[3].header("Content-Type"), "");
+  for (const auto& request : seen) EXPECT_EQ(request.remote_port, seen[0].remote_port);
+}
+
 TEST(HttpClient, StreamDeliversHeadBeforeBodyInChunks) {
   FakeServer server;
   Reply big = Reply::ok(std::string(200'000, 'z'));
