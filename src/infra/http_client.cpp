@@ -269,11 +269,9 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
 
   HeaderList headers;
   auto add_header = [&](const std::string& line) {
+    // The list grows in place; only the first line makes a new head, which the holder takes.
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-    if (next) {
-      (void)headers.release();
-      headers.reset(next);
-    }
+    if (next && !headers) headers.reset(next);
   };
   for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
   if (request.body) add_header("Expect:");
