@@ -119,19 +119,21 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
       progress.add(object.size);
       continue;
     }
-    const fs::path file = objects / relative;
-    dl::FileDownload download{base + "/" + relative, file, object.hash};
-    download.seen_absent = true;
-    download.declared_size = object.size;
-    const auto folder = folders.prepare(file.parent_path());
-    download.folder_swept = folder.swept;
-    download.folder = folder.descriptor;
-    batch.push_back(
-        [&client, &progress, download = std::move(download)]() -> std::expected<void, std::string> {
-          auto done = dl::download_file_checked(client, download, progress);
-          if (!done) return std::unexpected(done.error());
-          return {};
-        });
+    const auto folder = folders.prepare(std::string_view(relative).substr(0, 2));
+    // The download's names are made by the task, on its own thread: built here, thousands of
+    // them would queue behind this loop and be freed into this thread's heap from the others.
+    batch.push_back([&client, &progress, &objects, &base, &object,
+                     folder]() -> std::expected<void, std::string> {
+      const std::string relative = object.hash.substr(0, 2) + "/" + object.hash;
+      dl::FileDownload download{base + "/" + relative, objects / relative, object.hash};
+      download.seen_absent = true;
+      download.declared_size = object.size;
+      download.folder_swept = folder.swept;
+      download.folder = folder.descriptor;
+      auto done = dl::download_file_checked(client, download, progress);
+      if (!done) return std::unexpected(done.error());
+      return {};
+    });
     if (batch.size() == SPAWN_BATCH) tasks.spawn_all(std::exchange(batch, {}));
   }
   tasks.spawn_all(std::move(batch));

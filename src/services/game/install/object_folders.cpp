@@ -20,10 +20,11 @@ bool ObjectFolders::present(const std::string& relative) const {
   return ::fstatat(objects_descriptor_.get(), relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-ObjectFolders::Prepared ObjectFolders::prepare(const std::filesystem::path& folder) {
-  const auto [it, fresh] = prepared_.try_emplace(folder.native());
+ObjectFolders::Prepared ObjectFolders::prepare(std::string_view prefix) {
+  const auto [it, fresh] = prepared_.try_emplace(std::string(prefix));
   Folder& entry = it->second;
   if (fresh) {
+    const std::filesystem::path folder = objects_ / prefix;
     if (::mkdir(folder.c_str(), 0777) == 0) {
       entry.swept = true;
     } else if (errno == EEXIST) {

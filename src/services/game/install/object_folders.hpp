@@ -5,6 +5,7 @@
 // download makes and renames its file by name in it rather than through the whole path.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "infra/unique_fd.hpp"
@@ -27,7 +28,8 @@ class ObjectFolders {
     // Open while this object lives, or -1 (the download then goes by the whole path).
     int descriptor = -1;
   };
-  Prepared prepare(const std::filesystem::path& folder);
+  // The folder objects/`prefix`.
+  Prepared prepare(std::string_view prefix);
 
  private:
   struct Folder {
