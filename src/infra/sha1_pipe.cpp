@@ -32,7 +32,7 @@ HashPipe::~HashPipe() {
     std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  changed_.notify_all();
+  blocks_fed_.notify_all();
   hashing_.join();
   if (writing_.joinable()) writing_.join();
 }
@@ -56,8 +56,8 @@ bool HashPipe::update(std::span<const char> bytes) {
 void HashPipe::hand_over() {
   std::unique_lock lock(mutex_);
   ++fed_;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return in_use() < SLOTS; });
+  blocks_fed_.notify_all();
+  blocks_released_.wait(lock, [&] { return in_use() < SLOTS; });
   std::vector<char>& next = slots_[fed_ % SLOTS];
   next.clear();
   next.reserve(BLOCK);
@@ -74,7 +74,7 @@ std::expected<void, std::string> HashPipe::finish_writing() {
   }
   flush();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return written_ == fed_; });
+  blocks_released_.wait(lock, [&] { return written_ == fed_; });
   if (write_failure_) return std::unexpected(*write_failure_);
   return {};
 }
@@ -82,7 +82,7 @@ std::expected<void, std::string> HashPipe::finish_writing() {
 std::string HashPipe::finish_hex() {
   flush();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return hashed_ == fed_; });
+  blocks_released_.wait(lock, [&] { return hashed_ == fed_; });
   return hasher_.finish_hex();
 }
 
@@ -90,7 +90,7 @@ template <class Step>
 void HashPipe::run_stage(std::size_t& done, Step step) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return closing_ || done < fed_; });
+    blocks_fed_.wait(lock, [&] { return closing_ || done < fed_; });
     if (closing_) return;
     const std::vector<char>& block = slots_[done % SLOTS];
     lock.unlock();
@@ -101,7 +101,7 @@ void HashPipe::run_stage(std::size_t& done, Step step) {
       failed_ = true;
     }
     ++done;
-    changed_.notify_all();
+    blocks_released_.notify_all();
   }
 }
 

@@ -52,7 +52,10 @@ class HashPipe {
   void write_blocks();
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // The stages wait for blocks fed, the feeder and the finishers for blocks released: apart, so
+  // one stage's progress wakes nobody but those.
+  std::condition_variable blocks_fed_;
+  std::condition_variable blocks_released_;
   // Block n lives in slot n % SLOTS; the caller fills slot fed_ % SLOTS once both stages are
   // past what it held.
   std::array<std::vector<char>, SLOTS> slots_;
