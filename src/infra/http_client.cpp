@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "infra/http.hpp"
 #include "infra/random_text.hpp"
@@ -184,9 +186,12 @@ struct Client::Impl {
   std::mutex pool_mutex;
   // A handle whose last request was a plain GET keeps every option but the request's own, so
   // the next GET (thousands in an installation) sets only those; any other handle is reset.
+  // A handle also goes back to the thread that used it last: the buffers curl keeps in it came
+  // from that thread's heap, and freeing them from another thread contends for that heap's lock.
   struct Pooled {
     EasyHandle handle;
     bool set_for_get = false;
+    std::thread::id user;
   };
   std::vector<Pooled> idle;
 
@@ -214,8 +219,12 @@ struct Client::Impl {
     {
       std::lock_guard guard(pool_mutex);
       if (!idle.empty()) {
-        Pooled pooled = std::move(idle.back());
-        idle.pop_back();
+        auto own = std::find_if(idle.rbegin(), idle.rend(), [](const Pooled& p) {
+          return p.user == std::this_thread::get_id();
+        });
+        auto taken = own != idle.rend() ? std::prev(own.base()) : std::prev(idle.end());
+        Pooled pooled = std::move(*taken);
+        idle.erase(taken);
         if (!(plain_get && pooled.set_for_get)) {
           curl_easy_reset(pooled.handle.get());
           pooled.set_for_get = false;
@@ -223,10 +232,11 @@ struct Client::Impl {
         return pooled;
       }
     }
-    return Pooled{EasyHandle(curl_easy_init()), false};
+    return Pooled{EasyHandle(curl_easy_init()), false, {}};
   }
 
   void release(Pooled pooled) {
+    pooled.user = std::this_thread::get_id();
     std::lock_guard guard(pool_mutex);
     if (idle.size() < MAX_IDLE_HANDLES) idle.push_back(std::move(pooled));
   }
@@ -269,11 +279,9 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
 
   HeaderList headers;
   auto add_header = [&](const std::string& line) {
+    // The list grows in place; only the first line makes a new head, which the holder takes.
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-    if (next) {
-      (void)headers.release();
-      headers.reset(next);
-    }
+    if (next && !headers) headers.reset(next);
   };
   for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
   if (request.body) add_header("Expect:");

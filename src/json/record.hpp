@@ -263,10 +263,11 @@ struct Codec<T> {
   static void read_member(std::index_sequence<I...>, const Fs& fields, const std::string& key,
                           const Node& value, std::uint32_t key_end, T& out, bool* seen) {
     // Keys the record does not list are skipped with their whole value.
-    (void)((std::get<I>(fields).key == key
-                ? (read_field(std::get<I>(fields), value, out, seen[I], key_end), true)
-                : false) ||
-           ...);
+    [[maybe_unused]] const bool listed =
+        ((std::get<I>(fields).key == key
+              ? (read_field(std::get<I>(fields), value, out, seen[I], key_end), true)
+              : false) ||
+         ...);
   }
   template <std::size_t... I, class Fs>
   static void check_all(std::index_sequence<I...>, const Fs& fields, const Node& n, T& out,

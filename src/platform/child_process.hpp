@@ -49,6 +49,11 @@ class ChildProcess {
   // The output pipes, each handed out once (then an unopened reader).
   PipeReader take_stdout() { return std::move(stdout_); }
   PipeReader take_stderr() { return std::move(stderr_); }
+  // Closes the output pipes that were not handed out.
+  void close_pipes() {
+    stdout_ = PipeReader();
+    stderr_ = PipeReader();
+  }
 
   // Without blocking: the exit status once the child has ended (it is reaped then), none while
   // it runs, or the system's error text when the query fails.

@@ -98,12 +98,11 @@ struct Capture {
 };
 
 // Some kernels lack pidfds; then the exit is noticed by polling.
-Fd open_pidfd(pid_t pid) {
+Fd open_pidfd([[maybe_unused]] pid_t pid) {
 #ifdef SYS_pidfd_open
   const long fd = ::syscall(SYS_pidfd_open, pid, 0);
   if (fd >= 0) return Fd(static_cast<int>(fd));
 #endif
-  (void)pid;
   return Fd();
 }
 

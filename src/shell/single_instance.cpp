@@ -146,7 +146,10 @@ Listener::~Listener() { close(); }
 
 void Listener::close() {
   if (closed_.exchange(true)) return;
-  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+  // One byte wakes the serving thread; the pipe is empty, so only an interruption can stop it.
+  if (wake_[1] >= 0)
+    while (::write(wake_[1], "x", 1) < 0 && errno == EINTR) {
+    }
   if (thread_.joinable()) thread_.join();
   ::close(fd_);
   ::unlink(path_.c_str());

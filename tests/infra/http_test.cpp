@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 #include "env/overlay.hpp"
 #include "fakes/fake_server.hpp"
@@ -147,6 +148,41 @@ TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
   EXPECT_EQ(seen[3].body, "");
   EXPECT_EQ(seen[3].header("Content-Type"), "");
   for (const auto& request : seen) EXPECT_EQ(request.remote_port, seen[0].remote_port);
+}
+
+// Two threads each leave a handle with its open connection; each then gets its own back, even
+// the one that left it first.
+TEST(HttpClient, AThreadGetsBackTheHandleItUsedLast) {
+  FakeServer server;
+  std::atomic<bool> first_returned{false};
+  server.on("GET", "/first", [&](const fakes::RecordedRequest&) {
+    server.wait_for_peak_in_flight(2, std::chrono::seconds(10));
+    return Reply::ok("1");
+  });
+  server.on("GET", "/second", [&](const fakes::RecordedRequest&) {
+    server.wait_for_peak_in_flight(2, std::chrono::seconds(10));
+    while (!first_returned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Reply::ok("2");
+  });
+  server.on_get("/again", {Reply::ok("3")});
+  Client client = infra::http::http_client();
+
+  std::thread second([&] { ASSERT_TRUE(client.get(server.url("/second"))); });
+  ASSERT_TRUE(client.get(server.url("/first")));
+  first_returned = true;
+  second.join();
+  // The handle left last is the other thread's; this one's own is older.
+  ASSERT_TRUE(client.get(server.url("/again")));
+
+  const auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  const auto port_of = [&](const std::string& path) {
+    for (const auto& r : seen)
+      if (r.path == path) return r.remote_port;
+    return 0;
+  };
+  EXPECT_NE(port_of("/first"), port_of("/second"));
+  EXPECT_EQ(port_of("/again"), port_of("/first"));
 }
 
 TEST(HttpClient, StreamDeliversHeadBeforeBodyInChunks) {

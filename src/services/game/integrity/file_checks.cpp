@@ -58,7 +58,9 @@ FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t paralle
         return {};
       });
     }
-    (void)hashing.wait();
+    // The tasks count into the total and never fail; one that ended abnormally left its file
+    // unchecked, which counts as corrupted rather than as intact.
+    if (!hashing.wait()) ++counts.corrupted;
   }
   counts.corrupted += corrupted_by_hash.load();
   return counts;

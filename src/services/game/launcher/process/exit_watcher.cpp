@@ -69,8 +69,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
   emit(app, models::events::GameProcessExitedPayload{exit_code});
   emit_playtime(app, last_step);
   reopen_launcher_window(app);
-  (void)child.take_stdout();
-  (void)child.take_stderr();
+  child.close_pipes();
   GAME_SUPERVISED.store(false, std::memory_order_release);
 }
 
