@@ -7,6 +7,7 @@
 
 #include "app/paths.hpp"
 #include "infra/fs_copy.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "platform/folders.hpp"
@@ -24,17 +25,6 @@ bool is_game_folder_name(std::string_view name) {
   for (auto f : kGameFolders)
     if (f == name) return true;
   return false;
-}
-
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-// Exists in any form, a dangling link included.
-bool exists_any(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
 }
 
 bool is_empty_dir(const fs::path& p) {
@@ -111,7 +101,7 @@ bool dir_has_entries(const fs::path& folder) {
 
 std::expected<void, std::string> move_path(const fs::path& source, const fs::path& target) {
   // A folder moved into itself would be copied into its own copy without end.
-  if (is_dir(source) && is_within(target, source))
+  if (infra::fs_query::is_folder(source) && is_within(target, source))
     return std::unexpected("Нельзя переместить папку " + source.string() +
                            " внутрь неё самой: " + target.string());
   std::error_code ec;
@@ -124,7 +114,7 @@ std::expected<void, std::string> move_path(const fs::path& source, const fs::pat
   fs::rename(source, target, ec);
   if (!ec) return {};
   // The rename fails across volumes: copy instead and leave the source in place.
-  if (is_dir(source)) return infra::fs_copy::copy_dir_recursive(source, target);
+  if (infra::fs_query::is_folder(source)) return infra::fs_copy::copy_dir_recursive(source, target);
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec)
     return std::unexpected("Не удалось скопировать " + source.string() + " → " + target.string() +
@@ -133,7 +123,7 @@ std::expected<void, std::string> move_path(const fs::path& source, const fs::pat
 }
 
 std::expected<void, std::string> merge_directory(const fs::path& source, const fs::path& target) {
-  if (!is_dir(source) || !dir_has_entries(source)) return {};
+  if (!infra::fs_query::is_folder(source) || !dir_has_entries(source)) return {};
   if (is_within(target, source))
     return std::unexpected("Нельзя перенести папку " + source.string() +
                            " внутрь неё самой: " + target.string());
@@ -147,16 +137,16 @@ std::expected<void, std::string> merge_directory(const fs::path& source, const f
   for (const auto& name : *names) {
     const fs::path from = source / name;
     const fs::path to = target / name;
-    if (is_dir(from)) {
-      if (is_dir(to)) {
+    if (infra::fs_query::is_folder(from)) {
+      if (infra::fs_query::is_folder(to)) {
         if (auto r = merge_directory(from, to); !r) return r;
         if (is_empty_dir(from)) fs::remove(from, ec);
         continue;
       }
-      if (exists_any(to)) continue;
+      if (infra::fs_query::anything_at(to)) continue;
       if (auto r = move_path(from, to); !r) return r;
     } else {
-      if (exists_any(to)) continue;
+      if (infra::fs_query::anything_at(to)) continue;
       if (auto r = move_path(from, to); !r) return r;
     }
   }
@@ -196,7 +186,7 @@ std::expected<void, std::string> migrate_between_game_roots(const fs::path& sour
   } else if (same_path(source, target)) {
     return {};
   }
-  if (!is_dir(source)) return {};
+  if (!infra::fs_query::is_folder(source)) return {};
   if (auto allowed = check_new_game_root(source, target); !allowed) return allowed;
 
   std::error_code ec;
@@ -205,7 +195,7 @@ std::expected<void, std::string> migrate_between_game_roots(const fs::path& sour
 
   for (auto name : kGameFolders) {
     const fs::path from = source / std::string(name);
-    if (!is_dir(from)) continue;
+    if (!infra::fs_query::is_folder(from)) continue;
     if (auto r = merge_directory(from, target / std::string(name)); !r) return r;
   }
 
@@ -216,12 +206,12 @@ std::expected<void, std::string> migrate_between_game_roots(const fs::path& sour
   }
   for (const auto& name : *names) {
     const fs::path from = source / name;
-    if (is_dir(from)) continue;
+    if (infra::fs_query::is_folder(from)) continue;
     const std::string text = name.string();
     if (!infra::utf8::is_valid(text)) continue;
     if (is_game_folder_name(text)) continue;
     const fs::path to = target / name;
-    if (exists_any(to)) continue;
+    if (infra::fs_query::anything_at(to)) continue;
     if (auto r = move_path(from, to); !r) return r;
   }
   return {};

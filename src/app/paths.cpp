@@ -7,6 +7,7 @@
 #include "app/game_data_migrate.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "platform/folders.hpp"
@@ -17,16 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using app::game_data_migrate::game_root_from_directory_setting;
 using app::game_data_migrate::same_path;
-
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-bool is_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
 
 std::optional<std::string> config_id_at(const fs::path& path) {
   auto text = infra::file_text::read_text(path);
@@ -59,17 +50,19 @@ std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std
   const fs::path root = instances_root_dir(game_root);
   if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
   const fs::path named = root / std::string(id);
-  if (is_dir(named)) return named;
-  if (!is_dir(root)) return named;
+  if (infra::fs_query::is_folder(named)) return named;
+  if (!infra::fs_query::is_folder(root)) return named;
 
   std::error_code ec;
   fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected("Ошибка чтения папки instances: " + ec.message());
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     const fs::path folder = it->path();
-    if (!is_dir(folder)) continue;
+    if (!infra::fs_query::is_folder(folder)) continue;
     const fs::path config = folder / "config.json";
-    if (!is_file(config) && !is_file(infra::fs_atomic::backup_path_for(config))) continue;
+    if (!infra::fs_query::is_file(config) &&
+        !infra::fs_query::is_file(infra::fs_atomic::backup_path_for(config)))
+      continue;
     if (auto found = instance_folder_id(folder); found && *found == id) return folder;
   }
   if (ec) return std::unexpected("Ошибка чтения entry instances: " + ec.message());
@@ -97,13 +90,14 @@ std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_ro
   for (const char* name : {"instances", "runtimes", "forge_installers"}) {
     const fs::path legacy = *data / name;
     const fs::path target = game_root / name;
-    if (!is_dir(legacy) || same_path(legacy, target)) continue;
+    if (!infra::fs_query::is_folder(legacy) || same_path(legacy, target)) continue;
     if (auto merged = app::game_data_migrate::merge_directory(legacy, target); !merged)
       return merged;
-    if (is_dir(legacy) && fs::is_empty(legacy, ec) && !ec) fs::remove(legacy, ec);
+    if (infra::fs_query::is_folder(legacy) && fs::is_empty(legacy, ec) && !ec)
+      fs::remove(legacy, ec);
   }
 
-  if (!same_path(game_root, *default_root) && is_dir(*default_root))
+  if (!same_path(game_root, *default_root) && infra::fs_query::is_folder(*default_root))
     return app::game_data_migrate::migrate_between_game_roots(*default_root, game_root);
   return {};
 }

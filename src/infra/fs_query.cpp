@@ -16,6 +16,12 @@ bool is_folder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+bool exists(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  return !ec && fs::exists(status);
+}
+
 bool anything_at(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));

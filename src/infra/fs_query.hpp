@@ -8,6 +8,8 @@ namespace infra::fs_query {
 bool is_file(const std::filesystem::path& path);
 // A folder, links followed.
 bool is_folder(const std::filesystem::path& path);
+// Something there, links followed: a dangling link is nothing.
+bool exists(const std::filesystem::path& path);
 // Anything at all, a dangling link included.
 bool anything_at(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "java_runtime/client.hpp"
 #include "java_runtime/file_check.hpp"
@@ -83,7 +84,8 @@ std::expected<fs::path, std::string> install_into(const fs::path& folder,
   }
 
   const fs::path java = java_bin_path(folder);
-  if (!is_plain_file(java)) return std::unexpected("Бинарник Java не найден после установки");
+  if (!infra::fs_query::is_file(java))
+    return std::unexpected("Бинарник Java не найден после установки");
   const auto home = java_home_of(java);
   if (!home) return std::unexpected("Не удалось определить JAVA_HOME");
   if (!is_runtime_ready(*home, major))
@@ -143,9 +145,9 @@ std::expected<std::optional<std::string>, std::string> resolve_existing(const fs
   auto folder = runtime_dir(game_root, component, major);
   if (!folder) return std::unexpected(folder.error());
   const fs::path marker = *folder / INSTALL_MARKER;
-  if (!is_plain_file(marker)) return std::nullopt;
+  if (!infra::fs_query::is_file(marker)) return std::nullopt;
   const fs::path java = java_bin_path(*folder);
-  if (!is_plain_file(java)) return std::nullopt;
+  if (!infra::fs_query::is_file(java)) return std::nullopt;
   if (has_ready_java(*folder, major)) return java.string();
   std::error_code ec;
   fs::remove(marker, ec);
@@ -160,7 +162,7 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path
   if (!folder) return std::unexpected(folder.error());
 
   std::expected<fs::path, std::string> java;
-  if (force == Force::yes && path_exists(*folder)) {
+  if (force == Force::yes && infra::fs_query::exists(*folder)) {
     log("Принудительная переустановка Java " + std::to_string(major) + " (" +
         std::string(component) + ")");
     java = replace_runtime(*folder, component, major, sleep);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/utf8.hpp"
 #include "java_runtime/runtime_folder.hpp"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 std::expected<void, std::string> for_each_runtime_folder(
     const fs::path& game_root, const std::function<void(const fs::path&, RuntimeSpec)>& each) {
   const fs::path root = runtimes_root(game_root);
-  if (!is_folder(root)) return {};
+  if (!infra::fs_query::is_folder(root)) return {};
   std::error_code ec;
   fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected(ec.message());

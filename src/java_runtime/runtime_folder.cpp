@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/path_component.hpp"
+#include "infra/fs_query.hpp"
 
 namespace java_runtime {
 namespace {
@@ -18,22 +19,6 @@ bool non_empty_file_of_at_least(const fs::path& path, std::uintmax_t bytes) {
 }
 
 }  // namespace
-
-bool is_plain_file(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-bool is_folder(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
-bool path_exists(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  return !ec && fs::exists(status);
-}
 
 fs::path runtimes_root(const fs::path& game_root) { return game_root / "runtimes"; }
 
@@ -63,7 +48,7 @@ std::optional<RuntimeSpec> parse_runtime_dir_name(std::string_view name) {
 fs::path java_bin_path(const fs::path& runtime_folder) {
   for (const char* candidate : {"jre.bundle/Contents/Home/bin/java", "Contents/Home/bin/java"}) {
     fs::path p = runtime_folder / candidate;
-    if (path_exists(p)) return p;
+    if (infra::fs_query::exists(p)) return p;
   }
   return runtime_folder / "bin" / "java";
 }
@@ -80,7 +65,7 @@ bool is_runtime_ready(const fs::path& java_home, std::uint8_t major) {
   fs::path cfg = java_home / "lib" / "jvm.cfg";
   if (major <= 8) {
     for (const char* candidate : {"lib/amd64/jvm.cfg", "lib/i386/jvm.cfg"}) {
-      if (path_exists(java_home / candidate)) {
+      if (infra::fs_query::exists(java_home / candidate)) {
         cfg = java_home / candidate;
         break;
       }
@@ -92,13 +77,14 @@ bool is_runtime_ready(const fs::path& java_home, std::uint8_t major) {
 
 bool has_ready_java(const fs::path& runtime_folder, std::uint8_t major) {
   const fs::path java = java_bin_path(runtime_folder);
-  if (!is_plain_file(java)) return false;
+  if (!infra::fs_query::is_file(java)) return false;
   const auto home = java_home_of(java);
-  return home && is_folder(*home) && is_runtime_ready(*home, major);
+  return home && infra::fs_query::is_folder(*home) && is_runtime_ready(*home, major);
 }
 
 bool is_complete_install(const fs::path& runtime_folder, std::uint8_t major) {
-  return is_plain_file(runtime_folder / INSTALL_MARKER) && has_ready_java(runtime_folder, major);
+  return infra::fs_query::is_file(runtime_folder / INSTALL_MARKER) &&
+         has_ready_java(runtime_folder, major);
 }
 
 }  // namespace java_runtime

@@ -47,9 +47,4 @@ bool has_ready_java(const std::filesystem::path& runtime_folder, std::uint8_t ma
 // The marker is a regular file and has_ready_java holds.
 bool is_complete_install(const std::filesystem::path& runtime_folder, std::uint8_t major);
 
-// File-system queries that follow links and treat any error as "no".
-bool is_plain_file(const std::filesystem::path& path);
-bool is_folder(const std::filesystem::path& path);
-bool path_exists(const std::filesystem::path& path);
-
 }  // namespace java_runtime

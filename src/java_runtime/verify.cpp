@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "java_runtime/client.hpp"
 #include "java_runtime/file_check.hpp"
 #include "java_runtime/installed.hpp"
@@ -46,7 +47,7 @@ FileCounts verify_runtime_files(const fs::path& runtime_folder,
       }
       case EntryKind::directory:
         add(counts.checked, 1);
-        if (!is_folder(*target)) add(counts.missing, 1);
+        if (!infra::fs_query::is_folder(*target)) add(counts.missing, 1);
         break;
       case EntryKind::skipped:
         break;
@@ -67,7 +68,7 @@ std::expected<models::java::JavaIntegrityCheckResult, std::string> verify_instal
     for (const RuntimeSpec& spec : *specs) {
       auto folder = runtime_dir(game_root, spec.component, spec.major);
       if (!folder) return std::unexpected(folder.error());
-      if (!is_folder(*folder)) continue;
+      if (!infra::fs_query::is_folder(*folder)) continue;
       log("Проверка файлов Java " + std::to_string(spec.major) + " (" + spec.component + ")");
       auto manifest = fetch_file_manifest(client, spec.component);
       if (!manifest) return std::unexpected(manifest.error());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/paths.hpp"
+#include "infra/fs_query.hpp"
 #include "platform/folders.hpp"
 
 namespace services::game::cache {
@@ -34,17 +35,12 @@ std::expected<void, std::string> create_folder(const std::expected<fs::path, std
   return {};
 }
 
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
 // Merges a legacy folder into its new place, then deletes it whole: files the merge skipped
 // because the new place had them are discarded, the new copy wins.
 std::expected<void, std::string> absorb_legacy(const fs::path& legacy,
                                                const std::expected<fs::path, std::string>& target) {
   if (!target) return std::unexpected(target.error());
-  if (!is_dir(legacy)) return {};
+  if (!infra::fs_query::is_folder(legacy)) return {};
   if (auto merged = copy_tree_merge(legacy, *target); !merged) return merged;
   std::error_code ec;
   fs::remove_all(legacy, ec);
@@ -91,7 +87,7 @@ std::expected<void, std::string> migrate_legacy_launcher_cache() {
 }
 
 std::expected<void, std::string> copy_tree_merge(const fs::path& source, const fs::path& target) {
-  if (!is_dir(source)) return {};
+  if (!infra::fs_query::is_folder(source)) return {};
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return std::unexpected("Не удалось создать папку кэша: " + ec.message());
@@ -105,7 +101,7 @@ std::expected<void, std::string> copy_tree_merge(const fs::path& source, const f
   for (const auto& name : names) {
     const fs::path from = source / name;
     const fs::path to = target / name;
-    if (is_dir(from)) {
+    if (infra::fs_query::is_folder(from)) {
       if (auto r = copy_tree_merge(from, to); !r) return r;
       continue;
     }
@@ -119,9 +115,8 @@ std::expected<void, std::string> copy_tree_merge(const fs::path& source, const f
 
 SizeAndCount dir_size_and_count(const fs::path& path) {
   SizeAndCount total;
+  if (!infra::fs_query::exists(path)) return total;
   std::error_code ec;
-  (void)fs::status(path, ec);
-  if (ec) return total;
   std::vector<fs::path> stack{path};
   while (!stack.empty()) {
     const fs::path folder = std::move(stack.back());
@@ -155,9 +150,8 @@ std::expected<std::uint64_t, std::string> get_launcher_cache_size() {
 std::expected<void, std::string> clear_launcher_cache() {
   auto root = cache_root();
   if (!root) return std::unexpected(root.error());
-  std::error_code ec;
-  (void)fs::symlink_status(*root, ec);
-  if (!ec) {
+  if (infra::fs_query::anything_at(*root)) {
+    std::error_code ec;
     fs::remove_all(*root, ec);
     if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
   }

@@ -7,6 +7,7 @@
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
 #include "app/relative_path.hpp"
+#include "infra/fs_query.hpp"
 #include "services/game/integrity/description.hpp"
 #include "services/game/integrity/file_checks.hpp"
 #include "services/game/library_rules.hpp"
@@ -66,7 +67,7 @@ std::expected<VersionIntegrityCheckResult, std::string> check_version_files_inte
   if (!detail) return std::unexpected(detail.error());
 
   // The version JSON itself is the first file looked at.
-  FileCounts counts{.checked = 1, .missing = versions::path_exists(json_path) ? 0u : 1u};
+  FileCounts counts{.checked = 1, .missing = infra::fs_query::exists(json_path) ? 0u : 1u};
   const FileCounts files =
       check_files(files_of(*detail, *game_root, *libraries, id), hashing_parallelism());
   counts.checked += files.checked;

@@ -1,3 +1,4 @@
+#include "infra/fs_query.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
 
@@ -17,7 +18,7 @@ FoldersOrMessage normalize_atlauncher_path(const fs::path& p) {
   auto root = root_above_instances(p);
   if (!root) return std::unexpected(root.error());
   const fs::path instances = *root / "instances";
-  if (!is_dir(instances))
+  if (!infra::fs_query::is_folder(instances))
     return std::unexpected(
         "Не найдена папка instances. Укажите корень ATLauncher или саму папку instances.");
   return LauncherFolders{*root, instances};

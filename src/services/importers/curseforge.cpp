@@ -1,3 +1,4 @@
+#include "infra/fs_query.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
 
@@ -13,7 +14,7 @@ FoldersOrMessage normalize_curseforge_path(const fs::path& p) {
     return LauncherFolders{parent_of(p), p};
   }
   const fs::path instances = p / "Instances";
-  if (!is_dir(instances))
+  if (!infra::fs_query::is_folder(instances))
     return std::unexpected(
         "Не найдена папка Instances. Укажите корень CurseForge (…/curseforge/minecraft) или "
         "…/Instances.");

@@ -1,5 +1,6 @@
 #include "services/importers/detect.hpp"
 
+#include "infra/fs_query.hpp"
 #include "infra/unicode_case.hpp"
 #include "services/importers/fs_probe.hpp"
 
@@ -10,8 +11,8 @@ using enum ExternalLauncherType;
 
 ExternalLauncherType autodetect_launcher_type(const fs::path& p) {
   // A config file of the MultiMC family wins over every other sign.
-  if (is_file(p / "prismlauncher.cfg")) return prism_launcher;
-  if (is_file(p / "multimc.cfg")) return multi_m_c;
+  if (infra::fs_query::is_file(p / "prismlauncher.cfg")) return prism_launcher;
+  if (infra::fs_query::is_file(p / "multimc.cfg")) return multi_m_c;
 
   // An instances folder is recognised by the launcher folder it sits in, climbing while the
   // folder names are "instance" or "instances".
@@ -21,12 +22,15 @@ ExternalLauncherType autodetect_launcher_type(const fs::path& p) {
     if (parent != unknown) return parent;
   }
 
-  if (is_dir(p / "Instances") && name_is(p, "minecraft")) return curse_forge;
+  if (infra::fs_query::is_folder(p / "Instances") && name_is(p, "minecraft")) return curse_forge;
   // An instances folder under no recognised launcher counts as the CurseForge app's.
-  if (name_is(p, "instances") && is_dir(p)) return curse_forge;
-  if (is_dir(p / "instances") && is_file(p / "ATLauncher.conf")) return a_t_launcher;
-  if (is_dir(p / "instances") && is_file(p / "settings.json")) return g_d_launcher;
-  if (is_dir(p / "data" / "instances")) return g_d_launcher;
+  if (name_is(p, "instances") && infra::fs_query::is_folder(p)) return curse_forge;
+  if (infra::fs_query::is_folder(p / "instances") &&
+      infra::fs_query::is_file(p / "ATLauncher.conf"))
+    return a_t_launcher;
+  if (infra::fs_query::is_folder(p / "instances") && infra::fs_query::is_file(p / "settings.json"))
+    return g_d_launcher;
+  if (infra::fs_query::is_folder(p / "data" / "instances")) return g_d_launcher;
   return unknown;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/fs_copy.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "models/events.hpp"
@@ -78,7 +79,7 @@ void emit_progress(app::EventSink& events, std::string_view phase,
 
 std::expected<void, std::string> copy_instance_payload(const fs::path& source,
                                                        const fs::path& destination) {
-  if (!is_dir(source)) return std::unexpected(kInstanceMissing);
+  if (!infra::fs_query::is_folder(source)) return std::unexpected(kInstanceMissing);
   std::error_code ec;
   fs::directory_iterator it(source, ec);
   if (ec) return std::unexpected("Не удалось прочитать папку инстанса: " + ec.message());
@@ -87,7 +88,7 @@ std::expected<void, std::string> copy_instance_payload(const fs::path& source,
     const fs::path from = it->path();
     if (is_top_level_config(lossy_name_of(from))) continue;
     const fs::path to = destination / from.filename();
-    if (is_dir(from))
+    if (infra::fs_query::is_folder(from))
       TRY(infra::fs_copy::copy_dir_recursive(from, to));
     else
       TRY(infra::fs_copy::copy_file_overwriting(from, to));
@@ -99,7 +100,7 @@ std::expected<void, std::string> copy_instance_payload(const fs::path& source,
 std::expected<InstanceProfileSummary, std::string> import_selected_external_instance(
     app::EventSink& events, const ExternalImportRequest& request) {
   const fs::path source{request.instance_path};
-  if (!is_dir(source)) return std::unexpected(kInstanceMissing);
+  if (!infra::fs_query::is_folder(source)) return std::unexpected(kInstanceMissing);
   if (holds_instances_root(source))
     return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " +
                            request.instance_path);

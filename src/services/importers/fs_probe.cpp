@@ -9,16 +9,6 @@ namespace services::importers {
 
 namespace fs = std::filesystem;
 
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-bool is_file(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
-
 bool metadata_readable(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::status(p, ec)) && !ec;

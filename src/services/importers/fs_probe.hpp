@@ -7,8 +7,6 @@
 
 namespace services::importers {
 
-bool is_dir(const std::filesystem::path& p);
-bool is_file(const std::filesystem::path& p);
 // The metadata can be read (links followed).
 bool metadata_readable(const std::filesystem::path& p);
 

@@ -1,3 +1,4 @@
+#include "infra/fs_query.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
 
@@ -13,7 +14,7 @@ FoldersOrMessage normalize_gdlauncher_path(const fs::path& p) {
   if (!root) return std::unexpected(root.error());
   // The newer releases keep their instances under "data".
   for (const fs::path& instances : {*root / "instances", *root / "data" / "instances"})
-    if (is_dir(instances)) return LauncherFolders{*root, instances};
+    if (infra::fs_query::is_folder(instances)) return LauncherFolders{*root, instances};
   return std::unexpected(
       "Не найдена папка instances. Укажите корень GDLauncher (Next/Carbon) или папку instances.");
 }

@@ -7,6 +7,7 @@
 
 #include "infra/base64.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/importers/fs_probe.hpp"
@@ -19,7 +20,7 @@ std::vector<fs::path> mods_dirs_for_instance(const fs::path& instance) {
   std::vector<fs::path> dirs;
   for (const fs::path& d :
        {instance / "mods", instance / ".minecraft" / "mods", instance / "minecraft" / "mods"})
-    if (is_dir(d)) dirs.push_back(d);
+    if (infra::fs_query::is_folder(d)) dirs.push_back(d);
   return dirs;
 }
 

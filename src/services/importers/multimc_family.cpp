@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "services/importers/cfg_kv.hpp"
 #include "services/importers/fs_probe.hpp"
@@ -22,7 +23,8 @@ bool holds_instance_folder(const fs::path& p) {
   for (fs::directory_iterator end; it != end && counted < kInstanceProbeLimit; it.increment(ec)) {
     ++counted;
     const fs::path entry = it->path();
-    if (is_dir(entry) && (is_file(entry / "instance.cfg") || is_file(entry / "mmc-pack.json")))
+    if (infra::fs_query::is_folder(entry) && (infra::fs_query::is_file(entry / "instance.cfg") ||
+                                              infra::fs_query::is_file(entry / "mmc-pack.json")))
       return true;
   }
   return false;
@@ -51,7 +53,7 @@ FoldersOrMessage normalize_multimc_like_path(ExternalLauncherType kind, const fs
     instances = p / value;
     break;
   }
-  if (!is_dir(instances))
+  if (!infra::fs_query::is_folder(instances))
     return std::unexpected(
         "Не найдена папка instances. Укажите корень PrismLauncher/MultiMC или саму папку "
         "instances.");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/unicode_case.hpp"
 #include "infra/utf8.hpp"
 #include "services/importers/cfg_kv.hpp"
@@ -28,7 +29,7 @@ std::optional<fs::path> own_icon(const fs::path& instance, bool skip_non_utf8) {
   for (const fs::path& icon : {instance / "icon.png", instance / "minecraft" / "icon.png",
                                instance / ".minecraft" / "icon.png"}) {
     if (skip_non_utf8 && !infra::utf8::is_valid(icon.string())) continue;
-    if (is_file(icon)) return icon;
+    if (infra::fs_query::is_file(icon)) return icon;
   }
   return std::nullopt;
 }
@@ -55,7 +56,7 @@ ImportableInstance describe(ExternalLauncherType kind, const fs::path& folder,
 }
 
 ImportableList scan(ExternalLauncherType kind, const fs::path& instances, const Scanner& scanner) {
-  if (!is_dir(instances)) return std::unexpected("Папка instances не найдена");
+  if (!infra::fs_query::is_folder(instances)) return std::unexpected("Папка instances не найдена");
   std::error_code ec;
   fs::directory_iterator it(instances, ec);
   if (ec) return std::unexpected("Не удалось прочитать папку instances: " + ec.message());
@@ -64,7 +65,7 @@ ImportableList scan(ExternalLauncherType kind, const fs::path& instances, const 
   // A failing step of the listing ends it; what was listed so far is kept.
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     const fs::path folder = it->path();
-    if (!is_dir(folder) || !scanner.recognises(folder)) continue;
+    if (!infra::fs_query::is_folder(folder) || !scanner.recognises(folder)) continue;
     found.push_back(describe(kind, folder, scanner.find_icon(folder)));
   }
 
@@ -86,15 +87,17 @@ ImportableList scan_multimc_like_instances(ExternalLauncherType kind, const fs::
                                            const fs::path& instances) {
   Scanner scanner;
   scanner.recognises = [](const fs::path& d) {
-    return is_file(d / "instance.cfg") || is_file(d / "mmc-pack.json");
+    return infra::fs_query::is_file(d / "instance.cfg") ||
+           infra::fs_query::is_file(d / "mmc-pack.json");
   };
   scanner.find_icon = [&root](const fs::path& d) -> std::optional<fs::path> {
     if (auto icon = own_icon(d, false)) return icon;
     // Icons chosen from the launcher's gallery live in root/icons, named by their key.
     auto key = instance_cfg_value(d, "iconkey");
-    if (!key || key->find('/') != std::string::npos || !is_dir(root / "icons")) return std::nullopt;
+    if (!key || key->find('/') != std::string::npos || !infra::fs_query::is_folder(root / "icons"))
+      return std::nullopt;
     for (const fs::path& candidate : icon_file_from_key(root / "icons", *key))
-      if (is_file(candidate)) return candidate;
+      if (infra::fs_query::is_file(candidate)) return candidate;
     return std::nullopt;
   };
   return scan(kind, instances, scanner);
@@ -103,10 +106,11 @@ ImportableList scan_multimc_like_instances(ExternalLauncherType kind, const fs::
 ImportableList scan_generic_instances(ExternalLauncherType kind, const fs::path& instances) {
   Scanner scanner;
   scanner.recognises = [](const fs::path& d) {
-    if (is_dir(d / "mods") || is_dir(d / ".minecraft")) return true;
+    if (infra::fs_query::is_folder(d / "mods") || infra::fs_query::is_folder(d / ".minecraft"))
+      return true;
     for (const char* file : {"minecraftinstance.json", "manifest.json", "instance.cfg",
                              "mmc-pack.json", "instance.json", "config.json"})
-      if (is_file(d / file)) return true;
+      if (infra::fs_query::is_file(d / file)) return true;
     return false;
   };
   scanner.find_icon = [](const fs::path& d) { return own_icon(d, true); };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -29,11 +30,6 @@ struct CheckInputs {
   std::string loader;
   FolderSnapshot snapshot;
 };
-
-bool is_file(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 // The steps both checks begin with; none when the answer is an empty list.
 std::expected<std::optional<CheckInputs>, std::string> prepare_check(
@@ -86,7 +82,8 @@ std::expected<models::profile::InstanceConfig, std::string> load_profile_config(
   const auto instance = TRY(game::profiles::find_instance_dir(profile_id));
   if (instance) {
     const fs::path config = *instance / "config.json";
-    if (is_file(config) || is_file(infra::fs_atomic::backup_path_for(config)))
+    if (infra::fs_query::is_file(config) ||
+        infra::fs_query::is_file(infra::fs_atomic::backup_path_for(config)))
       return game::profiles::read_instance_config(config);
   }
   return std::unexpected("config.json сборки не найден");

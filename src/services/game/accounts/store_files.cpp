@@ -5,6 +5,7 @@
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/random_text.hpp"
 #include "infra/try.hpp"
 #include "services/game/accounts/token_vault.hpp"
@@ -35,11 +36,6 @@ template <class T>
 std::expected<T, std::string> prefixed(const char* prefix, std::expected<T, std::string> r) {
   if (!r) return std::unexpected(prefix + r.error());
   return r;
-}
-
-bool file_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
 }
 
 // Every profile of a record with the prefix of its filing key.
@@ -114,7 +110,7 @@ std::string new_account_id() { return "la_" + infra::random_text::alphanumeric(1
 std::expected<Profile, std::string> read_profile_from_disk() {
   auto lock = lock_store();
   const fs::path data = TRY(app::paths::launcher_data_dir());
-  if (!file_exists(data / PROFILE_FILE)) return Profile{};
+  if (!infra::fs_query::exists(data / PROFILE_FILE)) return Profile{};
   auto [profile, in_clear] = TRY(read_with_tokens<Profile>(data, PROFILE_FILE, PROFILE_MESSAGES));
   if (in_clear) {
     // The read stands with the values it found even when the safe rewrite fails.
@@ -132,7 +128,7 @@ std::expected<void, std::string> persist_profile_json(const Profile& p) {
 std::expected<LauncherAccountsStore, std::string> load_accounts_store() {
   auto lock = lock_store();
   const fs::path data = TRY(app::paths::launcher_data_dir());
-  if (!file_exists(data / ACCOUNTS_FILE)) {
+  if (!infra::fs_query::exists(data / ACCOUNTS_FILE)) {
     Profile profile = TRY(read_profile_from_disk());
     LauncherAccountsStore store;
     store.active_id = new_account_id();

@@ -7,6 +7,7 @@
 #include "app/path_component.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/utf8.hpp"
 #include "infra/write_whole.hpp"
@@ -44,7 +45,7 @@ std::expected<version_types::AssetIndexJson, std::string> read_index(std::string
 std::expected<version_types::AssetIndexJson, std::string> load_index(
     const infra::http::Client& client, const version_types::AssetIndexRef& index,
     const fs::path& file) {
-  if (path_present(file)) {
+  if (infra::fs_query::anything_at(file)) {
     auto bytes = infra::file_text::read_bytes(file);
     if (!bytes) return std::unexpected("Ошибка чтения индекса: " + bytes.error());
     const bool matches =

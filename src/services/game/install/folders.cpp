@@ -15,12 +15,6 @@ std::expected<void, std::string> create_folders(const fs::path& folder, std::str
   return {};
 }
 
-bool path_present(const fs::path& path) {
-  std::error_code ec;
-  (void)fs::symlink_status(path, ec);
-  return !ec;
-}
-
 std::expected<InstallFolders, std::string> ensure_install_folders(const FolderMessages& messages) {
   auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());

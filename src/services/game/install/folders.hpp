@@ -26,7 +26,4 @@ std::expected<InstallFolders, std::string> ensure_install_folders(const FolderMe
 std::expected<void, std::string> create_folders(const std::filesystem::path& folder,
                                                 std::string_view failure);
 
-// Whether anything is at the path (its metadata can be read).
-bool path_present(const std::filesystem::path& path);
-
 }  // namespace services::game::install

@@ -6,6 +6,7 @@
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fill.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "java_runtime/install.hpp"
 #include "json/record.hpp"
@@ -60,7 +61,7 @@ std::expected<void, std::string> predownload_client_jar(app::EventSink& app,
                                                         const ForgeVersionNames& names,
                                                         const std::string& base_id) {
   const fs::path jar = versions / names.game / (names.game + ".jar");
-  if (path_present(jar)) return {};
+  if (infra::fs_query::anything_at(jar)) return {};
   auto text = infra::file_text::read_text(versions / base_id / (base_id + ".json"));
   if (!text) return std::unexpected("Не удалось прочитать манифест версии: " + text.error());
   auto version = json::read<version_types::VersionDetail>(*text);
@@ -113,7 +114,7 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   auto base = versions::resolve_mojang_version(versions::Fetcher{}, lookup);
   if (!base) return std::unexpected(base.error());
   if (auto valid = app::paths::validate_path_component(base->id); !valid) return valid;
-  if (!path_present(folders->versions / base->id / (base->id + ".json"))) {
+  if (!infra::fs_query::anything_at(folders->versions / base->id / (base->id + ".json"))) {
     if (auto installed = install_version(app, base->id, base->url); !installed) return installed;
   }
   if (auto profiles = dl::ensure_launcher_profiles_json(folders->game_root, base->id); !profiles)

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "infra/fill.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/folders.hpp"
@@ -27,7 +28,7 @@ void remove_quietly(const fs::path& path) {
 // A jar that begins like a ZIP archive was fetched whole by an earlier attempt. A failed test
 // only means it is fetched again.
 bool reusable(const fs::path& jar) {
-  if (!path_present(jar)) return false;
+  if (!infra::fs_query::anything_at(jar)) return false;
   auto pk = dl::file_starts_with_pk(jar);
   return pk && *pk;
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "infra/write_whole.hpp"
@@ -23,11 +24,6 @@ enum class Source { keep, remove };
 
 fs::path json_of(const fs::path& versions_dir, const std::string& name) {
   return versions_dir / name / (name + ".json");
-}
-
-bool file_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
 }
 
 // Writes the JSON of folder `name` to the target under the id.
@@ -50,7 +46,7 @@ std::expected<void, std::string> adopt(const fs::path& versions_dir, const Forge
 
 // The folder's N.json, else its only JSON file, else none.
 std::optional<fs::path> candidate_in(const fs::path& folder, const std::string& name) {
-  if (fs::path own = folder / (name + ".json"); file_exists(own)) return own;
+  if (fs::path own = folder / (name + ".json"); infra::fs_query::exists(own)) return own;
   std::optional<fs::path> only;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -86,15 +82,15 @@ std::optional<std::pair<std::string, fs::path>> search(const fs::path& versions_
 std::expected<void, std::string> normalize_forge_version_json(const fs::path& versions_dir,
                                                               const ForgeVersionNames& names) {
   const fs::path target = json_of(versions_dir, names.id);
-  if (file_exists(target)) return {};
+  if (infra::fs_query::exists(target)) return {};
 
   const std::string forge_name = names.game + "-forge-" + names.build;
-  if (fs::path file = json_of(versions_dir, forge_name); file_exists(file))
+  if (fs::path file = json_of(versions_dir, forge_name); infra::fs_query::exists(file))
     return adopt(versions_dir, names, forge_name, file,
                  "Не удалось прочитать JSON Forge: ", Source::remove);
   if (names.neoforge) {
     const std::string neoforge_name = "neoforge-" + names.build;
-    if (fs::path file = json_of(versions_dir, neoforge_name); file_exists(file))
+    if (fs::path file = json_of(versions_dir, neoforge_name); infra::fs_query::exists(file))
       return adopt(versions_dir, names, neoforge_name, file,
                    "Не удалось прочитать JSON NeoForge: ", Source::remove);
   }

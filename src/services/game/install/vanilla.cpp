@@ -5,6 +5,7 @@
 #include "app/relative_path.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fill.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/try.hpp"
 #include "infra/write_whole.hpp"
@@ -52,7 +53,7 @@ struct LibraryPhase {
 // Whether a present jar stays: always for a plain installation; for a repair only when it
 // has no published SHA-1 or still matches it. A jar that does not match is removed.
 bool keeps_present(const LibraryPhase& phase, const fs::path& file, const LibraryArtifact& artifact) {
-  if (!path_present(file)) return false;
+  if (!infra::fs_query::anything_at(file)) return false;
   if (phase.present == PresentLibraries::kept || !artifact.sha1) return true;
   auto actual = dl::sha1_hex_of_file(file);
   if (actual && infra::sha1::hex_equal(*actual, *artifact.sha1)) return true;

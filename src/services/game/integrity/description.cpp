@@ -2,6 +2,7 @@
 
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "json/record.hpp"
 #include "services/game/versions/folder_listing.hpp"
 #include "services/game/versions/manifest.hpp"
@@ -31,7 +32,7 @@ std::expected<VersionDetail, std::string> own_description(
     if (!detail) return std::unexpected("Ошибка разбора описания версии: " + detail.error());
     return detail;
   }
-  if (!versions::path_exists(json_path))
+  if (!infra::fs_query::exists(json_path))
     return std::unexpected(
         "Для проверки файлов не найден локальный version.json и не передан versionUrl.");
   return read_local(json_path, "Ошибка чтения установленного version.json: ",
@@ -46,7 +47,7 @@ std::expected<VersionDetail, std::string> parent_description(const versions::Fet
   if (auto valid = app::paths::validate_path_component(parent); !valid)
     return std::unexpected(valid.error());
   const fs::path local = versions_dir / parent / (parent + ".json");
-  if (versions::path_exists(local))
+  if (infra::fs_query::exists(local))
     return read_local(
         local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
   if (!have_url)

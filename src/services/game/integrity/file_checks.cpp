@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
@@ -19,11 +20,6 @@ std::size_t code_points(std::string_view text) {
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
-}
-
-bool exists_following_links(const fs::path& path) {
-  std::error_code ec;
-  return fs::status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
 }  // namespace
@@ -48,7 +44,7 @@ FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t paralle
         ++counts.corrupted;
         continue;
       }
-      if (!exists_following_links(*check.path)) {
+      if (!infra::fs_query::exists(*check.path)) {
         ++counts.missing;
         continue;
       }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/fs_query.hpp"
 #include "infra/random_id.hpp"
 #include "infra/try.hpp"
 #include "infra/zip_writer.hpp"
@@ -41,11 +42,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a
              ? std::numeric_limits<std::uint64_t>::max()
              : a + b;
-}
-
-bool taken(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
 }
 
 fs::path suffixed(const fs::path& folder, const std::string& backup_id) {
@@ -121,7 +117,7 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку бэкапов: " + ec.message());
   fs::path target = folder / (backup_id + ".zip");
-  if (taken(target)) target = suffixed(folder, backup_id);
+  if (infra::fs_query::anything_at(target)) target = suffixed(folder, backup_id);
 
   const auto files = TRY(collect_files(dir, folder));
   std::uint64_t total = 0;

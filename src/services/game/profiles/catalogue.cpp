@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/folder_name.hpp"
@@ -53,7 +54,7 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
     const std::string candidate =
         first_free_folder_name(sanitized, [&](const std::string& c) { return names.contains(c); });
     const fs::path target = root / candidate;
-    if (path_taken(target)) continue;
+    if (infra::fs_query::anything_at(target)) continue;
     std::error_code ec;
     fs::rename(l.folder, target, ec);
     if (ec) continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/path_component.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 
 namespace services::game::profiles {
@@ -19,17 +20,6 @@ constexpr std::array<const char*, 7> kGameFolders = {
     "config", "datapacks",     "server-resource-packs"};
 constexpr std::array<const char*, 3> kGameFiles = {"options.txt", "optionsshaders.txt",
                                                    "servers.dat"};
-
-bool is_dir(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-bool exists_no_follow(const fs::path& p) {
-  std::error_code ec;
-  const auto st = fs::symlink_status(p, ec);
-  return !ec && fs::exists(st);
-}
 
 std::string create_error(const fs::path& p, const std::error_code& ec) {
   return "Не удалось создать папку " + p.string() + ": " + ec.message();
@@ -51,7 +41,7 @@ bool leads_into(const fs::path& resolved, const std::vector<fs::path>& guarded) 
 
 std::expected<void, std::string> merge(const fs::path& source, const fs::path& target,
                                        std::vector<fs::path>& guarded) {
-  if (!is_dir(source)) return {};
+  if (!infra::fs_query::is_folder(source)) return {};
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return std::unexpected(create_error(target, ec));
@@ -75,7 +65,7 @@ std::expected<void, std::string> merge(const fs::path& source, const fs::path& t
       if (is_link) guarded.pop_back();
       if (!merged) return merged;
     } else if (!st_ec && fs::is_regular_file(st)) {
-      if (exists_no_follow(dest)) continue;
+      if (infra::fs_query::anything_at(dest)) continue;
       std::error_code mk_ec;
       fs::create_directories(dest.parent_path(), mk_ec);
       if (mk_ec) return std::unexpected(create_error(dest.parent_path(), mk_ec));
@@ -96,7 +86,7 @@ std::expected<void, std::string> absorb(const fs::path& nested, const fs::path& 
     const fs::path from = nested / file;
     const fs::path to = instance / file;
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec) || exists_no_follow(to)) continue;
+    if (!fs::is_regular_file(from, ec) || infra::fs_query::anything_at(to)) continue;
     fs::copy_file(from, to, fs::copy_options::none, ec);
     if (ec) return std::unexpected(copy_error(from, to, ec));
   }
@@ -141,7 +131,7 @@ std::expected<void, std::string> consolidate_profile_game_content(const fs::path
   nested.push_back(d / "minecraft");
 
   for (const fs::path& n : nested)
-    if (is_dir(n))
+    if (infra::fs_query::is_folder(n))
       if (auto r = absorb(n, d, guarded); !r) return r;
   return {};
 }

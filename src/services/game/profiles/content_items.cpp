@@ -67,7 +67,8 @@ std::string quoted(const fs::path& path) { return infra::debug_form::debug_quote
 std::expected<void, std::string> rename_to(const fs::path& from, const fs::path& to,
                                            std::string_view verb) {
   if (from == to) return {};
-  if (path_taken(to)) return std::unexpected("Файл с таким именем уже существует");
+  if (infra::fs_query::anything_at(to))
+    return std::unexpected("Файл с таким именем уже существует");
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec)

@@ -3,6 +3,7 @@
 #include <limits>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 
 namespace services::game::profiles {
@@ -87,16 +88,11 @@ std::string first_free_folder_name(const std::string& base,
   return candidate;
 }
 
-bool path_taken(const fs::path& path) {
-  std::error_code ec;
-  const auto st = fs::symlink_status(path, ec);
-  return !ec && fs::exists(st);
-}
-
 std::string unique_new_instance_folder_name(const fs::path& instances_root,
                                             std::string_view display_name) {
-  return first_free_folder_name(sanitize_instance_folder_name(display_name),
-                                [&](const std::string& c) { return path_taken(instances_root / c); });
+  return first_free_folder_name(
+      sanitize_instance_folder_name(display_name),
+      [&](const std::string& c) { return infra::fs_query::anything_at(instances_root / c); });
 }
 
 }  // namespace services::game::profiles

@@ -17,9 +17,6 @@ std::string sanitize_instance_folder_name(std::string_view display_name);
 std::string first_free_folder_name(const std::string& base,
                                    const std::function<bool(const std::string&)>& taken);
 
-// True when anything (file, folder or link) exists at the path.
-bool path_taken(const std::filesystem::path& path);
-
 // A unique folder name under `instances_root` for a new instance called `display_name`.
 std::string unique_new_instance_folder_name(const std::filesystem::path& instances_root,
                                             std::string_view display_name);

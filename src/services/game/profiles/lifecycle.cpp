@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/paths.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -88,10 +89,11 @@ std::expected<void, std::string> rename_profile(std::string_view id, std::string
   fs::path config_path = loaded->config_path;
   if (sanitized != current && !has_numbered_suffix_of(current, sanitized)) {
     const fs::path root = folder.parent_path();
-    const std::string candidate = first_free_folder_name(
-        sanitized, [&](const std::string& c) { return path_taken(root / c) && c != current; });
+    const std::string candidate = first_free_folder_name(sanitized, [&](const std::string& c) {
+      return infra::fs_query::anything_at(root / c) && c != current;
+    });
     const fs::path target = root / candidate;
-    if (target != folder && !path_taken(target)) {
+    if (target != folder && !infra::fs_query::anything_at(target)) {
       std::error_code ec;
       fs::rename(folder, target, ec);
       if (!ec) config_path = target / "config.json";

@@ -1,5 +1,6 @@
 #include "services/game/version_remove/details.hpp"
 
+#include "infra/fs_query.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/entry_ids.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
@@ -11,7 +12,6 @@ namespace services::game::version_remove {
 namespace {
 
 namespace fs = std::filesystem;
-using versions::is_file;
 
 std::expected<bool, std::string> has_game_files(const std::string& game_id) {
   auto folder = services::game::settings::versions_dir();
@@ -19,8 +19,9 @@ std::expected<bool, std::string> has_game_files(const std::string& game_id) {
   auto root = services::game::settings::game_root_dir();
   if (!root) return std::unexpected(root.error());
   const fs::path version = *folder / game_id;
-  return is_file(version / (game_id + ".json")) || is_file(*root / (game_id + ".jar")) ||
-         is_file(version / (game_id + ".jar"));
+  return infra::fs_query::is_file(version / (game_id + ".json")) ||
+         infra::fs_query::is_file(*root / (game_id + ".jar")) ||
+         infra::fs_query::is_file(version / (game_id + ".jar"));
 }
 
 std::optional<LoaderKind> profile_kind(std::string_view loader) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "infra/fs_query.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/removal.hpp"
 #include "services/game/versions/folder_listing.hpp"
@@ -12,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using versions::FolderEntry;
-using versions::path_exists;
 
 std::string loader_version_of(std::string_view profile_id, std::string_view prefix,
                               std::string_view game_id) {
@@ -35,14 +35,14 @@ std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_prof
   auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
   std::vector<LoaderProfileEntry> out;
-  if (!path_exists(*folder)) return out;
+  if (!infra::fs_query::exists(*folder)) return out;
   auto entries = versions::list_versions_folder(*folder);
   if (!entries) return std::unexpected(entries.error());
   const std::string_view prefix = versions::loader_profile_prefix(kind);
   for (const FolderEntry& entry : *entries) {
     if (!entry.is_directory) continue;
     const fs::path file = entry.path / "profile.json";
-    if (!path_exists(file)) continue;
+    if (!infra::fs_query::exists(file)) continue;
     auto profile = versions::try_read_fabric_profile(file);
     if (!profile) {
       report_damaged_profile(file);
@@ -74,7 +74,7 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
                                                                          std::string_view keep) {
   auto folder = services::game::settings::versions_dir();
   if (!folder) return std::unexpected(folder.error());
-  if (!path_exists(*folder)) return {};
+  if (!infra::fs_query::exists(*folder)) return {};
   auto entries = versions::list_versions_folder(*folder);
   if (!entries) return std::unexpected(entries.error());
   const std::string suffix = "-" + std::string(game_id);

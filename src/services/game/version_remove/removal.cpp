@@ -4,6 +4,7 @@
 
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
+#include "infra/fs_query.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -43,7 +44,7 @@ std::expected<void, std::string> remove_game_version_files(std::string_view game
   if (!root) return std::unexpected(root.error());
   if (auto removed = remove_dir_if_exists(*folder); !removed) return removed;
   const fs::path jar = *root / (std::string(game_id) + ".jar");
-  if (versions::is_file(jar)) {
+  if (infra::fs_query::is_file(jar)) {
     std::error_code ec;
     fs::remove(jar, ec);
     if (ec) return std::unexpected(removal_failed(jar, ec));
@@ -63,7 +64,7 @@ std::expected<void, std::string> remove_forge_loader(std::string_view loader_id)
 std::expected<bool, std::string> forge_loader_dir_exists(std::string_view loader_id) {
   auto folder = named_under(services::game::settings::versions_dir(), loader_id);
   if (!folder) return std::unexpected(folder.error());
-  return versions::is_file(*folder / (std::string(loader_id) + ".json"));
+  return infra::fs_query::is_file(*folder / (std::string(loader_id) + ".json"));
 }
 
 }  // namespace services::game::version_remove

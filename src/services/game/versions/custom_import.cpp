@@ -5,6 +5,7 @@
 
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
@@ -51,7 +52,8 @@ std::expected<void, std::string> write_replacing(const fs::path& to, std::string
 std::expected<std::string, std::string> import_custom_version(
     const std::string& json_path, const std::optional<std::string>& jar_path) {
   const fs::path json_file(json_path);
-  if (!is_file(json_file)) return std::unexpected("Файл version.json не найден: " + json_path);
+  if (!infra::fs_query::is_file(json_file))
+    return std::unexpected("Файл version.json не найден: " + json_path);
 
   const std::string stem = json_file.stem().string();
   if (!infra::utf8::is_valid(stem) || infra::text::trim(stem).empty())
@@ -84,7 +86,7 @@ std::expected<std::string, std::string> import_custom_version(
 
   if (jar_path) {
     const fs::path jar(*jar_path);
-    if (!is_file(jar)) return std::unexpected("JAR не найден: " + *jar_path);
+    if (!infra::fs_query::is_file(jar)) return std::unexpected("JAR не найден: " + *jar_path);
     fs::create_directories(*root, ec);
     if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
     if (auto copied = copy_replacing(jar, *root / (id + ".jar")); !copied)

@@ -32,14 +32,4 @@ std::expected<std::vector<FolderEntry>, std::string> list_versions_folder(
   return list_folder(versions, "Ошибка чтения versions: ");
 }
 
-bool path_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
-bool is_file(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 }  // namespace services::game::versions

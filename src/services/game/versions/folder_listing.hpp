@@ -25,8 +25,4 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder(
 std::expected<std::vector<FolderEntry>, std::string> list_versions_folder(
     const std::filesystem::path& versions);
 
-// Whether the path names anything (links followed); an unreadable status counts as absent.
-bool path_exists(const std::filesystem::path& path);
-bool is_file(const std::filesystem::path& path);  // a regular file, links followed
-
 }  // namespace services::game::versions

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "infra/fs_query.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -34,7 +35,7 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
   if (!versions) return std::unexpected(versions.error());
 
   std::set<std::string> ids;
-  if (path_exists(*root)) {
+  if (infra::fs_query::exists(*root)) {
     auto entries = list_folder(*root, "Ошибка чтения папки игры: ");
     if (!entries) return std::unexpected(entries.error());
     for (const FolderEntry& entry : *entries) {
@@ -43,13 +44,13 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
         ids.insert(entry.name->substr(0, entry.name->size() - std::string_view(".jar").size()));
     }
   }
-  if (path_exists(*versions)) {
+  if (infra::fs_query::exists(*versions)) {
     auto entries = list_versions_folder(*versions);
     if (!entries) return std::unexpected(entries.error());
     for (const FolderEntry& entry : *entries) {
       if (!entry.is_directory || !entry.name || entry.name->empty()) continue;
-      if (path_exists(entry.path / "profile.json") ||
-          path_exists(entry.path / (*entry.name + ".json")))
+      if (infra::fs_query::exists(entry.path / "profile.json") ||
+          infra::fs_query::exists(entry.path / (*entry.name + ".json")))
         ids.insert(*entry.name);
     }
   }
@@ -61,7 +62,7 @@ std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summ
   auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   std::vector<VersionSummary> out;
-  if (!path_exists(*versions)) return out;
+  if (!infra::fs_query::exists(*versions)) return out;
   auto entries = list_versions_folder(*versions);
   if (!entries) return std::unexpected(entries.error());
   for (const FolderEntry& entry : *entries) {
@@ -69,8 +70,9 @@ std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summ
       continue;
     const std::string& name = *entry.name;
     const fs::path json_file = entry.path / (name + ".json");
-    if (!path_exists(json_file) || path_exists(entry.path / "profile.json")) continue;
-    if (!path_exists(entry.path / ".custom") && known.contains(name)) continue;
+    if (!infra::fs_query::exists(json_file) || infra::fs_query::exists(entry.path / "profile.json"))
+      continue;
+    if (!infra::fs_query::exists(entry.path / ".custom") && known.contains(name)) continue;
     out.push_back({name, "custom", "", modification_seconds(json_file)});
   }
   std::stable_sort(out.begin(), out.end(),

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
@@ -26,13 +27,13 @@ std::expected<std::vector<Candidate>, std::string> profiles_of_kind(LoaderKind k
   auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
   std::vector<Candidate> out;
-  if (!path_exists(*versions)) return out;
+  if (!infra::fs_query::exists(*versions)) return out;
   auto entries = list_versions_folder(*versions);
   if (!entries) return std::unexpected(entries.error());
   for (const FolderEntry& entry : *entries) {
     if (!entry.is_directory) continue;
     const fs::path file = entry.path / "profile.json";
-    if (!path_exists(file)) continue;
+    if (!infra::fs_query::exists(file)) continue;
     auto profile = try_read_fabric_profile(file);
     if (!profile || !profile->id.starts_with(loader_profile_prefix(kind))) continue;
     if (!entry.name || entry.name->empty()) continue;

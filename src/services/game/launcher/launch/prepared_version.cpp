@@ -7,15 +7,16 @@
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
 #include "infra/fill.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
+#include "services/game/launcher/launch/game_assets.hpp"
+#include "services/game/launcher/launch/log_config_prep.hpp"
 #include "services/game/library_coordinates.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/launch_prep/classpath.hpp"
-#include "services/game/launcher/launch/game_assets.hpp"
 #include "services/game/runtime/launch_prep/game_files.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
-#include "services/game/launcher/launch/log_config_prep.hpp"
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 #include "services/game/runtime/launch_prep/natives_prep.hpp"
 #include "services/game/runtime/launch_prep/version_source.hpp"
@@ -29,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace prep = runtime::launch_prep;
 using infra::fill;
-
-bool regular_file_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 
 std::expected<void, std::string> create_folder(const fs::path& folder, std::string_view pattern) {
   std::error_code ec;
@@ -79,7 +75,7 @@ std::expected<void, std::string> resolve_client_jar(const LaunchRequest& request
       prep::resolve_client_jar_path(out.game_root, out.versions_dir, request.version_id, parent);
   out.client_jar =
       jar ? *jar : out.game_root / (std::string(parent.value_or(request.version_id)) + ".jar");
-  const bool present = regular_file_at(out.client_jar);
+  const bool present = infra::fs_query::is_file(out.client_jar);
   if (out.detail.assetIndex && !present)
     return std::unexpected("Версия не установлена. Сначала нажмите «Установить».");
   if (out.fabric_profile && !present)

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/sha1_pipe.hpp"
 #include "infra/temp_file.hpp"
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 // on two threads beside the one receiving it. Smaller files come many at a time and already keep
 // the cores busy, where more threads per file only cost.
 constexpr std::uint64_t HASHED_BESIDE = 16 * 1024 * 1024;
-
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(p, ec);
-}
 
 // One stat: nothing there, or whether it is a non-empty regular file.
 enum class Found { nothing, usable, unusable };
@@ -162,7 +158,7 @@ std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
   auto placed = temp.rename_to_new(file.destination);
   if (placed) return received;
   if (placed.error() == std::errc::file_exists ||
-      (placed.error() == std::errc::not_supported && present(file.destination))) {
+      (placed.error() == std::errc::not_supported && infra::fs_query::exists(file.destination))) {
     auto ok = verifies(file.destination, file.expected_sha1);
     if (!ok) return std::unexpected(std::move(ok.error()));
     if (*ok) return received;
@@ -170,7 +166,7 @@ std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
   }
   auto renamed = temp.rename_to(file.destination);
   if (renamed) return received;
-  if (present(file.destination)) {
+  if (infra::fs_query::exists(file.destination)) {
     auto ok = verifies(file.destination, file.expected_sha1);
     if (!ok) return std::unexpected(std::move(ok.error()));
     if (*ok) return received;

@@ -5,6 +5,7 @@
 
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 
@@ -21,9 +22,7 @@ constexpr std::string_view EPOCH = "1970-01-01T00:00:00.000Z";
 
 // The present document, or an empty one when there is none or it is not a JSON object.
 std::expected<Document, std::string> load(const fs::path& file) {
-  std::error_code ec;
-  (void)fs::status(file, ec);
-  if (ec) return Document::object();
+  if (!infra::fs_query::exists(file)) return Document::object();
   auto text = infra::file_text::read_text(file);
   if (!text) return std::unexpected("Не удалось прочитать launcher_profiles.json: " + text.error());
   auto parsed = json::parse_value(*text);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "platform/memory.hpp"
 #include "services/java/detect.hpp"
@@ -24,12 +25,6 @@ bool is_bare_java_name(const fs::path& path) {
   return java_name && path.parent_path().empty();
 }
 
-bool path_exists(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  return !ec && fs::exists(status);
-}
-
 }  // namespace
 
 JvmProbe real_jvm_probe() {
@@ -49,7 +44,7 @@ std::string choose_java_executable(const std::string& runtime_java,
   const std::string custom(infra::text::trim(*java_path));
   if (custom.empty()) return runtime_java;
   const fs::path path(custom);
-  if (!is_bare_java_name(path) && path_exists(path)) return custom;
+  if (!is_bare_java_name(path) && infra::fs_query::exists(path)) return custom;
   diagnostic("[Launch] Кастомный Java путь недоступен (" + custom +
              "), используем runtime лаунчера\n");
   return runtime_java;

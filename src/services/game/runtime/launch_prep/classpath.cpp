@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/relative_path.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
@@ -27,11 +28,6 @@ std::optional<std::string> group_artifact(std::string_view name) {
       first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
   if (artifact.empty()) return std::nullopt;
   return std::string(name.substr(0, first)) + ":" + std::string(artifact);
-}
-
-bool regular_file_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ std::expected<ClasspathBuilder, std::string> build_launch_classpath(
     else
       builder.place_library(library.name, *entry);
   }
-  if (detail.assetIndex || regular_file_at(client_jar)) builder.place_key_only(client_jar);
+  if (detail.assetIndex || infra::fs_query::is_file(client_jar)) builder.place_key_only(client_jar);
   return builder;
 }
 

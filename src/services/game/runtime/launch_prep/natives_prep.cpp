@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/relative_path.hpp"
+#include "infra/fs_query.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/natives_jar.hpp"
@@ -17,17 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using version_types::Library;
 
-bool present(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 // Unpacks the library's jar at `path` under the libraries folder when it is present.
 void unpack_if_present(const Library& library, const std::string& path,
                        const fs::path& libraries_dir, const fs::path& natives_dir,
                        std::string_view version_id) {
   auto jar = app::paths::join_inside(libraries_dir, path);
-  if (jar && present(*jar))
+  if (jar && infra::fs_query::exists(*jar))
     extract_version_natives(*jar, natives_dir, version_id, library.name, path);
 }
 

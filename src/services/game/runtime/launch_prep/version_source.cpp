@@ -3,6 +3,7 @@
 #include "app/path_component.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_query.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/version_types/loader_meta.hpp"
@@ -37,11 +38,6 @@ std::expected<T, std::string> fetch_as(const versions::Fetcher& fetch, const std
   auto text = fetch.text(url);
   if (!text) return std::unexpected(text.error());
   return parse_as<T>(*text, parse_failure);
-}
-
-bool file_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
 }
 
 // The detail of a loader profile: the profile's main class, JVM arguments and libraries (from
@@ -101,13 +97,13 @@ std::expected<LoadedVersion, std::string> load_version_detail(
     return std::unexpected(std::string(VERSION_NOT_INSTALLED));
   const fs::path folder = versions_dir / std::string(version_id);
   const fs::path json_path = folder / (std::string(version_id) + ".json");
-  if (file_exists(json_path)) {
+  if (infra::fs_query::exists(json_path)) {
     auto detail = read_as<VersionDetail>(
         json_path, "Ошибка чтения version.json: ", "Ошибка разбора version.json: ");
     if (!detail) return std::unexpected(detail.error());
     return LoadedVersion{std::move(*detail), false};
   }
-  if (const fs::path profile = folder / "profile.json"; file_exists(profile))
+  if (const fs::path profile = folder / "profile.json"; infra::fs_query::exists(profile))
     return load_from_profile(fetch, profile);
   return std::unexpected(std::string(VERSION_NOT_INSTALLED));
 }
@@ -140,7 +136,7 @@ std::expected<void, std::string> merge_parent_version(const versions::Fetcher& f
   std::optional<VersionDetail> parent;
   if (usable_parent_id(detail)) {
     const fs::path local = versions_dir / parent_id / (parent_id + ".json");
-    if (file_exists(local)) {
+    if (infra::fs_query::exists(local)) {
       auto read = read_as<VersionDetail>(
           local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
       if (!read) return std::unexpected(read.error());
