@@ -22,12 +22,6 @@ void add(std::uint32_t& total, std::uint32_t n) {
       std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
 }
 
-bool metadata_readable(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  return !ec && fs::exists(status);
-}
-
 }  // namespace
 
 FileCounts verify_runtime_files(const fs::path& runtime_folder,
@@ -42,7 +36,7 @@ FileCounts verify_runtime_files(const fs::path& runtime_folder,
         const RawFile& raw = *entry.downloads->raw;
         const auto valid = verify_cache(*target, raw.size, raw.sha1);
         if (valid && *valid) break;
-        add(metadata_readable(*target) ? counts.corrupted : counts.missing, 1);
+        add(infra::fs_query::exists(*target) ? counts.corrupted : counts.missing, 1);
         break;
       }
       case EntryKind::directory:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -57,7 +58,7 @@ std::expected<std::vector<FileNode>, std::string> scan_dir(const fs::path& root,
 
 std::expected<fs::path, std::string> existing_build_folder(std::string_view build_id) {
   const auto dir = TRY(game::profiles::find_instance_dir(build_id));
-  if (!dir || !game::profiles::metadata_readable(*dir)) return std::unexpected("Папка не найдена");
+  if (!dir || !infra::fs_query::exists(*dir)) return std::unexpected("Папка не найдена");
   return *dir;
 }
 

@@ -13,7 +13,7 @@ std::expected<fs::path, std::string> root_above_instances(const fs::path& p) {
 }
 
 FoldersOrMessage normalize_atlauncher_path(const fs::path& p) {
-  if (!metadata_readable(p))
+  if (!infra::fs_query::exists(p))
     return std::unexpected("Путь не найден. Укажите корень ATLauncher или папку instances.");
   auto root = root_above_instances(p);
   if (!root) return std::unexpected(root.error());

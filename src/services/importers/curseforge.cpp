@@ -7,7 +7,7 @@ namespace services::importers {
 namespace fs = std::filesystem;
 
 FoldersOrMessage normalize_curseforge_path(const fs::path& p) {
-  if (!metadata_readable(p))
+  if (!infra::fs_query::exists(p))
     return std::unexpected("Путь не найден. Укажите корень CurseForge или папку Instances.");
   if (name_is(p, "instances")) {
     if (!has_parent(p)) return std::unexpected("Папка Instances не должна быть корнем диска.");

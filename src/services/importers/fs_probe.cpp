@@ -2,17 +2,13 @@
 
 #include <system_error>
 
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 
 namespace services::importers {
 
 namespace fs = std::filesystem;
-
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::status(p, ec)) && !ec;
-}
 
 fs::path tidy(const fs::path& p) {
   fs::path out = p;

@@ -7,9 +7,6 @@
 
 namespace services::importers {
 
-// The metadata can be read (links followed).
-bool metadata_readable(const std::filesystem::path& p);
-
 // The last component as UTF-8; empty when there is none or it is not valid UTF-8.
 std::string name_of(const std::filesystem::path& p);
 // The last component with ill-formed UTF-8 replaced by U+FFFD.

@@ -7,7 +7,7 @@ namespace services::importers {
 namespace fs = std::filesystem;
 
 FoldersOrMessage normalize_gdlauncher_path(const fs::path& p) {
-  if (!metadata_readable(p))
+  if (!infra::fs_query::exists(p))
     return std::unexpected(
         "Путь не найден. Укажите корень GDLauncher (Next/Carbon) или папку instances.");
   auto root = root_above_instances(p);

@@ -33,7 +33,7 @@ bool holds_instance_folder(const fs::path& p) {
 }  // namespace
 
 FoldersOrMessage normalize_multimc_like_path(ExternalLauncherType kind, const fs::path& p) {
-  if (!metadata_readable(p))
+  if (!infra::fs_query::exists(p))
     return std::unexpected("Путь не найден. Укажите папку лаунчера или папку instances.");
 
   if (name_is(p, "instances") || holds_instance_folder(p)) {

@@ -7,6 +7,7 @@
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
@@ -38,15 +39,9 @@ std::expected<fs::path, std::string> existing_instance_folder(std::string_view i
   return std::move(**dir);
 }
 
-bool metadata_readable(const fs::path& path) {
-  std::error_code ec;
-  const auto st = fs::status(path, ec);
-  return !ec && fs::exists(st);
-}
-
 bool has_instance_config(const fs::path& folder) {
   const fs::path config = folder / "config.json";
-  return metadata_readable(config) || metadata_readable(infra::fs_atomic::backup_path_for(config));
+  return infra::fs_query::exists(config) || infra::fs_query::exists(infra::fs_atomic::backup_path_for(config));
 }
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {

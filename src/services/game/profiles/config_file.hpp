@@ -22,8 +22,6 @@ std::expected<std::optional<std::filesystem::path>, std::string> find_instance_d
 
 // The folder of the id when it is a directory; otherwise "Папка сборки не найдена".
 std::expected<std::filesystem::path, std::string> existing_instance_folder(std::string_view id);
-// Whether the path (links followed) can be looked at.
-bool metadata_readable(const std::filesystem::path& path);
 
 // The folder holds an instance when config.json or config.json.bak can be looked at.
 bool has_instance_config(const std::filesystem::path& folder);

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/random_id.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
@@ -37,7 +38,7 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
 
   std::optional<std::string> icon_path;
   if (request.icon_source_path && !request.icon_source_path->empty() &&
-      metadata_readable(*request.icon_source_path)) {
+      infra::fs_query::exists(*request.icon_source_path)) {
     const fs::path icon = folder / "icon.png";
     fs::copy_file(*request.icon_source_path, icon, fs::copy_options::none, ec);
     if (ec) return std::unexpected("Не удалось скопировать иконку сборки: " + ec.message());

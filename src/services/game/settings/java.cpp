@@ -6,6 +6,7 @@
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "json/record.hpp"
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 using models::profile::InstanceSettings;
 
 constexpr const char* kJavaSettingsFile = "java-settings.json";
-
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  const auto st = fs::status(p, ec);
-  return !ec && fs::exists(st);
-}
 
 bool java_settings_text_parses(std::string_view text) {
   return models::java::read_java_settings(text).has_value();
@@ -90,7 +85,7 @@ std::expected<void, std::string> set_profile_java_settings(std::string_view id,
   if (!dir) return std::unexpected(dir.error());
   const fs::path file = *dir / "settings.json";
   InstanceSettings record;
-  if (metadata_readable(file)) {
+  if (infra::fs_query::exists(file)) {
     auto text = infra::file_text::read_text(file);
     if (!text) return std::unexpected("Ошибка чтения settings.json: " + text.error());
     auto parsed = json::read<InstanceSettings>(*text);
