@@ -96,7 +96,8 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
                                 artifact->path);
       return {};
     }
-    tasks.spawn(library_task(phase, library, *artifact, std::move(*file), NativeCheck::by_path));
+    tasks.spawn(library_task(phase, library, *artifact, std::move(*file), NativeCheck::by_path),
+                artifact->size);
   }
   if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
     auto file = app::paths::join_inside(libraries_dir, native->path);
@@ -106,7 +107,8 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
                               native->path);
       return {};
     }
-    tasks.spawn(library_task(phase, library, *native, std::move(*file), NativeCheck::always));
+    tasks.spawn(library_task(phase, library, *native, std::move(*file), NativeCheck::always),
+                native->size);
   }
   return {};
 }

@@ -45,10 +45,38 @@ TaskGroup::~TaskGroup() {
   runners_gone_.wait(lock, [&] { return runners_ == 0; });
 }
 
-void TaskGroup::spawn(Task task) {
-  std::vector<Task> one;
-  one.push_back(std::move(task));
-  spawn_all(std::move(one));
+namespace {
+
+struct StartsLater {
+  template <class Queued>
+  bool operator()(const Queued& a, const Queued& b) const {
+    return a.size != b.size ? a.size < b.size : a.order > b.order;
+  }
+};
+
+}  // namespace
+
+void TaskGroup::enqueue(Task task, std::uint64_t size) {
+  queue_.push_back(Queued{size, queued_so_far_++, std::move(task)});
+  std::push_heap(queue_.begin(), queue_.end(), StartsLater{});
+}
+
+TaskGroup::Task TaskGroup::dequeue() {
+  std::pop_heap(queue_.begin(), queue_.end(), StartsLater{});
+  Task task = std::move(queue_.back().task);
+  queue_.pop_back();
+  return task;
+}
+
+void TaskGroup::spawn(Task task, std::uint64_t size) {
+  std::size_t start = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (failure_) return;
+    enqueue(std::move(task), size);
+    start = claim_runners();
+  }
+  start_runners(start);
 }
 
 void TaskGroup::spawn_all(std::vector<Task> tasks) {
@@ -56,16 +84,26 @@ void TaskGroup::spawn_all(std::vector<Task> tasks) {
   {
     std::lock_guard lock(mutex_);
     if (failure_) return;
-    for (Task& task : tasks) queue_.push_back(std::move(task));
-    // A runner between two tasks takes the next queued one itself; one more is started for
-    // each task beyond those, up to the limit.
-    while (runners_ < limit_ && runners_ - running_ < queue_.size()) {
-      ++runners_;
-      ++start;
-    }
+    for (Task& task : tasks) enqueue(std::move(task), 0);
+    start = claim_runners();
   }
+  start_runners(start);
+}
+
+std::size_t TaskGroup::claim_runners() {
+  // A runner between two tasks takes the next queued one itself; one more is started for
+  // each task beyond those, up to the limit.
+  std::size_t start = 0;
+  while (runners_ < limit_ && runners_ - running_ < queue_.size()) {
+    ++runners_;
+    ++start;
+  }
+  return start;
+}
+
+void TaskGroup::start_runners(std::size_t count) {
   // Posted outside the lock: a thread being started must not hold up the runners at work.
-  for (; start > 0; --start) download_threads().post([this] { run(); });
+  for (; count > 0; --count) download_threads().post([this] { run(); });
 }
 
 std::expected<void, TaskFailure> TaskGroup::wait() {
@@ -79,8 +117,7 @@ void TaskGroup::run() {
   prepare_thread_heap();
   std::unique_lock lock(mutex_);
   while (!queue_.empty()) {
-    Task task = std::move(queue_.front());
-    queue_.pop_front();
+    Task task = dequeue();
     ++running_;
     lock.unlock();
 

@@ -6,7 +6,7 @@
 // threads that the process keeps: the next group, and the next installation, find them started.
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <mutex>
@@ -36,7 +36,9 @@ class TaskGroup {
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
-  void spawn(Task task);
+  // `size` orders the queue: of the tasks waiting for a free place, the largest starts first
+  // (in spawning order among equals), so a large download does not end a phase alone.
+  void spawn(Task task, std::uint64_t size = 0);
   // The same for many tasks under one lock: a loop that queues thousands of small downloads
   // does not contend with the workers for every one of them.
   void spawn_all(std::vector<Task> tasks);
@@ -52,7 +54,19 @@ class TaskGroup {
   std::mutex mutex_;
   std::condition_variable finished_;
   std::condition_variable runners_gone_;
-  std::deque<Task> queue_;
+  struct Queued {
+    std::uint64_t size;
+    std::uint64_t order;
+    Task task;
+  };
+  void enqueue(Task task, std::uint64_t size);
+  Task dequeue();
+  // Under the lock: the runners to start for what is queued now, counted as started.
+  std::size_t claim_runners();
+  void start_runners(std::size_t count);
+
+  std::vector<Queued> queue_;  // a heap, the next task on top
+  std::uint64_t queued_so_far_ = 0;
   std::size_t runners_ = 0;
   std::size_t running_ = 0;
   std::optional<TaskFailure> failure_;

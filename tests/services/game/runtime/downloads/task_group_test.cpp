@@ -9,6 +9,9 @@
 #include <latch>
 #include <mutex>
 #include <set>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -124,10 +127,39 @@ std::set<pid_t> live_threads() {
 
 TEST(TaskGroup, ALaterGroupRunsOnThreadsThatWereAlreadyThere) {
   ASSERT_EQ(threads_of_a_full_group(6).size(), 6u);
+  // A thread is back among the waiting ones a moment after its last task; an installation's
+  // next phase starts many milliseconds later (its asset index is fetched first).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::set<pid_t> before = live_threads();
   const std::set<pid_t> second = threads_of_a_full_group(6);
   ASSERT_EQ(second.size(), 6u);
   for (pid_t thread : second) EXPECT_TRUE(before.contains(thread)) << "new thread " << thread;
+}
+
+TEST(TaskGroup, WaitingTasksStartLargestFirstThenInSpawningOrder) {
+  std::atomic<bool> release{false};
+  std::mutex mutex;
+  std::vector<std::string> started;
+  dl::TaskGroup group(1);
+  // The one place is held until every other task waits for it.
+  group.spawn([&]() -> std::expected<void, std::string> {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {};
+  });
+  const std::pair<const char*, std::uint64_t> tasks[] = {
+      {"small", 5}, {"large", 50}, {"middle", 10}, {"large again", 50}, {"unsized", 0}};
+  for (const auto& [name, size] : tasks)
+    group.spawn(
+        [&, name]() -> std::expected<void, std::string> {
+          std::lock_guard guard(mutex);
+          started.emplace_back(name);
+          return {};
+        },
+        size);
+  release = true;
+  ASSERT_TRUE(group.wait());
+  EXPECT_EQ(started,
+            (std::vector<std::string>{"large", "large again", "middle", "small", "unsized"}));
 }
 
 TEST(TaskGroup, EmptyGroupSucceeds) {
