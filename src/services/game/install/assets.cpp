@@ -72,6 +72,11 @@ bool is_sha1_hex(std::string_view hash) {
          hash.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
+// Where an object lies under the objects folder, "xx/hash", written into `out`.
+void object_relative_path(std::string_view hash, std::string& out) {
+  out.assign(hash.substr(0, 2)).append(1, '/').append(hash);
+}
+
 // The big objects start first, so the last to finish are small ones rather than one large
 // file on one connection while the others stand idle.
 std::vector<const AssetEntry*> largest_first(const AssetObjects& objects) {
@@ -115,7 +120,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     // A checked hash is a plain name: "xx/hash" cannot leave the objects folder.
     if (!is_sha1_hex(object.hash))
       return std::unexpected("Некорректный хеш ассета " + name + ": " + object.hash);
-    relative.assign(object.hash, 0, 2).append(1, '/').append(object.hash);
+    object_relative_path(object.hash, relative);
     if (folders.present(relative)) {
       progress.add(object.size);
       continue;
@@ -125,7 +130,8 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     // them would queue behind this loop and be freed into this thread's heap from the others.
     batch.push_back([&client, &progress, &objects, &base, &object,
                      folder]() -> std::expected<void, std::string> {
-      const std::string relative = object.hash.substr(0, 2) + "/" + object.hash;
+      std::string relative;
+      object_relative_path(object.hash, relative);
       dl::FileDownload download{base + "/" + relative, objects / relative, object.hash};
       download.seen_absent = true;
       download.declared_size = object.size;

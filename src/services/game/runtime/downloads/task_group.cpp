@@ -69,41 +69,31 @@ TaskGroup::Task TaskGroup::dequeue() {
 }
 
 void TaskGroup::spawn(Task task, std::uint64_t size) {
-  std::size_t start = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (failure_) return;
-    enqueue(std::move(task), size);
-    start = claim_runners();
-  }
-  start_runners(start);
+  add([&] { enqueue(std::move(task), size); });
 }
 
 void TaskGroup::spawn_all(std::vector<Task> tasks) {
+  add([&] {
+    for (Task& task : tasks) enqueue(std::move(task), 0);
+  });
+}
+
+template <class Enqueue>
+void TaskGroup::add(Enqueue enqueue_tasks) {
   std::size_t start = 0;
   {
     std::lock_guard lock(mutex_);
     if (failure_) return;
-    for (Task& task : tasks) enqueue(std::move(task), 0);
-    start = claim_runners();
+    enqueue_tasks();
+    // A runner between two tasks takes the next queued one itself; one more is started for
+    // each task beyond those, up to the limit.
+    while (runners_ < limit_ && runners_ - running_ < queue_.size()) {
+      ++runners_;
+      ++start;
+    }
   }
-  start_runners(start);
-}
-
-std::size_t TaskGroup::claim_runners() {
-  // A runner between two tasks takes the next queued one itself; one more is started for
-  // each task beyond those, up to the limit.
-  std::size_t start = 0;
-  while (runners_ < limit_ && runners_ - running_ < queue_.size()) {
-    ++runners_;
-    ++start;
-  }
-  return start;
-}
-
-void TaskGroup::start_runners(std::size_t count) {
   // Posted outside the lock: a thread being started must not hold up the runners at work.
-  for (; count > 0; --count) download_threads().post([this] { run(); });
+  for (; start > 0; --start) download_threads().post([this] { run(); });
 }
 
 std::expected<void, TaskFailure> TaskGroup::wait() {

@@ -61,9 +61,9 @@ class TaskGroup {
   };
   void enqueue(Task task, std::uint64_t size);
   Task dequeue();
-  // Under the lock: the runners to start for what is queued now, counted as started.
-  std::size_t claim_runners();
-  void start_runners(std::size_t count);
+  // Queues what `enqueue_tasks` adds (unless a task has failed) and starts the runners it needs.
+  template <class Enqueue>
+  void add(Enqueue enqueue_tasks);
 
   std::vector<Queued> queue_;  // a heap, the next task on top
   std::uint64_t queued_so_far_ = 0;
