@@ -8,6 +8,7 @@
 #include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
 
 namespace services::game::integrity {
@@ -35,7 +36,8 @@ std::size_t hashing_parallelism() { return std::max(1u, std::thread::hardware_co
 
 FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t parallelism) {
   FileCounts counts;
-  std::atomic<std::uint64_t> corrupted_by_hash{0};
+  std::uint64_t hashed = 0;
+  std::atomic<std::uint64_t> intact{0};
   {
     runtime::downloads::TaskGroup hashing(parallelism);
     for (const FileCheck& check : checks) {
@@ -50,19 +52,21 @@ FileCounts check_files(const std::vector<FileCheck>& checks, std::size_t paralle
       }
       auto expected = usable_sha1(check.expected_sha1);
       if (!expected) continue;
-      hashing.spawn([&corrupted_by_hash, path = *check.path,
+      ++hashed;
+      hashing.spawn([&intact, path = *check.path,
                      sum = std::move(*expected)]() -> std::expected<void, std::string> {
         // A file that cannot be read (a folder at that path, say) is as bad as a wrong sum.
         auto actual = infra::sha1::hex_of_file(path);
-        if (!actual || *actual != sum) corrupted_by_hash.fetch_add(1, std::memory_order_relaxed);
+        if (actual && *actual == sum) intact.fetch_add(1, std::memory_order_relaxed);
         return {};
       });
     }
-    // The tasks count into the total and never fail; one that ended abnormally left its file
-    // unchecked, which counts as corrupted rather than as intact.
-    if (!hashing.wait()) ++counts.corrupted;
+    // The tasks never fail. One that ended abnormally (out of memory) drops those not yet
+    // started; the count below takes every file not found intact as corrupted, so none of
+    // them passes unchecked.
+    infra::ignore_failure(runtime::downloads::task_outcome(hashing.wait(), ""));
   }
-  counts.corrupted += corrupted_by_hash.load();
+  counts.corrupted += hashed - intact.load();
   return counts;
 }
 
