@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "fakes/temp_dir.hpp"
 
@@ -23,12 +27,19 @@ TEST(FileText, ReadsWholeFilesOfEverySize) {
 }
 
 TEST(FileText, ReadsFilesThatReportNoSize) {
-  // /proc files say they are empty and still have content; the status lines of this process
-  // end with the last field, whatever its length.
-  auto read = infra::file_text::read_bytes("/proc/self/status");
+  // A pipe reports no size, like /proc files: the buffer grows past its first 16 KiB.
+  fakes::TempDir dir;
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string bytes(100'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+  // A reader that stopped early must fail the comparison below, not kill the test by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+  auto read = infra::file_text::read_bytes(fifo);
+  writer.join();
   ASSERT_TRUE(read);
-  EXPECT_TRUE(read->starts_with("Name:"));
-  EXPECT_TRUE(read->ends_with("\n"));
+  EXPECT_EQ(*read, bytes);
 }
 
 TEST(FileText, MissingFileIsTheSystemsText) {
