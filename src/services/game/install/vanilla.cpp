@@ -11,6 +11,7 @@
 #include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
+#include "services/game/install/asset_survey.hpp"
 #include "services/game/install/assets.hpp"
 #include "services/game/install/download_total.hpp"
 #include "services/game/install/folders.hpp"
@@ -167,6 +168,16 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   log_to_console(
       app, fill("[Vanilla] Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
 
+  // The asset phase's reading runs beside the jar and the libraries; it writes nothing, and is
+  // awaited before the phase, or on the way out when the installation ends before it.
+  std::optional<AssetSurvey> surveyed;
+  dl::TaskGroup survey_ahead(1);
+  if (const auto& index = version->assetIndex)
+    survey_ahead.spawn([&surveyed, &index, &game_root = folders->game_root] {
+      surveyed = survey_stored_assets(*index, game_root);
+      return std::expected<void, std::string>{};
+    });
+
   const fs::path jar = folders->game_root / (id + ".jar");
   log_to_console(app, fill("[Vanilla] Загрузка клиентского JAR в {}", jar.string()));
   const auto& client_jar = version->downloads->client;
@@ -195,8 +206,10 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
 
   if (const auto& index = version->assetIndex) {
     log_to_console(app, fill("[Vanilla] Загрузка ассетов из {}", index->url));
-    if (auto done =
-            download_assets(client, *index, folders->game_root, app, id, total, progress.counted());
+    // A survey that failed to run leaves the phase to its own reading.
+    infra::ignore_failure(survey_ahead.wait());
+    if (auto done = download_assets(client, *index, folders->game_root, app, id, total,
+                                    progress.counted(), std::move(surveyed));
         !done)
       return done;
   }

@@ -133,6 +133,17 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
   ASSERT_TRUE(install::install_version(app, "1.20.1", url).has_value());
   EXPECT_EQ(server.requests().size(), before + 1);
 
+  // With the index stored, the objects that went missing are the only ones fetched again.
+  for (const std::size_t i : {3u, 11u})
+    fs::remove(root / "assets/objects" / asset_hashes[i].substr(0, 2) / asset_hashes[i]);
+  const std::size_t before_missing = server.requests().size();
+  ASSERT_TRUE(install::install_version(app, "1.20.1", url).has_value());
+  EXPECT_EQ(server.requests().size(), before_missing + 3);  // the version JSON and two objects
+  for (const std::size_t i : {3u, 11u})
+    EXPECT_EQ(server.count("GET", "/QUARNEL_MOJANG_RESOURCES_URL/" + asset_hashes[i].substr(0, 2) +
+                                      "/" + asset_hashes[i]),
+              2u);
+
   // A damaged library stays through a plain installation; a repair fetches just that one again.
   const fs::path damaged = root / "libraries/com/example/lib3/1.0/lib3-1.0.jar";
   fakes::write_file(damaged, "damaged");
