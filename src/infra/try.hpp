@@ -26,7 +26,7 @@ std::expected<T, std::string> step(std::string_view what, std::expected<T, std::
 
 // Says at the call site that a failure is deliberately not acted on (the reason goes beside it),
 // where a bare (void) would hide whether anyone thought about it.
-template <class T, class E>
-void ignore_failure(const std::expected<T, E>&) {}
+template <class T>
+void ignore_failure(const std::expected<T, std::string>&) {}
 
 }  // namespace infra

@@ -1,7 +1,8 @@
-// The Secret Service backend of the credential store (libsecret).
+// The Secret Service backend of the credential store (libsecret), built as the module that
+// secret_service_module.hpp describes.
 #include <libsecret/secret.h>
 
-#include "platform/credential_backends.hpp"
+#include "platform/secret_service_module.hpp"
 
 namespace platform::credentials {
 namespace {
@@ -63,16 +64,21 @@ class SecretServiceStore final : public Store {
   std::string folder_;
 };
 
-}  // namespace
-
-std::expected<std::unique_ptr<Store>, std::string> secret_service_store(std::string folder) {
+std::expected<std::unique_ptr<Store>, std::string> open_keyring_store(const std::string& folder) {
   if (!g_getenv("DBUS_SESSION_BUS_ADDRESS"))
     return std::unexpected("Secret Service: no session bus (DBUS_SESSION_BUS_ADDRESS is unset)");
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   if (!service) return std::unexpected("Secret Service: " + take_message(error));
   g_object_unref(service);
-  return std::make_unique<SecretServiceStore>(std::move(folder));
+  return std::make_unique<SecretServiceStore>(folder);
 }
 
+}  // namespace
 }  // namespace platform::credentials
+
+extern "C" __attribute__((visibility("default"))) void quarnel_open_secret_service_store(
+    const std::string& folder,
+    std::expected<std::unique_ptr<platform::credentials::Store>, std::string>& out) {
+  out = platform::credentials::open_keyring_store(folder);
+}

@@ -55,7 +55,8 @@ TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietS
   fakes::write_file(folder / "backend", "secret-service\n");
   auto recorded = credentials::open_store(folder);
   ASSERT_FALSE(recorded.has_value());
-  EXPECT_NE(recorded.error().find("Secret Service"), std::string::npos) << recorded.error();
+  // Said by the keyring module itself: it was found beside the executable and loaded.
+  EXPECT_EQ(recorded.error(), "Secret Service: no session bus (DBUS_SESSION_BUS_ADDRESS is unset)");
 
   fs::remove(folder / "backend");
   setenv("QUARNEL_CREDENTIAL_STORE", "secret-service", 1);
