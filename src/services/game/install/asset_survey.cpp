@@ -11,13 +11,14 @@
 #include "json/record.hpp"
 #include "platform/heap_tuning.hpp"
 #include "services/game/install/object_folders.hpp"
+#include "services/game/runtime/downloads.hpp"
 
 namespace services::game::install {
 
 namespace fs = std::filesystem;
 
 AssetSurvey order_objects(version_types::AssetIndexJson index) {
-  AssetSurvey survey{std::move(index), {}, {}};
+  AssetSurvey survey{std::move(index), {}, {}, {}};
   survey.order.reserve(survey.index.objects.size());
   for (const auto& entry : survey.index.objects) survey.order.push_back(&entry);
   std::stable_sort(survey.order.begin(), survey.order.end(),
@@ -56,14 +57,11 @@ std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_st
   return std::move(*parsed);
 }
 
-std::optional<AssetSurvey> survey_stored_assets(const version_types::AssetIndexRef& index,
-                                                const fs::path& game_root) {
-  if (!app::paths::validate_path_component(index.id)) return std::nullopt;
-  const fs::path assets = game_root / "assets";
-  auto stored = read_stored_index(index, assets / "indexes" / (index.id + ".json"));
-  if (!stored || !*stored) return std::nullopt;
-  AssetSurvey survey = order_objects(std::move(**stored));
-  const ObjectFolders folders(assets / "objects");
+namespace {
+
+// Which of the survey's objects are there now.
+void look_at_objects(AssetSurvey& survey, const fs::path& objects) {
+  const ObjectFolders folders(objects);
   survey.present.reserve(survey.order.size());
   std::string relative;
   for (const auto* entry : survey.order) {
@@ -73,7 +71,56 @@ std::optional<AssetSurvey> survey_stored_assets(const version_types::AssetIndexR
     if (named) object_relative_path(hash, relative);
     survey.present.push_back(named && folders.present(relative));
   }
+}
+
+// The index fetched in one attempt, accepted exactly as the phase's own fetch would accept it.
+std::optional<AssetSurvey> survey_fetched_index(const infra::http::Client& client,
+                                                const version_types::AssetIndexRef& index,
+                                                const std::atomic<bool>& abandoned) {
+  auto text = runtime::downloads::download_text_checked(client, index.url, index.sha1, 1,
+                                                        runtime::downloads::real_sleep, abandoned);
+  if (!text) return std::nullopt;
+  auto parsed = parse_index(*text);
+  if (!parsed) return std::nullopt;
+  AssetSurvey survey = order_objects(std::move(*parsed));
+  survey.fetched_text = std::move(*text);
   return survey;
+}
+
+// The stored index when it can be used, else (given a client) the fetched one; then which
+// objects are there, unless the survey is abandoned first.
+std::optional<AssetSurvey> take_survey(const version_types::AssetIndexRef& index,
+                                       const fs::path& game_root,
+                                       const infra::http::Client& client,
+                                       const std::atomic<bool>& abandoned) {
+  if (!app::paths::validate_path_component(index.id)) return std::nullopt;
+  const fs::path assets = game_root / "assets";
+  // An index that cannot be read is left to the phase, which reports it.
+  auto stored = read_stored_index(index, assets / "indexes" / (index.id + ".json"));
+  if (!stored) return std::nullopt;
+  std::optional<AssetSurvey> survey = *stored ? order_objects(std::move(**stored))
+                                              : survey_fetched_index(client, index, abandoned);
+  if (survey && !abandoned) look_at_objects(*survey, assets / "objects");
+  return survey;
+}
+
+}  // namespace
+
+AssetSurveyAhead::AssetSurveyAhead(const infra::http::Client& client,
+                                   version_types::AssetIndexRef index, fs::path game_root)
+    : index_(std::move(index)), game_root_(std::move(game_root)), thread_(1) {
+  thread_.spawn([this, &client]() -> std::expected<void, std::string> {
+    survey_ = take_survey(index_, game_root_, client, abandoned_);
+    return {};
+  });
+}
+
+AssetSurveyAhead::~AssetSurveyAhead() { abandoned_ = true; }
+
+std::optional<AssetSurvey> AssetSurveyAhead::take() {
+  // A survey that failed to run leaves the phase to its own reading.
+  if (!thread_.wait()) return std::nullopt;
+  return std::move(survey_);
 }
 
 }  // namespace services::game::install

@@ -3,6 +3,7 @@
 // they are queued, and which of them are already there. An installation can take this survey
 // on another thread while its jar and libraries are still coming, so that checking thousands of
 // objects of a complete version overlaps them; the survey writes and fetches nothing.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "infra/http.hpp"
+#include "services/game/runtime/downloads/task_group.hpp"
 #include "services/game/version_types/asset_index.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
@@ -27,6 +30,8 @@ struct AssetSurvey {
   // Whether each object of `order` was there when surveyed; empty when nobody looked ahead, and
   // the phase then looks at each object as it comes to it.
   std::vector<bool> present;
+  // The index's text when it was fetched rather than found stored: the phase stores it.
+  std::optional<std::string> fetched_text;
 };
 
 // The index's objects ordered for queueing, none of them looked at yet.
@@ -46,9 +51,29 @@ std::expected<version_types::AssetIndexJson, std::string> parse_index(std::strin
 std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_stored_index(
     const version_types::AssetIndexRef& index, const std::filesystem::path& file);
 
-// The whole survey of an installation under `game_root` whose index is already stored; none
-// when it is not (or cannot be read), and the phase then does its own reading.
-std::optional<AssetSurvey> survey_stored_assets(const version_types::AssetIndexRef& index,
-                                                const std::filesystem::path& game_root);
+// A survey taken on a download thread while the installation goes on: from the stored index,
+// or else from the index fetched once through the installation's client. Whatever fails leaves
+// no survey, and the phase then reads and fetches as it would have, with its own messages.
+class AssetSurveyAhead {
+ public:
+  AssetSurveyAhead(const infra::http::Client& client, version_types::AssetIndexRef index,
+                   std::filesystem::path game_root);
+  // Left untaken (the installation ended first), the survey's request is given up, so that the
+  // end is not held up by it; the thread is still awaited.
+  ~AssetSurveyAhead();
+  AssetSurveyAhead(const AssetSurveyAhead&) = delete;
+  AssetSurveyAhead& operator=(const AssetSurveyAhead&) = delete;
+
+  // Waits for the survey; taken once.
+  std::optional<AssetSurvey> take();
+
+ private:
+  const version_types::AssetIndexRef index_;
+  const std::filesystem::path game_root_;
+  std::atomic<bool> abandoned_{false};
+  std::optional<AssetSurvey> survey_;
+  // Last, so that it is destroyed first: its thread uses everything above.
+  runtime::downloads::TaskGroup thread_;
+};
 
 }  // namespace services::game::install

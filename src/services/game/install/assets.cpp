@@ -25,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace dl = runtime::downloads;
 
+std::expected<void, std::string> store_index(const fs::path& file, const std::string& text) {
+  if (auto saved = write_whole(file, text); !saved)
+    return std::unexpected("Не удалось сохранить индекс: " + saved.error());
+  return {};
+}
+
 // The parsed index: the stored file when it parses and matches the reference's SHA-1, else the
 // fetched document, saved only once it checks and parses, so one bad answer cannot stay there.
 std::expected<version_types::AssetIndexJson, std::string> load_index(
@@ -37,8 +43,7 @@ std::expected<version_types::AssetIndexJson, std::string> load_index(
   if (!text) return std::unexpected(text.error());
   auto parsed = parse_index(*text);
   if (!parsed) return std::unexpected("Ошибка разбора индекса ассетов: " + parsed.error());
-  if (auto saved = write_whole(file, *text); !saved)
-    return std::unexpected("Не удалось сохранить индекс: " + saved.error());
+  if (auto stored = store_index(file, *text); !stored) return std::unexpected(stored.error());
   return parsed;
 }
 
@@ -66,6 +71,9 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
     auto parsed = load_index(client, index, indexes / (index.id + ".json"));
     if (!parsed) return std::unexpected(parsed.error());
     surveyed = order_objects(std::move(*parsed));
+  } else if (surveyed->fetched_text) {
+    if (auto stored = store_index(indexes / (index.id + ".json"), *surveyed->fetched_text); !stored)
+      return stored;
   }
   const AssetSurvey& survey = *surveyed;
 

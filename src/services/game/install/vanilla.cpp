@@ -168,15 +168,9 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   log_to_console(
       app, fill("[Vanilla] Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
 
-  // The asset phase's reading runs beside the jar and the libraries; it writes nothing, and is
-  // awaited before the phase, or on the way out when the installation ends before it.
-  std::optional<AssetSurvey> surveyed;
-  dl::TaskGroup survey_ahead(1);
-  if (const auto& index = version->assetIndex)
-    survey_ahead.spawn([&surveyed, &index, &game_root = folders->game_root] {
-      surveyed = survey_stored_assets(*index, game_root);
-      return std::expected<void, std::string>{};
-    });
+  // The asset phase's reading runs beside the jar and the libraries; it writes nothing.
+  std::optional<AssetSurveyAhead> survey;
+  if (const auto& index = version->assetIndex) survey.emplace(client, *index, folders->game_root);
 
   const fs::path jar = folders->game_root / (id + ".jar");
   log_to_console(app, fill("[Vanilla] Загрузка клиентского JAR в {}", jar.string()));
@@ -206,10 +200,8 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
 
   if (const auto& index = version->assetIndex) {
     log_to_console(app, fill("[Vanilla] Загрузка ассетов из {}", index->url));
-    // A survey that failed to run leaves the phase to its own reading.
-    infra::ignore_failure(survey_ahead.wait());
     if (auto done = download_assets(client, *index, folders->game_root, app, id, total,
-                                    progress.counted(), std::move(surveyed));
+                                    progress.counted(), survey->take());
         !done)
       return done;
   }

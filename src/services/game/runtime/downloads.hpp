@@ -4,6 +4,7 @@
 // become the real file only once verified; transient failures are retried on a fixed schedule;
 // the process-wide CANCEL_DOWNLOAD flag stops every attempt and chunk. All calls block the
 // calling thread; run many at once with a TaskGroup (task_group.hpp).
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "infra/http.hpp"
 #include "infra/retry.hpp"
 #include "infra/temp_file.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
 
 namespace services::game::runtime::downloads {
@@ -70,11 +72,12 @@ std::expected<std::string, std::string> download_text_with_retries(
     const Sleeper& sleep = real_sleep);
 
 // The same, checked against a SHA-1 (any letter case) when one is given: a body that does not
-// match is retried like a file's and never returned.
+// match is retried like a file's and never returned. `cancel` stops it (the user's cancel
+// unless another flag is given).
 std::expected<std::string, std::string> download_text_checked(
     const infra::http::Client& client, std::string_view url,
     const std::optional<std::string>& expected_sha1, unsigned max_attempts,
-    const Sleeper& sleep = real_sleep);
+    const Sleeper& sleep = real_sleep, const std::atomic<bool>& cancel = CANCEL_DOWNLOAD);
 
 // The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40
 // characters in lower case, or none on any failure.

@@ -55,11 +55,12 @@ std::expected<std::string, std::string> download_text_with_retries(
 
 std::expected<std::string, std::string> download_text_checked(
     const infra::http::Client& client, std::string_view url,
-    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Sleeper& sleep) {
-  const infra::http::Request request{.url = std::string(url), .cancel = &CANCEL_DOWNLOAD};
+    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Sleeper& sleep,
+    const std::atomic<bool>& cancel) {
+  const infra::http::Request request{.url = std::string(url), .cancel = &cancel};
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= max_attempts;
-    if (CANCEL_DOWNLOAD.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
+    if (cancel.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
     TextSink sink;
     auto head = client.stream(request, sink);
     int status = 0;
