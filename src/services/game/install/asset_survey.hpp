@@ -1,10 +1,10 @@
 #pragma once
 // What the asset phase reads before its first download: the index, the objects in the order
-// they are queued, and which of them are already there. An installation can take this survey
-// on another thread while its jar and libraries are still coming, so that checking thousands of
-// objects of a complete version overlaps them; the survey writes and fetches nothing.
+// they are queued, and which of them are already there. An installation takes this survey on
+// another thread while its jar and libraries are still coming, so that fetching and parsing the
+// index, and checking thousands of objects of a complete version, overlap them. The survey
+// writes nothing; the phase stores a fetched index once it runs.
 #include <atomic>
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>

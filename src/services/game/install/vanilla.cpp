@@ -168,7 +168,8 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   log_to_console(
       app, fill("[Vanilla] Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
 
-  // The asset phase's reading runs beside the jar and the libraries; it writes nothing.
+  // The asset phase's reading (its index, stored or fetched once, and which objects are there)
+  // runs beside the jar and the libraries; it writes nothing.
   std::optional<AssetSurveyAhead> survey;
   if (const auto& index = version->assetIndex) survey.emplace(client, *index, folders->game_root);
 
