@@ -54,6 +54,7 @@ std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_st
 // A survey taken on a download thread while the installation goes on: from the stored index,
 // or else from the index fetched once through the installation's client. Whatever fails leaves
 // no survey, and the phase then reads and fetches as it would have, with its own messages.
+// The client is borrowed and must outlive the survey.
 class AssetSurveyAhead {
  public:
   AssetSurveyAhead(const infra::http::Client& client, version_types::AssetIndexRef index,
