@@ -11,9 +11,12 @@ namespace services::game::install {
 
 ObjectFolders::ObjectFolders(const std::filesystem::path& objects)
     : objects_(objects),
-      objects_descriptor_(::open(objects.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+      objects_descriptor_(::open(objects.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      objects_missing_(!objects_descriptor_ && errno == ENOENT) {}
 
 bool ObjectFolders::present(const std::string& relative) const {
+  // Nothing lies in a folder that is not there (a first installation, looked at ahead).
+  if (objects_missing_) return false;
   struct stat status {};
   // Without the descriptor (none left) the whole path is looked up.
   if (!objects_descriptor_) return ::lstat((objects_ / relative).c_str(), &status) == 0;

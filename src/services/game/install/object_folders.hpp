@@ -38,6 +38,7 @@ class ObjectFolders {
   };
   std::filesystem::path objects_;
   infra::UniqueFd objects_descriptor_;
+  bool objects_missing_;
   std::unordered_map<std::string, Folder> prepared_;
 };
 
