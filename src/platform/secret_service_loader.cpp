@@ -18,8 +18,7 @@ std::expected<SecretServiceEntry, std::string> load_entry() {
   void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return std::unexpected("Secret Service: cannot load " + file + ": " + ::dlerror());
   void* entry = ::dlsym(module, SECRET_SERVICE_ENTRY);
-  if (!entry)
-    return std::unexpected("Secret Service: " + file + " has no " + SECRET_SERVICE_ENTRY);
+  if (!entry) return std::unexpected("Secret Service: " + file + " has no " + SECRET_SERVICE_ENTRY);
   return reinterpret_cast<SecretServiceEntry>(entry);
 }
 

@@ -1,7 +1,6 @@
 #include "infra/file_text.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <csignal>

@@ -128,7 +128,8 @@ TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
   // No time-out of its own, so a request's own one is all there is to carry over.
   Client client = Client::create({}).value();
 
-  Request quick{.url = server.url("/doc"), .headers = {{"X-Once", "1"}},
+  Request quick{.url = server.url("/doc"),
+                .headers = {{"X-Once", "1"}},
                 .timeout = std::chrono::milliseconds(200)};
   ASSERT_TRUE(client.send(quick));
   // No header and no time-out of the first: the slow answer comes after the first's 200 ms.

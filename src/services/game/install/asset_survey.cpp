@@ -90,16 +90,15 @@ std::optional<AssetSurvey> survey_fetched_index(const infra::http::Client& clien
 // The stored index when it can be used, else (given a client) the fetched one; then which
 // objects are there, unless the survey is abandoned first.
 std::optional<AssetSurvey> take_survey(const version_types::AssetIndexRef& index,
-                                       const fs::path& game_root,
-                                       const infra::http::Client& client,
+                                       const fs::path& game_root, const infra::http::Client& client,
                                        const std::atomic<bool>& abandoned) {
   if (!app::paths::validate_path_component(index.id)) return std::nullopt;
   const fs::path assets = game_root / "assets";
   // An index that cannot be read is left to the phase, which reports it.
   auto stored = read_stored_index(index, assets / "indexes" / (index.id + ".json"));
   if (!stored) return std::nullopt;
-  std::optional<AssetSurvey> survey = *stored ? order_objects(std::move(**stored))
-                                              : survey_fetched_index(client, index, abandoned);
+  std::optional<AssetSurvey> survey =
+      *stored ? order_objects(std::move(**stored)) : survey_fetched_index(client, index, abandoned);
   if (survey && !abandoned) look_at_objects(*survey, assets / "objects");
   return survey;
 }

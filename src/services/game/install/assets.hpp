@@ -24,8 +24,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
                                                  const version_types::AssetIndexRef& index,
                                                  const std::filesystem::path& game_root,
                                                  app::EventSink& app, std::string_view version_id,
-                                                 std::uint64_t total,
-                                                 std::uint64_t already_counted,
+                                                 std::uint64_t total, std::uint64_t already_counted,
                                                  std::optional<AssetSurvey> surveyed = {});
 
 }  // namespace services::game::install

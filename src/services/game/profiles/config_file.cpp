@@ -41,7 +41,8 @@ std::expected<fs::path, std::string> existing_instance_folder(std::string_view i
 
 bool has_instance_config(const fs::path& folder) {
   const fs::path config = folder / "config.json";
-  return infra::fs_query::exists(config) || infra::fs_query::exists(infra::fs_atomic::backup_path_for(config));
+  return infra::fs_query::exists(config) ||
+         infra::fs_query::exists(infra::fs_atomic::backup_path_for(config));
 }
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {

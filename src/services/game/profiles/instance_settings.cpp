@@ -30,7 +30,8 @@ std::optional<std::uint32_t> non_negative_u32(const nlohmann::json& v) {
 std::expected<InstanceSettings, std::string> read_settings_file(const fs::path& file,
                                                                 std::string_view read_fail,
                                                                 std::string_view parse_fail) {
-  if (!infra::fs_query::exists(file) && !infra::fs_query::exists(infra::fs_atomic::backup_path_for(file)))
+  if (!infra::fs_query::exists(file) &&
+      !infra::fs_query::exists(infra::fs_atomic::backup_path_for(file)))
     return InstanceSettings{};
   auto text = infra::fs_atomic::read_to_string_with_backup(file);
   if (!text) return std::unexpected(std::string(read_fail) + file.string());

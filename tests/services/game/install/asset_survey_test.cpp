@@ -45,7 +45,9 @@ class AssetSurvey : public ::testing::Test {
   }
 
   AssetIndexRef ref(std::string id = "7", std::optional<std::string> sha1 = std::nullopt) const {
-    return {.id = std::move(id), .url = server.url("/index.json"), .sha1 = std::move(sha1),
+    return {.id = std::move(id),
+            .url = server.url("/index.json"),
+            .sha1 = std::move(sha1),
             .totalSize = {}};
   }
 
@@ -102,9 +104,9 @@ TEST_F(AssetSurvey, AnIndexNotStoredOrNotUsableIsFetchedOnceAndLeftToThePhaseToS
     EXPECT_EQ(found->fetched_text, index_text);
     EXPECT_EQ(server.count("GET", "/index.json"), before + 1);
     // Nothing is written ahead of the phase.
-    EXPECT_EQ(c.stored ? std::optional(fakes::read_file(root / "assets/indexes/7.json"))
-                       : std::nullopt,
-              c.stored);
+    EXPECT_EQ(
+        c.stored ? std::optional(fakes::read_file(root / "assets/indexes/7.json")) : std::nullopt,
+        c.stored);
   }
 }
 

@@ -1,18 +1,17 @@
 #include "services/game/runtime/downloads/task_group.hpp"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <latch>
 #include <mutex>
 #include <set>
-#include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
-#include <stdexcept>
 #include <vector>
 
 #include "fakes/fake_server.hpp"
