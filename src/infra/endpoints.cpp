@@ -37,6 +37,8 @@ constexpr std::array ALL{
     OPTIFINE,
     SKIN_RENDER,
     MOJANG_LIBRARIES,
+    MODRINTH_SITE,
+    CURSEFORGE_SITE,
 };
 
 }  // namespace

@@ -76,6 +76,11 @@ inline constexpr Endpoint SKIN_RENDER{"QUARNEL_SKIN_RENDER_URL", "https://visage
 inline constexpr Endpoint MOJANG_LIBRARIES{"QUARNEL_MOJANG_LIBRARIES_URL",
                                            "https://libraries.minecraft.net",
                                            "game libraries named by coordinates"};
+// The two content sites' web pages, which the page links to.
+inline constexpr Endpoint MODRINTH_SITE{"QUARNEL_MODRINTH_SITE_URL", "https://modrinth.com",
+                                        "Modrinth web site"};
+inline constexpr Endpoint CURSEFORGE_SITE{"QUARNEL_CURSEFORGE_SITE_URL",
+                                          "https://www.curseforge.com", "CurseForge web site"};
 
 // Every endpoint above, in this order.
 std::span<const Endpoint> all();

@@ -9,8 +9,28 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/digest.hpp"
+#include "infra/endpoints.hpp"
 
 namespace shell::page_scripts {
+namespace {
+
+// The outside services the page reaches itself, by the key it reads them under.
+constexpr std::pair<std::string_view, const infra::endpoints::Endpoint*> PAGE_ENDPOINTS[] = {
+    {"modrinthApi", &infra::endpoints::MODRINTH_API},
+    {"modrinthSite", &infra::endpoints::MODRINTH_SITE},
+    {"curseforgeSite", &infra::endpoints::CURSEFORGE_SITE},
+    {"elySkins", &infra::endpoints::ELY_SKINS},
+    {"skinRender", &infra::endpoints::SKIN_RENDER},
+};
+
+nlohmann::ordered_json page_endpoints() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [key, endpoint] : PAGE_ENDPOINTS)
+    out[std::string(key)] = infra::endpoints::url(*endpoint);
+  return out;
+}
+
+}  // namespace
 
 bool is_app_page_uri(std::string_view uri) {
   if (!uri.starts_with(APP_ORIGIN)) return false;
@@ -26,7 +46,8 @@ std::string init_script(std::string_view label, std::string_view invoke_key, boo
          "  Object.defineProperty(window, '__QUARNEL__', {\n"
          "    value: Object.freeze({ label: " +
          meta_label.dump() + ", invokeKey: " + meta_key.dump() +
-         ", automation: " + (automation ? "true" : "false") +
+         ", automation: " + (automation ? "true" : "false") + ", endpoints: Object.freeze(" +
+         page_endpoints().dump(-1, ' ', true) + ")" +
          ", events: new EventTarget() }),\n"
          "    writable: false, configurable: false, enumerable: false,\n"
          "  });\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The JavaScript the shell puts into its pages: the start-up script that gives the page its
-// window label, invoke key and event target, and the statement that delivers one event.
+// window label, invoke key, event target and service addresses, and the statement that
+// delivers one event.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@ inline constexpr std::string_view APP_ORIGIN = "quarnel://localhost";
 // True when `uri` is a page of the application itself.
 bool is_app_page_uri(std::string_view uri);
 
-// Runs before the page's own scripts, in the top frame of application pages only.
+// Runs before the page's own scripts, in the top frame of application pages only. It also gives
+// the base addresses of the outside services the page reaches itself, read when the window
+// opens.
 std::string init_script(std::string_view label, std::string_view invoke_key, bool automation);
 
 // True for names of letters, digits and "-", "/", ":", "_".

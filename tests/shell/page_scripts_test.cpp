@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -40,6 +41,19 @@ TEST(ShellPageScripts, InitScriptQuotesItsValues) {
   EXPECT_NE(script.find("invokeKey: \"k1\""), std::string::npos);
   EXPECT_NE(script.find("automation: true"), std::string::npos);
   EXPECT_NE(init_script("main", "k", false).find("automation: false"), std::string::npos);
+}
+
+TEST(ShellPageScripts, InitScriptGivesThePageItsServiceAddressesAsTheyAreNow) {
+  unsetenv("QUARNEL_MODRINTH_SITE_URL");
+  setenv("QUARNEL_MODRINTH_API_URL", "http://127.0.0.1:9/\"x\u2028/", 1);
+  const std::string script = init_script("main", "k", false);
+  unsetenv("QUARNEL_MODRINTH_API_URL");
+  EXPECT_NE(script.find(R"("modrinthApi":"http://127.0.0.1:9/\"x\u2028")"), std::string::npos)
+      << script;
+  EXPECT_NE(script.find(R"("modrinthSite":"https://modrinth.com")"), std::string::npos);
+  EXPECT_NE(script.find(R"("curseforgeSite":"https://www.curseforge.com")"), std::string::npos);
+  EXPECT_NE(script.find(R"("elySkins":"https://skinsystem.ely.by")"), std::string::npos);
+  EXPECT_NE(script.find(R"("skinRender":"https://visage.surgeplay.com")"), std::string::npos);
 }
 
 TEST(ShellPageScripts, InvokeKeysAreRandomAndComparedWhole) {

@@ -1,5 +1,17 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { BRIDGE_UNAVAILABLE, convertFileSrc, decodeReply, emit, errorText, invoke, isInsideApp, listen, once } from "../src/bridge";
+import {
+  BRIDGE_UNAVAILABLE,
+  DEFAULT_ENDPOINTS,
+  convertFileSrc,
+  decodeReply,
+  emit,
+  endpoints,
+  errorText,
+  invoke,
+  isInsideApp,
+  listen,
+  once,
+} from "../src/bridge";
 import { createWebviewWindow, getCurrentWindow, getWindow } from "../src/bridge/window";
 import { fetch as nativeFetch } from "../src/bridge/http";
 import { installFakeNative, type FakeNative } from "./fake-native";
@@ -38,6 +50,21 @@ describe("invoke", () => {
     expect(isInsideApp()).toBe(false);
     await expect(invoke("get_settings")).rejects.toBe(BRIDGE_UNAVAILABLE);
     await expect(listen("x", () => {})).rejects.toMatch(/outside the launcher window/);
+  });
+});
+
+describe("endpoints", () => {
+  it("takes the window's addresses, trimmed, and the public services for what it lacks", () => {
+    expect(endpoints()).toEqual(DEFAULT_ENDPOINTS);
+    native = installFakeNative("main", "k", {
+      modrinthApi: " http://127.0.0.1:4100// ",
+      curseforgeSite: "  ",
+      elySkins: 7,
+    });
+    expect(endpoints()).toEqual({
+      ...DEFAULT_ENDPOINTS,
+      modrinthApi: "http://127.0.0.1:4100",
+    });
   });
 });
 

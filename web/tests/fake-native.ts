@@ -15,13 +15,17 @@ export interface FakeNative {
   uninstall(): void;
 }
 
-export function installFakeNative(label = "main", invokeKey = "key-123"): FakeNative {
+export function installFakeNative(
+  label = "main",
+  invokeKey = "key-123",
+  endpoints?: Record<string, unknown>,
+): FakeNative {
   const calls: SentCall[] = [];
   const answers = new Map<string, Answer | ((args: Record<string, unknown>) => Answer)>();
   const events = new EventTarget();
   const g = globalThis as unknown as { window?: unknown };
   g.window = {
-    __QUARNEL__: { invokeKey, label, automation: false, events },
+    __QUARNEL__: { invokeKey, label, automation: false, endpoints, events },
     webkit: {
       messageHandlers: {
         quarnel: {

@@ -2,6 +2,8 @@
 export { invoke, isInsideApp, errorText, convertFileSrc, currentLabel, decodeReply, BRIDGE_UNAVAILABLE } from "./core";
 export type { InvokeArgs } from "./core";
 export { listen, once, emit, emitTo } from "./event";
+export { endpoints, DEFAULT_ENDPOINTS } from "./endpoints";
+export type { Endpoints } from "./endpoints";
 export type { NativeEvent, UnlistenFn, EventHandler } from "./event";
 export * as window from "./window";
 export * as dialog from "./dialog";

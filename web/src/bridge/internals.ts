@@ -1,11 +1,13 @@
 // What the launcher window puts into the page before any of its scripts run: the window's label,
-// its invoke key and the target that native events are dispatched on, plus WebKit's message
-// handler that carries calls to the native side. Outside the launcher window neither exists.
+// its invoke key, the base addresses of the services the page reaches itself and the target that
+// native events are dispatched on, plus WebKit's message handler that carries calls to the native
+// side. Outside the launcher window neither exists.
 
 export interface NativeMeta {
   readonly invokeKey: string;
   readonly label: string;
   readonly automation: boolean;
+  readonly endpoints?: Readonly<Record<string, unknown>>;
   readonly events: EventTarget;
 }
 
