@@ -112,7 +112,7 @@ TEST_F(GuestSession, AWriteArrivingWhileHeldChunksAreQueuedGoesAfterThem) {
 
   HeldDiagnostic flushing("guest flushing 2 buffered chunks");
   fakes::TcpSocket game = fakes::connect_loopback(port);
-  ASSERT_TRUE(flushing.reached()) << "the guest took over its writer";
+  ASSERT_TRUE(flushing.reached()) << "the guest never began to queue its held chunks";
   // The page's next chunk comes now. Were the session table free at this point, the write would
   // find the new writer and go ahead of the held chunks: let it through first in that case.
   const bool table_free =
