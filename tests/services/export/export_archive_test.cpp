@@ -11,6 +11,7 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/export/out_path.hpp"
@@ -162,6 +163,21 @@ TEST_F(ExportArchive, ProgressComesPerChunkAndRepeatedExportsReplaceTheFile) {
   EXPECT_EQ(result->override_count, 2u);
   EXPECT_EQ(leftovers(home.path() / "exports"), std::vector<std::string>{"b.zip"})
       << "no temporary file is left beside it";
+}
+
+TEST_F(ExportArchive, UnicodeNamesAreStoredAsFlaggedUtf8WhateverTheLocale) {
+  const std::string name = "config/Ünïcode настройки.txt";
+  put(name, "ru");
+  fakes::in_each_locale([&](const std::string& locale) {
+    const fs::path out = home.path() / ("pack-" + locale + ".mrpack");
+    auto pack = run({"config"}, "mrpack", out.string());
+    ASSERT_TRUE(pack) << pack.error();
+    EXPECT_EQ(fakes::names_read_by_python(out),
+              (std::vector<std::string>{"modrinth.index.json", "overrides/" + name}));
+    const auto stored = fakes::stored_names(fakes::read_file(out));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(stored[1].local_flags & fakes::ZIP_UTF8_FLAG);
+  });
 }
 
 TEST_F(ExportArchive, VanishedOrChangedFilesAreSkippedAndTheExportGoesOn) {

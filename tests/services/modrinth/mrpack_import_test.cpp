@@ -8,6 +8,7 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -175,6 +176,23 @@ TEST_F(MrpackImport, ExistingInstanceWithoutIndexTakesOnlyTheOverrides) {
   EXPECT_TRUE(download::import_mrpack(app, made->id, (home.path() / "junk.mrpack").string())
                   .error()
                   .starts_with("Ошибка чтения .mrpack: "));
+}
+
+TEST_F(MrpackImport, OverrideNamesAreUtf8WhateverTheLocale) {
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const fs::path folder = made->directory;
+  const fs::path pack = home.path() / "unicode.mrpack";
+  fakes::write_file(
+      pack, fakes::raw_zip({{"overrides/config/Ünïcode.txt", "flagged", fakes::ZIP_UTF8_FLAG},
+                            {"overrides/config/настройки.txt", "unflagged"}}));
+  fakes::in_each_locale([&](const std::string&) {
+    fs::remove_all(folder / "config");
+    auto imported = download::import_mrpack(app, made->id, pack.string());
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_TRUE(fs::exists(folder / "config/Ünïcode.txt"));
+    EXPECT_TRUE(fs::exists(folder / "config/настройки.txt"));
+  });
 }
 
 TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {

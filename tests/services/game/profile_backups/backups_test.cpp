@@ -4,6 +4,7 @@
 
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
@@ -170,6 +171,22 @@ TEST_F(Backups, RestoreMakesANewInstanceFromTheArchive) {
   auto again = backups::restore_profile_backup_as_new("inst", made->id);
   ASSERT_TRUE(again);
   EXPECT_NE(again->directory, restored->directory);
+}
+
+TEST_F(Backups, UnicodeNamesComeBackWhateverTheLocale) {
+  const std::string name = "config/Ünïcode настройки.txt";
+  file(name, "ru");
+  fakes::in_each_locale([&](const std::string&) {
+    auto made = backups::create_profile_backup(events, "inst");
+    ASSERT_TRUE(made) << made.error();
+    const auto stored = fakes::stored_names(fakes::read_file(made->path));
+    const auto entry = std::ranges::find(stored, name, &fakes::StoredName::name);
+    ASSERT_NE(entry, stored.end());
+    EXPECT_TRUE(entry->central_flags & fakes::ZIP_UTF8_FLAG);
+    auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), "ru");
+  });
 }
 
 TEST_F(Backups, HostileEntriesAreNotUnpacked) {
