@@ -177,9 +177,11 @@ describe("java settings panel", () => {
   it("a path that is no listed runtime shows as its own option, and the check sends it unsaved", async () => {
     const page = await openJava({ validate_java_args: ok({ ok: true, warnings: [], errors: [], output: "openjdk 21" }) });
     await page.getByTestId("java-path").fill("/opt/jdk/bin/java");
-    const select = page.getByTestId("java-runtime-select");
-    expect(await select.inputValue()).toBe("/opt/jdk/bin/java");
-    expect(await select.locator("option:checked").textContent()).toBe("Свой путь к Java");
+    const picker = page.getByTestId("java-runtime-select");
+    await expect.poll(() => picker.textContent()).toBe("Свой путь к Java");
+    await picker.click();
+    expect(await page.getByRole("option", { selected: true }).textContent()).toBe("Свой путь к Java");
+    await picker.click();
     await page.getByTestId("java-custom-args").check();
     await page.getByTestId("java-validate").click();
     await expect.poll(() => calls(page, "validate_java_args")).toEqual([{ javaPath: "/opt/jdk/bin/java", args: "" }]);

@@ -6,7 +6,7 @@ import { IMAGE_FILTER } from "../../state/instances-screen/screen";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
-import { Dropdown, Option } from "./Dropdown";
+import { Dropdown, DropdownNote, DropdownOption } from "../../widgets/Dropdown";
 import { useScreen } from "./screen-context";
 
 const CHANNEL_STYLE: Record<string, string> = { stable: "bg-emerald-500/20 text-emerald-200", alpha: "bg-violet-500/20 text-violet-200" };
@@ -65,7 +65,7 @@ export function CreateView() {
             testId="create-game-version"
           >
             {f.versions.map((v) => (
-              <Option
+              <DropdownOption
                 key={v.id}
                 selected={v.id === f.gameVersion}
                 onClick={() => {
@@ -75,7 +75,7 @@ export function CreateView() {
               >
                 <span>{v.id}</span>
                 <span className="text-xs text-white/40">{v.version_type}</span>
-              </Option>
+              </DropdownOption>
             ))}
           </Dropdown>
           <label className="flex items-center gap-2 text-xs text-white/60">
@@ -101,9 +101,9 @@ export function CreateView() {
               }}
               testId="create-loader-version"
             >
-              {f.loaderVersions.length === 0 && <div className="px-3 py-2 text-white/50">{t("modpacks.manage.noVersionsForGame")}</div>}
+              {f.loaderVersions.length === 0 && <DropdownNote>{t("modpacks.manage.noVersionsForGame")}</DropdownNote>}
               {f.loaderVersions.map((v) => (
-                <Option
+                <DropdownOption
                   key={v.version}
                   selected={v.version === f.loaderVersion}
                   onClick={() => {
@@ -113,7 +113,7 @@ export function CreateView() {
                 >
                   <span>{v.version}</span>
                   {v.channel && <span className="text-xs text-white/40">{t(`modpacks.create.loaderChannel.${v.channel}`)}</span>}
-                </Option>
+                </DropdownOption>
               ))}
             </Dropdown>
           </div>
