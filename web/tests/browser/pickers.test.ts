@@ -1,5 +1,6 @@
 // The page's own drop-down lists in a real browser: chosen from the keyboard alone, closed by
-// Escape without closing the dialog around them.
+// Escape without closing the dialog around them; and the settings screen's controls drawn by the
+// page's rules, none left to the desktop theme.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { calls, harnessForFile, ok, poll } from "./harness";
@@ -100,4 +101,29 @@ describe("drop-down lists", { timeout: 120_000 }, () => {
     await poll(() => page.getByTestId("reinstall-dialog").count()).toBe(0);
   });
 
+  it("the settings screen's fields, switches, slider and scroll bars follow the page's rules", async () => {
+    const page = await openSettings({ get_java_settings: ok({ ...JAVA, use_custom_jvm_args: true }) });
+    const look = () =>
+      page.evaluate(() => ({
+        selects: document.querySelectorAll("select").length,
+        controls: [...document.querySelectorAll<HTMLInputElement>("input[type=checkbox], input[type=radio], input[type=range], input[type=number]")].map((e) => `${e.type}:${getComputedStyle(e).appearance}`),
+        // Standard scroll-bar properties would switch the page's scroll-bar rules off.
+        scrollBars: [...document.querySelectorAll("*")].filter((e) => getComputedStyle(e).scrollbarWidth !== "auto" || getComputedStyle(e).scrollbarColor !== "auto").length,
+      }));
+    await page.getByTestId("window-width").waitFor();
+    expect(await look()).toEqual({ selects: 0, controls: ["number:textfield", "number:textfield"], scrollBars: 0 });
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();
+    await page.getByTestId("java-memory").waitFor();
+    const java = await look();
+    expect(java.selects).toBe(0);
+    expect(new Set(java.controls)).toEqual(new Set(["range:none", "checkbox:none"]));
+    expect(java.scrollBars).toBe(0);
+    const picker = await page.getByTestId("java-runtime-select").evaluate((e) => {
+      const s = getComputedStyle(e);
+      return { color: s.color, background: s.backgroundColor };
+    });
+    // White text on a see-through box over the dark page, not the theme's light box.
+    expect(picker.color).toBe("rgb(255, 255, 255)");
+    expect(picker.background).toMatch(/^rgba\(\d+, \d+, \d+, 0(\.\d+)?\)$/);
+  });
 });
