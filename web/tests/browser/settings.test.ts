@@ -82,9 +82,12 @@ describe("settings screen", () => {
       }).toEqual(expected);
       expect(await page.getByTestId("window-width").inputValue()).toBe(String(expected.w));
     } else {
-      // Leaving the first field with both empty clears them; the half-filled pair is never saved.
-      await page.waitForTimeout(400);
-      expect((await lastSaved(page))?.resolution_height ?? null).toBeNull();
+      // Leaving the first field with both empty clears them; the half-filled pair is never saved,
+      // neither alone nor in the whole record that the next change saves.
+      await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
+      await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
+      const saves = (await calls(page, "set_settings")).map((c) => (c.settings as typeof SETTINGS).resolution_height);
+      expect(saves.every((h) => h === null)).toBe(true);
     }
   });
 
@@ -102,9 +105,12 @@ describe("settings screen", () => {
     await page.getByTestId("ram-mb").fill("");
     await page.getByTestId("ram-mb").pressSequentially("abc");
     await page.getByTestId("ram-mb").press("Enter");
-    await page.waitForTimeout(400);
-    expect(await calls(page, "set_settings")).toHaveLength(before);
-    expect(await page.getByTestId("ram-gb").textContent()).toBe("16ГБ");
+    await expect.poll(() => page.getByTestId("ram-gb").textContent()).toBe("16ГБ");
+    // The next change saves the whole record: it still holds the memory saved before the letters.
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Общие" }).click();
+    await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
+    await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
+    expect((await calls(page, "set_settings")).slice(before).map((c) => (c.settings as typeof SETTINGS).ram_mb)).toEqual([16384]);
   });
 
   it("the hex field saves six digits lower-cased with # and restores a short one", async () => {
