@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { ChevronDown } from "lucide-react";
 import { nextOption, revealInList, typeAhead, type TypeAheadState } from "./dropdown-keys";
 
@@ -24,6 +24,9 @@ export interface DropdownProps {
 }
 
 const OPTIONS = "[role=option]:not([aria-disabled=true])";
+
+// Choosing an option closes the list it stands in.
+const CloseList = createContext<() => void>(() => {});
 
 export function Dropdown({ label, open, setOpen, children, disabled, testId, width = "w-full", buttonClass = "", size = "md", place = "below", listClass = "left-0 right-0", header, ...aria }: DropdownProps) {
   const box = useRef<HTMLDivElement>(null);
@@ -121,7 +124,7 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
             </div>
           )}
           <div ref={list} role="listbox" className="relative min-h-0 flex-1 overflow-y-auto">
-            {children}
+            <CloseList.Provider value={() => setOpen(false)}>{children}</CloseList.Provider>
           </div>
         </div>
       )}
@@ -130,6 +133,7 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
 }
 
 export function DropdownOption({ selected, onClick, children, testId }: { selected?: boolean; onClick(): void; children: ReactNode; testId?: string }) {
+  const close = useContext(CloseList);
   return (
     <button
       type="button"
@@ -138,7 +142,10 @@ export function DropdownOption({ selected, onClick, children, testId }: { select
       aria-selected={!!selected}
       data-selected={selected ? "true" : undefined}
       className={`focus-ring-inset flex w-full items-center justify-between gap-2 rounded-lg px-3 py-1.5 text-left text-sm ${selected ? "accent-bg text-white" : "text-white/85 hover:bg-white/10 focus:bg-white/10"}`}
-      onClick={onClick}
+      onClick={() => {
+        onClick();
+        close();
+      }}
       data-testid={testId}
     >
       {children}

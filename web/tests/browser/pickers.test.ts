@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { calls, harnessForFile, ok, poll } from "./harness";
-import { baseAnswers } from "./fixture";
+import { baseAnswers, FORGE_INSTALLED } from "./fixture";
 
 const harness = harnessForFile();
 
@@ -82,12 +82,7 @@ describe("drop-down lists", { timeout: 120_000 }, () => {
   });
 
   it("Escape in a dialog closes the open list first and the dialog after it", async () => {
-    const page = await openSettings({
-      fetch_forge_versions: ok([{ id: "1.20.1-forge-47.2.0", mc_version: "1.20.1", forge_build: "47.2.0", installer_url: "http://127.0.0.1:1/forge-47.2.0.jar" }]),
-      list_installed_versions: ok(["1.20.1-forge-47.2.0"]),
-      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: true, loaderVersions: ["47.2.0"] }),
-      fetch_forge_builds_for_game: ok([{ version: "47.3.0" }, { version: "47.2.0" }]),
-    });
+    const page = await openSettings(FORGE_INSTALLED);
     await page.getByTestId("settings-tabs").getByRole("button", { name: "Версии" }).click();
     await page.getByTestId("loader-filter").click();
     await page.getByTestId("loader-option-forge").click();

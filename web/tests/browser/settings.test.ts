@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { answer, calls, fail, harnessForFile, hold, ok, release, shot } from "./harness";
-import { baseAnswers, SETTINGS } from "./fixture";
+import { baseAnswers, FORGE_INSTALLED, SETTINGS } from "./fixture";
 
 const harness = harnessForFile();
 
@@ -255,10 +255,7 @@ describe("versions tab", () => {
 
   it("reinstalling a Forge row with a build not installed drops the old loader and takes the mirror's installer", async () => {
     const page = await openVersions({
-      fetch_forge_versions: ok([{ id: "1.20.1-forge-47.2.0", mc_version: "1.20.1", forge_build: "47.2.0", installer_url: "http://127.0.0.1:1/forge-47.2.0.jar" }]),
-      list_installed_versions: ok(["1.20.1-forge-47.2.0"]),
-      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: true, loaderVersions: ["47.2.0"] }),
-      fetch_forge_builds_for_game: ok([{ version: "47.3.0" }, { version: "47.2.0" }]),
+      ...FORGE_INSTALLED,
       delete_minecraft_installation: ok(null),
       install_forge: ok(null),
     });

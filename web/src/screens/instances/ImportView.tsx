@@ -71,10 +71,7 @@ export function ImportView() {
                 <DropdownOption
                   key={k}
                   selected={k === s.kind}
-                  onClick={() => {
-                    importer.setKind(k);
-                    setKindOpen(false);
-                  }}
+                  onClick={() => importer.setKind(k)}
                 >
                   {kindLabel(k)}
                 </DropdownOption>
@@ -113,10 +110,7 @@ export function ImportView() {
                     <DropdownOption
                       key={k}
                       selected={k === s.sort}
-                      onClick={() => {
-                        importer.state.update({ sort: k });
-                        setSortOpen(false);
-                      }}
+                      onClick={() => importer.state.update({ sort: k })}
                     >
                       {t(SORTS[k])}
                     </DropdownOption>

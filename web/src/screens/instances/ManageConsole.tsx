@@ -89,10 +89,7 @@ export function ManageConsole({ entryId }: { entryId: string }) {
               <DropdownOption
                 key={o.id}
                 selected={o.id === source}
-                onClick={() => {
-                  setSource(o.id);
-                  setSourceOpen(false);
-                }}
+                onClick={() => setSource(o.id)}
               >
                 {o.label}
               </DropdownOption>

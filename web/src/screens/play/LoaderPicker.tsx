@@ -20,10 +20,7 @@ export function LoaderPicker() {
           <DropdownOption
             key={l}
             selected={l === loader}
-            onClick={() => {
-              setOpen(false);
-              launcher.setLoader(l);
-            }}
+            onClick={() => launcher.setLoader(l)}
           >
             {LOADER_NAMES[l]}
           </DropdownOption>

@@ -5,7 +5,8 @@ import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
 import { Modal } from "../../../widgets/Modal";
-import { Dropdown, DropdownNote, DropdownOption } from "../../../widgets/Dropdown";
+import { Dropdown } from "../../../widgets/Dropdown";
+import { GameVersionOptions, LoaderVersionOptions } from "../VersionOptions";
 
 export function ChangeVersionDialog({ loader }: { loader: string }) {
   const launcher = useLauncher();
@@ -56,18 +57,7 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
               buttonClass="font-semibold"
               label={s.loadingVersions && s.versions.length === 0 ? t("modpacks.common.loading") : s.gameVersion || t("modpacks.common.select")}
             >
-              {s.versions.map((v) => (
-                <DropdownOption
-                  key={v.id}
-                  selected={v.id === s.gameVersion}
-                  onClick={() => {
-                    change.setGameVersion(v.id);
-                    setGameOpen(false);
-                  }}
-                >
-                  {v.id} <span className="text-white/45">{v.version_type}</span>
-                </DropdownOption>
-              ))}
+              <GameVersionOptions versions={s.versions} chosen={s.gameVersion} choose={(id) => change.setGameVersion(id)} />
             </Dropdown>
           </label>
           <label className="flex cursor-pointer items-center gap-2 text-sm text-white/80">
@@ -97,19 +87,7 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
                   )
                 }
               >
-                {s.loaderVersions.length === 0 && <DropdownNote>{t("modpacks.manage.noVersionsForGame")}</DropdownNote>}
-                {s.loaderVersions.map((v) => (
-                  <DropdownOption
-                    key={v.version}
-                    selected={v.version === s.loaderVersion}
-                    onClick={() => {
-                      change.setLoaderVersion(v.version);
-                      setLoaderOpen(false);
-                    }}
-                  >
-                    {v.version} {v.channel && <span className="text-white/45">{t(`modpacks.create.loaderChannel.${v.channel}`)}</span>}
-                  </DropdownOption>
-                ))}
+                <LoaderVersionOptions versions={s.loaderVersions} chosen={s.loaderVersion} choose={(v) => change.setLoaderVersion(v)} />
               </Dropdown>
             </label>
           )}

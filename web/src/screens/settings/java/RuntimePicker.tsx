@@ -9,23 +9,19 @@ export function RuntimePicker({ path, runtimes, onChange }: { path: string; runt
   const t = useT();
   const [open, setOpen] = useState(false);
   const listed = runtimes.find((r) => r.path === path);
-  const choose = (value: string | null) => {
-    setOpen(false);
-    onChange(value);
-  };
   const label = !path ? t("javaSettings.runtime.auto") : listed ? listed.version : t("javaSettings.runtime.custom");
   return (
     <Dropdown label={label} open={open} setOpen={setOpen} aria-label={t("javaSettings.runtime.title")} testId="java-runtime-select">
-      <DropdownOption selected={!path} onClick={() => choose(null)}>
+      <DropdownOption selected={!path} onClick={() => onChange(null)}>
         {t("javaSettings.runtime.auto")}
       </DropdownOption>
       {runtimes.map((r) => (
-        <DropdownOption key={r.path} selected={r.path === path} onClick={() => choose(r.path)}>
+        <DropdownOption key={r.path} selected={r.path === path} onClick={() => onChange(r.path)}>
           {r.version}
         </DropdownOption>
       ))}
       {path && !listed && (
-        <DropdownOption selected onClick={() => choose(path)}>
+        <DropdownOption selected onClick={() => onChange(path)}>
           {t("javaSettings.runtime.custom")}
         </DropdownOption>
       )}

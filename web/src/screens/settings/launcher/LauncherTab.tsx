@@ -171,10 +171,7 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
             <DropdownOption
               key={p}
               selected={p === sidebarPosition(record.sidebar_position)}
-              onClick={() => {
-                setPositionOpen(false);
-                save({ sidebar_position: p });
-              }}
+              onClick={() => save({ sidebar_position: p })}
             >
               {t(`settings.launcher.sidebarPosition.${p}`)}
             </DropdownOption>

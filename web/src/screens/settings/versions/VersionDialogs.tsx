@@ -38,10 +38,7 @@ function ReinstallDialog({ tab }: { tab: VersionsTab }) {
             <DropdownOption
               key={b.version}
               selected={b.version === d.chosen}
-              onClick={() => {
-                tab.chooseBuild(b.version);
-                setOpen(false);
-              }}
+              onClick={() => tab.chooseBuild(b.version)}
               testId="reinstall-build-option"
             >
               {b.version}
