@@ -3,11 +3,10 @@
 #include "services/export/export_archive.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <random>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
@@ -212,25 +211,10 @@ TEST_F(ExportArchive, AFailedArchiveWriteFailsTheExportAndKeepsThePreviousPack) 
   put("world/region.mca", archive_random_bytes(2 << 20));
   const fs::path out = home.path() / "packs/p.zip";
   fakes::write_file(out, "the previous pack");
-  // Files of this process may not grow past 256 KiB while the export runs: the archive write
-  // fails with EFBIG as a full disk would fail it.
-  struct FileSizeLimit {
-    rlimit saved{};
-    FileSizeLimit() {
-      signal(SIGXFSZ, SIG_IGN);
-      getrlimit(RLIMIT_FSIZE, &saved);
-      rlimit small = saved;
-      small.rlim_cur = 256 * 1024;
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-      setrlimit(RLIMIT_FSIZE, &saved);
-      signal(SIGXFSZ, SIG_DFL);
-    }
-  };
+  // Files of this process may not grow past 256 KiB while the export runs.
   std::expected<ex::ExportResult, std::string> result;
   {
-    FileSizeLimit limit;
+    fakes::FileSizeLimit limit(256 * 1024);
     result = run({"world"}, "zip", out.string());
   }
   ASSERT_FALSE(result);

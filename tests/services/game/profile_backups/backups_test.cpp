@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
 #include "fakes/zip_names.hpp"
@@ -111,6 +113,23 @@ TEST_F(Backups, NamesNeverCollideAndNoTemporaryFileStays) {
   EXPECT_TRUE(std::regex_match(second->id, id_shape)) << second->id;
   EXPECT_EQ(folder_names(backups_dir).size(), 2u);
   for (const auto& name : folder_names(backups_dir)) EXPECT_TRUE(name.ends_with(".zip")) << name;
+}
+
+TEST_F(Backups, AFailedWriteLeavesNoTemporaryFile) {
+  std::mt19937 random(7);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  file("saves/w/region.mca", noise);
+  fs::create_directories(backups_dir);
+  std::expected<backups::ProfileBackupInfo, std::string> made;
+  {
+    // The archive cannot grow past 256 KiB, as on a full disk.
+    fakes::FileSizeLimit limit(256 * 1024);
+    made = backups::create_profile_backup(events, "inst");
+  }
+  ASSERT_FALSE(made);
+  EXPECT_TRUE(folder_names(backups_dir).empty());
+  EXPECT_TRUE(events.events_named("profile-backup-finished").empty());
 }
 
 TEST_F(Backups, ListDeleteAndOpen) {
