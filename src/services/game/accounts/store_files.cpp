@@ -124,7 +124,7 @@ std::expected<void, std::string> write_with_tokens(const fs::path& data, const c
   TRY(prefixed(m.write, infra::fs_atomic::replace_whole(data / file, json::write_pretty(record))));
   // The save stands once the file is in place; tokens a failed clean-up leaves behind are
   // removed by the next write or at the next start.
-  if (staged != filed) (void)write_item(*vault, file, filed);
+  if (staged != filed) infra::ignore_failure(write_item(*vault, file, filed));
   return {};
 }
 
