@@ -18,9 +18,9 @@
 #include "infra/unique_fd.hpp"
 #include "infra/utf8.hpp"
 #include "services/auth/ely/ely_config.hpp"
-#include "services/auth/ely/login_helpers.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
 #include "services/auth/ely/oauth_token.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 
 namespace services::auth::ely {
