@@ -21,7 +21,7 @@ function Segmented<T extends string>({ items, value, onChange, testId }: { items
           type="button"
           aria-pressed={item.id === value}
           data-value={item.id}
-          className={`rounded-lg px-3 py-1 text-sm font-semibold transition-colors ${item.id === value ? "accent-bg text-white shadow-soft" : "text-white/60 hover:bg-white/5 hover:text-white"}`}
+          className={`rounded-lg px-3 py-1 text-sm font-semibold transition-colors ${item.id === value ? "bg-white/15 text-white shadow-soft" : "text-white/55 hover:bg-white/5 hover:text-white"}`}
           onClick={() => onChange(item.id)}
         >
           {item.label}
@@ -61,7 +61,7 @@ function TypeTabs() {
   }, [type]);
   return (
     <div ref={bar} role="tablist" className="glass-inset relative grid min-w-[22rem] flex-1 grid-cols-4 p-1" data-testid="mods-type-tabs">
-      {box && <div className="accent-bg absolute bottom-1 top-1 rounded-lg shadow-soft transition-all duration-200" style={{ left: box.left, width: box.width }} />}
+      {box && <div className="absolute bottom-1 top-1 rounded-lg bg-white/15 shadow-soft transition-all duration-200" style={{ left: box.left, width: box.width }} />}
       {CONTENT_TYPES.map((c) => (
         <button
           key={c.type}
