@@ -188,7 +188,7 @@ export function Toolbar() {
               title={t(`mods.layout.${layout}`)}
               aria-pressed={s.layout === layout}
               data-testid={`mods-layout-${layout}`}
-              className={`flex h-9 w-9 items-center justify-center rounded-xl transition-colors ${s.layout === layout ? "bg-white" : "glass-control hover:bg-white/10"}`}
+              className={`flex h-9 w-9 items-center justify-center rounded-xl ${s.layout === layout ? "bg-white" : "glass-control hover:bg-white/10"}`}
               onClick={() => browser.setLayout(layout)}
             >
               <img src={`/launcher-assets/${layout}${s.layout === layout ? "-black" : ""}.png`} alt="" className="h-4 w-4" />
