@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useT } from "../../shell/launcher-context";
 import { phaseKey, progressPercent } from "../../state/mods/install-outcome";
 import type { VersionRow } from "../../state/mods/records";
@@ -38,12 +38,18 @@ export function ImportProgressBox() {
   );
 }
 
-function Row({ row, top }: { row: VersionRow; top: number }) {
-  const browser = useBrowser();
+interface RowProps {
+  row: VersionRow;
+  top: number;
+  installed: boolean;
+  gameVersion: string;
+  blocked: boolean;
+  onDownload(row: VersionRow): void;
+}
+
+// Rows take what they show as props, so scrolling renders only the rows that come into view.
+const Row = memo(function Row({ row, top, installed, gameVersion, blocked, onDownload }: RowProps) {
   const t = useT();
-  const s = useStore(browser.state);
-  const installed = s.type !== "modpack" && row.filename !== "" && s.installedNames.has(row.filename);
-  const project = s.detail.project;
   return (
     <div className="absolute left-0 right-0 flex items-center gap-3 border-b border-white/5 px-2" style={{ top, height: ROW_HEIGHT }} data-testid="mods-version-row" data-id={row.id}>
       <div className="min-w-0 flex-1">
@@ -52,7 +58,7 @@ function Row({ row, top }: { row: VersionRow; top: number }) {
           {installed && <span className="shrink-0 rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-200">{t("mods.installed")}</span>}
         </div>
         <div className="ui-caption flex items-center gap-2 truncate">
-          <span className="truncate">{gameVersionsText(row, s.gameVersion)}</span>
+          <span className="truncate">{gameVersionsText(row, gameVersion)}</span>
           {row.loaders.map((l) => (
             <span key={l} className="glass-chip shrink-0 px-1.5 py-0.5 text-[10px]">
               {l}
@@ -60,21 +66,20 @@ function Row({ row, top }: { row: VersionRow; top: number }) {
           ))}
         </div>
       </div>
-      <Button
-        size="sm"
-        variant="secondary"
-        disabled={row.filename === "" || s.importBusy}
-        onClick={() => project && void browser.installs.install({ key: s.detail.key ?? project.key, title: project.title }, row)}
-        data-testid="mods-version-download"
-      >
+      <Button size="sm" variant="secondary" disabled={row.filename === "" || blocked} onClick={() => onDownload(row)} data-testid="mods-version-download">
         {t("mods.download")}
       </Button>
     </div>
   );
-}
+});
 
 // Only the rows in view (and a few around them) are in the page, so long lists scroll smoothly.
 function VirtualRows({ rows }: { rows: VersionRow[] }) {
+  const browser = useBrowser();
+  const { type, installedNames, gameVersion, importBusy, detail } = useStore(browser.state);
+  const project = detail.project;
+  const key = detail.key;
+  const onDownload = useCallback((row: VersionRow) => project && key && void browser.installs.install({ key, title: project.title }, row), [browser, project, key]);
   const box = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 480 });
   useLayoutEffect(() => {
@@ -96,7 +101,15 @@ function VirtualRows({ rows }: { rows: VersionRow[] }) {
     <div ref={box} className="min-h-0 flex-1 overflow-y-auto" data-testid="mods-versions-scroll">
       <div className="relative" style={{ height: rows.length * ROW_HEIGHT }}>
         {rows.slice(first, last).map((row, i) => (
-          <Row key={`${row.id}-${first + i}`} row={row} top={(first + i) * ROW_HEIGHT} />
+          <Row
+            key={`${row.id}-${first + i}`}
+            row={row}
+            top={(first + i) * ROW_HEIGHT}
+            installed={type !== "modpack" && row.filename !== "" && installedNames.has(row.filename)}
+            gameVersion={gameVersion}
+            blocked={importBusy}
+            onDownload={onDownload}
+          />
         ))}
       </div>
     </div>
