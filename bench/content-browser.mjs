@@ -101,7 +101,36 @@ for (let run = 0; run < RUNS; run++) {
   await context.close();
 }
 
-// 2. Scrolling 1,000 version rows: the scroll box moves 120 px a frame to the end.
+// 2. Scrolling 1,000 version rows: the scroll box moves 120 px a frame to the end; the longest
+// frame meanwhile. With `plain`, the same over 1,000 plain rows laid over the page: what the
+// machine gives at best.
+const longestFrame = (page, plain) =>
+  page.evaluate(
+    (plain) =>
+      new Promise((done) => {
+        let box = document.querySelector("[data-testid=mods-versions-scroll]");
+        if (plain) {
+          box = document.createElement("div");
+          box.style.cssText = "position:fixed;inset:0;overflow:auto;z-index:99;background:#000";
+          box.innerHTML = Array.from({ length: 1000 }, (_, i) => `<div style="height:56px">row ${i}</div>`).join("");
+          document.body.append(box);
+        }
+        let last = performance.now();
+        let worst = 0;
+        const step = (now) => {
+          worst = Math.max(worst, now - last);
+          last = now;
+          if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) return done(worst);
+          box.scrollTop += 120;
+          requestAnimationFrame(step);
+        };
+        requestAnimationFrame((now) => {
+          last = now;
+          requestAnimationFrame(step);
+        });
+      }),
+    plain,
+  );
 const frames = [];
 const plainFrames = [];
 for (let run = 0; run < RUNS; run++) {
@@ -111,49 +140,9 @@ for (let run = 0; run < RUNS; run++) {
   await page.locator('[data-testid=mods-card][data-key="BIG"]').click();
   await page.getByTestId("mods-tab-versions").click();
   await page.locator("[data-testid=mods-version-row]").first().waitFor();
-  const longest = await page.evaluate(
-    () =>
-      new Promise((done) => {
-        const box = document.querySelector("[data-testid=mods-versions-scroll]");
-        let last = performance.now();
-        let worst = 0;
-        const step = (now) => {
-          worst = Math.max(worst, now - last);
-          last = now;
-          if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) return done(worst);
-          box.scrollTop += 120;
-          requestAnimationFrame(step);
-        };
-        requestAnimationFrame((now) => {
-          last = now;
-          requestAnimationFrame(step);
-        });
-      }),
-  );
+  const longest = await longestFrame(page, false);
   frames.push(longest);
-  // The same scroll over 1,000 plain rows in the same page: what the machine gives at best.
-  const plain = await page.evaluate(
-    () =>
-      new Promise((done) => {
-        const box = document.createElement("div");
-        box.style.cssText = "position:fixed;inset:0;overflow:auto;z-index:99;background:#000";
-        box.innerHTML = Array.from({ length: 1000 }, (_, i) => `<div style="height:56px">row ${i}</div>`).join("");
-        document.body.append(box);
-        let last = performance.now();
-        let worst = 0;
-        const step = (now) => {
-          worst = Math.max(worst, now - last);
-          last = now;
-          if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) return done(worst);
-          box.scrollTop += 120;
-          requestAnimationFrame(step);
-        };
-        requestAnimationFrame((now) => {
-          last = now;
-          requestAnimationFrame(step);
-        });
-      }),
-  );
+  const plain = await longestFrame(page, true);
   plainFrames.push(plain);
   await context.close();
 }

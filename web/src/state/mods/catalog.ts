@@ -1,7 +1,7 @@
 // The catalog page of each provider: the Modrinth search query and the CurseForge search
 // arguments built from the filters, and the hits turned into cards.
 import type { CommandArgs } from "../../bridge/commands";
-import { count, PAGE_SIZE, remoteImage, sortEntry, text, type ContentProject, type ContentType, type Environment, type LoaderFilter } from "./records";
+import { count, PAGE_SIZE, remoteImage, sortEntry, text, type ContentProject, type ContentType, type Environment, type LoaderFilter, record } from "./records";
 
 export interface CatalogFilters {
   type: ContentType;
@@ -49,8 +49,6 @@ export function curseforgeSearchArgs(f: CatalogFilters): CommandArgs<"curseforge
     categoryId: category,
   };
 }
-
-const record = (v: unknown): Record<string, unknown> => (typeof v === "object" && v !== null ? (v as Record<string, unknown>) : {});
 
 export function modrinthCard(hit: unknown): ContentProject {
   const h = record(hit);

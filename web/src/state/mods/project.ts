@@ -1,9 +1,7 @@
 // The open project: its page built from either provider's answer, and its page on the provider's
 // web site.
 import type { Endpoints } from "../../bridge/endpoints";
-import { count, optionalText, remoteImage, text, texts, type ContentProject, type ContentType, type Provider, type ProjectDetail } from "./records";
-
-const record = (v: unknown): Record<string, unknown> => (typeof v === "object" && v !== null ? (v as Record<string, unknown>) : {});
+import { count, optionalText, remoteImage, text, texts, type ContentProject, type ContentType, type Provider, type ProjectDetail, record } from "./records";
 
 const CURSEFORGE_SECTIONS: Partial<Record<string, string>> = { resourcepack: "texture-packs", shader: "customization", modpack: "modpacks" };
 

@@ -131,6 +131,8 @@ export interface ImportProgress {
 }
 
 // Values of an answer read defensively: outside services may leave anything out.
+export const record = (v: unknown): Record<string, unknown> => (typeof v === "object" && v !== null ? (v as Record<string, unknown>) : {});
+export const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 export const text = (v: unknown): string => (typeof v === "string" ? v : "");
 export const count = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 export const texts = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);

@@ -1,14 +1,11 @@
 // The installable versions of a project, as rows, filtered by the game version and the loader.
-import { count, text, texts, type ContentType, type CurseforgeFile, type LoaderFilter, type ModrinthVersion, type RawVersions, type VersionRow } from "./records";
+import { count, text, texts, type ContentType, type CurseforgeFile, type LoaderFilter, type ModrinthVersion, type RawVersions, type VersionRow, list, record } from "./records";
 
 export interface VersionFilters {
   type: ContentType;
   gameVersion: string;
   loader: LoaderFilter;
 }
-
-const record = (v: unknown): Record<string, unknown> => (typeof v === "object" && v !== null ? (v as Record<string, unknown>) : {});
-const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 
 export function modrinthVersions(answer: unknown): ModrinthVersion[] {
   return list(answer).map((v) => {
