@@ -51,7 +51,7 @@ function Header({ project }: { project: ProjectDetail }) {
             variant="primary"
             loading={installing}
             loadingLabel={t("mods.installing")}
-            disabled={s.importBusy || installing || s.installingKey !== null}
+            disabled={s.importBusy || installing}
             onClick={() => void browser.installs.quickInstall({ key: s.detail.key ?? project.key, slug: project.slug, title: project.title, description: project.summary, downloads: project.downloads, follows: project.follows, author: project.author, project_type: project.project_type, icon_url: project.icon_url })}
             data-testid="mods-detail-install"
           >
