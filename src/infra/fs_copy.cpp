@@ -25,7 +25,8 @@ std::optional<FolderId> folder_id(const fs::path& p) {
 }
 
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
-                                           std::vector<FolderId>& chain) {
+                                           std::vector<FolderId>& chain,
+                                           const FolderLinkCheck& check_link) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return std::unexpected("Не удалось создать " + target.string() + ": " + ec.message());
@@ -44,8 +45,10 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
     if (fs::is_directory(from, type_error)) {
       auto id = folder_id(from);
       if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) continue;
+      if (check_link && it->is_symlink(type_error))
+        if (auto allowed = check_link(from); !allowed) return allowed;
       if (id) chain.push_back(*id);
-      auto copied = copy_tree(from, to, chain);
+      auto copied = copy_tree(from, to, chain, check_link);
       if (id) chain.pop_back();
       if (!copied) return copied;
     } else if (auto copied = copy_file_overwriting(from, to); !copied) {
@@ -70,11 +73,11 @@ std::expected<void, std::string> copy_file_overwriting(const fs::path& from, con
   return {};
 }
 
-std::expected<void, std::string> copy_dir_recursive(const fs::path& source,
-                                                    const fs::path& target) {
+std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& target,
+                                                    const FolderLinkCheck& check_link) {
   std::vector<FolderId> chain;
   if (auto id = folder_id(source)) chain.push_back(*id);
-  return copy_tree(source, target, chain);
+  return copy_tree(source, target, chain, check_link);
 }
 
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,

@@ -10,7 +10,7 @@ import type { SettingsPatch } from "../../../state/settings-record";
 import { moveTab } from "../../../state/settings-screen/values";
 import { Button } from "../../../widgets/Button";
 import { SettingsCard, SettingsToggle } from "../../../widgets/SettingsWidgets";
-import { Dropdown, DropdownItem } from "../versions/Dropdown";
+import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 import { AccentColorPicker } from "./AccentColorPicker";
 import { BackupBlock, CacheBlock, ResetButton } from "./LauncherBlocks";
 import { ThemesBlock } from "./ThemesBlock";
@@ -166,18 +166,15 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
     shown("launcher.sidebarPosition") && (
       <div key="position" className="flex items-center justify-between gap-4" data-testid="launcher.sidebarPosition">
         <span className="text-sm text-white/85">{t("settings.launcher.sidebarPosition.label")}</span>
-        <Dropdown label={t(`settings.launcher.sidebarPosition.${sidebarPosition(record.sidebar_position)}`)} open={positionOpen} setOpen={setPositionOpen} width="w-40" testId="sidebar-position">
+        <Dropdown label={t(`settings.launcher.sidebarPosition.${sidebarPosition(record.sidebar_position)}`)} open={positionOpen} setOpen={setPositionOpen} width="w-40" buttonClass="font-semibold" testId="sidebar-position">
           {POSITIONS.map((p) => (
-            <DropdownItem
+            <DropdownOption
               key={p}
               selected={p === sidebarPosition(record.sidebar_position)}
-              onClick={() => {
-                setPositionOpen(false);
-                save({ sidebar_position: p });
-              }}
+              onClick={() => save({ sidebar_position: p })}
             >
               {t(`settings.launcher.sidebarPosition.${p}`)}
-            </DropdownItem>
+            </DropdownOption>
           ))}
         </Dropdown>
       </div>
