@@ -83,7 +83,9 @@ export async function startHarness(): Promise<Harness> {
       opened.push(context);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
-      if (options.endpoints) await context.addInitScript((e) => ((window as unknown as { __QUARNEL__: { endpoints: unknown } }).__QUARNEL__.endpoints = e), options.endpoints);
+      // Services the page reaches itself point at a closed loopback port unless a test routes them.
+      const endpoints = options.endpoints ?? { modrinthApi: "http://127.0.0.1:9", modrinthSite: "http://127.0.0.1:9", curseforgeSite: "http://127.0.0.1:9", elySkins: "http://127.0.0.1:9", skinRender: "http://127.0.0.1:9" };
+      await context.addInitScript((e) => ((window as unknown as { __QUARNEL__: { endpoints: unknown } }).__QUARNEL__.endpoints = e), endpoints);
       await options.setup?.(context);
       await context.addInitScript(
         ({ answers, storage }) => {
