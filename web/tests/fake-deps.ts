@@ -49,7 +49,18 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   const store = new Map(Object.entries(storage));
   const listeners = new Map<string, ((p: unknown) => void)[]>();
   const logs: string[] = [];
+  // The page's own HTTP requests go to handlers["fetch"] with the URL and signal; a plain value
+  // answers as a JSON body with status 200.
+  const fetched: string[] = [];
   const deps: Deps = {
+    fetch: async (url, init) => {
+      fetched.push(url);
+      const h = handlers.fetch;
+      if (typeof h !== "function") throw new TypeError(`no route for ${url}`);
+      const reply = await (h as (a: { url: string; signal?: AbortSignal }) => unknown)({ url, signal: init.signal });
+      if (init.signal?.aborted) throw new DOMException("aborted", "AbortError");
+      return reply instanceof Response ? reply : new Response(JSON.stringify(reply), { status: 200 });
+    },
     call: (async (cmd: string, args?: Record<string, unknown>) => {
       calls.push({ cmd, args: args ?? {} });
       const h = handlers[cmd];
@@ -77,7 +88,7 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers };
+  return { deps, calls, named, clock, store, emit, logs, handlers, fetched };
 }
 
 export const settle = () => new Promise((r) => setTimeout(r, 0));

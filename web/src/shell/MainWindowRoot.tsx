@@ -4,6 +4,7 @@ import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
+import { ModsScreen } from "../screens/mods/ModsScreen";
 
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
@@ -55,6 +56,8 @@ function Shell() {
                 <Suspense fallback={null}>
                   <SettingsScreen />
                 </Suspense>
+              ) : tab === "mods" ? (
+                <ModsScreen />
               ) : tab === "modpacks" ? (
                 <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
                   <InstancesScreen />

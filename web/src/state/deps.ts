@@ -1,5 +1,5 @@
-// What the stores need from the world, injected so tests can drive it: the native bridge, local
-// storage, a clock with timers, a random source and the page console.
+// What the stores need from the world, injected so tests can drive it: the native bridge, the
+// page's own HTTP requests, local storage, a clock with timers, a random source and the page console.
 import type { Invoker } from "../bridge/commands";
 
 export interface KeyValueStorage {
@@ -10,6 +10,10 @@ export interface KeyValueStorage {
 }
 
 export type Unlisten = () => void;
+
+// The page's own HTTP requests (to services that answer the page directly, with CORS); an aborted
+// signal rejects the pending request.
+export type Fetch = (url: string, init: { signal?: AbortSignal }) => Promise<Response>;
 
 export interface NativeEvents {
   listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten>;
@@ -41,6 +45,7 @@ export interface Windows {
 
 export interface Deps {
   call: Invoker;
+  fetch: Fetch;
   events: NativeEvents;
   storage: KeyValueStorage;
   clock: Clock;

@@ -51,6 +51,8 @@ export class Launcher {
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
+  // The title of the project open in the content browser, for the presence line.
+  readonly selectedModTitle = new Store<string | null>(null);
   private unlisteners: Unlisten[] = [];
   private disposed = false;
   private started = false;

@@ -34,6 +34,7 @@ export function browserStorage(): KeyValueStorage {
 export function pageDeps(): Deps {
   return {
     call: callNative,
+    fetch: (url, init) => window.fetch(url, init),
     events: {
       listen: (event, handler) => listen(event, (e) => handler(e.payload as never)),
       emit: (event, payload) => emit(event, payload),
