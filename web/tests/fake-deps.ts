@@ -1,6 +1,7 @@
 // Deps for store tests: a manual clock, a memory storage, and native calls answered by handlers
 // (a handler may return a promise the test settles later).
 import type { Deps } from "../src/state/deps";
+import { FakeApi, FakePage, FakeSocket } from "./fake-online";
 
 export interface Recorded {
   cmd: string;
@@ -52,6 +53,10 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   // The page's own HTTP requests go to handlers["fetch"] with the URL and signal; a plain value
   // answers as a JSON body with status 200.
   const fetched: string[] = [];
+  // The online layer: a scripted API server, the sockets the page opened, its window's events.
+  const api = new FakeApi();
+  const sockets: FakeSocket[] = [];
+  const page = new FakePage();
   const deps: Deps = {
     fetch: async (url, init) => {
       fetched.push(url);
@@ -83,12 +88,19 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
     random: () => 0.5,
     log: (message) => void logs.push(message),
     windows: { exists: async () => false, focus: async () => {}, close: async () => {}, create: async () => {} },
+    apiHttp: api.http,
+    openSocket: (url, protocols) => {
+      const socket = new FakeSocket(url, protocols);
+      sockets.push(socket);
+      return socket;
+    },
+    page,
     pageUrl: () => "http://page/index.html",
     browserLanguage: () => "pt-BR",
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers, fetched };
+  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, api, sockets, page };
 }
 
 export const settle = () => new Promise((r) => setTimeout(r, 0));

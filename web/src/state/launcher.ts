@@ -1,6 +1,7 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
 import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import { Online } from "../api/online";
 import { translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
@@ -48,6 +49,7 @@ export class Launcher {
   readonly installer: Installer;
   readonly game: GameLauncher;
   readonly navigation: ShellNavigation;
+  readonly online: Online;
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
@@ -71,6 +73,15 @@ export class Launcher {
       },
     });
     this.instances = new Instances(deps, this.cache, { notify: (kind, key, values) => this.notify(kind, key, values) });
+    this.online = new Online(deps, {
+      activityInput: () => ({
+        gameStatus: this.play.get().status,
+        tab: this.shell.get().tab,
+        instanceName: this.instances.state.get().selected?.name ?? null,
+      }),
+      t: (key, values) => this.t(key, values),
+      toast: (message) => this.notifications.show("info", message, { sound: true }),
+    });
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
       text: (key) => this.t(key),
@@ -108,6 +119,8 @@ export class Launcher {
       jobs: this.jobs,
       notify: (kind, key, values, options) => this.notify(kind, key, values, options),
       showConsole: () => this.showConsole(),
+      launchContext: this.online.launchContext,
+      reportLaunch: () => this.online.reportLaunch(),
     };
     this.catalogue = new Catalogue(ctx);
     this.installer = new Installer(ctx);
@@ -160,6 +173,7 @@ export class Launcher {
   async start(): Promise<void> {
     if (this.started) return;
     this.started = true;
+    this.online.start();
     const listen = async <T>(event: string, handler: (payload: T) => void) => {
       try {
         const off = await this.deps.events.listen<T>(event, handler);
@@ -172,7 +186,10 @@ export class Launcher {
     await Promise.all([
       listen<ConsoleLinePayload | string>("game-console-line", (p) => this.console.receive(p)),
       listen<GameExitPayload>("game-process-exited", (p) => this.game.exited(p)),
-      listen<PlaytimePayload>("playtime-updated", (p) => this.instances.playtime(p)),
+      listen<PlaytimePayload>("playtime-updated", (p) => {
+        this.instances.playtime(p);
+        this.online.reportPlaytime(p?.delta_seconds);
+      }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
@@ -225,6 +242,7 @@ export class Launcher {
 
   dispose(): void {
     this.disposed = true;
+    this.online.dispose();
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
     this.notifications.dispose();

@@ -1,8 +1,13 @@
 // The dependencies of a real page: the launcher's bridge, the webview's local storage and timers.
+import { getVersion } from "../bridge/app";
 import { callNative } from "../bridge/commands";
+import { isInsideApp } from "../bridge/core";
+import { fetch as nativeFetch } from "../bridge/http";
+import { openUrl } from "../bridge/opener";
+import { apiTransport } from "../api/transport";
 import { emit, listen } from "../bridge/event";
 import { createWebviewWindow, getWindow } from "../bridge/window";
-import type { Deps, KeyValueStorage } from "./deps";
+import type { Deps, KeyValueStorage, PageWindow, SocketLike, Unlisten } from "./deps";
 
 export function browserStorage(): KeyValueStorage {
   return {
@@ -28,6 +33,26 @@ export function browserStorage(): KeyValueStorage {
         // Storage that cannot be used is ignored.
       }
     },
+  };
+}
+
+function on(target: EventTarget, event: string, handler: (e: Event) => void): Unlisten {
+  target.addEventListener(event, handler);
+  return () => target.removeEventListener(event, handler);
+}
+
+// The webview's own window as the online layer sees it.
+export function pageWindow(): PageWindow {
+  return {
+    dispatch: (event, detail) => void window.dispatchEvent(new CustomEvent(event, { detail })),
+    listen: (event, handler) => on(window, event, (e) => handler((e as CustomEvent).detail)),
+    onStorage: (handler) => on(window, "storage", (e) => handler((e as StorageEvent).key)),
+    onVisible: (handler) => on(document, "visibilitychange", () => document.visibilityState === "visible" && handler()),
+    onPageHide: (handler) => on(window, "pagehide", () => handler()),
+    platform: () => navigator.platform ?? "",
+    appVersion: () => getVersion(),
+    openUrl: (url) => openUrl(url),
+    openWindow: (url, features) => void window.open(url, "_blank", features),
   };
 }
 
@@ -59,6 +84,9 @@ export function pageDeps(): Deps {
         await createWebviewWindow(label, { ...o, resizable: true, decorations: true, center: true, focus: true });
       },
     },
+    apiHttp: apiTransport({ inside: isInsideApp, native: nativeFetch, browser: (url, init) => window.fetch(url, init) }),
+    openSocket: (url, protocols) => new WebSocket(url, protocols) as unknown as SocketLike,
+    page: pageWindow(),
     pageUrl: () => window.location.href,
     browserLanguage: () => navigator.language,
   };

@@ -1,5 +1,10 @@
 import type { Dictionary } from "../shape";
+import { achievements } from "./achievements";
 import { app } from "./app";
+import { friends } from "./friends";
+import { notifications } from "./notifications";
+import { platform } from "./platform";
+import { rooms } from "./rooms";
 import { common } from "./common";
 import { modpacks } from "./modpacks";
 import { mods } from "./mods";
@@ -7,4 +12,4 @@ import { play } from "./play";
 import { javaSettings } from "./javaSettings";
 import { settings } from "./settings";
 
-export const en: Dictionary = { common, settings, javaSettings, play, modpacks, mods, app };
+export const en: Dictionary = { common, settings, javaSettings, play, modpacks, mods, friends, rooms, notifications, achievements, platform, app };

@@ -70,6 +70,7 @@ export class GameLauncher {
     try {
       await deps.call("stop_game");
       this.launchedHere = false;
+      this.ctx.launchContext.set(null);
       state.update({ status: "stopped", runningSince: null });
     } catch (error) {
       deps.log("Ошибка остановки игры:", error);
@@ -86,6 +87,7 @@ export class GameLauncher {
     this.launchedHere = false;
     console.target = undefined;
     const elapsed = deps.clock.now() - this.launchTime;
+    this.ctx.launchContext.set(null);
     const code = typeof payload?.exit_code === "number" ? payload.exit_code : null;
     if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
     else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
@@ -111,7 +113,9 @@ export class GameLauncher {
       await deps.call("launch_game", { versionId, versionUrl });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
+      this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
       state.update({ status: "running", runningSince: this.launchTime });
+      this.ctx.reportLaunch();
     } finally {
       state.update({ launching: false });
     }

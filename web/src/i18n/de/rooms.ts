@@ -1,0 +1,19 @@
+import type { Section } from "../shape";
+
+export const rooms: Section<"rooms"> = {
+  ownedBy: "Host: {{nick}}",
+  players: "{{count}} / {{max}}",
+  joinFriendRoom: "Beitreten",
+  sessionPlaytimeLabel: "Sitzung",
+  sessionPlaytimeHours: "{{h}} Std. {{m}} Min.",
+  sessionPlaytimeMinutes: "{{m}} Min. {{s}} Sek.",
+  sessionPlaytimeSeconds: "{{s}} Sek.",
+  status: {
+    open: "offen",
+    full: "voll",
+    closed: "geschlossen",
+  },
+  toast: {
+    joined: "Du bist dem Raum beigetreten",
+  },
+};

@@ -1,0 +1,19 @@
+import type { Section } from "../shape";
+
+export const rooms: Section<"rooms"> = {
+  ownedBy: "Host: {{nick}}",
+  players: "{{count}} / {{max}}",
+  joinFriendRoom: "Join",
+  sessionPlaytimeLabel: "Session",
+  sessionPlaytimeHours: "{{h}} h {{m}} min",
+  sessionPlaytimeMinutes: "{{m}} min {{s}} sec",
+  sessionPlaytimeSeconds: "{{s}} sec",
+  status: {
+    open: "open",
+    full: "full",
+    closed: "closed",
+  },
+  toast: {
+    joined: "Joined the room",
+  },
+};

@@ -1,0 +1,19 @@
+import type { Section } from "../shape";
+
+export const rooms: Section<"rooms"> = {
+  ownedBy: "Anfitrión: {{nick}}",
+  players: "{{count}} / {{max}}",
+  joinFriendRoom: "Entrar",
+  sessionPlaytimeLabel: "Sesión",
+  sessionPlaytimeHours: "{{h}} h {{m}} min",
+  sessionPlaytimeMinutes: "{{m}} min {{s}} s",
+  sessionPlaytimeSeconds: "{{s}} s",
+  status: {
+    open: "abierta",
+    full: "llena",
+    closed: "cerrada",
+  },
+  toast: {
+    joined: "Has entrado en la sala",
+  },
+};
