@@ -3,6 +3,7 @@ import type { Section } from "../shape";
 export const rooms: Section<"rooms"> = {
   ownedBy: "Host: {{nick}}",
   players: "{{count}} / {{max}}",
+  noFriendsRooms: "Gerade hostet keiner deiner Freunde einen Raum.",
   joinFriendRoom: "Beitreten",
   sessionPlaytimeLabel: "Sitzung",
   sessionPlaytimeHours: "{{h}} Std. {{m}} Min.",

@@ -3,6 +3,7 @@ import type { Section } from "../shape";
 export const rooms: Section<"rooms"> = {
   ownedBy: "Anfitrión: {{nick}}",
   players: "{{count}} / {{max}}",
+  noFriendsRooms: "Ningún amigo tiene una sala abierta ahora.",
   joinFriendRoom: "Entrar",
   sessionPlaytimeLabel: "Sesión",
   sessionPlaytimeHours: "{{h}} h {{m}} min",

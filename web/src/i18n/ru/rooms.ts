@@ -2,6 +2,7 @@
 export const rooms = {
   ownedBy: "Хост: {{nick}}",
   players: "{{count}} / {{max}}",
+  noFriendsRooms: "Друзья сейчас не ведут комнаты.",
   joinFriendRoom: "Войти",
   sessionPlaytimeLabel: "Сессия",
   sessionPlaytimeHours: "{{h}} ч {{m}} мин",
