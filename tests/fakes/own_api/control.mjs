@@ -47,6 +47,8 @@ export async function control(fake, method, url, body) {
         links: world.links.map(({ user, provider, provider_uuid, provider_username }) => ({ user, provider, provider_uuid, provider_username })),
         users: [...world.users.values()].map((u) => ({ id: u.id, nickname: u.nickname, email: u.email })),
         discord: [...world.discord.entries()].map(([id, s]) => ({ id, status: s.status })),
+        issued: world.issued,
+        down: fake.down,
       });
     }
     if (method !== "POST") return { status: 404, body: { error: "no control route" } };
@@ -83,7 +85,7 @@ export async function control(fake, method, url, body) {
         for (const [user, set] of world.sockets) if (!body.nickname || world.users.get(user)?.nickname === body.nickname) for (const c of [...set]) c.close(4000);
         return ok();
       case "/outage":
-        setTimeout(() => fake.outage(body.ms ?? 1000), 10);
+        fake.outage(body.ms ?? 1000);
         return ok();
       case "/discord": {
         const pending = [...world.discord.entries()].filter(([, s]) => s.status === "pending");

@@ -18,15 +18,10 @@ export class OwnApiFake {
     this.faults = []; // {method, path, status, body, stall, count}
     this.stalled = [];
     this.rejectSockets = 0;
-    this.connections = new Set();
     this.port = 0;
     this.down = false;
     this.server = createServer((req, res) => this.request(req, res));
     this.server.on("upgrade", (req, socket) => this.upgrade(req, socket));
-    this.server.on("connection", (socket) => {
-      this.connections.add(socket);
-      socket.on("close", () => this.connections.delete(socket));
-    });
   }
 
   listen(port = 0) {
@@ -42,16 +37,13 @@ export class OwnApiFake {
     return `http://127.0.0.1:${this.port}`;
   }
 
-  // Refuses every connection for `ms`, as a network outage would, then listens again.
+  // For `ms`, every connection is dropped unanswered (as in a network outage) and open sockets
+  // are cut; the control routes keep answering so a test can watch.
   outage(ms) {
     this.down = true;
-    this.server.close();
-    for (const socket of this.connections) socket.destroy();
-    for (const set of this.world.sockets.values()) for (const c of set) c.finish();
-    setTimeout(() => {
-      this.down = false;
-      this.server.listen(this.port, "127.0.0.1");
-    }, ms);
+    this.outageEnds = Date.now() + ms;
+    for (const set of this.world.sockets.values()) for (const c of [...set]) c.finish();
+    setTimeout(() => (this.down = false), ms);
   }
 
   cors(req, res) {
@@ -75,6 +67,10 @@ export class OwnApiFake {
       return this.answer(res, { status: 400, body: { error: "invalid json" } });
     }
     if (url.pathname.startsWith("/control/")) return this.answer(res, await control(this, req.method, url, body));
+    if (this.down) {
+      this.log.push({ method: req.method, path: url.pathname, auth: false, at: Date.now(), dropped: true });
+      return void req.socket.destroy();
+    }
     const auth = req.headers.authorization ?? "";
     const token = auth.startsWith("Bearer ") ? auth.slice(7) : null;
     this.log.push({ method: req.method, path: url.pathname, auth: token !== null, at: Date.now() });
@@ -102,6 +98,8 @@ export class OwnApiFake {
     const protocols = String(req.headers["sec-websocket-protocol"] ?? "").split(",").map((p) => p.trim());
     const user = protocols[0] === "quarnelapp.bearer" ? this.world.userOf(protocols[1]) : null;
     this.world.socketLog.push({ at: Date.now(), bearer: protocols[0] === "quarnelapp.bearer", valid: user !== null, refused: this.rejectSockets > 0 || this.down });
+    this.world.socketLog.at(-1).opened = !(this.rejectSockets > 0 || this.down) && user !== null;
+    if (this.down) return void socket.destroy();
     if (url.pathname !== "/ws" || !req.headers["sec-websocket-key"]) return refuse("404 Not Found");
     if (this.rejectSockets > 0) {
       this.rejectSockets--;

@@ -25,6 +25,7 @@ export class World {
     this.stats = [];
     this.heartbeats = [];
     this.socketLog = [];
+    this.issued = []; // every token handed out, for tests that look for leaks
   }
 
   addUser({ nickname, email = `${nickname.toLowerCase()}@example.test`, password = "password123", is_sponsor = false, ely_username = null, mc_uuid = null }) {
@@ -45,7 +46,9 @@ export class World {
   issue(user) {
     const refresh = randomBytes(24).toString("hex");
     this.refreshTokens.set(refresh, user.id);
-    return { access_token: sign({ sub: user.id, exp: nowSeconds() + this.config.access_ttl_s, iat: nowSeconds(), jti: randomUUID() }), refresh_token: refresh };
+    const pair = { access_token: sign({ sub: user.id, exp: nowSeconds() + this.config.access_ttl_s, iat: nowSeconds(), jti: randomUUID() }), refresh_token: refresh };
+    this.issued.push(pair.access_token, pair.refresh_token);
+    return pair;
   }
 
   userOf(token) {
