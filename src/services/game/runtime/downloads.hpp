@@ -1,9 +1,11 @@
 #pragma once
 // The download engine: every file and text the game-version services fetch goes through here.
 // Files stream into a temporary file beside their destination while their SHA-1 is computed, and
-// become the real file only once verified; transient failures are retried on a fixed schedule;
-// the process-wide CANCEL_DOWNLOAD flag stops every attempt and chunk. All calls block the
-// calling thread; run many at once with a TaskGroup (task_group.hpp).
+// become the real file only once verified; transient failures (no response, a retried status, a
+// body that breaks off or stalls, a checksum mismatch) are retried on a fixed schedule, or after
+// what a busy server's Retry-After asks; the process-wide CANCEL_DOWNLOAD flag stops every
+// attempt and chunk. All calls block the calling thread; run many at once with a TaskGroup
+// (task_group.hpp).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
