@@ -112,12 +112,13 @@ const std::vector<std::string>& opener_scope() {
 
 Updater build_updater() {
   Updater value;
-  value.endpoints.push_back(cat({REPOSITORY, "/releases/latest/download/latest.json"}));
+  value.endpoints.push_back(std::string(infra::endpoints::UPDATER.default_url));
   value.endpoints.push_back(cat({"https://", API_HOST, "/releases/latest.json"}));
   // The release signing key of this deployment (a minisign public key file, Base64).
   value.pubkey =
       "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDRBMzNGQjBFNjY0QTgyQTcKUldTbmdrcG1Edn"
       "N6U2pSdkpQbHVHZlV0dDhKWmZFMG1iNXZ4UU1pZjVLdC9aR0JjdFN2eTQ2Y1gK";
+  value.download_page = cat({REPOSITORY, "/releases/latest"});
   return value;
 }
 
