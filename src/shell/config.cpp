@@ -68,7 +68,7 @@ std::string build_policy() {
 const Identity& identity() {
   static const Identity value{
       .product_name = "Quarnel",
-      .version = "3.2.12",
+      .version = QUARNEL_APP_VERSION,
       .identifier = app::application_id::identifier,
       .package_name = "quarnelapp",
       .authors = "Quarnel",
