@@ -1,6 +1,9 @@
 // What the stores need from the world, injected so tests can drive it: the native bridge, local
 // storage, a clock with timers, a random source and the page console.
 import type { Invoker } from "../bridge/commands";
+import type { Endpoints } from "../bridge/endpoints";
+import type { FetchFn } from "./feed/mirrors";
+import type { UpdateRecord } from "./updates/updates";
 
 export interface KeyValueStorage {
   get(key: string): string | null;
@@ -39,6 +42,19 @@ export interface Windows {
   create(label: string, options: WindowOptions): Promise<void>;
 }
 
+// What the page reaches beside the native commands: its own requests (the news feed), session
+// storage, the updater with the restart, the system's URL opener, the service addresses and
+// sounds.
+export interface PageServices {
+  fetch: FetchFn;
+  session: KeyValueStorage;
+  checkUpdate(): Promise<UpdateRecord | null>;
+  relaunch(): Promise<void>;
+  openUrl(url: string): Promise<void>;
+  endpoints(): Endpoints;
+  playSound(url: string, volume: number): void;
+}
+
 export interface Deps {
   call: Invoker;
   events: NativeEvents;
@@ -49,4 +65,5 @@ export interface Deps {
   windows: Windows;
   pageUrl(): string;
   browserLanguage(): string | undefined;
+  page: PageServices;
 }

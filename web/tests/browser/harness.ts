@@ -31,7 +31,7 @@ export const CHROMIUM_ARGS = [
 
 export interface Harness {
   url: string;
-  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string; automation?: boolean }): Promise<Page>;
+  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string; automation?: boolean; endpoints?: Record<string, string> }): Promise<Page>;
   close(): Promise<void>;
 }
 
@@ -73,6 +73,11 @@ export async function startHarness(): Promise<Harness> {
       opened.push(context);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
+      if (options.endpoints)
+        await context.addInitScript((given) => {
+          const meta = (window as unknown as { __QUARNEL__: { endpoints: Record<string, string> } }).__QUARNEL__;
+          meta.endpoints = { ...meta.endpoints, ...given };
+        }, options.endpoints);
       await context.addInitScript(
         ({ answers, storage }) => {
           const fake = (window as unknown as { __fake: { answer(c: string, r: unknown): void } }).__fake;
