@@ -5,6 +5,7 @@ import { isWebLink } from "../state/feed/links";
 import { useStore } from "../state/react";
 import { isUpdateBusy } from "../state/updates/updates";
 import { Button } from "../widgets/Button";
+import { FeedImage } from "../widgets/FeedImage";
 import { useLauncher, useT } from "./launcher-context";
 
 // The update popup over a dimmed window: the feed's artwork with its title, and the buttons to
@@ -31,10 +32,10 @@ export function UpdatePopup() {
   return createPortal(
     <div className="glass-overlay fixed inset-0 z-50 flex items-center justify-center p-6" data-no-drag onMouseDown={(e) => e.target === e.currentTarget && close()}>
       <div role="dialog" aria-modal="true" className="glass-modal w-full max-w-[720px] overflow-hidden" data-testid="update-popup">
-        <div className="relative min-h-[220px] overflow-hidden min-[900px]:h-[300px]">
-          <img src={launcher.feed.imageUrl(popup.imageUrl)} alt="" className="absolute inset-0 h-full w-full object-cover" data-testid="update-popup-image" />
+        <div className="relative min-h-[220px] overflow-hidden min-[900px]:h-[300px]" style={{ background: "linear-gradient(135deg, var(--accent-color), #05060a 70%)" }}>
+          <FeedImage src={launcher.feed.imageUrl(popup.imageUrl)} alt="" className="absolute inset-0 h-full w-full object-cover" testId="update-popup-image" />
           <div className="absolute inset-0 bg-gradient-to-t from-black/90 via-black/45 to-black/10" />
-          <button aria-label={t("common.close")} title={t("common.close")} className="absolute right-3 top-3 rounded-lg bg-black/40 p-1.5 text-white/80 hover:bg-black/60 hover:text-white" onClick={close}>
+          <button aria-label={t("common.close")} title={t("common.close")} data-testid="update-popup-close" className="absolute right-3 top-3 rounded-lg bg-black/40 p-1.5 text-white/80 hover:bg-black/60 hover:text-white" onClick={close}>
             <X className="h-4 w-4" />
           </button>
           <div className="absolute inset-x-0 bottom-0 flex flex-col gap-1 p-6">

@@ -2,7 +2,7 @@
 // loopback hosts.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, calls, emitEvent, harnessForFile, hold, ok, poll, release, shot } from "./harness";
+import {calls, emitEvent, harnessForFile, hold, ok, poll, release, shot} from './harness';
 import { baseAnswers, SETTINGS } from "./fixture";
 import { artwork } from "./feed-art";
 import { startFeed } from "./feed-server";

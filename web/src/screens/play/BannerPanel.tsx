@@ -6,6 +6,7 @@ import type { NewsBanner } from "../../state/feed/banners";
 import { isWebLink } from "../../state/feed/links";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
+import { FeedImage } from "../../widgets/FeedImage";
 import { Spinner } from "../../widgets/Spinner";
 
 function BannerSlide({ banner }: { banner: NewsBanner }) {
@@ -31,7 +32,7 @@ function BannerSlide({ banner }: { banner: NewsBanner }) {
   };
   return (
     <div className="absolute inset-0" data-testid="banner-slide">
-      <img src={launcher.feed.imageUrl(banner.imageUrl)} alt={banner.title || t("play.banner.defaultAlt")} className="absolute inset-0 h-full w-full object-cover" />
+      <FeedImage src={launcher.feed.imageUrl(banner.imageUrl)} alt={banner.title || t("play.banner.defaultAlt")} className="absolute inset-0 h-full w-full object-cover" />
       <div className="absolute inset-0 bg-gradient-to-r from-black/85 via-black/45 to-transparent" />
       <div className="absolute inset-y-0 left-0 flex max-w-[60%] flex-col justify-end gap-2 p-6">
         {banner.title && <h2 className="text-2xl font-bold text-white drop-shadow" data-testid="banner-title">{banner.title}</h2>}
