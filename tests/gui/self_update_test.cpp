@@ -25,14 +25,6 @@ using nlohmann::json;
 
 constexpr const char* RUNNING = "3.2.12";
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A copy of the installed folder that reports `version`: its VERSION file and the version the
 // program carries (the one NUL-delimited "3.2.12" of its identity, replaced by a text of the
 // same length).
@@ -140,7 +132,7 @@ class SelfUpdate : public ::testing::Test {
 
   void expect_unchanged() {
     EXPECT_EQ(fakes::read_file(installed / "VERSION"), std::string(RUNNING) + "\n");
-    EXPECT_EQ(names_in(opt), std::vector<std::string>{"quarnel"});
+    EXPECT_EQ(fakes::entry_names(opt), std::vector<std::string>{"quarnel"});
   }
 };
 
@@ -248,9 +240,9 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
   EXPECT_EQ(app.invoke("plugin:app|version"), (json{{"ok", "3.2.13"}}));
   EXPECT_EQ(fakes::read_file(installed / "VERSION"), "3.2.13\n");
   // The replaced folder goes once the new program has started.
-  for (int round = 0; round < 150 && names_in(opt).size() > 1; ++round)
+  for (int round = 0; round < 150 && fakes::entry_names(opt).size() > 1; ++round)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(names_in(opt), std::vector<std::string>{"quarnel"});
+  EXPECT_EQ(fakes::entry_names(opt), std::vector<std::string>{"quarnel"});
 
   // The new program finds itself up to date.
   open_updates_block(app);

@@ -21,14 +21,6 @@ int mode_of(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // What `cmake --install` leaves: VERSION, the program and a resource under bin/.
 std::vector<PackageEntry> program(const std::string& version, const std::string& exe_bytes) {
   return {
@@ -103,7 +95,7 @@ class UpdaterInstall : public ::testing::Test {
   void expect_unchanged() {
     EXPECT_EQ(fakes::read_file(exe), "old program");
     EXPECT_EQ(fakes::read_file(folder / "VERSION"), "3.2.12\n");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"quarnel"});
+    EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
   }
 };
 
@@ -117,12 +109,12 @@ TEST_F(UpdaterInstall, SwapsTheNewFolderInKeepingTheUsersFilesAndCleansUpAtTheNe
   EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
   EXPECT_FALSE(fs::exists(folder / "bin/resources"));
   // The replaced folder waits beside it until the new program starts.
-  const auto names = names_in(dir.path());
+  const auto names = fakes::entry_names(dir.path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(names[0].starts_with(".quarnel.old-")) << names[0];
   EXPECT_EQ(fakes::read_file(dir.path() / names[0] / "bin/quarnel"), "old program");
   shell::updater::remove_leftovers(location);
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"quarnel"});
+  EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
 }
 
 TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {

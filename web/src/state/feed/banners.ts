@@ -1,5 +1,7 @@
 // The banners of the news feed ("banner.json"): read leniently, since the file is written by
 // hand, and kept in the page cache for the play screen and the update popup.
+import { listIn } from "./lists";
+
 export interface NewsBanner {
   imageUrl: string;
   // "popup" marks the update popup's artwork.
@@ -49,13 +51,8 @@ function toBanner(entry: unknown): NewsBanner | undefined {
 }
 
 export function bannersFrom(value: unknown): NewsBanner[] {
-  let entries: unknown[] = [];
-  if (Array.isArray(value)) entries = value;
-  else if (typeof value === "object" && value !== null) {
-    const object = value as Record<string, unknown>;
-    if (Array.isArray(object.banners)) entries = object.banners;
-    else if ("imageUrl" in object) entries = [object];
-  }
+  const single = typeof value === "object" && value !== null && "imageUrl" in value ? [value] : [];
+  const entries = listIn(value, ["banners"]) ?? single;
   return entries.map(toBanner).filter((b): b is NewsBanner => b !== undefined);
 }
 

@@ -1,5 +1,6 @@
 // Announcements of the news feed ("notifications.json"), shown once per page as toasts.
 import type { NotificationKind } from "../notifications";
+import { listIn } from "./lists";
 import type { NewsFeed } from "./news-feed";
 
 export const NOTIFICATIONS_FILE = "notifications.json";
@@ -42,15 +43,8 @@ function field(item: Record<string, unknown>, dashed: string, camel: string): st
 }
 
 export function noticesFrom(value: unknown): RemoteNotice[] {
-  let items: unknown[] = [];
-  if (Array.isArray(value)) items = value;
-  else if (typeof value === "object" && value !== null) {
-    const object = value as Record<string, unknown>;
-    if (Array.isArray(object.notifications)) items = object.notifications;
-    else if (Array.isArray(object.items)) items = object.items;
-  }
   const notices: RemoteNotice[] = [];
-  for (const item of items) {
+  for (const item of listIn(value, ["notifications", "items"]) ?? []) {
     if (typeof item !== "object" || item === null) continue;
     const record = item as Record<string, unknown>;
     const text = field(record, "text-msg", "textMsg");
