@@ -82,7 +82,11 @@ std::expected<std::optional<Offer>, std::string> Updater::check() {
   std::string failure = "no release endpoint is configured";
   std::optional<Release> found;
   for (const auto& endpoint : settings_.endpoints()) {
-    auto response = client_.get(endpoint, {{"Accept", "application/json"}});
+    infra::http::Request request;
+    request.url = endpoint;
+    request.headers = {{"Accept", "application/json"}};
+    request.timeout = settings_.manifest_timeout;
+    auto response = client_.send(request);
     if (!response) {
       failure = endpoint + ": " + response.error();
       continue;

@@ -2,6 +2,7 @@
 // The self-updater behind the page's updater operations: check the release endpoints in turn,
 // download the offered package (with progress) and verify its signature, install it over the
 // program folder. An offer lives until the next check replaces it.
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <map>
@@ -27,6 +28,9 @@ struct UpdaterSettings {
   std::expected<InstallLocation, std::string> location;
   // Where the user fetches a release by hand when the program cannot replace itself.
   std::string download_page;
+  // A release endpoint that does not answer in this time is passed over for the next one,
+  // rather than holding the check for the client's whole time-out.
+  std::chrono::milliseconds manifest_timeout{std::chrono::seconds(30)};
 };
 
 struct Offer {

@@ -34,7 +34,9 @@ class UpdaterService : public ::testing::Test {
     ASSERT_TRUE(shell::updater::unpack_package(package_of("3.2.12", "old"), folder));
   }
 
-  shell::updater::Updater updater(const std::string& public_key) {
+  shell::updater::Updater updater(
+      const std::string& public_key,
+      std::chrono::milliseconds manifest_timeout = std::chrono::seconds(30)) {
     return shell::updater::Updater(
         shell::updater::UpdaterSettings{
             .endpoints =
@@ -46,6 +48,7 @@ class UpdaterService : public ::testing::Test {
             .public_key = public_key,
             .location = shell::updater::install_location(folder / "bin/quarnel"),
             .download_page = "https://example.invalid/releases/latest",
+            .manifest_timeout = manifest_timeout,
         },
         infra::http::Client::plain());
   }
@@ -83,6 +86,19 @@ TEST_F(UpdaterService, OffersOnlyANewerReleaseAndFallsBackToTheApiEndpoint) {
     ASSERT_TRUE(none) << none.error();
     EXPECT_FALSE(*none) << version;
   }
+}
+
+TEST_F(UpdaterService, AReleaseEndpointThatDoesNotAnswerIsPassedOver) {
+  auto u = updater(key.public_key_base64(), std::chrono::milliseconds(300));
+  publish("3.2.13", package_of("3.2.13", "new"), key);
+  // What the stalled endpoint would say, were it waited for.
+  Reply stalled = Reply::ok(fakes::release_manifest("3.2.20", endpoints.repository.url("/x"), "x"));
+  stalled.delay = std::chrono::seconds(20);
+  endpoints.repository.on_get(fakes::ReleaseEndpointsFake::REPOSITORY_PATH, {stalled});
+  auto offer = u.check();
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(*offer);
+  EXPECT_EQ((*offer)->release.version, "3.2.13");
 }
 
 TEST_F(UpdaterService, EveryEndpointFailingIsAnErrorNamingTheLast) {
