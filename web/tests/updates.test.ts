@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { NewsBanner } from "../src/state/feed/banners";
 import { BADGE_SESSION_KEY, versionBadge, type UpdateStatus } from "../src/state/updates/badge";
-import { LAST_SHOWN_KEY, Updates, type UpdateProgressEvent, type UpdateRecord, type UpdateSettings } from "../src/state/updates/updates";
+import { FORCE_POPUP_KEY, LAST_SHOWN_KEY, Updates, type UpdateProgressEvent, type UpdateRecord, type UpdateSettings } from "../src/state/updates/updates";
 import { compareVersions } from "../src/state/updates/version-order";
 import { deferred, ManualClock, memoryStorage, settle } from "./fake-deps";
 
@@ -250,6 +250,16 @@ describe("download and install", () => {
     await failing.updates.preview();
     expect(failing.state().popup?.title).toBe("Обновление");
     expect(failing.logs).toEqual(["Failed to fetch banners for popup preview:"]);
+
+    // A stored request shows it once, 800 ms after start.
+    const forced = world({ banners: [POPUP], stored: { [FORCE_POPUP_KEY]: "1" } });
+    forced.updates.startForcedPopup();
+    expect(forced.storage.has(FORCE_POPUP_KEY)).toBe(false);
+    forced.clock.advance(799);
+    expect(forced.state().popup).toBeNull();
+    forced.clock.advance(1);
+    await settle();
+    expect(forced.state().popup).toEqual(POPUP);
   });
 });
 

@@ -179,3 +179,27 @@ describe("news banners", () => {
     expect(await plain.evaluate((el) => el.getAttribute("style"))).toBeNull();
   });
 });
+
+describe("social prompt", () => {
+  it("invites on the sixth launch at most, and opens the community chat", async () => {
+    serveFeed();
+    const page = await open({}, { check_updates_on_start: false });
+    await page.getByTestId("version-badge").waitFor();
+    expect(await page.getByTestId("social-prompt").count()).toBe(0);
+    // The sixth start, with the draw below 0.22 and then below 0.5: the chat prompt.
+    await page.evaluate(() => {
+      localStorage.setItem("quarnelapp:socialPromptLaunches", "5");
+      localStorage.removeItem("quarnelapp:socialPromptLastShownAt");
+    });
+    await page.addInitScript(() => (Math.random = () => 0.1));
+    await page.reload();
+    const prompt = page.getByTestId("social-prompt");
+    await prompt.waitFor();
+    expect(await prompt.getAttribute("data-kind")).toBe("chat");
+    expect(await page.evaluate(() => localStorage.getItem("quarnelapp:socialPromptLaunches"))).toBe("0");
+    await shot(page, "social-prompt");
+    await prompt.getByRole("button", { name: "Вступить" }).click();
+    await poll(() => calls(page, "plugin:opener|open_url")).toEqual([{ url: "https://discord.gg/quarnel" }]);
+    await poll(() => prompt.count()).toBe(0);
+  });
+});
