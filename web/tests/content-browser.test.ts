@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
 import { curseforgeSearchArgs, modrinthSearchQuery, type CatalogFilters } from "../src/state/mods/catalog";
 import { categoryOptions, releaseVersions } from "../src/state/mods/filters";
 import { ContentBrowser, SEARCH_DEBOUNCE_MS, type BrowserHost } from "../src/state/mods/browser";
@@ -168,7 +169,7 @@ function browser(routes: Record<string, unknown> = {}, handlers: Record<string, 
     t: (key, values) => (values ? `${key} ${JSON.stringify(values)}` : key),
     notify: (kind, text) => void notes.push([kind, text]),
     jobs: { start: (id) => void jobs.push(`start ${id}`), setPercent: (_id, p) => void jobs.push(`percent ${Math.round(p ?? 0)}`), finish: (id) => void jobs.push(`finish ${id}`), makeId: (p) => `${p}-1` },
-    endpoints: () => ({ modrinthApi: "http://mr", modrinthSite: "http://site", curseforgeSite: "http://cf", elySkins: "", skinRender: "" }),
+    endpoints: () => ({ ...DEFAULT_ENDPOINTS, modrinthApi: "http://mr", modrinthSite: "http://site", curseforgeSite: "http://cf" }),
     openModpacksTab: (id) => void opened.push(id),
     selectedModTitle: () => {},
   };

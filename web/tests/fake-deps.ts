@@ -1,6 +1,7 @@
 // Deps for store tests: a manual clock, a memory storage, and native calls answered by handlers
 // (a handler may return a promise the test settles later).
-import type { Deps } from "../src/state/deps";
+import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
+import type { Deps, KeyValueStorage } from "../src/state/deps";
 import { FakeApi, FakePage, FakeSocket } from "./fake-online";
 
 export interface Recorded {
@@ -53,10 +54,13 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   // The page's own HTTP requests go to handlers["fetch"] with the URL and signal; a plain value
   // answers as a JSON body with status 200.
   const fetched: string[] = [];
+  const session = new Map<string, string>();
+  const opened: string[] = [];
+  const sounds: string[] = [];
   // The online layer: a scripted API server, the sockets the page opened, its window's events.
   const api = new FakeApi();
   const sockets: FakeSocket[] = [];
-  const page = new FakePage();
+  const page = new FakePage(opened);
   const deps: Deps = {
     fetch: async (url, init) => {
       fetched.push(url);
@@ -94,13 +98,28 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
       sockets.push(socket);
       return socket;
     },
-    page,
     pageUrl: () => "http://page/index.html",
     browserLanguage: () => "pt-BR",
+    // No network: a test that reads the feed or checks for updates gives its own.
+    page: Object.assign(page, {
+      session: memoryStorage(session),
+      checkUpdate: async () => null,
+      relaunch: async () => {},
+      endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
+      playSound: (url: string) => void sounds.push(url),
+    }),
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, api, sockets, page };
+  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, session, opened, sounds, api, sockets, page };
+}
+
+export function memoryStorage(map = new Map<string, string>()): KeyValueStorage {
+  return {
+    get: (k) => map.get(k) ?? null,
+    set: (k, v) => (map.set(k, v), true),
+    remove: (k) => void map.delete(k),
+  };
 }
 
 export const settle = () => new Promise((r) => setTimeout(r, 0));

@@ -1,6 +1,9 @@
 // Stand-ins for the online layer's world in store tests: a scripted API server, sockets the
 // test opens and closes, and the page's window events.
-import type { ApiHttp, ApiRequestInit, PageWindow, SocketLike } from "../src/state/deps";
+import type { ApiHttp, ApiRequestInit, PageServices, SocketLike } from "../src/state/deps";
+
+// The page's own window, the part of the page services that the online layer uses.
+type PageWindow = Pick<PageServices, "dispatch" | "listen" | "onStorage" | "onVisible" | "onPageHide" | "platform" | "appVersion" | "openUrl" | "openWindow">;
 
 export interface SentRequest {
   method: string;
@@ -79,10 +82,12 @@ export class FakeSocket implements SocketLike {
 
 export class FakePage implements PageWindow {
   readonly dispatched: { event: string; detail: unknown }[] = [];
-  readonly opened: string[] = [];
   readonly windows: string[] = [];
   openFails = false;
   private readonly handlers = new Map<string, Set<(detail: unknown) => void>>();
+
+  // `opened` records the addresses opened in the browser.
+  constructor(readonly opened: string[] = []) {}
 
   dispatch = (event: string, detail?: unknown) => {
     this.dispatched.push({ event, detail });

@@ -79,5 +79,6 @@ describe("the root's online hooks", () => {
       ["info", "System notification"],
       ["info", "Friend request from <img src=x onerror=alert(1)>"],
     ]);
+    expect(w.sounds).toEqual(Array(3).fill("/launcher-assets/sounds/notification.mp3"));
   });
 });

@@ -202,9 +202,12 @@ TEST_F(AccountSkins, AnAccountSwitchDuringTheRenewalLeavesTheNewAccountItsOwnTok
   const auto after = accounts::load_accounts_store().value();
   for (const auto& entry : after.accounts) {
     SCOPED_TRACE(entry.id);
-    if (entry.profile.mc_uuid == other.mc_uuid)
+    if (entry.profile.mc_uuid == other.mc_uuid) {
       EXPECT_EQ(entry.profile.mc_access_token, "token-of-other");
-    if (entry.profile.mc_uuid == ACCOUNT_UUID) EXPECT_EQ(entry.profile.mc_access_token, "old");
+    }
+    if (entry.profile.mc_uuid == ACCOUNT_UUID) {
+      EXPECT_EQ(entry.profile.mc_access_token, "old");
+    }
   }
 }
 

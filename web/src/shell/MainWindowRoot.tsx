@@ -20,7 +20,9 @@ import { Background } from "./Background";
 import { LauncherContext, useLauncher } from "./launcher-context";
 import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
+import { SocialPrompt } from "./SocialPrompt";
 import { TitleBar } from "./TitleBar";
+import { UpdatePopup } from "./UpdatePopup";
 import { useWindowInput } from "./use-window-input";
 
 const FLEX: Record<string, string> = { left: "flex-row", right: "flex-row-reverse", top: "flex-col", bottom: "flex-col-reverse" };
@@ -71,6 +73,8 @@ function Shell() {
             </main>
           </div>
           <ShellInstanceDialogs />
+          <UpdatePopup />
+          <SocialPrompt />
           <Toasts />
           <JobsList />
         </div>

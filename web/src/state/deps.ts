@@ -1,7 +1,9 @@
 // What the stores need from the world, injected so tests can drive it: the native bridge, the
 // page's own HTTP requests, local storage, a clock with timers, a random source, the page console,
-// and for the online layer its API requests, its socket and the page's window.
+// and for the online layer its API requests and its socket.
 import type { Invoker } from "../bridge/commands";
+import type { Endpoints } from "../bridge/endpoints";
+import type { UpdateRecord } from "./updates/updates";
 
 export interface KeyValueStorage {
   get(key: string): string | null;
@@ -14,7 +16,7 @@ export type Unlisten = () => void;
 
 // The page's own HTTP requests (to services that answer the page directly, with CORS); an aborted
 // signal rejects the pending request.
-export type Fetch = (url: string, init: { signal?: AbortSignal }) => Promise<Response>;
+export type Fetch = (url: string, init: { signal?: AbortSignal; cache?: RequestCache }) => Promise<Response>;
 
 export interface NativeEvents {
   listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten>;
@@ -67,9 +69,17 @@ export interface SocketLike {
 }
 export type OpenSocket = (url: string, protocols: string[]) => SocketLike;
 
-// The page's own window: its events (the online layer's signals among them), the storage
-// notifications of other windows, visibility and closing, and the browser's opener.
-export interface PageWindow {
+// What the page reaches beside the native commands and its own requests: session storage, the
+// updater with the restart, the system's URL opener, the service addresses and sounds; and its
+// own window: events (the online layer's signals among them), the storage notifications of
+// other windows, visibility and closing.
+export interface PageServices {
+  session: KeyValueStorage;
+  checkUpdate(): Promise<UpdateRecord | null>;
+  relaunch(): Promise<void>;
+  openUrl(url: string): Promise<void>;
+  endpoints(): Endpoints;
+  playSound(url: string, volume: number): void;
   dispatch(event: string, detail?: unknown): void;
   listen(event: string, handler: (detail: unknown) => void): Unlisten;
   // `key` is null when another window cleared the storage.
@@ -79,7 +89,6 @@ export interface PageWindow {
   // The browser's platform text; empty when it has none.
   platform(): string;
   appVersion(): Promise<string>;
-  openUrl(url: string): Promise<void>;
   openWindow(url: string, features: string): void;
 }
 
@@ -94,7 +103,7 @@ export interface Deps {
   windows: Windows;
   apiHttp: ApiHttp;
   openSocket: OpenSocket;
-  page: PageWindow;
   pageUrl(): string;
   browserLanguage(): string | undefined;
+  page: PageServices;
 }

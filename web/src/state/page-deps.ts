@@ -2,25 +2,30 @@
 import { getVersion } from "../bridge/app";
 import { callNative } from "../bridge/commands";
 import { isInsideApp } from "../bridge/core";
+import { endpoints } from "../bridge/endpoints";
 import { fetch as nativeFetch } from "../bridge/http";
-import { openUrl } from "../bridge/opener";
 import { apiTransport } from "../api/transport";
 import { emit, listen } from "../bridge/event";
+import { openUrl } from "../bridge/opener";
+import { relaunch } from "../bridge/process";
+import { check } from "../bridge/updater";
+import { playSound } from "../widgets/sounds";
 import { createWebviewWindow, getWindow } from "../bridge/window";
-import type { Deps, KeyValueStorage, PageWindow, SocketLike, Unlisten } from "./deps";
+import type { Deps, KeyValueStorage, PageServices, SocketLike, Unlisten } from "./deps";
 
-export function browserStorage(): KeyValueStorage {
+// The webview's local storage, or its session storage, tolerating any failure.
+export function browserStorage(which: () => Storage = () => window.localStorage): KeyValueStorage {
   return {
     get(key) {
       try {
-        return window.localStorage.getItem(key);
+        return which().getItem(key);
       } catch {
         return null;
       }
     },
     set(key, value) {
       try {
-        window.localStorage.setItem(key, value);
+        which().setItem(key, value);
         return true;
       } catch {
         return false;
@@ -28,7 +33,7 @@ export function browserStorage(): KeyValueStorage {
     },
     remove(key) {
       try {
-        window.localStorage.removeItem(key);
+        which().removeItem(key);
       } catch {
         // Storage that cannot be used is ignored.
       }
@@ -42,6 +47,8 @@ function on(target: EventTarget, event: string, handler: (e: Event) => void): Un
 }
 
 // The webview's own window as the online layer sees it.
+type PageWindow = Pick<PageServices, "dispatch" | "listen" | "onStorage" | "onVisible" | "onPageHide" | "platform" | "appVersion" | "openWindow">;
+
 export function pageWindow(): PageWindow {
   return {
     dispatch: (event, detail) => void window.dispatchEvent(new CustomEvent(event, { detail })),
@@ -51,7 +58,6 @@ export function pageWindow(): PageWindow {
     onPageHide: (handler) => on(window, "pagehide", () => handler()),
     platform: () => navigator.platform ?? "",
     appVersion: () => getVersion(),
-    openUrl: (url) => openUrl(url),
     openWindow: (url, features) => void window.open(url, "_blank", features),
   };
 }
@@ -86,8 +92,16 @@ export function pageDeps(): Deps {
     },
     apiHttp: apiTransport({ inside: isInsideApp, native: nativeFetch, browser: (url, init) => window.fetch(url, init) }),
     openSocket: (url, protocols) => new WebSocket(url, protocols) as unknown as SocketLike,
-    page: pageWindow(),
     pageUrl: () => window.location.href,
     browserLanguage: () => navigator.language,
+    page: {
+      session: browserStorage(() => window.sessionStorage),
+      checkUpdate: check,
+      relaunch,
+      openUrl,
+      endpoints,
+      playSound,
+      ...pageWindow(),
+    },
   };
 }

@@ -84,8 +84,12 @@ export async function startHarness(): Promise<Harness> {
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
       // Services the page reaches itself point at a closed loopback port unless a test routes them.
-      const endpoints = options.endpoints ?? { modrinthApi: "http://127.0.0.1:9", modrinthSite: "http://127.0.0.1:9", curseforgeSite: "http://127.0.0.1:9", elySkins: "http://127.0.0.1:9", skinRender: "http://127.0.0.1:9" };
-      await context.addInitScript((e) => ((window as unknown as { __QUARNEL__: { endpoints: unknown } }).__QUARNEL__.endpoints = e), endpoints);
+      const closed = "http://127.0.0.1:9";
+      const endpoints = { modrinthApi: closed, modrinthSite: closed, curseforgeSite: closed, elySkins: closed, skinRender: closed, ...options.endpoints };
+      await context.addInitScript((given) => {
+        const meta = (window as unknown as { __QUARNEL__: { endpoints: Record<string, string> } }).__QUARNEL__;
+        meta.endpoints = { ...meta.endpoints, ...given };
+      }, endpoints);
       await options.setup?.(context);
       await context.addInitScript(
         ({ answers, storage }) => {

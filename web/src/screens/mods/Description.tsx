@@ -3,8 +3,8 @@ import { createPortal } from "react-dom";
 import { openUrl } from "../../bridge/opener";
 import { useT } from "../../shell/launcher-context";
 import { descriptionPurifier, renderDescription, type Purify } from "../../state/mods/description/purify";
-import { isWebAddress } from "../../state/mods/project";
 import type { ProjectDetail } from "../../state/mods/records";
+import { isWebAddress } from "../../state/web-address";
 
 let purifier: Purify | null = null;
 const purify: Purify = (html) => (purifier ??= descriptionPurifier(window))(html);

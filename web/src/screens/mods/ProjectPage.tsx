@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { openUrl } from "../../bridge/opener";
 import { endpoints } from "../../bridge/endpoints";
 import { useT } from "../../shell/launcher-context";
-import { isWebAddress, projectSiteUrl } from "../../state/mods/project";
+import { projectSiteUrl } from "../../state/mods/project";
 import type { ProjectDetail } from "../../state/mods/records";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
@@ -11,6 +11,7 @@ import { Description, Gallery } from "./Description";
 import { formatCount, ProjectIcon } from "./ResultList";
 import { useBrowser } from "./use-browser";
 import { VersionsTab } from "./VersionsTab";
+import { isWebAddress } from "../../state/web-address";
 
 const open = (url: string | undefined) => isWebAddress(url) && void openUrl(url.trim()).catch(() => {});
 

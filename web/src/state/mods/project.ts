@@ -77,7 +77,3 @@ export function curseforgeDetail(answer: unknown, card: ContentProject | undefin
   return withCardAuthor(detail, card);
 }
 
-// Links are opened outside only when they are web addresses.
-export function isWebAddress(url: string | undefined): url is string {
-  return typeof url === "string" && /^https?:\/\//i.test(url.trim());
-}

@@ -5,8 +5,18 @@ import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
+import { activeKind } from "../accounts";
+import type { LaunchContext } from "../../api/activity";
 
 export const EARLY_EXIT_MS = 5000;
+export const OFFLINE_SERVER_LAUNCH =
+  "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты.";
+
+
+export interface ServerLaunchOptions {
+  requireOnlineAccount?: boolean;
+  presenceContext?: LaunchContext;
+}
 const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
 export class GameLauncher {
@@ -63,6 +73,34 @@ export class GameLauncher {
     }
   }
 
+  // The selected version, launched straight into a server. Fails with the text to show when the
+  // version is missing, not installed, a game runs or starts, or an online account is required.
+  async launchToServer(serverAddress: string, options: ServerLaunchOptions = {}): Promise<void> {
+    const { state, deps } = this.ctx;
+    const s = state.get();
+    const entry = selectedEntry(s);
+    const text = (key: string) => this.ctx.settings.translate(key);
+    if (!entry) throw text("app.warnings.needMinecraftVersion");
+    if (!isInstalled(s, entry)) throw text("app.warnings.needInstalledVersion");
+    if (s.status === "running" || s.launching) throw text("app.warnings.closeGameFirst");
+    const kind = activeKind(this.ctx.accounts.state.get());
+    if (options.requireOnlineAccount && kind === "offline") throw OFFLINE_SERVER_LAUNCH;
+    try {
+      await this.ctx.accounts.saveNicknameForLaunch();
+      const now = state.get();
+      const versionId = launchVersionId(now, entry);
+      const versionUrl = launchVersionUrl(now.loader, entry);
+      let instanceId = this.ctx.instances.state.get().selected?.id;
+      if (!instanceId) instanceId = (await deps.call("get_selected_profile").catch(() => null))?.id;
+      deps.log("[LaunchToServer]", { versionId, versionUrl, serverAddress, activeAccountKind: kind });
+      await this.start(instanceId, versionId, versionUrl, serverAddress);
+      this.ctx.launchContext.set(options.presenceContext ?? { kind: "server", serverAddress, startedAt: new Date(this.launchTime).toISOString() });
+    } catch (error) {
+      this.ctx.console.target = undefined;
+      throw error;
+    }
+  }
+
   async stop(): Promise<void> {
     const { state, deps } = this.ctx;
     if (state.get().status !== "running" || state.get().stopping) return;
@@ -98,7 +136,7 @@ export class GameLauncher {
     console.scheduleWrite();
   }
 
-  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null): Promise<void> {
+  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null, serverAddress?: string): Promise<void> {
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
     // A version launched without an instance still gets a console: its lines go to the same
@@ -110,7 +148,7 @@ export class GameLauncher {
     state.update({ launching: true });
     console.releaseHeld();
     try {
-      await deps.call("launch_game", { versionId, versionUrl });
+      await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
       this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
