@@ -31,8 +31,9 @@ nlohmann::json send(const std::string& url, const std::optional<nlohmann::json>&
 }  // namespace
 
 OwnApiProcess::OwnApiProcess(const std::string& log_file) {
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/env", "node", SERVER.string()},
-                                            std::map<std::string, std::string>{}, log_file);
+  process_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/env", "node", SERVER.string()},
+      std::map<std::string, std::string>{}, log_file);
   // The server's first line says its port.
   for (int attempt = 0; attempt < 300 && base_.empty(); ++attempt) {
     std::ifstream in(log_file);

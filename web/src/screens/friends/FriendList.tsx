@@ -8,6 +8,7 @@ import { lastSeenText } from "../../state/online/times";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { EmptyState } from "../../widgets/EmptyState";
+import { Segmented } from "../../widgets/Segmented";
 import { TextInput } from "../../widgets/TextInput";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
@@ -154,20 +155,17 @@ export function FriendList({ language, onOpen, onRemove }: { language: string; o
           <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-white/40" />
           <TextInput value={s.search} placeholder={t("friends.searchPlaceholder")} onChange={(e) => store.setSearch(e.target.value)} className="pl-9" data-testid="friend-search" />
         </div>
-        <div className="glass-toolbar flex rounded-full p-1" data-no-drag>
-          {FILTERS.map((f) => (
-            <button
-              key={f}
-              type="button"
-              aria-pressed={s.filter === f}
-              className={`rounded-full px-3 py-1 text-xs font-semibold transition-colors ${s.filter === f ? "accent-bg text-white" : "text-white/60 hover:text-white"}`}
-              onClick={() => store.setFilter(f)}
-              data-testid={`friend-filter-${f}`}
-            >
+        <Segmented
+          options={FILTERS}
+          value={s.filter}
+          onChange={(f) => store.setFilter(f)}
+          label={(f) => (
+            <>
               {t(FILTER_KEYS[f])} <span className="tabular-nums opacity-70">{view.counts[f]}</span>
-            </button>
-          ))}
-        </div>
+            </>
+          )}
+          testId={(f) => `friend-filter-${f}`}
+        />
       </div>
       <div className="-mx-1 min-h-0 flex-1 overflow-y-auto" data-testid="friend-list">
         {s.loading && noFriends ? (

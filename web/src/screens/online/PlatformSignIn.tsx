@@ -4,6 +4,7 @@ import { useT } from "../../shell/launcher-context";
 import { CODE_LENGTH, type PlatformPanelStore } from "../../state/online/platform-panel";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
+import { Segmented } from "../../widgets/Segmented";
 import { TextInput } from "../../widgets/TextInput";
 import { PasswordField } from "./PasswordField";
 import { PrivacyText } from "./PrivacyText";
@@ -91,20 +92,15 @@ export function PlatformSignIn({ store, consentRef }: { store: PlatformPanelStor
         <div className="ui-title">{t("platform.accountTitle")}</div>
         <p className="ui-subtitle text-sm">{t(signup ? "platform.authHintSignup" : "platform.authHintLogin")}</p>
       </div>
-      <div className="glass-toolbar flex self-start rounded-full p-1" data-no-drag>
-        {(["login", "signup"] as const).map((mode) => (
-          <button
-            key={mode}
-            type="button"
-            aria-pressed={s.mode === mode}
-            className={`rounded-full px-4 py-1.5 text-sm font-semibold transition-colors ${s.mode === mode ? "accent-bg text-white" : "text-white/60 hover:text-white"}`}
-            onClick={() => store.setMode(mode)}
-            data-testid={`platform-mode-${mode}`}
-          >
-            {t(mode === "login" ? "platform.signIn" : "platform.signUp")}
-          </button>
-        ))}
-      </div>
+      <Segmented
+        options={["login", "signup"] as const}
+        value={s.mode}
+        onChange={(mode) => store.setMode(mode)}
+        label={(mode) => t(mode === "login" ? "platform.signIn" : "platform.signUp")}
+        testId={(mode) => `platform-mode-${mode}`}
+        size="md"
+        className="self-start"
+      />
       {signup && s.step === "verify" ? (
         <VerifyStep store={store} />
       ) : signup ? (

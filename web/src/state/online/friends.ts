@@ -1,7 +1,6 @@
 // The friends screen's state: friends with live presence, incoming requests, friends' rooms,
 // the list's search and filter, and the actions on them.
 import { errorText } from "../../bridge/core";
-import { onAuthChange } from "../../api/auth-watch";
 import { timestamp } from "../../api/fields";
 import { tokenSubject } from "../../api/jwt";
 import type { WireMessage } from "../../api/messages";
@@ -17,6 +16,7 @@ import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind } from "../notifications";
 import { Store } from "../store";
 import { Reloads } from "./reloads";
+import { TokenWatch } from "./token-watch";
 
 export type FriendsFilter = "all" | "online" | "offline";
 
@@ -53,7 +53,7 @@ const compareNames = (a: string, b: string) => a.localeCompare(b, undefined, { s
 
 export class FriendsStore {
   readonly state: Store<FriendsState>;
-  private token: string | null = null;
+  private readonly watch: TokenWatch;
   private tick: number | null = null;
   private readonly everything = new Reloads((current) => this.loadEverything(current));
   private readonly roomsOnly = new Reloads((current) => this.loadRooms(current));
@@ -76,12 +76,29 @@ export class FriendsStore {
       busy: [],
       now: deps.clock.now(),
     });
+    this.watch = new TokenWatch(online, {
+      signedOut: () => {
+        this.cancelLoads();
+        this.state.update({ auth: "signed-out", myId: "", myNickname: this.storedNickname(), ...EMPTY_LISTS, loading: false });
+      },
+      signedIn: (token, changed) => {
+        this.state.update({ auth: "signed-in", myId: tokenSubject(token), myNickname: this.storedNickname() });
+        if (changed) void this.reload();
+      },
+    });
+  }
+
+  private get token(): string | null {
+    return this.watch.token;
+  }
+
+  private storedNickname(): string {
+    return this.deps.storage.get(API_NICKNAME_KEY) ?? "";
   }
 
   mount(): Unlisten {
-    const offAuth = onAuthChange(this.deps.page, () => this.watchToken());
+    const offAuth = this.watch.mount(this.deps.page);
     const offSocket = this.deps.page.listen(WS_EVENT, (detail) => this.received(detail as WireMessage));
-    this.watchToken();
     this.startClock();
     return () => {
       offAuth();
@@ -97,22 +114,6 @@ export class FriendsStore {
       this.state.update({ now: this.deps.clock.now() });
       this.startClock();
     }, 1000);
-  }
-
-  private watchToken(): void {
-    const tokens = this.online.tokens;
-    if (!tokens.loaded()) return;
-    const token = tokens.access();
-    const previous = this.token;
-    this.token = token;
-    const myNickname = this.deps.storage.get(API_NICKNAME_KEY) ?? "";
-    if (!token) {
-      this.cancelLoads();
-      this.state.update({ auth: "signed-out", myId: "", myNickname, ...EMPTY_LISTS, loading: false });
-      return;
-    }
-    this.state.update({ auth: "signed-in", myId: tokenSubject(token), myNickname });
-    if (token !== previous) void this.reload();
   }
 
   private cancelLoads(): void {
@@ -226,7 +227,7 @@ export class FriendsStore {
     }
     const nickname = s.nickname.trim();
     if (!nickname) return Promise.resolve();
-    if (nickname === (this.deps.storage.get(API_NICKNAME_KEY) ?? "").trim()) {
+    if (nickname === this.storedNickname().trim()) {
       this.hooks.notify("warning", "friends.toast.cannotAddSelf");
       return Promise.resolve();
     }

@@ -1,7 +1,6 @@
 // The notifications panel's state: the platform notifications, reloaded on every token change
 // and after every pushed notification, and marking them read.
 import { errorText } from "../../bridge/core";
-import { onAuthChange } from "../../api/auth-watch";
 import type { WireMessage } from "../../api/messages";
 import type { Online } from "../../api/online";
 import { listNotifications, markAllNotificationsRead, markNotificationRead, type PlatformNotification } from "../../api/social";
@@ -9,6 +8,7 @@ import { WS_EVENT } from "../../api/socket";
 import type { Deps, Unlisten } from "../deps";
 import { Store } from "../store";
 import { Reloads } from "./reloads";
+import { TokenWatch } from "./token-watch";
 
 export interface NotificationsPanelState {
   auth: "unknown" | "signed-out" | "signed-in";
@@ -22,7 +22,7 @@ export const unreadCount = (items: readonly PlatformNotification[]) => items.fil
 
 export class NotificationsPanelStore {
   readonly state = new Store<NotificationsPanelState>({ auth: "unknown", items: [], loading: false, error: null, busy: false });
-  private token: string | null = null;
+  private readonly watch: TokenWatch;
   // A reload after a pushed notification fails silently; one the user or a sign-in asked for
   // shows its error.
   private readonly loads = new Reloads((current) => this.load(current, true));
@@ -32,36 +32,35 @@ export class NotificationsPanelStore {
     private readonly online: Online,
     private readonly deps: Pick<Deps, "page">,
     private readonly notifyError: (message: string) => void,
-  ) {}
+  ) {
+    this.watch = new TokenWatch(online, {
+      signedOut: () => {
+        this.loads.cancel();
+        this.pushedLoads.cancel();
+        this.state.set({ auth: "signed-out", items: [], loading: false, error: null, busy: false });
+      },
+      signedIn: (_, changed) => {
+        this.state.update({ auth: "signed-in" });
+        if (changed) void this.reload();
+      },
+    });
+  }
+
+  private get token(): string | null {
+    return this.watch.token;
+  }
 
   mount(): Unlisten {
-    const offAuth = onAuthChange(this.deps.page, () => this.watchToken());
+    const offAuth = this.watch.mount(this.deps.page);
     const offSocket = this.deps.page.listen(WS_EVENT, (detail) => {
       if ((detail as WireMessage)?.type === "notification" && this.token) this.pushedLoads.coalesced();
     });
-    this.watchToken();
     return () => {
       offAuth();
       offSocket();
       this.loads.cancel();
       this.pushedLoads.cancel();
     };
-  }
-
-  private watchToken(): void {
-    const tokens = this.online.tokens;
-    if (!tokens.loaded()) return;
-    const token = tokens.access();
-    const previous = this.token;
-    this.token = token;
-    if (!token) {
-      this.loads.cancel();
-      this.pushedLoads.cancel();
-      this.state.set({ auth: "signed-out", items: [], loading: false, error: null, busy: false });
-      return;
-    }
-    this.state.update({ auth: "signed-in" });
-    if (token !== previous) void this.reload();
   }
 
   reload(): Promise<void> {
