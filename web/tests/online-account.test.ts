@@ -100,6 +100,18 @@ describe("sign-in and sign-out", () => {
     expect(f.api.sent.findIndex((r) => r.path === "/auth/logout")).toBeGreaterThan(f.api.sent.findIndex((r) => r.path === "/presence/offline"));
   });
 
+  it("a farewell call that stalls holds the sign-out three seconds at most", async () => {
+    const f = onlineFixture({ stored: { access: token("u1"), refresh: "r1" } });
+    await f.tokens.load();
+    const stalled = deferred<never>();
+    f.tokens.onBeforeClear(() => stalled.promise);
+    f.api.on("POST", "/auth/logout", () => ({ status: 204 }));
+    const started = f.clock.now();
+    await withClock(logoutAccount(f.client), f.clock, 500);
+    expect(f.clock.now() - started).toBe(3000);
+    expect(f.tokens.access()).toBeNull();
+  });
+
   it("only a deletion the server confirmed signs out; its token is the one given", async () => {
     const f = onlineFixture({ stored: { access: token("u1"), refresh: "r1" } });
     await f.tokens.load();

@@ -20,7 +20,11 @@ export interface TokenState {
   refresh: string | null;
 }
 
-export type TokenDeps = Pick<Deps, "call" | "storage" | "page" | "log">;
+export type TokenDeps = Pick<Deps, "call" | "storage" | "page" | "log" | "clock">;
+
+// How long a sign-out waits for its farewell calls: long enough for a server that answers, not
+// as long as one that stalls.
+export const FAREWELL_WAIT_MS = 3_000;
 
 // Runs before the tokens are cleared, with the access token that is about to go: the calls that
 // must still go out as the user (presence offline, the launcher session's close).
@@ -71,7 +75,11 @@ export class TokenStore {
     const old = this.access();
     if (!old || this.farewellSentFor === old) return;
     this.farewellSentFor = old;
-    await Promise.allSettled([...this.beforeClear].map((hook) => Promise.resolve().then(() => hook(old))));
+    const calls = Promise.allSettled([...this.beforeClear].map((hook) => Promise.resolve().then(() => hook(old))));
+    let timer = 0;
+    const cap = new Promise<void>((resolve) => (timer = this.deps.clock.setTimeout(resolve, FAREWELL_WAIT_MS)));
+    await Promise.race([calls, cap]);
+    this.deps.clock.clearTimeout(timer);
   }
 
   async clear(): Promise<void> {
