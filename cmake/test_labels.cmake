@@ -13,6 +13,7 @@ set(QUARNEL_JAVA_TESTS
 )
 set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
+  PeerConnection.TwoPeersCarry64MiBEachWayInOrder
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
