@@ -12,5 +12,6 @@ Plugin dialog();
 Plugin process();
 Plugin window_state();
 Plugin http();
+Plugin peer();
 
 }  // namespace shell::gtk::plugins
