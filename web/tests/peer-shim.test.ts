@@ -64,14 +64,22 @@ describe("the native peer connection", () => {
     expect(seen).toEqual(["ice:checking", "on:connecting", "ice:connected", "on:connected"]);
   });
 
-  it("hands local candidates over in the standard form and refuses remote ones before a remote description", async () => {
-    const { Peer, emit, settle } = window();
+  it("hands local candidates over in the standard form after the local description, and refuses remote ones before a remote description", async () => {
+    const { fake, Peer, emit, settle } = window();
     const pc = new Peer();
     const got: unknown[] = [];
     pc.onicecandidate = (e) => got.push(e.candidate ? e.candidate.toJSON() : null);
     await settle();
+    fake.answer("plugin:peer|set_local_description", {
+      ok: true,
+      value: { connection_id: 7, connection_state: "new", ice_connection_state: "new", ice_gathering_state: "gathering", signaling_state: "have-local-offer" },
+    });
+    const setting = pc.setLocalDescription({ type: "offer", sdp: "v=0\r\n" });
     emit("peer-ice-candidate", { candidate: { candidate: "candidate:1 1 udp 1 127.0.0.1 9 typ host", sdp_mid: "application0", sdp_m_line_index: 0 } });
     emit("peer-ice-candidate", { candidate: null });
+    await setting;
+    expect(got).toEqual([]); // the caller sends its offer first
+    await settle();
     expect(got).toEqual([
       { candidate: "candidate:1 1 udp 1 127.0.0.1 9 typ host", sdpMid: "application0", sdpMLineIndex: 0, usernameFragment: null },
       null,
@@ -123,9 +131,14 @@ describe("the native peer connection", () => {
     const chunk = new Uint8Array(256 * 1024);
     while (channel.bufferedAmount < MAX_BUFFERED_AMOUNT) channel.send(chunk);
     expect(() => channel.send(chunk)).toThrow(expect.objectContaining({ name: "OperationError" }));
+    let lows = 0;
+    channel.bufferedAmountLowThreshold = 4096;
+    channel.onbufferedamountlow = () => lows++;
     release(JSON.stringify({ ok: true, value: 1024 }));
     await settle();
     expect(channel.bufferedAmount).toBe(1024);
+    // The native queue had drained before the answers came: the page hears of it all the same.
+    expect(lows).toBe(1);
     handler.postMessage = post;
     const sent = calls("send");
     expect(sent[0]).toEqual({ connectionId: 7, channelId: 1, dataB64: "AAH+/w==" });
@@ -166,8 +179,8 @@ describe("the native peer connection", () => {
     emit("peer-channel-open", { channel_id: 3 });
     emit("peer-channel-message", { channel_id: 3, text: "tunnel:open" });
     emit("peer-channel-message", { channel_id: 3, data_b64: "AAH+/w==" });
-    emit("peer-channel-buffered-amount-low", { channel_id: 3, buffered_amount: 5 });
-    expect(got).toEqual(["qrnl:connecting", "open", "tunnel:open", [0, 1, 254, 255], "low:5"]);
+    emit("peer-channel-buffered-amount-low", { channel_id: 3, buffered_amount: 0 });
+    expect(got).toEqual(["qrnl:connecting", "open", "tunnel:open", [0, 1, 254, 255]]);
   });
 
   it("closes natively once, delivers nothing afterwards, and refuses unordered channels", async () => {

@@ -60,13 +60,10 @@ export class NativeDataChannel extends EventTarget {
     }
     this.#inFlight += size;
     this.#call<number>("send", args).then(
-      (amount) => {
-        this.#inFlight -= size;
-        this.#nativeAmount = amount;
-      },
+      (amount) => this.#account(amount, -size),
       () => {
         // A message that did not go leaves a hole in the stream: the channel ends, visibly.
-        this.#inFlight -= size;
+        this.#account(this.#nativeAmount, -size);
         this.fire(new Event("error"));
         this.close();
       },
@@ -90,14 +87,24 @@ export class NativeDataChannel extends EventTarget {
     this.fire(new MessageEvent("message", { data }));
   }
   amountLow(amount: number): void {
-    this.#nativeAmount = amount;
-    this.fire(new Event("bufferedamountlow"));
+    this.#account(amount, 0);
   }
   closed(): void {
     if (this.#readyState === "closed") return;
     this.#readyState = "closed";
     this.#nativeAmount = 0;
     this.fire(new Event("close"));
+  }
+
+  // The low-water event fires whenever the amount falls to the threshold from above, whether a
+  // send's answer or the native queue draining brought it there.
+  #account(nativeAmount: number, inFlightChange: number): void {
+    const before = this.bufferedAmount;
+    this.#nativeAmount = nativeAmount;
+    this.#inFlight += inFlightChange;
+    if (before > this.#threshold && this.bufferedAmount <= this.#threshold && this.#readyState === "open") {
+      this.fire(new Event("bufferedamountlow"));
+    }
   }
 
   private fire(event: Event): void {

@@ -65,6 +65,8 @@ export class NativePeerConnection extends EventTarget {
   readonly #id: Promise<number>;
   readonly #channels = new Map<number, NativeDataChannel>();
   #closed = false;
+  // Candidates wait until the local description that made them is set, as a browser orders it.
+  #heldCandidates: Event[] | null = [];
 
   constructor(configuration: RTCConfiguration = {}, transport: PeerTransport) {
     super();
@@ -114,6 +116,12 @@ export class NativePeerConnection extends EventTarget {
     const states = await this.#call<NativeStates>("set_local_description", { description: plain(description) });
     this.localDescription = plain(description);
     this.#states(states);
+    // After the caller's continuation, as a browser queues them as tasks of their own.
+    setTimeout(() => {
+      const held = this.#heldCandidates ?? [];
+      this.#heldCandidates = null;
+      for (const event of held) if (!this.#closed) this.fire(event);
+    }, 0);
   }
   async setRemoteDescription(description: RTCSessionDescriptionInit): Promise<void> {
     const states = await this.#call<NativeStates>("set_remote_description", { description: plain(description) });
@@ -168,7 +176,8 @@ export class NativePeerConnection extends EventTarget {
         const event = Object.assign(new Event("icecandidate"), {
           candidate: p.candidate ? candidateObject(p.candidate as NativeCandidate) : null,
         });
-        this.fire(event);
+        if (this.#heldCandidates) this.#heldCandidates.push(event);
+        else this.fire(event);
         break;
       }
       case "peer-state":
