@@ -235,9 +235,16 @@ describe.each([
     expect(theirResult.texts).toEqual(["ping:1"]);
     expect(ours.pc.connectionState).toBe("connected");
     expect(await theirs.page.evaluate(() => (window as unknown as { pc: RTCPeerConnection }).pc.connectionState)).toBe("connected");
+    const usage = tool.usage();
     const stats = [...(await ours.pc.getStats()).values()];
     expect(stats.find((s) => s.type === "local-candidate")?.candidateType).toBe("host");
-    if (process.env.PEER_INTEROP_REPORT) console.log(`[peer-interop] ${_name}: ${((2 * TOTAL) / MiB / seconds).toFixed(1)} MiB/s both ways together, ${seconds.toFixed(2)} s`);
+    if (process.env.PEER_INTEROP_REPORT) {
+      console.log(
+        `[peer-interop] ${_name}: ${TOTAL / MiB} MiB each way in ${seconds.toFixed(2)} s = ` +
+          `${(TOTAL / MiB / seconds).toFixed(1)} MiB/s each way; helper so far: ` +
+          `${usage.cpuSeconds.toFixed(2)} s CPU, peak RSS ${usage.peakRssKiB} KiB`,
+      );
+    }
     ours.pc.close();
     await theirs.page.close();
   });

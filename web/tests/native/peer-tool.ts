@@ -1,11 +1,14 @@
 // The window's peer operations in a helper process (the program's quarnel-peer tool), reached
 // over its standard input and output as the page reaches them through the window.
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import type { PeerTransport } from "../../src/bridge/peer/transport";
 
 export interface PeerTool {
   transport: PeerTransport;
+  // CPU seconds and peak resident memory of the helper process so far (for the benchmark).
+  usage(): { cpuSeconds: number; peakRssKiB: number };
   stop(): Promise<void>;
 }
 
@@ -50,6 +53,12 @@ export function startPeerTool(): PeerTool {
   };
   return {
     transport,
+    usage() {
+      const stat = readFileSync(`/proc/${child.pid}/stat`, "utf8").split(") ")[1].split(" ");
+      const ticks = Number(stat[11]) + Number(stat[12]); // utime and stime, at 100 per second
+      const peak = /VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${child.pid}/status`, "utf8"));
+      return { cpuSeconds: ticks / 100, peakRssKiB: Number(peak?.[1] ?? 0) };
+    },
     async stop() {
       child.stdin.end();
       await exited;
