@@ -227,6 +227,10 @@ TEST(PeerConnection, TwoPeersCarry64MiBEachWayInOrder) {
     remote = b.events->remote_channels[0].id;
   }
   ASSERT_TRUE(a.events->wait([&] { return a.events->last.connection == "connected"; }));
+  // Data channels alone: the states come from their transport, not from media transceivers.
+  for (const std::string ice :
+       {a.events->last.ice_connection, b.connection->states().ice_connection})
+    EXPECT_TRUE(ice == "connected" || ice == "completed") << ice;
   auto pair = a.connection->selected_pair();
   ASSERT_TRUE(pair) << pair.error();
   EXPECT_EQ(pair->local_candidate_type, "host");

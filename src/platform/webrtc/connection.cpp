@@ -6,13 +6,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/webrtc/channels.hpp"
 #include "platform/webrtc/gst_support.hpp"
 #include "platform/webrtc/ice_config.hpp"
 #include "platform/webrtc/session_input.hpp"
+#include "platform/webrtc/transport_states.hpp"
 #include "platform/webrtc_module.hpp"
 
 namespace platform::peer {
@@ -37,10 +40,56 @@ struct Core {
   // ICE itself never reaches without candidates.
   bool no_route = false;
   bool failed = false;  // the pipeline reported an error
+  bool watching_transports = false;
   States reported;
 
+  // States are read and reported on a thread of the connection's own: GStreamer's handlers run
+  // with its locks held, and reading the element from them can deadlock.
+  std::mutex report_mutex;
+  std::condition_variable report_wake;
+  bool dirty = false;
+  bool stopping = false;
+  std::thread reporter;
+
   ~Core() {
+    {
+      std::lock_guard guard(report_mutex);
+      stopping = true;
+    }
+    report_wake.notify_one();
+    if (reporter.joinable()) reporter.join();
     if (pipeline) gst_object_unref(pipeline);
+  }
+
+  void states_changed() {
+    {
+      std::lock_guard guard(report_mutex);
+      dirty = true;
+    }
+    report_wake.notify_one();
+  }
+
+  void run_reporter() {
+    for (;;) {
+      {
+        std::unique_lock lock(report_mutex);
+        report_wake.wait(lock, [&] { return dirty || stopping; });
+        if (stopping) return;
+        dirty = false;
+      }
+      GstWebRTCICEGatheringState gathering;
+      g_object_get(webrtcbin, "ice-gathering-state", &gathering, nullptr);
+      report_states();
+      if (gathering != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) continue;
+      bool first = false;
+      {
+        std::lock_guard guard(mutex);
+        first = !std::exchange(gathering_complete, true);
+      }
+      if (!first) continue;
+      gate->pass([](Events& events) { events.candidate(std::nullopt); });
+      check_route();
+    }
   }
 
   States read_states() {
@@ -54,6 +103,10 @@ struct Core {
                   gst::enum_nick(GST_TYPE_WEBRTC_ICE_CONNECTION_STATE, ice),
                   gst::enum_nick(GST_TYPE_WEBRTC_ICE_GATHERING_STATE, gathering),
                   gst::enum_nick(GST_TYPE_WEBRTC_SIGNALING_STATE, signaling)};
+    if (const auto transport = transport_states(webrtcbin)) {
+      states.ice_connection = gst::enum_nick(GST_TYPE_WEBRTC_ICE_CONNECTION_STATE, transport->ice);
+      states.connection = connection_state(*transport);
+    }
     std::lock_guard guard(mutex);
     if (no_route || failed) {
       states.connection = "failed";
@@ -105,22 +158,7 @@ void on_candidate(GstElement*, guint mline, gchar* text, gpointer data) {
 }
 
 void on_state(GObject*, GParamSpec*, gpointer data) {
-  with_core(data, [](Core& core) { core.report_states(); });
-}
-
-void on_gathering(GObject* element, GParamSpec*, gpointer data) {
-  with_core(data, [&](Core& core) {
-    GstWebRTCICEGatheringState state;
-    g_object_get(element, "ice-gathering-state", &state, nullptr);
-    core.report_states();
-    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
-    {
-      std::lock_guard guard(core.mutex);
-      core.gathering_complete = true;
-    }
-    core.gate->pass([](Events& events) { events.candidate(std::nullopt); });
-    core.check_route();
-  });
+  with_core(data, [](Core& core) { core.states_changed(); });
 }
 
 void on_data_channel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
@@ -138,7 +176,7 @@ GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer data) {
         std::lock_guard guard(core.mutex);
         core.failed = true;
       }
-      core.report_states();
+      core.states_changed();
     });
   }
   return GST_BUS_DROP;
@@ -149,6 +187,23 @@ void connect(gpointer instance, const char* signal, GCallback handler,
   g_signal_connect_data(
       instance, signal, handler, new CoreRef(core),
       [](gpointer data, GClosure*) { delete static_cast<CoreRef*>(data); }, GConnectFlags(0));
+}
+
+// The transports exist once a description made them; their state changes are the connection's.
+void watch_transports(const std::shared_ptr<Core>& core) {
+  {
+    std::lock_guard guard(core->mutex);
+    if (core->watching_transports) return;
+  }
+  Transports transports = transports_of(core->webrtcbin);
+  if (!transports.ice) return;
+  {
+    std::lock_guard guard(core->mutex);
+    if (std::exchange(core->watching_transports, true)) return release(transports);
+  }
+  connect(transports.ice, "notify::state", G_CALLBACK(on_state), core);
+  connect(transports.dtls, "notify::state", G_CALLBACK(on_state), core);
+  release(transports);
 }
 
 std::expected<void, std::string> initialise() {
@@ -329,6 +384,7 @@ class GstPeerConnection final : public PeerConnection {
         core->remote_mids = mids;
         core->have_remote = true;
       }
+      watch_transports(core);
       core->check_route();
       core->report_states();
       answer(core->read_states());
@@ -368,7 +424,8 @@ std::expected<std::unique_ptr<PeerConnection>, std::string> make_connection(
   connect(core->webrtcbin, "notify::connection-state", G_CALLBACK(on_state), core);
   connect(core->webrtcbin, "notify::ice-connection-state", G_CALLBACK(on_state), core);
   connect(core->webrtcbin, "notify::signaling-state", G_CALLBACK(on_state), core);
-  connect(core->webrtcbin, "notify::ice-gathering-state", G_CALLBACK(on_gathering), core);
+  connect(core->webrtcbin, "notify::ice-gathering-state", G_CALLBACK(on_state), core);
+  core->reporter = std::thread([raw = core.get()] { raw->run_reporter(); });
   if (gst_element_set_state(core->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     return std::unexpected("the WebRTC pipeline does not start");
   return std::make_unique<GstPeerConnection>(std::move(core));
