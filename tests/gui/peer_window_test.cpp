@@ -2,7 +2,10 @@
 // mapped only once the page first uses it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "fakes/temp_dir.hpp"
 #include "gui/launcher_under_test.hpp"
@@ -21,6 +24,28 @@ std::vector<std::string> webrtc_mappings(pid_t pid) {
         "libgstsctp", "libgstdtls", "libgstsrtp"})
     if (maps.find(library) != std::string::npos) found.push_back(library);
   return found;
+}
+
+// The threads of live peer connections (GStreamer names them after their element).
+int webrtc_threads(pid_t pid) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::error_code gone;
+    if (std::filesystem::exists(task.path() / "comm", gone) &&
+        fakes::read_file(task.path() / "comm").starts_with("webrtcbin"))
+      ++count;
+  }
+  return count;
+}
+
+// Waits until `done` holds, asking every 50 ms for at most a minute.
+template <class F>
+bool eventually(F done) {
+  for (int i = 0; i < 1200; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (done()) return true;
+  return false;
 }
 
 // Two connections of the page, signalled within it: an offer, an answer, the candidates, and
@@ -76,6 +101,20 @@ TEST(PeerWindow, ThePageGetsANativePeerConnectionLoadedAtItsFirstUse) {
   const auto mapped = webrtc_mappings(app.pid());
   EXPECT_NE(std::find(mapped.begin(), mapped.end(), "quarnel-webrtc.so"), mapped.end());
   EXPECT_NE(std::find(mapped.begin(), mapped.end(), "libgstwebrtc-1.0"), mapped.end());
+  // Closed by the page: nothing of them keeps running.
+  EXPECT_TRUE(eventually([&] { return webrtc_threads(app.pid()) == 0; }));
+
+  // A connection the page leaves open ends when the page loads anew.
+  ASSERT_EQ(
+      app.run_async("window.kept = new RTCPeerConnection();"
+                    "window.kept.createDataChannel('qrnl');"
+                    "window.kept.createOffer().then((o) => window.kept.setLocalDescription(o))"
+                    ".then(() => done(window.kept.signalingState), (e) => done(String(e)));"),
+      "have-local-offer");
+  ASSERT_GT(webrtc_threads(app.pid()), 0);
+  app.run_async("setTimeout(() => location.reload(), 0); done(true);");
+  EXPECT_TRUE(eventually([&] { return webrtc_threads(app.pid()) == 0; }))
+      << webrtc_threads(app.pid()) << " threads still run";
 }
 
 }  // namespace

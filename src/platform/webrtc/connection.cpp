@@ -179,6 +179,8 @@ GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer data) {
       core.states_changed();
     });
   }
+  // A dropped message is the handler's to release; kept, it would hold its element for ever.
+  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 
