@@ -6,6 +6,7 @@ import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
 import { ModsScreen } from "../screens/mods/ModsScreen";
 import { FriendsScreen } from "../screens/friends/FriendsScreen";
+import { RoomsScreen } from "../screens/rooms/RoomsScreen";
 
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
@@ -52,7 +53,7 @@ function Shell() {
           <TitleBar />
           <div className={`flex min-h-0 flex-1 gap-3 pb-3 ${FLEX[position]}`}>
             <Sidebar position={position} />
-            <main key={tab} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid="main-content">
+            <main key={tab} hidden={tab === "rooms"} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid={tab === "rooms" ? undefined : "main-content"}>
               {tab === "play" ? (
                 <PlayScreen />
               ) : tab === "settings" ? (
@@ -67,10 +68,14 @@ function Shell() {
                 </Suspense>
               ) : tab === "friends" ? (
                 <FriendsScreen />
-              ) : (
+              ) : tab === "rooms" ? null : (
                 <LaterScreen tab={tab} />
               )}
             </main>
+            {/* Kept mounted: its links and tunnel live on while another tab shows. */}
+            <div className={tab === "rooms" ? "tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" : "hidden"} data-testid={tab === "rooms" ? "main-content" : undefined}>
+              <RoomsScreen active={tab === "rooms"} />
+            </div>
           </div>
           <ShellInstanceDialogs />
           <UpdatePopup />
