@@ -37,6 +37,8 @@ export interface OpenOptions {
   endpoints?: Record<string, string>;
   // Runs on the fresh context before the page opens (request routes, for example).
   setup?: (context: BrowserContext) => Promise<void>;
+  // Keeps the pages opened before this one (two launchers side by side).
+  alongside?: boolean;
 }
 
 export interface Harness {
@@ -64,13 +66,13 @@ function serve(): Promise<{ server: Server; url: string }> {
   }));
 }
 
-export async function startHarness(): Promise<Harness> {
+export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
   const { server, url } = await serve();
   const bridge = await readFile(join(import.meta.dirname, "fake-bridge.js"), "utf8");
   // One browser per test file; each page gets a fresh context, so storage starts empty. The
   // previous test's context goes first: left open, its page keeps working and slows the rest.
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_ARGS, ...extraArgs] });
   const opened: BrowserContext[] = [];
   const closeAll = async () => {
     for (const context of opened.splice(0)) await context.close();
@@ -78,7 +80,7 @@ export async function startHarness(): Promise<Harness> {
   return {
     url,
     async open(answers, options = {}) {
-      await closeAll();
+      if (!options.alongside) await closeAll();
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: "ru-RU" });
       opened.push(context);
       await context.addInitScript(bridge);
@@ -116,11 +118,11 @@ export const shot = (page: Page, name: string) => page.screenshot({ path: join(S
 
 // The set-up every browser test file shares: one harness, started before the file's tests and
 // closed after them.
-export function harnessForFile(): Harness {
+export function harnessForFile(extraArgs: string[] = []): Harness {
   let harness: Harness | undefined;
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    harness = await startHarness();
+    harness = await startHarness(extraArgs);
   });
   afterAll(async () => harness?.close(), 120_000);
   const started = () => {
