@@ -173,6 +173,17 @@ describe("the rooms store", () => {
     expect(w.api.count("GET", `/rooms/${ROOM_ID}`)).toBe(3);
   });
 
+  it("reloads lists and room once per burst of room messages, plus once for what came meanwhile", async () => {
+    const w = roomsWorld();
+    await w.start();
+    w.store.select(w.store.state.get().own[0]);
+    await flush(20);
+    const before = [w.api.count("GET", "/rooms"), w.api.count("GET", `/rooms/${ROOM_ID}`)];
+    for (let i = 0; i < 10; i++) w.page.dispatch("quarnelapp:ws-event", { type: "room_member_joined", payload: { room_id: ROOM_ID, user_id: `u${i}` } });
+    await flush(30);
+    expect([w.api.count("GET", "/rooms") - before[0], w.api.count("GET", `/rooms/${ROOM_ID}`) - before[1]]).toEqual([2, 2]);
+  });
+
   it("drops room answers that arrive after a sign-out", async () => {
     const w = roomsWorld();
     let release!: () => void;
