@@ -57,7 +57,8 @@ function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"])) {
   world.api.on("GET", "/rooms", () => ({ body: { rooms: [current] } }));
   world.api.on("GET", "/rooms/friends", () => ({ body: { rooms: [] } }));
   world.api.on("GET", "/friends", () => ({ body: { friends: [] } }));
-  world.api.on("GET", `/rooms/${ROOM_ID}`, () => ({ body: { room: current } }));
+  // A macrotask per answer: a reload that repeated itself for ever would show in the counts.
+  world.api.on("GET", `/rooms/${ROOM_ID}`, () => new Promise((resolve) => setTimeout(() => resolve({ body: { room: current } }), 0)));
   world.api.on("GET", `/rooms/${ROOM_ID}/session`, () => ({ status: 404 }));
   const start = async () => {
     store.mount();
