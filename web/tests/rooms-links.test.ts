@@ -252,6 +252,7 @@ describe("the bridge pump", () => {
     binary = new Set<(b: Uint8Array) => void>();
     closeHandlers = new Set<() => void>();
     isChannelOpen = () => this.open;
+    bufferedAmount = () => 0;
     canSendBinary = () => this.open && this.room;
     sendBinary = (b: Uint8Array) => (this.canSendBinary() ? (this.sent.push(b), true) : false);
     onBinary = (h: (b: Uint8Array) => void) => (this.binary.add(h), () => void this.binary.delete(h));

@@ -209,6 +209,7 @@ describe("the tunnel", () => {
     const connection = (peer: string) => ({
       peer,
       isChannelOpen: () => true,
+      bufferedAmount: () => 0,
       canSendBinary: () => true,
       sendBinary: () => true,
       onBinary: () => () => {},

@@ -24,7 +24,7 @@ interface BridgeDataPayload {
   data_b64: string;
 }
 
-export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose">;
+export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount">;
 
 export interface PumpDeps {
   call: Invoker;
@@ -44,10 +44,12 @@ export function bridgeSessionId(peerUserId: string): string {
   return peerUserId.trim() || "default";
 }
 
+// What the benchmark reads.
 export interface PumpStats {
   queuedBytes: number;
   peakQueuedBytes: number;
   peakQueuedChunks: number;
+  peakBufferedAmount: number;
 }
 
 export class BridgePump {
@@ -57,7 +59,7 @@ export class BridgePump {
   private stopped = false;
   private chain: Promise<void> = Promise.resolve();
   private offs: (() => void)[] = [];
-  readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0 };
+  readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0 };
 
   private constructor(
     readonly sessionId: string,
@@ -121,6 +123,7 @@ export class BridgePump {
         }
         this.queuedBytes -= this.queue.shift()!.length;
         this.stats.queuedBytes = this.queuedBytes;
+        this.stats.peakBufferedAmount = Math.max(this.stats.peakBufferedAmount, this.connection.bufferedAmount());
       }
     } finally {
       this.draining = false;

@@ -3,6 +3,7 @@
 import { DoorOpen, LogIn, Plus, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { detectedPeerFactory } from "../../api/p2p/peer-support";
+import { nativeMeta } from "../../bridge/internals";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { activeKind } from "../../state/accounts";
 import { useStore } from "../../state/react";
@@ -41,7 +42,11 @@ export function RoomsScreen({ active }: { active: boolean }) {
         detectedPeerFactory(),
       ),
   );
-  useEffect(() => store.mount(), [store]);
+  useEffect(() => {
+    // Benchmarks read the tunnel's figures from an automated window.
+    if (nativeMeta()?.automation) (window as unknown as { __QUARNEL_ROOMS__: unknown }).__QUARNEL_ROOMS__ = { stats: () => store.tunnel?.stats() ?? {} };
+    return store.mount();
+  }, [store]);
   useEffect(() => store.setActive(active), [store, active]);
   const s = useStore(store.state);
   return (

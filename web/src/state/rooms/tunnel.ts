@@ -2,7 +2,7 @@
 // joins through a local bridge port; the "tunnel:open" / "tunnel:ready" handshake between them,
 // and one pump per peer between its channel and its bridge session.
 import type { LaunchContext } from "../../api/activity";
-import { BridgePump, bridgeSessionId, type BridgeStatusPayload, type PumpDeps } from "../../api/p2p/bridge-pump";
+import { BridgePump, bridgeSessionId, type BridgeStatusPayload, type PumpDeps, type PumpStats } from "../../api/p2p/bridge-pump";
 import type { LinkManager } from "../../api/p2p/link-manager";
 import type { RoomPeerConnection } from "../../api/p2p/peer-connection";
 import type { Room } from "../../api/room-records";
@@ -222,6 +222,10 @@ export class Tunnel {
     } catch (error) {
       this.hooks.notifyText("error", errorText(error));
     }
+  }
+
+  stats(): Record<string, PumpStats> {
+    return Object.fromEntries([...this.pumps].map(([sessionId, pump]) => [sessionId, { ...pump.stats }]));
   }
 
   connectAddress(lanIp: string | null): string | null {
