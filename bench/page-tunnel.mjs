@@ -117,7 +117,8 @@ await host.waitForFunction(() => window.__fake.called("lan_bridge_start_host").l
 await emit(host, "lan-bridge-status", { session_id: users.BenchGuest, state: "connected", detail: "attempt=1" });
 await guest.waitForFunction(() => window.__fake.called("lan_bridge_guest_allow_forward").length === 1);
 
-const heap = (page) => page.evaluate(() => (window.gc?.(), performance.memory.usedJSHeapSize));
+// The fake bridge's own log of calls (every write's data) is not the page's: it goes first.
+const heap = (page) => page.evaluate(() => ((window.__fake.calls.length = 0), window.gc?.(), performance.memory.usedJSHeapSize));
 const heapBefore = [await heap(host), await heap(guest)];
 
 // Each page's bridge reads `total` bytes and hands them to the pump, waiting while 1 MiB is queued.
