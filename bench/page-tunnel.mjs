@@ -7,12 +7,12 @@
 // pump queue and the growth of each page's heap.
 // Run: (cd web && npm run build) && bench/page-tunnel.sh   (MIB changes the size)
 import { spawn } from "node:child_process";
-import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { createInterface } from "node:readline";
-import { dirname, extname, join, normalize } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { listen, pageServer as makePageServer } from "./page-server.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, "..", "web");
@@ -22,18 +22,8 @@ const { chromium } = require("playwright-core");
 const MIB = Number(process.env.MIB ?? 64);
 const CHUNK = 16 * 1024;
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png", ".mp3": "audio/mpeg", ".jpg": "image/jpeg", ".svg": "image/svg+xml" };
-const pageServer = createServer(async (req, res) => {
-  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  let file = normalize(join(dist, path));
-  if (!file.startsWith(dist) || path === "/" || extname(file) === "") file = join(dist, "index.html");
-  try {
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(await readFile(file));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-const pageUrl = await new Promise((done) => pageServer.listen(0, "127.0.0.1", () => done(`http://127.0.0.1:${pageServer.address().port}/`)));
+const pageServer = makePageServer(dist);
+const pageUrl = `${await listen(pageServer)}/`;
 
 const fake = spawn(process.execPath, [join(here, "..", "tests", "fakes", "own_api", "server.mjs")], { stdio: ["ignore", "pipe", "inherit"] });
 const apiBase = `http://127.0.0.1:${JSON.parse(await new Promise((done) => createInterface({ input: fake.stdout }).once("line", done))).port}`;

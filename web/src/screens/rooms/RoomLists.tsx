@@ -4,21 +4,15 @@ import { visibleTo, type Room } from "../../api/room-records";
 import { useT } from "../../shell/launcher-context";
 import { sessionTimeText } from "../../state/online/times";
 import { useStore } from "../../state/react";
-import { gameLabel, roomName, shortId, statusLabel, visibilityLabel } from "../../state/rooms/room-texts";
+import { gameLabel, roomName, shortId, visibilityLabel } from "../../state/rooms/room-texts";
 import { isOwner } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
 import { EmptyState } from "../../widgets/EmptyState";
 import { TextInput } from "../../widgets/TextInput";
 import { MemberAvatars } from "../../widgets/social/MemberAvatars";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
+import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useRooms } from "./rooms-context";
-
-const STATUS_TONES: Record<string, string> = { open: "bg-emerald-500/20 text-emerald-200", full: "bg-amber-500/20 text-amber-200", closed: "bg-white/10 text-white/50" };
-
-export function StatusChip({ status }: { status: string }) {
-  const t = useT();
-  return <span className={`shrink-0 rounded-full px-2 py-0.5 text-[10px] font-bold uppercase ${STATUS_TONES[status] ?? STATUS_TONES.closed}`}>{statusLabel(status, t)}</span>;
-}
 
 function JoinForm() {
   const t = useT();
@@ -52,7 +46,7 @@ function OwnRow({ room }: { room: Room }) {
         <div className="truncate text-sm font-semibold">{roomName(room)}</div>
         <div className="truncate text-xs text-white/50">{parts.join(" · ")}</div>
       </div>
-      <StatusChip status={room.status} />
+      <RoomStatusChip status={room.status} />
     </button>
   );
 }
@@ -73,7 +67,7 @@ function FriendRow({ room }: { room: Room }) {
         <div className="truncate text-sm font-semibold">{room.name?.trim() || nick}</div>
         <div className="truncate text-xs text-white/50">{parts.join(" · ")}</div>
       </div>
-      <StatusChip status={room.status} />
+      <RoomStatusChip status={room.status} />
       <Button size="sm" variant="sky" disabled={room.status !== "open"} loading={busy.includes(`join:${room.id}`)} loadingLabel={t("rooms.joining")} onClick={() => void store.join(room.id)}>
         {t("rooms.joinFriendRoom")}
       </Button>

@@ -9,8 +9,8 @@ import { useStore } from "../../state/react";
 import { gameLabel, linkStatusText, roomName, shortId, visibilityLabel } from "../../state/rooms/room-texts";
 import { isOwner } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
+import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { ProfileCard, type ProfileSeed } from "../online/ProfileCard";
-import { StatusChip } from "./RoomLists";
 import { RoomInvites, RoomMembers } from "./RoomMembers";
 import { RoomWorld } from "./RoomWorld";
 import { useRooms } from "./rooms-context";
@@ -81,7 +81,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
           <h2 className="min-w-0 truncate text-lg font-bold" data-testid="room-title">
             {roomName(room)}
           </h2>
-          <StatusChip status={room.status} />
+          <RoomStatusChip status={room.status} />
           <span className="rounded-full bg-white/10 px-2 py-0.5 text-[10px] font-bold uppercase text-white/70">{t(owner ? "rooms.youOwner" : "rooms.youMember")}</span>
           <div className="ml-auto flex items-center gap-2">
             {address && (

@@ -10,7 +10,7 @@ import { useStore } from "../../state/react";
 import { RoomsStore } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
 import { copyText } from "../../widgets/copy-text";
-import { EmptyState } from "../../widgets/EmptyState";
+import { SignInGate } from "../../widgets/social/SignInGate";
 import { CreateRoomDialog } from "./CreateRoomDialog";
 import { RoomLists } from "./RoomLists";
 import { RoomView } from "./RoomView";
@@ -49,9 +49,11 @@ export function RoomsScreen({ active }: { active: boolean }) {
   }, [store]);
   useEffect(() => store.setActive(active), [store, active]);
   const s = useStore(store.state);
+  // Hidden, it keeps its state and links but draws nothing.
+  if (!active) return null;
   return (
     <RoomsContext.Provider value={store}>
-      <div className="flex h-full min-h-0 flex-col gap-4 pb-1" data-testid="screen-rooms" hidden={!active}>
+      <div className="flex h-full min-h-0 flex-col gap-4 pb-1" data-testid="screen-rooms">
         <header className="flex items-end justify-between gap-4">
           <div className="min-w-0">
             <h1 className="ui-title">{t("app.sidebar.rooms")}</h1>
@@ -75,18 +77,7 @@ export function RoomsScreen({ active }: { active: boolean }) {
           )}
         </header>
         {s.auth === "signed-out" ? (
-          <div data-testid="rooms-gate">
-            <EmptyState
-              icon={<DoorOpen className="h-6 w-6 text-white/60" />}
-              title={t("rooms.authGateTitle")}
-              description={t("rooms.authGateBody")}
-              action={
-                <Button variant="primary" onClick={() => launcher.setTab("accounts")}>
-                  {t("common.goToAccounts")}
-                </Button>
-              }
-            />
-          </div>
+          <SignInGate icon={<DoorOpen className="h-6 w-6 text-white/60" />} title={t("rooms.authGateTitle")} body={t("rooms.authGateBody")} testId="rooms-gate" />
         ) : s.auth === "signed-in" ? (
           s.selected ? (
             <RoomView accountKind={accountKind} language={language} />

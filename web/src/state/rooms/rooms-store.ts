@@ -16,6 +16,7 @@ import { errorText } from "../../bridge/core";
 import type { Loader } from "../../bridge/records";
 import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind, NotificationOptions } from "../notifications";
+import { busyAction } from "../online/busy";
 import { Reloads } from "../online/reloads";
 import { TokenWatch } from "../online/token-watch";
 import type { ServerLaunchOptions } from "../play/launch";
@@ -424,16 +425,8 @@ export class RoomsStore {
   toggleJoin = () => this.state.update({ joinOpen: !this.state.get().joinOpen });
   setInviteNickname = (inviteNickname: string) => this.state.update({ inviteNickname });
 
-  private async action(busy: string, run: () => Promise<void>): Promise<void> {
-    if (this.state.get().busy.includes(busy)) return;
-    this.state.update({ busy: [...this.state.get().busy, busy] });
-    try {
-      await run();
-    } catch (error) {
-      this.hooks.notifyText("error", errorText(error));
-    } finally {
-      this.state.update({ busy: this.state.get().busy.filter((b) => b !== busy) });
-    }
+  private action(busy: string, run: () => Promise<void>): Promise<void> {
+    return busyAction(this.state, busy, run, (message) => this.hooks.notifyText("error", message));
   }
 
   refresh(): Promise<void> {
@@ -493,23 +486,16 @@ export class RoomsStore {
     });
   }
 
-  leave(): Promise<void> {
-    const room = this.state.get().selected;
-    if (!room) return Promise.resolve();
-    return this.action("leave", async () => {
-      await leaveRoom(this.online.api, room.id);
-      this.hooks.notify("success", "rooms.toast.left");
-      this.back();
-      await this.reload();
-    });
-  }
+  leave = () => this.goAway("leave", (id) => leaveRoom(this.online.api, id), "rooms.toast.left");
+  close = () => this.goAway("close", (id) => closeRoom(this.online.api, id), "rooms.toast.closed");
 
-  close(): Promise<void> {
+  // Leaving or closing the open room: then back to the lists.
+  private goAway(busy: string, call: (roomId: string) => Promise<void>, toastKey: string): Promise<void> {
     const room = this.state.get().selected;
     if (!room) return Promise.resolve();
-    return this.action("close", async () => {
-      await closeRoom(this.online.api, room.id);
-      this.hooks.notify("success", "rooms.toast.closed");
+    return this.action(busy, async () => {
+      await call(room.id);
+      this.hooks.notify("success", toastKey);
       this.back();
       await this.reload();
     });
