@@ -69,7 +69,8 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
       {"nickname": "Bobby"}], "friends": [["Hostess", "Bobby"]]})"))["users"];
   const json tokens = api.control("/login", {{"nickname", "Hostess"}});
   LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_CREDENTIAL_STORE", "file"},
-                                              {"QUARNEL_PEER_HOST_ADDRESSES", "127.0.0.1"}}});
+                                              {"QUARNEL_PEER_HOST_ADDRESSES", "127.0.0.1"},
+                                              {"QUARNEL_LAN_ROUTE_PROBE_IP", "127.0.0.1"}}});
   ASSERT_EQ(app.invoke("set_platform_tokens", {{"accessToken", tokens["access_token"]},
                                                {"refreshToken", tokens["refresh_token"]}}),
             (json{{"ok", nullptr}}));
