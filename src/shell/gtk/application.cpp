@@ -93,6 +93,9 @@ bool Application::on_close_requested(WebviewWindow& window) {
   bool keep = false;
   RunEvent event = CloseRequested{window.label(), [&keep] { keep = true; }};
   if (on_event_) on_event_(*this, event);
+  // A window the user closes unloads its page first, so its page-hide calls (leaving a room,
+  // going offline) are sent.
+  if (!keep) window.unload_page(std::chrono::seconds(2));
   return keep;
 }
 
@@ -119,13 +122,6 @@ void Application::finish(int code) {
   RunEvent event = ExitEvent{};
   if (on_event_) on_event_(*this, event);
   for (const auto& hook : exit_hooks_) hook();
-  // The pages go first, so their page-hide calls (leaving a room, going offline) are sent.
-  std::vector<std::shared_ptr<WebviewWindow>> open;
-  {
-    std::lock_guard guard(windows_mutex_);
-    for (const auto& [label, window] : windows_) open.push_back(window);
-  }
-  for (const auto& window : open) window->unload_page(std::chrono::seconds(2));
   gtk_main_quit();
 }
 
