@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { ChevronDown, Plus, Trash2, UserRound } from "lucide-react";
 import { activeKind, activeLabel } from "../state/accounts";
 import { useStore } from "../state/react";
+import { ElyMark, MicrosoftMark } from "../widgets/BrandMarks";
 import { Button } from "../widgets/Button";
 import { Modal } from "../widgets/Modal";
 import { useLauncher, useT } from "./launcher-context";
@@ -40,7 +41,7 @@ export function AccountSwitcher() {
   const kind = activeKind(accounts);
   const label = activeLabel(accounts);
   return (
-    <div className="relative" ref={box} data-no-drag>
+    <div className="relative" ref={box} data-no-drag data-tour-id="tour-account-switcher">
       <button
         className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-2 text-xs font-semibold"
         title={t("app.accounts.switcherTitle")}
@@ -53,7 +54,8 @@ export function AccountSwitcher() {
       >
         <Avatar label={label} kind={kind} />
         <span className="max-w-40 truncate">{label}</span>
-        {kind === "ely" && <span className="font-black text-emerald-400/50">E</span>}
+        {kind === "ely" && <ElyMark className="opacity-50" />}
+        {kind === "microsoft" && <MicrosoftMark size={12} className="opacity-50" />}
         <ChevronDown className="h-3.5 w-3.5 text-white/60" />
       </button>
       {open && (

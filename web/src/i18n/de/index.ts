@@ -3,8 +3,10 @@ import { app } from "./app";
 import { common } from "./common";
 import { modpacks } from "./modpacks";
 import { mods } from "./mods";
+import { onboarding } from "./onboarding";
 import { play } from "./play";
+import { productTour } from "./productTour";
 import { javaSettings } from "./javaSettings";
 import { settings } from "./settings";
 
-export const de: Dictionary = { common, settings, javaSettings, play, modpacks, mods, app };
+export const de: Dictionary = { common, settings, javaSettings, play, modpacks, mods, app, onboarding, productTour };
