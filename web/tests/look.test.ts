@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { translator } from "../src/i18n";
-import { BackgroundPicture, backgroundAddress, cssUrl, isAnimatedImage, needsDataUri } from "../src/state/look/background";
+import { BackgroundPicture, backgroundAddress, backgroundMoves, cssUrl, isAnimatedImage, needsDataUri } from "../src/state/look/background";
 import { inAutumnSeason } from "../src/state/look/seasonal";
 import { rewriteThemeUrls } from "../src/state/look/theme";
 import { followPresence, presenceUpdate, type PresenceInputs } from "../src/state/presence";
@@ -52,6 +52,10 @@ describe("background addresses", () => {
     ["/a/b.png", false],
   ])("%s animated: %s", (url, animated) => {
     expect(isAnimatedImage(url)).toBe(animated);
+  });
+
+  it("a GIF set by the user moves, also where its asset address hides the extension", () => {
+    expect([backgroundMoves("/home/u/Anim.GIF?v=1", null), backgroundMoves("/d/background.png", "data:image/png;base64,A"), backgroundMoves(null, "data:image/gif;base64,R")]).toEqual([true, false, true]);
   });
 
   it("asks the native side only for a still picture the user set", () => {

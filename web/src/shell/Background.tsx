@@ -1,12 +1,12 @@
 import type { CSSProperties } from "react";
-import { backgroundAddress, cssUrl, isAnimatedImage } from "../state/look/background";
+import { backgroundAddress, backgroundMoves, cssUrl } from "../state/look/background";
 
 // The picture behind the window (a moving GIF as an image, a still one as a CSS background),
 // its dimming layer and three accent glows.
 export function Background({ accent, blur, setting, dataUri }: { accent: string; blur: boolean; setting: string | null; dataUri: string | null }) {
   const radius = document.documentElement.classList.contains("launcher-linux") ? 10 : 22;
   const address = backgroundAddress(setting, dataUri);
-  const animated = isAnimatedImage(address);
+  const animated = backgroundMoves(setting, dataUri);
   const scaled: CSSProperties = blur ? { transform: "scale(1.08)" } : {};
   return (
     <div className="pointer-events-none absolute inset-0 overflow-hidden" data-testid="background">

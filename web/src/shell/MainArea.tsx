@@ -25,7 +25,7 @@ function Pane({ layout, side, size }: { layout: SplitLayout; side: PaneSide; siz
       <button className="tab-split-pane-close" title={t("app.splitView.closePane")} aria-label={t("app.splitView.closePane")} onClick={() => launcher.tabs.closePane(side)} data-testid={`split-close-${side}`}>
         <X className="h-3.5 w-3.5" />
       </button>
-      <div className="tab-split-pane-inner tab-pane-fill overflow-y-auto px-3 pt-2">
+      <div className="tab-split-pane-inner tab-pane-fill overflow-y-auto px-3 pt-10">
         <TabContent tab={tab} />
       </div>
     </section>

@@ -27,31 +27,34 @@ export function ProductTour() {
   const accent = launcher.settings.current().background_accent_color || "#0b1530";
   const card = useRef<HTMLDivElement>(null);
   const [layout, setLayout] = useState<Layout>({ highlight: null, card: null, width: CARD_MAX_WIDTH });
-  const [positioned, setPositioned] = useState(false);
+  // The step whose card is placed: a new step is unplaced from its first drawing on.
+  const [placedStep, setPlacedStep] = useState<number | null>(null);
+  const positioned = placedStep === index;
   const step = TOUR_STEPS[index];
 
   const position = useCallback(() => {
     const width = Math.min(CARD_MAX_WIDTH, window.innerWidth - 2 * WINDOW_MARGIN);
     if (!step.target) {
       setLayout({ highlight: null, card: null, width });
-      setPositioned(true);
+      setPlacedStep(index);
       return;
     }
     const highlight = targetBox(step.target);
     if (!highlight) {
       // The card keeps its place until the element is drawn.
       setLayout((l) => ({ ...l, highlight: null, width }));
+      setPlacedStep(null);
       return;
     }
     const height = Math.max(CARD_MIN_HEIGHT, card.current?.offsetHeight || CARD_MIN_HEIGHT);
     setLayout({ highlight, card: placeCard(highlight, width, height, window.innerWidth, window.innerHeight, step.placement), width });
-    setPositioned(true);
-  }, [step]);
+    setPlacedStep(index);
+  }, [step, index]);
 
   // Each step waits for its tab to draw, then places the card.
   useEffect(() => {
     if (!active) return;
-    setPositioned(false);
+    setPlacedStep(null);
     const timer = window.setTimeout(position, positionDelay(step));
     return () => window.clearTimeout(timer);
   }, [active, step, position]);
@@ -102,7 +105,7 @@ export function ProductTour() {
           style={cardStyle}
           data-testid="tour-card"
         >
-          <div className="accent-bg h-1 w-full shrink-0" />
+          <div className="h-1 w-full shrink-0" style={{ background: "linear-gradient(90deg, var(--accent-color), #34d399)" }} />
           <div className="flex flex-col gap-3 p-5">
             <div className="flex items-center justify-between">
               <span className="ui-meta">{t("productTour.progress", { current: index + 1, total: TOUR_STEPS.length })}</span>
@@ -115,7 +118,7 @@ export function ProductTour() {
             <div className="mt-1 flex items-center justify-between gap-3">
               <div className="flex items-center gap-1" aria-hidden>
                 {TOUR_STEPS.map((s, i) => (
-                  <span key={s.id} className={`h-1.5 rounded-full transition-all ${i === index ? "accent-bg w-4" : "w-1.5 bg-white/25"}`} />
+                  <span key={s.id} className={`h-1.5 rounded-full transition-all ${i === index ? "w-4 bg-emerald-300" : "w-1.5 bg-white/25"}`} />
                 ))}
               </div>
               <div className="flex gap-2">

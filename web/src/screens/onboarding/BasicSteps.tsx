@@ -5,6 +5,7 @@ import { useStore } from "../../state/react";
 import { ElyMark, MicrosoftMark } from "../../widgets/BrandMarks";
 import { Button } from "../../widgets/Button";
 import { useOnboarding } from "./context";
+import { Flag } from "./Flag";
 import { AppIcon, BackLink, Heading } from "./StepParts";
 
 type T = (key: string, values?: Record<string, unknown>) => string;
@@ -66,7 +67,7 @@ export function LanguageStep({ t }: { t: T }) {
               onClick={() => onboarding.chooseLanguage(l.code)}
               data-testid={`onboarding-language-${l.code}`}
             >
-              <span className="text-2xl leading-none">{l.flag}</span>
+              <Flag code={l.code} emoji={l.flag} />
               <span className="min-w-0 flex-1">
                 <span className="block text-sm font-semibold">{l.name}</span>
                 <span className="block text-xs text-white/55">{t(`onboarding.language.${l.code}Desc`)}</span>

@@ -72,7 +72,8 @@ export function MicrosoftStep({ t }: { t: T }) {
   const s = useStore(onboarding.signIn.microsoft);
   return (
     <div className="flex flex-col gap-4">
-      <BackLink label={t("onboarding.nav.back")} onClick={() => onboarding.leaveMicrosoft()} disabled={s.loading} />
+      {/* Back stays usable while the browser sign-in waits: it is how that wait ends. */}
+      <BackLink label={t("onboarding.nav.back")} onClick={() => onboarding.leaveMicrosoft()} />
       <Heading title={t("onboarding.microsoft.title")} subtitle={t("onboarding.microsoft.subtitle")} />
       <p className="text-center text-xs text-white/50">{t("onboarding.microsoft.externalHint")}</p>
       <button

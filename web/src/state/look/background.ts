@@ -22,6 +22,11 @@ export function backgroundAddress(setting: string | null | undefined, dataUri: s
   return value.startsWith("/launcher-assets/") ? value : localPathToUrl(value);
 }
 
+// Whether the picture moves, judged on what the user set (its asset address hides the extension).
+export function backgroundMoves(setting: string | null | undefined, dataUri: string | null): boolean {
+  return isAnimatedImage(dataUri || (setting ?? "").trim());
+}
+
 // The address as a CSS string: quoted and escaped, so no value can end the url() early.
 export function cssUrl(address: string): string {
   const escaped = address.replace(/["\\]/g, "\\$&").replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `);
