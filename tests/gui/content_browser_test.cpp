@@ -64,12 +64,7 @@ std::string mods_card(const std::string& key) {
 
 // Puts `text` into the search field as typing would.
 bool type_search(LauncherUnderTest& app, const std::string& text) {
-  return app.run_async(
-             "const i = document.querySelector('[data-testid=mods-search]');"
-             "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')"
-             ".set.call(i, " +
-             json(text).dump() +
-             "); i.dispatchEvent(new Event('input', {bubbles: true})); done(true);") == true;
+  return gui::type_into(app, "[data-testid=mods-search]", text);
 }
 
 // The notifications shown, for failure messages.

@@ -33,6 +33,15 @@ bool press(LauncherUnderTest& app, const std::string& selector) {
          click(app, selector);
 }
 
+bool type_into(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
+  return app.run_async("const i = document.querySelector(" + nlohmann::json(selector).dump() +
+                       "); if (i) { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype,"
+                       " 'value').set.call(i, " +
+                       nlohmann::json(text).dump() +
+                       "); i.dispatchEvent(new Event('input', {bubbles: true})); } done(!!i);") ==
+         true;
+}
+
 std::string toast_with(const std::string& text) {
   return "[...document.querySelectorAll('[data-testid=toast]')].some((t) => "
          "t.textContent.includes(" +

@@ -116,8 +116,9 @@ describe("onboarding's import step", () => {
 
   it("a chosen launcher scans its folder once; a failure shows its text; a late answer for another launcher is dropped", async () => {
     const slow = deferred<ImportableInstance[]>();
+    let lookup: Promise<string | null> | null = null;
     const { step, named } = importStep({
-      default_external_launcher_path: ({ launcherType }: Record<string, unknown>) => (launcherType === "multi_m_c" ? "/home/u/.local/share/multimc" : null),
+      default_external_launcher_path: ({ launcherType }: Record<string, unknown>) => lookup ?? (launcherType === "multi_m_c" ? "/home/u/.local/share/multimc" : null),
       list_importable_instances: ({ launcherType }: Record<string, unknown>) => {
         if (launcherType === "multi_m_c") return slow.promise;
         throw "";
@@ -134,6 +135,15 @@ describe("onboarding's import step", () => {
     await step.scan();
     expect(named("list_importable_instances").at(-1)).toEqual({ launcherType: "a_t_launcher", basePath: "/atl" });
     expect(step.state.get().error).toBe("onboarding.import.scanFailed");
+
+    // A folder typed while the default place is still being looked up stays.
+    const late = deferred<string | null>();
+    lookup = late.promise;
+    const choosing = step.chooseLauncher("multi_m_c");
+    step.setPath("/typed");
+    late.resolve("/home/u/.local/share/multimc");
+    await choosing;
+    expect(step.state.get().path).toBe("/typed");
   });
 
   it("imports three in list order; the second failing stops the run, keeps the first imported and shows the error", async () => {

@@ -67,6 +67,8 @@ export class ImportStep {
   });
   // Only the newest scan's answer is shown: one for a launcher chosen before is dropped.
   private scanGeneration = 0;
+  // A path the user typed or picked is never replaced by a default that answers later.
+  private pathEdits = 0;
 
   constructor(
     private readonly deps: Deps,
@@ -82,11 +84,13 @@ export class ImportStep {
     this.scanGeneration++;
     this.state.update({ launcher, instances: [], selected: [], scanned: false, scanning: false, error: null, path: "" });
     if (launcher === "auto" || !LAUNCHER_NAMES[launcher]) return;
+    const edits = this.pathEdits;
     const path = await this.deps.call("default_external_launcher_path", { launcherType: launcher }).catch(() => null);
-    if (this.state.get().launcher === launcher) this.state.update({ path: typeof path === "string" ? path : "" });
+    if (this.state.get().launcher === launcher && this.pathEdits === edits) this.state.update({ path: typeof path === "string" ? path : "" });
   }
 
   setPath(path: string): void {
+    this.pathEdits++;
     this.state.update({ path, scanned: false, error: null });
   }
 
