@@ -20,20 +20,11 @@ namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
 using nlohmann::json;
 
-// Photographs the window once its entry animations have ended (endless ones aside).
 void shot(LauncherUnderTest& app, const std::string& name) {
-  ASSERT_EQ(gui::wait_for(app,
-                          "document.getAnimations().every((a) => a.playState !== 'running' ||"
-                          " a.effect.getComputedTiming().iterations === Infinity)"),
-            true)
-      << name;
-  ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
+  ASSERT_TRUE(gui::save_settled_screenshot(app, name)) << name;
 }
 
-bool seen(LauncherUnderTest& app, const std::string& expression) {
-  const json value = gui::wait_for(app, expression);
-  return !value.is_null() && value != false;
-}
+using gui::seen;
 
 std::string onboarding_at(const std::string& step) {
   return "!!document.querySelector('[data-testid=onboarding][data-step=" + step + "]')";
@@ -115,7 +106,9 @@ void walk_onboarding(LauncherUnderTest& app, const fs::path& prism) {
   ASSERT_TRUE(gui::type_into(app, "[data-testid=import-path]", prism.string()));
   press_id(app, "import-scan");
   ASSERT_TRUE(seen(app, "document.querySelectorAll('[data-testid=import-row]').length === 1"))
-      << app.app_log();
+      << app.run_async(
+             "done(document.querySelector('[data-testid=import-path]').value + ' | ' +"
+             " document.querySelector('[data-testid=onboarding]').textContent)");
   EXPECT_TRUE(seen(app,
                    "document.querySelector('[data-testid=import-row]').textContent"
                    ".startsWith('Prism Pack')"));
