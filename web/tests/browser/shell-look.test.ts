@@ -150,6 +150,16 @@ describe("look", { timeout: 180_000 }, () => {
     expect(all.slice(all.indexOf("discord_presence_clear"))).not.toContain("discord_presence_update");
   });
 
+  it("draws an instance's icon blurred behind its recent card, and nothing for one without an icon", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES), get_profile_icon_data_uri: ok(png) }));
+    await poll(() => page.getByTestId("recent-card").first().getByTestId("instance-backdrop").getAttribute("src")).toBe(png);
+    const plain = await harness.open(baseAnswers({ get_profiles: ok(PROFILES), get_profile_icon_data_uri: ok(null) }));
+    await plain.getByTestId("recent-card").first().waitFor();
+    await poll(() => calls(plain, "get_profile_icon_data_uri")).toHaveLength(2 * Math.min(4, PROFILES.length));
+    expect(await plain.getByTestId("instance-backdrop").count()).toBe(0);
+  });
+
   it("shows the autumn decoration on 1 November and not when decorations are off", async () => {
     const at = (time: string) => ({ setup: (context: import("playwright-core").BrowserContext) => context.clock.setFixedTime(new Date(time)) });
     const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES) }), at("2025-11-01T20:00:00"));
