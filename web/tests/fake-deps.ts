@@ -67,6 +67,7 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
       get: (k) => store.get(k) ?? null,
       set: (k, v) => (store.set(k, v), true),
       remove: (k) => void store.delete(k),
+      keys: () => [...store.keys()],
     },
     clock,
     random: () => 0.5,

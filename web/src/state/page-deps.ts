@@ -28,6 +28,13 @@ export function browserStorage(): KeyValueStorage {
         // Storage that cannot be used is ignored.
       }
     },
+    keys() {
+      try {
+        return Object.keys(window.localStorage);
+      } catch {
+        return [];
+      }
+    },
   };
 }
 
