@@ -23,6 +23,7 @@ function fakeRaster(served: Record<string, string | Error> = {}) {
     },
     headFromSkin: async (png, size) => `head(${await png.text()},${size})`,
     capeThumbnail: async (png) => `thumb(${await png.text()})`,
+    bitmap: async () => ({}) as ImageBitmap,
     objectUrl: (png) => `blob:${(png as Blob).size}`,
     revoke: () => {},
   };

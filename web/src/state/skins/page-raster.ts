@@ -55,6 +55,7 @@ export function pageRaster(): Raster {
     fetchPng,
     headFromSkin,
     capeThumbnail,
+    bitmap: (png) => createImageBitmap(png),
     objectUrl: (png) => URL.createObjectURL(png),
     revoke: (url) => URL.revokeObjectURL(url),
   };

@@ -9,6 +9,8 @@ export interface Raster {
   headFromSkin(png: Blob, size: number): Promise<string>;
   // The cape's 56 x 32 thumbnail as a PNG data URL.
   capeThumbnail(png: Blob): Promise<string>;
+  // The decoded picture, for the 3D viewer.
+  bitmap(png: Blob): Promise<ImageBitmap>;
   objectUrl(png: Blob): string;
   revoke(url: string): void;
 }
