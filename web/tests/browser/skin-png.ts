@@ -30,10 +30,13 @@ export function png(width: number, height: number, paint: (x: number, y: number)
   return `data:image/png;base64,${bytes.toString("base64")}`;
 }
 
-// A 64 x 64 skin: `body` everywhere on the inner layer, `hat` over the whole head's outer layer.
+// A 64 x 64 skin: `body` on the inner layer with two eyes, and a `hat` cap on the head's outer
+// layer (its top and the upper rows of its sides).
 export function skinPng(body: [number, number, number], hat: [number, number, number] | null): string {
   return png(64, 64, (x, y) => {
-    if (hat && y < 16 && x >= 32) return [...hat, 255];
+    if (hat && x >= 32 && y < 10) return [...hat, 255];
+    if (y === 12 && (x === 9 || x === 13)) return [255, 255, 255, 255];
+    if (y === 12 && (x === 10 || x === 14)) return [40, 40, 120, 255];
     if ((y < 16 && x < 32) || (y >= 16 && y < 32) || (y >= 48 && x >= 16 && x < 48)) return [...body, 255];
     return [0, 0, 0, 0];
   });

@@ -139,15 +139,25 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
     };
   }, [mode, launcher, cape]);
 
-  // Without a viewer the panel shows the head of what the viewer would show.
+  // Without a viewer the panel shows the head of the skin the viewer would show.
   useEffect(() => {
     if (mode !== "head") return;
     let live = true;
+    const profile = { nickname, ely_username, ely_uuid, mc_uuid };
     const fallback = initialAvatar(username);
-    const found = override
-      ? launcher.heads.headOfSkinUrl(override, 64).catch(() => fallback)
-      : launcher.heads.profileHead({ nickname, ely_username, ely_uuid, mc_uuid }, fallback, 64);
-    void found.then((src) => live && setHead(src));
+    void (async () => {
+      let src: string;
+      let url: string | null = null;
+      try {
+        url = override ?? (await skinSource(profile, launcher.skins));
+        src = await launcher.heads.headOfSkinUrl(url, 64);
+      } catch {
+        src = await launcher.heads.profileHead(profile, fallback, 64);
+      } finally {
+        if (url?.startsWith("blob:")) launcher.raster.revoke(url);
+      }
+      if (live) setHead(src);
+    })();
     return () => {
       live = false;
     };
