@@ -13,13 +13,29 @@ function canvas(width: number, height: number): [HTMLCanvasElement, CanvasRender
   return [c, context];
 }
 
-async function fetchPng(url: string, label: string): Promise<Blob> {
+// The window's security policy lets the page fetch only from the network, so pictures it
+// already holds (data URLs, its own object URLs) are read without a request.
+const objectUrls = new Map<string, Blob>();
+
+async function bytesOf(url: string, label: string): Promise<Uint8Array> {
+  const held = objectUrls.get(url);
+  if (held) return new Uint8Array(await held.arrayBuffer());
+  const data = /^data:[^,]*?(;base64)?,/i.exec(url);
+  if (data) {
+    const body = url.slice(data[0].length);
+    if (!data[1]) return new TextEncoder().encode(decodeURIComponent(body));
+    return Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
+  }
   const response = await fetch(url, { cache: "no-store" });
   if (!response.ok) throw new Error(`${label} request failed: ${response.status}`);
-  const bytes = new Uint8Array(await response.arrayBuffer());
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+async function fetchPng(url: string, label: string): Promise<Blob> {
+  const bytes = await bytesOf(url, label);
   const refusal = pngRefusal(bytes);
   if (refusal) throw new Error(refusal);
-  return new Blob([bytes], { type: "image/png" });
+  return new Blob([bytes as BlobPart], { type: "image/png" });
 }
 
 async function headFromSkin(png: Blob, size: number): Promise<string> {
@@ -56,7 +72,14 @@ export function pageRaster(): Raster {
     headFromSkin,
     capeThumbnail,
     bitmap: (png) => createImageBitmap(png),
-    objectUrl: (png) => URL.createObjectURL(png),
-    revoke: (url) => URL.revokeObjectURL(url),
+    objectUrl: (png) => {
+      const url = URL.createObjectURL(png);
+      objectUrls.set(url, png);
+      return url;
+    },
+    revoke: (url) => {
+      objectUrls.delete(url);
+      URL.revokeObjectURL(url);
+    },
   };
 }

@@ -81,10 +81,6 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   const lights = addLights(viewer);
 
   const player = viewer.playerObject;
-  player.resetJoints();
-  player.position.set(0, 0, 0);
-  player.rotation.set(0, 0.2 * Math.PI, 0);
-  player.scale.set(1, 1, 1);
   const pointer = { x: 0, y: 0 };
   const animation = new IdleAnimation();
   animation.speed = 0.9;
@@ -93,7 +89,12 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     head.y += (pointer.x * 0.75 - head.y) * 0.14;
     head.x += (pointer.y * 0.45 - head.x) * 0.14;
   });
+  // Setting the animation resets the pose, so the pose comes after it.
   viewer.animation = animation;
+  player.resetJoints();
+  player.position.set(0, 0, 0);
+  player.rotation.set(0, 0.2 * Math.PI, 0);
+  player.scale.set(1, 1, 1);
 
   const press = () => (canvas.style.cursor = "grabbing");
   const release = () => (canvas.style.cursor = "grab");
