@@ -60,8 +60,31 @@ function collect(root: PlayerObject["skin"]): Mesh[] {
   return found;
 }
 
-// Throws when the page has no WebGL; `lost` is called when the context goes later.
-export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
+// A WebGL context costs the web process over ten megabytes and is freed only when collected,
+// so a viewer that goes away is kept a while: one rebuilt for another account (or the tab
+// shown again soon) takes over its canvas and context instead of making new ones.
+const PARK_MS = 15_000;
+
+interface Scene3d {
+  canvas: HTMLCanvasElement;
+  viewer: SkinViewer;
+  lights: Light[];
+  pointer: { x: number; y: number };
+  lost: () => void;
+  // Called by the context-lost listener.
+  onLost: () => void;
+}
+
+let parked: { scene: Scene3d; timer: number } | null = null;
+
+function pose(player: PlayerObject): void {
+  player.resetJoints();
+  player.position.set(0, 0, 0);
+  player.rotation.set(0, 0.2 * Math.PI, 0);
+  player.scale.set(1, 1, 1);
+}
+
+function build(area: HTMLElement): Scene3d {
   const canvas = document.createElement("canvas");
   canvas.className = "skin-viewer-canvas";
   canvas.style.cursor = "grab";
@@ -72,15 +95,11 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     zoom: 0.9,
     fov: 48,
   });
-  area.appendChild(canvas);
   viewer.autoRotate = false;
   viewer.globalLight.intensity = 1.05;
   viewer.globalLight.color.setHex(0xeef3ff);
   viewer.cameraLight.intensity = 0.55;
   viewer.cameraLight.color.setHex(0xfff8ef);
-  const lights = addLights(viewer);
-
-  const player = viewer.playerObject;
   const pointer = { x: 0, y: 0 };
   const animation = new IdleAnimation();
   animation.speed = 0.9;
@@ -91,23 +110,56 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   });
   // Setting the animation resets the pose, so the pose comes after it.
   viewer.animation = animation;
-  player.resetJoints();
-  player.position.set(0, 0, 0);
-  player.rotation.set(0, 0.2 * Math.PI, 0);
-  player.scale.set(1, 1, 1);
+  pose(viewer.playerObject);
+  const scene: Scene3d = { canvas, viewer, lights: addLights(viewer), pointer, lost: () => {}, onLost: () => scene.lost() };
+  canvas.addEventListener("pointerdown", () => (canvas.style.cursor = "grabbing"));
+  canvas.addEventListener("pointerup", () => (canvas.style.cursor = "grab"));
+  canvas.addEventListener("pointerleave", () => (canvas.style.cursor = "grab"));
+  canvas.addEventListener("webglcontextlost", scene.onLost);
+  return scene;
+}
 
-  const press = () => (canvas.style.cursor = "grabbing");
-  const release = () => (canvas.style.cursor = "grab");
-  const onLost = () => lost();
-  canvas.addEventListener("pointerdown", press);
-  window.addEventListener("pointerup", release);
-  canvas.addEventListener("webglcontextlost", onLost);
+function tearDown(scene: Scene3d): void {
+  const { canvas, viewer, lights } = scene;
+  canvas.removeEventListener("webglcontextlost", scene.onLost);
+  for (const m of collect(viewer.playerObject.skin)) disposeMesh(m);
+  for (const light of lights) {
+    viewer.scene.remove(light);
+    light.dispose();
+  }
+  viewer.dispose();
+  viewer.renderer.forceContextLoss();
+  canvas.remove();
+}
 
+// Throws when the page has no WebGL; `lost` is called when the context goes later.
+export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
+  let scene: Scene3d;
+  if (parked) {
+    window.clearTimeout(parked.timer);
+    scene = parked.scene;
+    parked = null;
+    scene.viewer.setSize(Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
+    scene.viewer.renderPaused = false;
+  } else {
+    scene = build(area);
+  }
+  const { canvas, viewer, pointer } = scene;
+  const player = viewer.playerObject;
+  scene.lost = () => {
+    tearDown(scene);
+    lost();
+  };
+  // Hidden until it wears this account's skin, so another account's never shows.
+  canvas.style.visibility = "hidden";
+  area.appendChild(canvas);
+  let gone = false;
   return {
     showSkin(skin) {
       viewer.loadSkin(skin, { ears: false, model: "auto-detect" });
       player.ears.visible = false;
       voxelLayer(player, viewer.skinCanvas);
+      canvas.style.visibility = "visible";
     },
     showCape(cape) {
       if (cape) viewer.loadCape(cape, { backEquipment: "cape" });
@@ -121,18 +173,28 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       viewer.setSize(Math.max(width, MIN_WIDTH), Math.max(height, MIN_HEIGHT));
     },
     dispose() {
-      canvas.removeEventListener("pointerdown", press);
-      window.removeEventListener("pointerup", release);
-      canvas.removeEventListener("webglcontextlost", onLost);
-      for (const m of collect(player.skin)) disposeMesh(m);
-      for (const light of lights) {
-        viewer.scene.remove(light);
-        light.dispose();
-      }
-      viewer.dispose();
-      // The context is let go at once, so rebuilding the viewer never piles contexts up.
-      viewer.renderer.forceContextLoss();
+      if (gone) return;
+      gone = true;
+      scene.lost = () => tearDown(scene);
       canvas.remove();
+      for (const m of collect(player.skin)) disposeMesh(m);
+      viewer.loadCape(null);
+      viewer.renderPaused = true;
+      pointer.x = 0;
+      pointer.y = 0;
+      pose(player);
+      if (parked) {
+        window.clearTimeout(parked.timer);
+        tearDown(parked.scene);
+      }
+      parked = {
+        scene,
+        timer: window.setTimeout(() => {
+          if (parked?.scene !== scene) return;
+          parked = null;
+          tearDown(scene);
+        }, PARK_MS),
+      };
     },
   };
 }
