@@ -147,7 +147,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         inspector, driver_port = free_port(), free_port()
         log = open(os.path.join(home, "app.log"), "w")
-        app = subprocess.Popen((["gdb", "-batch", "-ex", "run", "-ex", "thread apply all bt 25", "--args"] if os.environ.get("GDB") else []) + [PROGRAM, "--automation"], env=dict(env, WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}"), stdout=log, stderr=log)
+        app = subprocess.Popen([PROGRAM, "--automation"], env=dict(env, WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}"), stdout=log, stderr=log)
         processes.append(app)
         driver = subprocess.Popen(["WebKitWebDriver", f"--port={driver_port}", f"--target=127.0.0.1:{inspector}"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         processes.append(driver)
@@ -165,7 +165,6 @@ def main():
         for n in range(SWITCHES):
             page.run("const r = [...document.querySelectorAll('[data-testid=account-row]')].find((x) => x.dataset.active === 'false'); r?.click(); done(!!r);")
             label = "Alex" if n % 2 == 0 else "Steve"
-            sys.stderr.write(f"switch {n}\n")
             page.wait_for(f"document.querySelector('[data-testid=account-row][data-active=true]')?.textContent.includes({json.dumps(label)}) && document.querySelector('[data-testid=skin-viewer][data-mode=model] canvas')")
             if n in (0, SWITCHES - 1):
                 readings.append(settled_web_pss_mib(app.pid))
@@ -177,8 +176,7 @@ def main():
     except Exception:
         log.flush()
         alive = subprocess.run(["ps", "-o", "pid,stat,comm", "--ppid", str(app.pid)], capture_output=True, text=True).stdout
-        sys.stderr.write(f"program exit: {app.poll()}\n")
-        sys.stderr.write(f"the program's children:\n{alive}\nits log:\n" + open(os.path.join(home, "app.log")).read()[-4000:])
+        sys.stderr.write(f"program exit status: {app.poll()}\nits processes:\n{alive}\nits log:\n" + open(os.path.join(home, "app.log")).read()[-4000:])
         raise
     finally:
         for p in reversed(processes):

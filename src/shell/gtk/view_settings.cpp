@@ -16,10 +16,9 @@ void apply_view_settings(WebKitSettings* settings) {
   // without it, the idle launcher's web process needs about half the memory, and WebGL (the
   // skin viewer) still draws into the page.
   webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   std::getenv("QUARNEL_EXP_ALWAYS") ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The page never navigates back: a kept copy of a left page would only hold memory.
   webkit_settings_set_enable_page_cache(settings, FALSE);
-  if (const char* c = std::getenv("QUARNEL_EXP_CANVAS2D"); c && std::string_view(c) == "0") webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
   // Tests see the page as a machine without WebGL shows it.
   const char* no_webgl = std::getenv("QUARNEL_TEST_DISABLE_WEBGL");
   if (no_webgl && std::string_view(no_webgl) == "1")

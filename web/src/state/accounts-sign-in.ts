@@ -56,16 +56,7 @@ export class BrowserSignIns {
       this.hooks.notify("error", this.hooks.text("app.accounts.toast.msLoginFailed"));
       return;
     }
-    if (!this.state.get().microsoft.busy) return;
-    this.mark("microsoft", { busy: true, url });
-    try {
-      await this.hooks.openUrl(url);
-    } catch (error) {
-      this.deps.log("Не удалось открыть браузер для Microsoft OAuth:", error);
-      this.end("microsoft");
-      this.hooks.notify("error", this.hooks.text("app.accounts.toast.msOpenBrowserFailed"));
-      return;
-    }
+    if (!(await this.open("microsoft", url, "Не удалось открыть браузер для Microsoft OAuth:", "app.accounts.toast.msOpenBrowserFailed"))) return;
     this.msTimer = this.deps.clock.setTimeout(() => {
       this.msTimer = null;
       if (!this.state.get().microsoft.busy) return;
@@ -95,21 +86,28 @@ export class BrowserSignIns {
       this.hooks.notify("error", errorText(error));
       return;
     }
-    if (!this.state.get().ely.busy) return;
-    this.mark("ely", { busy: true, url });
-    try {
-      await this.hooks.openUrl(url);
-    } catch (error) {
-      this.deps.log("Не удалось открыть браузер для Ely.by OAuth:", error);
-      this.end("ely");
-      this.hooks.notify("error", this.hooks.text("app.accounts.toast.elyOpenBrowserFailed"));
-    }
+    await this.open("ely", url, "Не удалось открыть браузер для Ely.by OAuth:", "app.accounts.toast.elyOpenBrowserFailed");
   }
 
   dispose(): void {
     this.disposed = true;
     this.release("microsoft");
     this.release("ely");
+  }
+
+  // The address goes to the box and the browser; false when the sign-in ended instead.
+  private async open(provider: Provider, url: string, diagnostic: string, failureKey: string): Promise<boolean> {
+    if (!this.state.get()[provider].busy) return false;
+    this.mark(provider, { busy: true, url });
+    try {
+      await this.hooks.openUrl(url);
+      return true;
+    } catch (error) {
+      this.deps.log(diagnostic, error);
+      this.end(provider);
+      this.hooks.notify("error", this.hooks.text(failureKey));
+      return false;
+    }
   }
 
   // The sign-in is over: its subscriptions go, its box and busy mark too.

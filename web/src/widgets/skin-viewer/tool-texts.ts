@@ -1,4 +1,6 @@
 // The texts of the viewer's account tools; English unless the screen passes its own.
+import { accounts } from "../../i18n/en/accounts";
+
 export interface ToolTexts {
   cape: { title: string; none: string; empty: string; loading: string; error: string };
   skinByUsername: { title: string; placeholder: string; apply: string; reset: string; loading: string; error: string; notFound: string };
@@ -7,24 +9,8 @@ export interface ToolTexts {
 }
 
 export const DEFAULT_TOOL_TEXTS: ToolTexts = {
-  cape: { title: "Cape", none: "No cape", empty: "You have no capes on this account.", loading: "Loading capes…", error: "Failed to load capes." },
-  skinByUsername: {
-    title: "Skin by username",
-    placeholder: "Steve",
-    apply: "Apply",
-    reset: "Reset",
-    loading: "Loading skin…",
-    error: "Failed to load skin.",
-    notFound: "Player not found.",
-  },
-  skinUpload: {
-    title: "Upload skin",
-    pick: "Choose PNG",
-    apply: "Upload",
-    loading: "Uploading skin…",
-    error: "Failed to upload skin.",
-    standard: "Standard",
-    slim: "Slim",
-  },
-  skinLibrary: { title: "Skin library", empty: "You have no saved skins on this account.", loading: "Loading skins…", error: "Failed to load skins." },
+  cape: accounts.cape,
+  skinByUsername: accounts.skinByUsername,
+  skinUpload: accounts.skinUpload,
+  skinLibrary: accounts.skinLibrary,
 };
