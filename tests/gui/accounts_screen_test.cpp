@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "fakes/fake_server.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/skins_fake.hpp"
 #include "fakes/temp_dir.hpp"
@@ -72,6 +73,18 @@ std::string active_id(LauncherUnderTest& app) {
   return "";
 }
 
+// The play screen's version list, from a loopback catalogue with no versions, so the window
+// reaches nothing outside this machine.
+struct EmptyCatalogue {
+  fakes::FakeServer server;
+  EmptyCatalogue() {
+    server.on_get("/mc/game/version_manifest_v2.json",
+                  {fakes::Reply::ok(R"({"latest":{},"versions":[]})")});
+    setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
+  }
+  ~EmptyCatalogue() { unsetenv("QUARNEL_MOJANG_META_URL"); }
+};
+
 void prepare_home(const fakes::IsolatedHome& home) {
   fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"onboarding_completed", true}, {"animations_disabled", true}}.dump());
@@ -97,6 +110,7 @@ double green_share(LauncherUnderTest& app) {
 }
 
 TEST(AccountsScreen, OfflineAccountsAddedRenamedSwitchedAndRemoved) {
+  EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
   LauncherUnderTest app(home.path());
@@ -167,6 +181,7 @@ void install_stand_in_browser(const fakes::IsolatedHome& home) {
 TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
   const char* path_before = std::getenv("PATH");
   const std::string saved_path = path_before ? path_before : "";
+  EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
   install_stand_in_browser(home);
@@ -271,6 +286,7 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
 }
 
 TEST(AccountsScreen, WithoutWebGLThePanelShowsTheHead) {
+  EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
   setenv("QUARNEL_TEST_DISABLE_WEBGL", "1", 1);
