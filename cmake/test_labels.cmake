@@ -14,6 +14,12 @@ set(QUARNEL_JAVA_TESTS
 set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
 )
+# Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
+# credential_store.secret_service, which gives them a session bus and keyring of their own.
+set(QUARNEL_KEYRING_TESTS
+  CredentialStore.SecretServiceKeepsItemsInTheKeyring
+  OnTheKeyring/*
+)
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
 # label; `environment` goes to every test. Java tests take one lock: a launch refuses to start
@@ -21,6 +27,7 @@ set(QUARNEL_SLOW_TESTS
 function(quarnel_discover_labelled_tests target environment)
   list(JOIN QUARNEL_JAVA_TESTS ":" java)
   list(JOIN QUARNEL_SLOW_TESTS ":" slow)
+  list(JOIN QUARNEL_KEYRING_TESTS ":" keyring)
   set(common DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${target} ${common} TEST_FILTER "${java}"
     PROPERTIES LABELS java ENVIRONMENT "${environment}" RESOURCE_LOCK game_process)
@@ -28,6 +35,6 @@ function(quarnel_discover_labelled_tests target environment)
     gtest_discover_tests(${target} ${common} TEST_FILTER "${slow}-${java}"
       PROPERTIES LABELS slow ENVIRONMENT "${environment}")
   endif()
-  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}"
+  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}:${keyring}"
     PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

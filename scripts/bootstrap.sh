@@ -14,6 +14,7 @@ packages=(
   zip desktop-file-utils libglib2.0-bin
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
+  minisign
   nodejs npm
 )
 

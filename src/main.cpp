@@ -18,6 +18,7 @@
 #include "lifecycle/setup.hpp"
 #include "platform/executable.hpp"
 #include "platform/heap_tuning.hpp"
+#include "services/game/launcher/process/playtime_events.hpp"
 #include "services/game/runtime/env.hpp"
 #include "services/rpc/discord/presence.hpp"
 #include "services/themes/themes.hpp"
@@ -51,9 +52,10 @@ int run(const std::vector<std::string>& argv) {
   auto mrpack = std::make_shared<app::PendingMrpackOpen>();
   auto profile = std::make_shared<app::PendingProfileLaunch>();
   const lifecycle::Hooks hooks{
+      .finish_playtime_session = services::game::launcher::process::finish_playtime_at_exit,
       .discord_shutdown = services::rpc::discord::shutdown,
       .ensure_example_theme = services::themes::ensure_example_theme,
-  };  // play time arrives with its subsystem
+  };
   bool automation = false;
   for (const auto& arg : argv) automation = automation || arg == gtk::AUTOMATION_OPTION;
 
@@ -61,6 +63,7 @@ int run(const std::vector<std::string>& argv) {
   builder.plugin(gtk::plugins::core())
       .plugin(gtk::plugins::opener())
       .plugin(gtk::plugins::dialog())
+      .plugin(gtk::plugins::updater())
       .plugin(gtk::plugins::process())
       .plugin(gtk::plugins::window_state())
       .plugin(gtk::plugins::http());

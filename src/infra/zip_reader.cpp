@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "infra/inside_path.hpp"
+#include "infra/zip_names.hpp"
 
 namespace infra {
 
@@ -47,6 +48,7 @@ std::string ZipReader::error() const {
 
 std::expected<ZipReader, std::string> ZipReader::from_file(UniqueFd file) {
   if (is_empty_zip(file.get())) return ZipReader(nullptr, std::move(file));
+  const Utf8NamesScope utf8_names;
   std::unique_ptr<archive, Closer> a(archive_read_new());
   if (!a) return std::unexpected("out of memory");
   archive_read_support_format_zip_seekable(a.get());
@@ -65,14 +67,21 @@ std::expected<ZipReader, std::string> ZipReader::open(const std::filesystem::pat
 
 std::expected<std::optional<ZipEntryHeader>, std::string> ZipReader::next() {
   if (!archive_) return std::optional<ZipEntryHeader>{};
+  const Utf8NamesScope utf8_names;
   archive_entry* entry = nullptr;
   const int status = archive_read_next_header(archive_.get(), &entry);
   if (status == ARCHIVE_EOF) return std::optional<ZipEntryHeader>{};
   if (status < ARCHIVE_WARN) return std::unexpected(error());
+  // A name without the UTF-8 flag comes byte for byte, so UTF-8 written without it stays itself.
   const char* name = archive_entry_pathname_utf8(entry);
   if (!name) name = archive_entry_pathname(entry);
+  // Flagged as UTF-8 but not UTF-8: the library keeps no name, and a nameless entry would be
+  // dropped by every caller without a word.
+  if (!name && status == ARCHIVE_WARN)
+    return std::unexpected(std::string("entry name is not valid UTF-8"));
   const la_int64_t size = archive_entry_size(entry);
-  return ZipEntryHeader{name ? name : "", archive_entry_filetype(entry) == AE_IFREG,
+  const auto type = archive_entry_filetype(entry);
+  return ZipEntryHeader{name ? name : "", type == AE_IFREG, type == AE_IFDIR,
                         size > 0 ? static_cast<std::uint64_t>(size) : 0};
 }
 

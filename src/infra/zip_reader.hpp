@@ -19,8 +19,9 @@ struct archive;
 namespace infra {
 
 struct ZipEntryHeader {
-  std::string name;        // as stored
+  std::string name;        // the stored bytes in any locale; UTF-8 when the archive flags it so
   bool is_file = false;    // a regular file (folders, links and others are not)
+  bool is_folder = false;  // a folder entry
   std::uint64_t size = 0;  // as declared; the data read is bounded separately
 };
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "infra/temp_file.hpp"
+#include "infra/utf8.hpp"
+#include "infra/zip_names.hpp"
 
 namespace infra {
 
@@ -34,6 +36,7 @@ std::string ZipWriter::failed() {
 }
 
 std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
+  const Utf8NamesScope utf8_names;
   std::unique_ptr<archive, Closer> a(archive_write_new());
   if (!a) return std::unexpected("out of memory");
   auto fail = [&]() -> std::expected<ZipWriter, std::string> {
@@ -42,6 +45,9 @@ std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
   };
   if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK) return fail();
   if (archive_write_set_options(a.get(), "zip:compression=deflate") != ARCHIVE_OK) return fail();
+  // Names are stored as UTF-8, and one that is not ASCII carries the UTF-8 flag (bit 11), so
+  // other tools do not read it as CP437.
+  if (archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") != ARCHIVE_OK) return fail();
   // A ZIP is not a tape: no padding of the last block.
   archive_write_set_bytes_per_block(a.get(), 64 * 1024);
   archive_write_set_bytes_in_last_block(a.get(), 1);
@@ -52,6 +58,12 @@ std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
 std::expected<void, std::string> ZipWriter::begin_entry(std::string_view name,
                                                         std::uint64_t /*size*/,
                                                         std::time_t modified) {
+  // The library cannot store such a name under the UTF-8 flag (and crashes on some).
+  if (!utf8::is_valid(name)) {
+    failure_ = "invalid Zip archive: entry name is not valid UTF-8";
+    return std::unexpected(std::string("entry name is not valid UTF-8"));
+  }
+  const Utf8NamesScope utf8_names;
   std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                       archive_entry_free);
   if (!entry) return std::unexpected("out of memory");
@@ -85,6 +97,7 @@ std::expected<void, std::string> ZipWriter::add_entry(std::string_view name, std
 }
 
 std::expected<void, std::string> ZipWriter::finish() {
+  const Utf8NamesScope utf8_names;
   if (archive_write_close(archive_.get()) != ARCHIVE_OK) return std::unexpected(failed());
   auto closed = file_.close();
   if (!closed) failure_ = "i/o error: " + closed.error();

@@ -1,6 +1,6 @@
 #pragma once
 // Writing a ZIP archive entry by entry (Deflate at the default level) into a file the caller has
-// created. Entries are regular files only; their names are taken as given.
+// created. Entries are regular files only; their names are taken as given, and must be UTF-8.
 #include <cstdint>
 #include <ctime>
 #include <expected>

@@ -6,10 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include "app/event_sink.hpp"
+
 namespace lifecycle {
 
 struct Hooks {
-  std::function<void()> finish_playtime_session = {};
+  // Given the application, for the event that announces the last step.
+  std::function<void(app::EventSink&)> finish_playtime_session = {};
   std::function<void()> discord_shutdown = {};
   // Given the application's resource folder.
   std::function<void(const std::optional<std::filesystem::path>&)> ensure_example_theme = {};

@@ -24,8 +24,8 @@ void on_opened(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
   }
 }
 
-void on_exit(const Hooks& hooks) {
-  if (hooks.finish_playtime_session) hooks.finish_playtime_session();
+void on_exit(shell::AppHandle& app, const Hooks& hooks) {
+  if (hooks.finish_playtime_session) hooks.finish_playtime_session(app);
   if (hooks.discord_shutdown) hooks.discord_shutdown();
 }
 
@@ -46,7 +46,7 @@ void on_close_requested(shell::AppHandle& app, shell::CloseRequested& close, con
 void on_run_event(shell::AppHandle& app, app::PendingMrpackOpen& mrpack, shell::RunEvent& event,
                   const Hooks& hooks) {
   if (auto* opened = std::get_if<shell::OpenedUrls>(&event)) on_opened(app, mrpack, *opened);
-  if (std::holds_alternative<shell::ExitEvent>(event)) on_exit(hooks);
+  if (std::holds_alternative<shell::ExitEvent>(event)) on_exit(app, hooks);
   if (auto* close = std::get_if<shell::CloseRequested>(&event))
     on_close_requested(app, *close, hooks);
 }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <set>
 #include <string_view>
 
 namespace {
@@ -17,8 +15,8 @@ struct Expected {
   Kind kind;
 };
 
-// Every command the page may call, with its kind. Registrations must match this list; the
-// count of names not registered yet shrinks as subsystems land.
+// Every command the page may call, with its kind, written out here rather than taken from the
+// registry, so that a lost registration or a changed kind fails the test.
 constexpr std::array<Expected, 167> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
@@ -196,30 +194,22 @@ const Expected* expected_for(std::string_view name) {
   return it == all_commands.end() ? nullptr : &*it;
 }
 
-TEST(CommandRegistry, ExpectedListHasTheFullSplit) {
-  std::set<std::string_view> names;
-  for (const auto& e : all_commands) names.insert(e.name);
-  EXPECT_EQ(names.size(), 167u);
-  EXPECT_EQ(std::count_if(all_commands.begin(), all_commands.end(),
-                          [](const Expected& e) { return e.kind == Kind::sync; }),
-            86);
-}
-
-TEST(CommandRegistry, EveryRegisteredCommandIsKnownWithItsKind) {
+TEST(CommandRegistry, RegistersEveryCommandOfThePageWithItsKindAndNoOther) {
   const commands::CommandTable table = commands::build_command_table();
   EXPECT_TRUE(table.registration_errors().empty())
       << testing::PrintToString(table.registration_errors());
-  for (const commands::Command* command : table.commands()) {
-    SCOPED_TRACE(command->name);
-    const Expected* expected = expected_for(command->name);
-    ASSERT_NE(expected, nullptr) << "not a command of the page";
-    EXPECT_EQ(command->kind, expected->kind);
+  for (const auto& e : all_commands) {
+    const commands::Command* command = table.find(e.name);
+    if (!command) {
+      ADD_FAILURE() << e.name << " is not registered";
+      continue;
+    }
+    EXPECT_EQ(command->kind, e.kind) << e.name;
   }
-  std::size_t missing = 0;
-  for (const auto& e : all_commands)
-    if (!table.find(e.name)) ++missing;
-  std::printf("[ registry ] %zu of %zu commands registered, %zu still missing\n", table.size(),
-              all_commands.size(), missing);
+  for (const commands::Command* command : table.commands())
+    EXPECT_NE(expected_for(command->name), nullptr)
+        << command->name << " is not a command of the page";
+  EXPECT_EQ(table.size(), all_commands.size());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
 #include "infra/sha1.hpp"
@@ -83,12 +84,7 @@ void prepare_home(const fakes::IsolatedHome& home, const std::string& mode) {
   fakes::write_file(data / "settings.json",
                     json{{"show_console_on_launch", true}, {"onboarding_completed", true}}.dump());
   fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
-  const fs::path runtime = data / "game" / "runtimes" / "jre-legacy-java8";
-  fakes::write_file(runtime / "bin" / "java", "#!/bin/sh\nexec /usr/bin/java \"$@\"\n");
-  fs::permissions(runtime / "bin" / "java",
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  fakes::write_file(runtime / "lib" / "jvm.cfg", "-server KNOWN\n");
-  fakes::write_file(runtime / ".install-complete", "ok");
+  gui::add_java8_runtime_slot(data);
   fakes::write_file(data / "game" / "fake-game-mode.txt", mode);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/zip_reader.hpp"
 #include "infra/zip_writer.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -85,6 +86,67 @@ TEST(Zip, EntryPathsStayInside) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(infra::entry_path_inside(root, bad), std::nullopt);
   }
+}
+
+// Entry names in and out under the C locale and under a UTF-8 one: the same UTF-8 bytes either
+// way, flagged as UTF-8 in both headers when they are not ASCII.
+const std::string UNICODE_NAME = "config/Ünïcode настройки.txt";
+
+std::vector<std::string> names_read_back(const fs::path& zip) {
+  std::vector<std::string> names;
+  for (auto& [name, content] : entries_of(zip)) names.push_back(name);
+  return names;
+}
+
+TEST(ZipNames, WrittenNamesAreUtf8FlaggedWhenNotAsciiAndMustBeUtf8) {
+  fakes::TempDir dir;
+  fakes::in_each_locale([&](const std::string& locale) {
+    const fs::path file = dir / ("names-" + locale + ".zip");
+    auto zip = infra::ZipWriter::to_file(create(file));
+    ASSERT_TRUE(zip) << zip.error();
+    ASSERT_TRUE(zip->add_entry(UNICODE_NAME, "a", 1700000000));
+    // A name that is not UTF-8 cannot be stored under the flag; the archive goes on without it.
+    EXPECT_FALSE(zip->add_entry("bad/\xff.txt", "x", 1700000000));
+    EXPECT_EQ(zip->failure_message(), "invalid Zip archive: entry name is not valid UTF-8");
+    ASSERT_TRUE(zip->add_entry("plain.txt", "b", 1700000000));
+    ASSERT_TRUE(zip->finish());
+
+    const auto stored = fakes::stored_names(fakes::read_file(file));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, UNICODE_NAME);
+    EXPECT_TRUE(stored[0].local_flags & fakes::ZIP_UTF8_FLAG);
+    EXPECT_TRUE(stored[0].central_flags & fakes::ZIP_UTF8_FLAG);
+    EXPECT_EQ(stored[1].name, "plain.txt");
+    EXPECT_FALSE(stored[1].local_flags & fakes::ZIP_UTF8_FLAG);
+    EXPECT_FALSE(stored[1].central_flags & fakes::ZIP_UTF8_FLAG);
+    // Another tool reads a name without the flag as CP437.
+    EXPECT_EQ(fakes::names_read_by_python(file),
+              (std::vector<std::string>{UNICODE_NAME, "plain.txt"}));
+    EXPECT_EQ(names_read_back(file), (std::vector<std::string>{UNICODE_NAME, "plain.txt"}));
+  });
+}
+
+TEST(ZipNames, ReadNamesAreTheStoredBytesWithOrWithoutTheFlag) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "in.zip",
+                    fakes::raw_zip({{"config/Ünïcode.txt", "a", fakes::ZIP_UTF8_FLAG},
+                                    {"config/настройки.txt", "b"},
+                                    {"legacy/\x9a.txt", "c"},
+                                    {"plain.txt", "d"}}));
+  fakes::write_file(
+      dir / "bad.zip",
+      fakes::raw_zip({{"bad/\xff\xfe.txt", "e", fakes::ZIP_UTF8_FLAG}, {"after.txt", "f"}}));
+  fakes::in_each_locale([&](const std::string&) {
+    EXPECT_EQ(names_read_back(dir / "in.zip"),
+              (std::vector<std::string>{"config/Ünïcode.txt", "config/настройки.txt",
+                                        "legacy/\x9a.txt", "plain.txt"}));
+    // A name flagged UTF-8 that is not cannot be given; the entry is an error, not a blank.
+    auto reader = infra::ZipReader::open(dir / "bad.zip");
+    ASSERT_TRUE(reader) << reader.error();
+    auto header = reader->next();
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.error(), "entry name is not valid UTF-8");
+  });
 }
 
 }  // namespace

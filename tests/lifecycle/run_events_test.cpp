@@ -93,8 +93,9 @@ TEST(LifecycleRunEvents, OpenedFilesAreStashedAndAnnouncedEach) {
 
 TEST(LifecycleRunEvents, ExitFinishesPlayTimeThenDiscord) {
   std::vector<std::string> order;
-  const lifecycle::Hooks hooks{.finish_playtime_session = [&] { order.push_back("playtime"); },
-                               .discord_shutdown = [&] { order.push_back("discord"); }};
+  const lifecycle::Hooks hooks{
+      .finish_playtime_session = [&](app::EventSink&) { order.push_back("playtime"); },
+      .discord_shutdown = [&] { order.push_back("discord"); }};
   fakes::RecordingAppHandle app;
   app::PendingMrpackOpen slot;
   shell::RunEvent exit = shell::ExitEvent{};

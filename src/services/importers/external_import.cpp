@@ -41,18 +41,29 @@ bool is_top_level_config(std::string_view name) {
   return false;
 }
 
-// True when `folder` holds this launcher's instances folder (or is it): copying from there
-// would copy the new instance into itself until the disk is full.
-bool holds_instances_root(const fs::path& folder) {
+// This launcher's instances folder with links resolved, when it can be told.
+std::optional<fs::path> resolved_instances_root() {
   auto root = services::game::settings::instances_root_dir();
-  if (!root) return false;
+  if (!root) return std::nullopt;
   std::error_code ec;
-  const fs::path source = fs::canonical(folder, ec);
-  if (ec) return false;
-  const fs::path instances = fs::weakly_canonical(*root, ec);
-  if (ec) return false;
-  return std::mismatch(source.begin(), source.end(), instances.begin(), instances.end()).first ==
-         source.end();
+  fs::path instances = fs::weakly_canonical(*root, ec);
+  if (ec) return std::nullopt;
+  return instances;
+}
+
+// Refuses a folder (the source, or a folder a link in it leads to) that holds this launcher's
+// instances folder or is it: copying from there would copy the new instance into itself until
+// the disk is full. The message shows the folder as it was reached.
+std::expected<void, std::string> refuse_instances_holder(const fs::path& folder,
+                                                         const std::optional<fs::path>& instances) {
+  if (!instances) return {};
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(folder, ec);
+  if (ec) return {};
+  if (std::mismatch(resolved.begin(), resolved.end(), instances->begin(), instances->end()).first !=
+      resolved.end())
+    return {};
+  return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " + folder.string());
 }
 
 std::expected<void, std::string> copy_and_lay_out(app::EventSink& events, const fs::path& source,
@@ -80,6 +91,10 @@ void emit_progress(app::EventSink& events, std::string_view phase,
 std::expected<void, std::string> copy_instance_payload(const fs::path& source,
                                                        const fs::path& destination) {
   if (!infra::fs_query::is_folder(source)) return std::unexpected(kInstanceMissing);
+  const infra::fs_copy::FolderLinkCheck check_link =
+      [instances = resolved_instances_root()](const fs::path& folder) {
+        return refuse_instances_holder(folder, instances);
+      };
   std::error_code ec;
   fs::directory_iterator it(source, ec);
   if (ec) return std::unexpected("Не удалось прочитать папку инстанса: " + ec.message());
@@ -87,11 +102,8 @@ std::expected<void, std::string> copy_instance_payload(const fs::path& source,
     // Names are copied as the raw bytes they are; the readable form only serves comparisons.
     const fs::path from = it->path();
     if (is_top_level_config(lossy_name_of(from))) continue;
-    const fs::path to = destination / from.filename();
-    if (infra::fs_query::is_folder(from))
-      TRY(infra::fs_copy::copy_dir_recursive(from, to));
-    else
-      TRY(infra::fs_copy::copy_file_overwriting(from, to));
+    if (infra::fs_query::is_folder(from)) TRY(check_link(from));
+    TRY(infra::fs_copy::copy_entry(from, destination / from.filename(), check_link));
   }
   if (ec) return std::unexpected("Ошибка чтения папки инстанса: " + ec.message());
   return {};
@@ -101,9 +113,7 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
     app::EventSink& events, const ExternalImportRequest& request) {
   const fs::path source{request.instance_path};
   if (!infra::fs_query::is_folder(source)) return std::unexpected(kInstanceMissing);
-  if (holds_instances_root(source))
-    return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " +
-                           request.instance_path);
+  TRY(refuse_instances_holder(source, resolved_instances_root()));
   if (!blank(request.base_path))
     TRY(normalize_launcher_path(request.launcher_type, infra::text::trim(*request.base_path)));
 

@@ -31,6 +31,7 @@ import_selected_external_instance(app::EventSink& events, const ExternalImportRe
 
 // Copies the other launcher's instance folder into `destination`, leaving out its own top-level
 // config.json and settings.json (and their ".bak" copies), which name another launcher's data.
+// A link to a folder that holds this launcher's instances folder stops the copy with a refusal.
 std::expected<void, std::string> copy_instance_payload(const std::filesystem::path& source,
                                                        const std::filesystem::path& destination);
 

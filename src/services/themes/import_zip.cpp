@@ -71,10 +71,11 @@ bool resolves_inside(const fs::path& root, const fs::path& inner) {
 std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, const fs::path& folder,
                                                    const std::string& relative) {
   const auto target = infra::entry_path_inside(folder, relative);
-  std::error_code ec;
-  if (target) fs::create_directories(target->parent_path(), ec);
+  // Checked before any folder is made: a link on the way must not lead new folders out.
   if (!target || !resolves_inside(folder, target->parent_path()))
     return std::unexpected("Не удалось создать файл " + relative + ": путь выходит за папку темы");
+  std::error_code ec;
+  fs::create_directories(target->parent_path(), ec);
   infra::UniqueFd fd(
       ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd)

@@ -161,11 +161,9 @@ std::expected<void, std::string> delete_theme(std::string_view id) {
   }
   if (!infra::fs_query::is_folder(*folder)) return std::unexpected(theme_missing(id));
   std::error_code ec;
-  // A theme folder that is a link goes as a link: what it points at is not the launcher's.
-  if (fs::is_symlink(*folder, ec))
-    fs::remove(*folder, ec);
-  else
-    fs::remove_all(*folder, ec);
+  // remove_all never follows the link it is given, so a theme folder that is a link goes as a
+  // link: what it points at is not the launcher's.
+  fs::remove_all(*folder, ec);
   if (ec) return std::unexpected("Не удалось удалить тему: " + ec.message());
   return {};
 }

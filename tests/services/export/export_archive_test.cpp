@@ -3,14 +3,14 @@
 #include "services/export/export_archive.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <random>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/export/out_path.hpp"
@@ -164,6 +164,21 @@ TEST_F(ExportArchive, ProgressComesPerChunkAndRepeatedExportsReplaceTheFile) {
       << "no temporary file is left beside it";
 }
 
+TEST_F(ExportArchive, UnicodeNamesAreStoredAsFlaggedUtf8WhateverTheLocale) {
+  const std::string name = "config/Ünïcode настройки.txt";
+  put(name, "ru");
+  fakes::in_each_locale([&](const std::string& locale) {
+    const fs::path out = home.path() / ("pack-" + locale + ".mrpack");
+    auto pack = run({"config"}, "mrpack", out.string());
+    ASSERT_TRUE(pack) << pack.error();
+    EXPECT_EQ(fakes::names_read_by_python(out),
+              (std::vector<std::string>{"modrinth.index.json", "overrides/" + name}));
+    const auto stored = fakes::stored_names(fakes::read_file(out));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(stored[1].local_flags & fakes::ZIP_UTF8_FLAG);
+  });
+}
+
 TEST_F(ExportArchive, VanishedOrChangedFilesAreSkippedAndTheExportGoesOn) {
   put("a.txt", "a");
   put("b.txt", "b");
@@ -196,25 +211,10 @@ TEST_F(ExportArchive, AFailedArchiveWriteFailsTheExportAndKeepsThePreviousPack) 
   put("world/region.mca", archive_random_bytes(2 << 20));
   const fs::path out = home.path() / "packs/p.zip";
   fakes::write_file(out, "the previous pack");
-  // Files of this process may not grow past 256 KiB while the export runs: the archive write
-  // fails with EFBIG as a full disk would fail it.
-  struct FileSizeLimit {
-    rlimit saved{};
-    FileSizeLimit() {
-      signal(SIGXFSZ, SIG_IGN);
-      getrlimit(RLIMIT_FSIZE, &saved);
-      rlimit small = saved;
-      small.rlim_cur = 256 * 1024;
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-      setrlimit(RLIMIT_FSIZE, &saved);
-      signal(SIGXFSZ, SIG_DFL);
-    }
-  };
+  // Files of this process may not grow past 256 KiB while the export runs.
   std::expected<ex::ExportResult, std::string> result;
   {
-    FileSizeLimit limit;
+    fakes::FileSizeLimit limit(256 * 1024);
     result = run({"world"}, "zip", out.string());
   }
   ASSERT_FALSE(result);

@@ -20,7 +20,8 @@ class ExternalImport : public ::testing::Test {
  protected:
   fs::path instances_root() const { return home.launcher_dir() / "game" / "instances"; }
 
-  std::vector<std::string> phases() const {
+  std::vector<std::string> phases() const { return phases_of(app); }
+  static std::vector<std::string> phases_of(const fakes::RecordingAppHandle& app) {
     std::vector<std::string> out;
     for (const auto& e : app.events()) {
       EXPECT_EQ(e.name, "external-import-progress");
@@ -171,6 +172,45 @@ TEST_F(ExternalImport, FailedCopyLeavesNoInstance) {
   EXPECT_EQ(phases(), (std::vector<std::string>{"start", "copy", "error"}));
   EXPECT_EQ(nlohmann::json::parse(app.events().back().payload)["message"], r.error());
   EXPECT_TRUE(fs::is_empty(instances_root()));
+}
+
+// A link anywhere in the source that leads to this launcher's instances folder, or to a folder
+// holding it, is refused like such a source itself: following it would copy the new instance
+// into itself without end. Other links are still followed.
+TEST_F(ExternalImport, LinkToTheInstancesFolderIsRefusedAndLeavesNoInstance) {
+  fakes::write_file(home / "shared/options.txt", "shared");
+  fakes::write_file(instances_root() / "Other/config.json", "{}");
+  const std::vector<std::pair<std::string, fs::path>> links = {
+      {"data", home.data_home()},
+      {".minecraft/config/deep", instances_root()},
+      {"mods/game-root", instances_root().parent_path()}};
+  for (const auto& [link, target] : links) {
+    SCOPED_TRACE(link);
+    fakes::TempDir source;
+    fakes::write_file(source / "instance.cfg", "name=Linked\n");
+    fakes::write_file(source / "mods/a.jar", "jar");
+    fs::create_directory_symlink(home / "shared", source / "shared");
+    fs::create_directories((source / link).parent_path());
+    fs::create_directory_symlink(target, source / link);
+
+    fakes::RecordingAppHandle events;
+    auto r = import_selected_external_instance(
+        events, {.launcher_type = multi_m_c, .instance_path = source.path().string()});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              "Папка инстанса содержит папку сборок этого лаунчера: " + (source / link).string());
+    EXPECT_EQ(phases_of(events), (std::vector<std::string>{"start", "copy", "error"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(instances_root()), {}), 1) << "only Other";
+  }
+
+  fakes::TempDir source;
+  fakes::write_file(source / "instance.cfg", "name=Shared\n");
+  fs::create_directory_symlink(home / "shared", source / "shared");
+  fs::create_directory_symlink(instances_root() / "Other", source / "other-instance");
+  auto made = run({.launcher_type = multi_m_c, .instance_path = source.path().string()});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "shared/options.txt"), "shared");
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "other-instance/config.json"), "{}");
 }
 
 TEST_F(ExternalImport, VersionThatIsNoFolderNameIsStoredButNotJoined) {

@@ -2,6 +2,9 @@
 // runs against the loopback Modrinth and API server, with and without them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
@@ -119,6 +122,26 @@ TEST(ItemMetadataCache, ReadsLenientlyAndWritesWithoutNulls) {
             "{\n  \"entries\": {\n    \"a.jar\": {\n      \"sha1\": \"1\"\n    }\n  }\n}");
   for (const auto& e : fs::directory_iterator(path.parent_path()))
     EXPECT_EQ(e.path().filename(), "mods.json") << "no temporary file left behind";
+}
+
+TEST(ItemMetadataCache, ASaveReplacesTheFileWholeInsteadOfRewritingIt) {
+  fakes::TempDir dir;
+  const fs::path path = cm::metadata_cache_path(dir.path(), "mods");
+  cm::CachedEntry a;
+  a.sha1 = "1";
+  ASSERT_TRUE(cm::save_cache(path, {{"a.jar", a}}));
+  const std::string first = fakes::read_file(path);
+  // An overlapping run that opened the file before the next save still reads it whole.
+  std::ifstream reader(path, std::ios::binary);
+  ASSERT_TRUE(reader.is_open());
+  cm::CachedEntry b;
+  b.sha1 = "2";
+  b.title = "B";
+  ASSERT_TRUE(cm::save_cache(path, {{"b.jar", b}}));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), first);
+  const auto saved = cm::load_cache(path);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved.at("b.jar").title, "B");
 }
 
 class ItemMetadataRuns : public modrinth_test::InstanceWithServices {

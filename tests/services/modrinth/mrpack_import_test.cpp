@@ -8,6 +8,7 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -89,10 +90,13 @@ TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
                                     {"overrides/config/a.txt", "a"},
                                     {"overrides/shaders/", ""},
                                     {"overrides/config.json", "{\"hijacked\":true}"},
+                                    {"overrides/settings.json", "{\"hijacked\":true}"},
                                     {"overrides/./Settings.JSON", "{}"},
+                                    {"overrides/config.json.bak", "{\"hijacked\":true}"},
+                                    {"overrides/SETTINGS.json.bak", "{\"hijacked\":true}"},
                                     {"overrides/.Launcher/item-metadata/mods.json", "{}"},
                                     {"overrides/../outside.txt", "x"},
-                                    {"client-overrides/x", "x"},
+                                    {"server-overrides/server.properties", "x"},
                                     {"icon.png", "root icon"},
                                     {"pack/modrinth.index.json", "{}"}});
 
@@ -110,11 +114,15 @@ TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
   EXPECT_EQ(fakes::read_file(folder / "mods/a.jar"), "A");
   EXPECT_FALSE(fs::exists(folder / "shaders"));
   EXPECT_FALSE(fs::exists(folder / "icon.png"));
+  EXPECT_FALSE(fs::exists(folder / "server.properties"));
   EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.jar"));
   EXPECT_FALSE(fs::exists(folder.parent_path() / "outside.txt"));
   EXPECT_FALSE(fs::exists(folder / ".Launcher"));
-  EXPECT_EQ(fakes::read_file(folder / "config.json").find("hijacked"), std::string::npos);
   EXPECT_EQ(Json::parse(fakes::read_file(folder / "config.json"))["id"], summary->id);
+  // The launcher's own files stay as creation wrote them, in any letter case.
+  EXPECT_EQ(fakes::read_file(folder / "settings.json").find("hijacked"), std::string::npos);
+  for (const char* own : {"Settings.JSON", "config.json.bak", "SETTINGS.json.bak"})
+    EXPECT_FALSE(fs::exists(folder / own)) << own;
   EXPECT_EQ(fake.file_requests(),
             (std::vector<std::string>{"/files/mods/a.jar", "/files/mods/b.jar"}));
 
@@ -125,6 +133,60 @@ TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
                 R"({"phase":"files","current":0,"total":2,"message":null})",
                 R"({"phase":"files","current":1,"total":2,"message":"a.jar"})",
                 R"({"phase":"files","current":2,"total":2,"message":"b.jar"})"}));
+}
+
+// A pack as other launchers build them: files for one side only, client settings under
+// "client-overrides/" (listed before the common ones, which they still replace), and the loader
+// version it was made for.
+TEST_F(MrpackImport, ClientSideOfAPackMadeForOtherLaunchers) {
+  auto sided = [&](const std::string& path, const char* client) {
+    Json entry = file_entry(path, path);
+    entry["env"] = {{"client", client}, {"server", "required"}};
+    return entry;
+  };
+  const Json index = {
+      {"dependencies", {{"minecraft", "1.20.1"}, {"fabric-loader", "0.15.7"}}},
+      {"files",
+       {sided("mods/server-only.jar", "unsupported"), sided("mods/optional.jar", "optional"),
+        sided("mods/required.jar", "required"), file_entry("mods/plain.jar", "mods/plain.jar")}}};
+  const fs::path pack =
+      write_pack("sided.mrpack", {{"client-overrides/options.txt", "fov:1"},
+                                  {"client-overrides/config/client.toml", "client"},
+                                  {"client-overrides/settings.json", "{\"hijacked\":true}"},
+                                  {"client-overrides/../outside.txt", "x"},
+                                  {"modrinth.index.json", index.dump()},
+                                  {"overrides/options.txt", "fov:0"},
+                                  {"overrides/config/common.toml", "common"},
+                                  {"server-overrides/server.properties", "x"}});
+  const auto existing = target_instance();
+  ASSERT_TRUE(existing);
+  auto created = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_EQ(created->loader, "fabric");
+  EXPECT_EQ(created->loader_version, "0.15.7");
+  EXPECT_EQ(
+      Json::parse(fakes::read_file(fs::path(created->directory) / "config.json"))["loader_version"],
+      "0.15.7");
+  EXPECT_EQ(created->mods_count, 3u);
+  ASSERT_TRUE(download::import_mrpack(app, existing->id, pack.string()));
+
+  for (const fs::path& folder : {fs::path(created->directory), fs::path(existing->directory)}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_EQ(fakes::read_file(folder / "options.txt"), "fov:1");
+    EXPECT_EQ(fakes::read_file(folder / "config/client.toml"), "client");
+    EXPECT_EQ(fakes::read_file(folder / "config/common.toml"), "common");
+    EXPECT_EQ(fakes::read_file(folder / "settings.json").find("hijacked"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "server.properties"));
+    EXPECT_FALSE(fs::exists(folder / "mods/server-only.jar"));
+    for (const char* kept : {"mods/optional.jar", "mods/required.jar", "mods/plain.jar"})
+      EXPECT_EQ(fakes::read_file(folder / kept), kept);
+  }
+  EXPECT_FALSE(fs::exists(home.path() / "outside.txt"));
+  EXPECT_FALSE(fs::exists(services::game::settings::instances_root_dir().value() / "outside.txt"));
+  const auto requests = fake.file_requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/files/mods/server-only.jar"), 0);
+  EXPECT_EQ(requests.size(), 6u);
+  EXPECT_EQ(progress_of(app)[2], R"({"phase":"files","current":0,"total":3,"message":null})");
 }
 
 TEST_F(MrpackImport, DigestMismatchWritesNothingAndNamesTheEntry) {
@@ -177,6 +239,23 @@ TEST_F(MrpackImport, ExistingInstanceWithoutIndexTakesOnlyTheOverrides) {
                   .starts_with("Ошибка чтения .mrpack: "));
 }
 
+TEST_F(MrpackImport, OverrideNamesAreUtf8WhateverTheLocale) {
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const fs::path folder = made->directory;
+  const fs::path pack = home.path() / "unicode.mrpack";
+  fakes::write_file(
+      pack, fakes::raw_zip({{"overrides/config/Ünïcode.txt", "flagged", fakes::ZIP_UTF8_FLAG},
+                            {"overrides/config/настройки.txt", "unflagged"}}));
+  fakes::in_each_locale([&](const std::string&) {
+    fs::remove_all(folder / "config");
+    auto imported = download::import_mrpack(app, made->id, pack.string());
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_TRUE(fs::exists(folder / "config/Ünïcode.txt"));
+    EXPECT_TRUE(fs::exists(folder / "config/настройки.txt"));
+  });
+}
+
 TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {
   fake.server.on("GET", "/files/slow.jar", [](const fakes::RecordedRequest&) {
     services::game::runtime::CANCEL_DOWNLOAD.store(true);
@@ -224,18 +303,21 @@ TEST(MrpackRules, PathArgumentsAndLoaderKeys) {
     Deps deps;
     const char* game;
     const char* loader;
+    std::optional<std::string> loader_version;
   } cases[] = {
-      {{{"fabric-loader", "1"}, {"forge", "2"}}, "1.20.1", "fabric"},
-      {{{"neoforge", "1"}, {"forge", "2"}}, "1.20.1", "neoforge"},
-      {{{"neo-forge", "1"}}, "1.20.1", "neoforge"},
-      {{{"quilt-loader", "1"}, {"minecraft", ""}}, "", "quilt"},
-      {{{"minecraft", "1.19.2"}}, "1.19.2", "vanilla"},
-      {{}, "1.20.1", "vanilla"},
+      {{{"fabric-loader", "0.15.7"}, {"forge", "2"}}, "1.20.1", "fabric", "0.15.7"},
+      {{{"neoforge", "20.4.80"}, {"forge", "2"}}, "1.20.1", "neoforge", "20.4.80"},
+      {{{"neo-forge", " 1 "}}, "1.20.1", "neoforge", "1"},
+      {{{"quilt-loader", "1"}, {"minecraft", ""}}, "", "quilt", "1"},
+      {{{"forge", "  "}}, "1.20.1", "forge", std::nullopt},
+      {{{"minecraft", "1.19.2"}}, "1.19.2", "vanilla", std::nullopt},
+      {{}, "1.20.1", "vanilla", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto found = download::mrpack_game_version_and_loader(c.deps);
     EXPECT_EQ(found.game_version, c.game);
     EXPECT_EQ(found.loader, c.loader);
+    EXPECT_EQ(found.loader_version, c.loader_version) << c.loader;
   }
 }
 

@@ -118,6 +118,21 @@ TEST_F(ModrinthFiles, UpdatesKeepTheItemStateAndRemoveWhatTheyReplace) {
   }
 }
 
+TEST_F(ModrinthFiles, AnUpdateNeverRemovesTheFileItJustWroteUnderAnotherName) {
+  // Where letter case is ignored, A.jar is only another name of a.jar, and removing the replaced
+  // file by that name would remove the update. A link to a.jar shows the folder the same way.
+  fs::remove_all(mods);
+  fakes::write_file(mods / "a.jar", "old");
+  fs::create_symlink("a.jar", mods / "A.jar");
+  const ApplyProfileContentUpdate update{"A.jar", true, fake.host_file("a.jar", "new"), "a.jar",
+                                         fakes::sha1_hex("new")};
+  auto applied = services::modrinth::updates::apply_profile_content_updates(id, "mods", {update});
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(*applied, 1u);
+  EXPECT_EQ(fakes::read_file(mods / "a.jar"), "new");
+  EXPECT_TRUE(fs::exists(mods / "A.jar")) << "the item is still there under the name it had";
+}
+
 TEST_F(ModrinthFiles, UpdateFailuresAndTheEmptyList) {
   namespace updates = services::modrinth::updates;
   EXPECT_EQ(updates::apply_profile_content_updates("nobody", "nonsense", {}).value(), 0u);

@@ -32,8 +32,12 @@ TEST(DesktopShortcut, WritesAValidEntryThatStartsTheLauncherWithTheExactArgument
   const auto instance = make_instance("Big: \"Quote\" 100%");
   // A launcher path with every character the Exec quoting reserves.
   const fs::path launcher = home / "we ird $dir `x` \\ 'q'" / "quarnel";
+  // The program records its arguments under another name and renames the file when it is
+  // complete, so the record appears whole.
   const fs::path record = home / "args.txt";
+  const fs::path partial = home / "args.txt.part";
   fakes::write_file(launcher, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                  partial.string() + "' && mv '" + partial.string() + "' '" +
                                   record.string() + "'\n");
   fs::permissions(launcher, fs::perms(0755));
 
@@ -51,9 +55,9 @@ TEST(DesktopShortcut, WritesAValidEntryThatStartsTheLauncherWithTheExactArgument
   auto launched = platform::run_program("gio", {"launch", *path}, std::chrono::seconds(30));
   ASSERT_TRUE(launched) << launched.error();
   ASSERT_TRUE(launched->status.success()) << launched->standard_error;
-  for (int i = 0; i < 100 && !fs::exists(record); ++i)
+  // gio returns once the program is spawned; the bound only keeps a broken run from hanging.
+  for (int i = 0; i < 1200 && !fs::exists(record); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(fakes::read_file(record), "--launch-profile\n" + instance.id + "\n");
 
   auto second = shortcuts::create_profile_desktop_shortcut(instance.id, launcher);

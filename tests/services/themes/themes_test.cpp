@@ -54,12 +54,13 @@ TEST_F(Themes, ImportWritesPlainFilesOnlyAndNeverThroughALinkOutOfTheTheme) {
   fs::create_directories(outside);
   fs::create_directories(themes_dir() / "Linked");
   fs::create_directory_symlink(outside, themes_dir() / "Linked" / "img");
-  const fs::path zip =
-      archive("Linked.zip", {{"theme.json", "{}"}, {"style.css", "a{}"}, {"img/x.png", "escaped"}});
+  const fs::path zip = archive(
+      "Linked.zip", {{"theme.json", "{}"}, {"style.css", "a{}"}, {"img/deep/er/x.png", "escaped"}});
   auto info = themes::import_theme_zip(zip);
   ASSERT_FALSE(info);
-  EXPECT_NE(info.error().find("Не удалось создать файл img/x.png"), std::string::npos);
-  EXPECT_FALSE(fs::exists(outside / "x.png"));
+  EXPECT_NE(info.error().find("Не удалось создать файл img/deep/er/x.png"), std::string::npos);
+  // Not even the folders of the entry are made through the link.
+  EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST_F(Themes, ImportReportsWhatTheArchiveLacks) {
@@ -138,7 +139,8 @@ TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {
   EXPECT_EQ(themes::delete_theme("ghost").error(), "Тема «ghost» не найдена.");
   EXPECT_TRUE(fs::exists(themes_dir() / "mine" / "style.css"));
 
-  // A theme folder that is a link goes as a link; what it points at stays.
+  // A theme folder that is a link goes as a link, and so does a link inside a theme; what they
+  // point at stays.
   const fs::path elsewhere = home / "elsewhere";
   fakes::write_file(elsewhere / "theme.json", "{}");
   fakes::write_file(elsewhere / "style.css", "");
@@ -146,8 +148,10 @@ TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {
   ASSERT_TRUE(themes::delete_theme("linked"));
   EXPECT_FALSE(fs::exists(themes_dir() / "linked"));
   EXPECT_TRUE(fs::exists(elsewhere / "style.css"));
+  fs::create_directory_symlink(elsewhere, themes_dir() / "mine" / "img");
   ASSERT_TRUE(themes::delete_theme("mine"));
   EXPECT_FALSE(fs::exists(themes_dir() / "mine"));
+  EXPECT_TRUE(fs::exists(elsewhere / "style.css"));
 
   fakes::RecordingOpener opener;
   ASSERT_TRUE(themes::open_themes_folder(opener));

@@ -64,6 +64,14 @@ export const VERSIONS = [
   { id: "1.12.2", version_type: "release", url: "http://127.0.0.1:1/1.12.2.json", release_time: "2017-09-18T00:00:00Z" },
 ];
 
+// The versions tab with Forge 47.2.0 installed for 1.20.1 and two builds offered for that game.
+export const FORGE_INSTALLED = {
+  fetch_forge_versions: ok([{ id: "1.20.1-forge-47.2.0", mc_version: "1.20.1", forge_build: "47.2.0", installer_url: "http://127.0.0.1:1/forge-47.2.0.jar" }]),
+  list_installed_versions: ok(["1.20.1-forge-47.2.0"]),
+  get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: true, loaderVersions: ["47.2.0"] }),
+  fetch_forge_builds_for_game: ok([{ version: "47.3.0" }, { version: "47.2.0" }]),
+};
+
 export function baseAnswers(overrides: Record<string, unknown> = {}): Record<string, unknown> {
   return {
     get_settings: ok(SETTINGS),

@@ -79,7 +79,11 @@ describe("instance detail", { timeout: 180_000 }, () => {
     await releaseOne(page, "resolve_profile_item_metadata", { ok: true, value: [{ filename: "pack.zip", title: "Fresh Pack" }] }, 1);
     await poll(() => row(page, "pack.zip").getByTestId("item-title").textContent()).toBe("Fresh Pack");
     await releaseOne(page, "resolve_profile_item_metadata", { ok: true, value: [{ filename: "pack.zip", title: "Stale Mod Title" }] });
-    await page.waitForTimeout(1000);
+    // The late answer is handled as it arrives; a search typed after it is drawn after it.
+    await page.getByTestId("file-search").fill("no-such-file");
+    await poll(() => row(page, "pack.zip").count()).toBe(0);
+    await page.getByTestId("file-search").fill("");
+    await poll(() => row(page, "pack.zip").count()).toBe(1);
     expect(await row(page, "pack.zip").getByTestId("item-title").textContent()).toBe("Fresh Pack");
   });
 

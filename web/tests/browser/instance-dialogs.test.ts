@@ -110,7 +110,7 @@ describe("instance settings dialog", () => {
     await page.getByTestId("change-version-confirm").click();
     await expect.poll(() => toasts(page)).toContain("Выберите другую версию Minecraft или загрузчика.");
     await page.getByTestId("change-version-loader").click();
-    await page.getByRole("button", { name: /^0\.16\.0/ }).click();
+    await page.getByRole("option", { name: /^0\.16\.0/ }).click();
     await page.getByTestId("change-version-confirm").click();
     await expect.poll(() => calls(page, "change_profile_version")).toEqual([{ id: FABRIC.id, gameVersion: "1.20.1", loaderVersion: "0.16.0" }]);
     expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.20.1", loaderVersion: "0.16.0" }]);

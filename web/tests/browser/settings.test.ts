@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { answer, calls, fail, harnessForFile, hold, ok, release, shot } from "./harness";
-import { baseAnswers, SETTINGS } from "./fixture";
+import { baseAnswers, FORGE_INSTALLED, SETTINGS } from "./fixture";
 
 const harness = harnessForFile();
 
@@ -82,9 +82,12 @@ describe("settings screen", () => {
       }).toEqual(expected);
       expect(await page.getByTestId("window-width").inputValue()).toBe(String(expected.w));
     } else {
-      // Leaving the first field with both empty clears them; the half-filled pair is never saved.
-      await page.waitForTimeout(400);
-      expect((await lastSaved(page))?.resolution_height ?? null).toBeNull();
+      // Leaving the first field with both empty clears them; the half-filled pair is never saved,
+      // neither alone nor in the whole record that the next change saves.
+      await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
+      await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
+      const saves = (await calls(page, "set_settings")).map((c) => (c.settings as typeof SETTINGS).resolution_height);
+      expect(saves.every((h) => h === null)).toBe(true);
     }
   });
 
@@ -102,9 +105,12 @@ describe("settings screen", () => {
     await page.getByTestId("ram-mb").fill("");
     await page.getByTestId("ram-mb").pressSequentially("abc");
     await page.getByTestId("ram-mb").press("Enter");
-    await page.waitForTimeout(400);
-    expect(await calls(page, "set_settings")).toHaveLength(before);
-    expect(await page.getByTestId("ram-gb").textContent()).toBe("16ГБ");
+    await expect.poll(() => page.getByTestId("ram-gb").textContent()).toBe("16ГБ");
+    // The next change saves the whole record: it still holds the memory saved before the letters.
+    await page.getByTestId("settings-subtabs").getByRole("button", { name: "Общие" }).click();
+    await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
+    await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
+    expect((await calls(page, "set_settings")).slice(before).map((c) => (c.settings as typeof SETTINGS).ram_mb)).toEqual([16384]);
   });
 
   it("the hex field saves six digits lower-cased with # and restores a short one", async () => {
@@ -177,9 +183,11 @@ describe("java settings panel", () => {
   it("a path that is no listed runtime shows as its own option, and the check sends it unsaved", async () => {
     const page = await openJava({ validate_java_args: ok({ ok: true, warnings: [], errors: [], output: "openjdk 21" }) });
     await page.getByTestId("java-path").fill("/opt/jdk/bin/java");
-    const select = page.getByTestId("java-runtime-select");
-    expect(await select.inputValue()).toBe("/opt/jdk/bin/java");
-    expect(await select.locator("option:checked").textContent()).toBe("Свой путь к Java");
+    const picker = page.getByTestId("java-runtime-select");
+    await expect.poll(() => picker.textContent()).toBe("Свой путь к Java");
+    await picker.click();
+    expect(await page.getByRole("option", { selected: true }).textContent()).toBe("Свой путь к Java");
+    await picker.click();
     await page.getByTestId("java-custom-args").check();
     await page.getByTestId("java-validate").click();
     await expect.poll(() => calls(page, "validate_java_args")).toEqual([{ javaPath: "/opt/jdk/bin/java", args: "" }]);
@@ -247,10 +255,7 @@ describe("versions tab", () => {
 
   it("reinstalling a Forge row with a build not installed drops the old loader and takes the mirror's installer", async () => {
     const page = await openVersions({
-      fetch_forge_versions: ok([{ id: "1.20.1-forge-47.2.0", mc_version: "1.20.1", forge_build: "47.2.0", installer_url: "http://127.0.0.1:1/forge-47.2.0.jar" }]),
-      list_installed_versions: ok(["1.20.1-forge-47.2.0"]),
-      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: true, loaderVersions: ["47.2.0"] }),
-      fetch_forge_builds_for_game: ok([{ version: "47.3.0" }, { version: "47.2.0" }]),
+      ...FORGE_INSTALLED,
       delete_minecraft_installation: ok(null),
       install_forge: ok(null),
     });

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view OVERRIDES = "overrides/";
-
 std::vector<std::string_view> mrpack_path_components(std::string_view relative) {
   std::vector<std::string_view> parts;
   while (!relative.empty()) {
@@ -55,9 +53,13 @@ std::expected<void, std::string> make_parent(const fs::path& target, std::string
   return {};
 }
 
+bool unsupported_on_client(const MrpackFileEntry& entry) {
+  return entry.env && entry.env->client == "unsupported";
+}
+
 bool downloadable(const MrpackFileEntry& entry, const fs::path& instance_dir) {
   return !entry.downloads.empty() && !entry.downloads.front().empty() &&
-         instance_target(instance_dir, entry.path).has_value();
+         !unsupported_on_client(entry) && instance_target(instance_dir, entry.path).has_value();
 }
 
 std::string entry_file_name(std::string_view path) {
@@ -152,12 +154,11 @@ std::expected<MrpackIndex, std::string> parse_index(std::string_view text) {
 
 std::expected<void, std::string> extract_if_override(infra::ZipReader& reader,
                                                      const infra::ZipEntryHeader& entry,
-                                                     const fs::path& instance_dir) {
+                                                     const fs::path& instance_dir,
+                                                     std::string_view folder) {
   const std::string_view name = entry.name;
-  if (!entry.is_file || name.size() < OVERRIDES.size() || !name.starts_with(OVERRIDES) ||
-      name.ends_with('/'))
-    return {};
-  const auto target = instance_target(instance_dir, name.substr(OVERRIDES.size()));
+  if (!entry.is_file || !name.starts_with(folder) || name.ends_with('/')) return {};
+  const auto target = instance_target(instance_dir, name.substr(folder.size()));
   if (!target) return {};
   TRY(make_parent(*target, "Не удалось создать папку override: "));
   auto bytes = reader.read_all(MAX_OVERRIDE_BYTES);

@@ -17,6 +17,10 @@ inline constexpr std::string_view INDEX_NAME = "modrinth.index.json";
 // The index is text; anything larger is not an index.
 inline constexpr std::uint64_t MAX_INDEX_BYTES = 16ull << 20;
 inline constexpr std::uint64_t MAX_OVERRIDE_BYTES = 1ull << 30;
+// The pack's files for every side, then those for the client only, which win where both give
+// the same path.
+inline constexpr std::string_view OVERRIDES = "overrides/";
+inline constexpr std::string_view CLIENT_OVERRIDES = "client-overrides/";
 
 // Sends one "mrpack-import-progress" event.
 void send_progress(app::EventSink& events, std::string phase,
@@ -39,12 +43,15 @@ std::expected<std::optional<std::string>, std::string> find_index_text(infra::Zi
 std::expected<std::string, std::string> read_index_text(infra::ZipReader& reader);
 std::expected<MrpackIndex, std::string> parse_index(std::string_view text);
 
-// Writes the current entry into the instance when it is an override file; others are passed.
+// Writes the current entry into the instance when it is a file under `folder` (OVERRIDES or
+// CLIENT_OVERRIDES); others are passed.
 std::expected<void, std::string> extract_if_override(infra::ZipReader& reader,
                                                      const infra::ZipEntryHeader& entry,
-                                                     const std::filesystem::path& instance_dir);
+                                                     const std::filesystem::path& instance_dir,
+                                                     std::string_view folder);
 
 // The "files" phase: every downloadable entry fetched, checked and written in index order.
+// Files the pack marks as unsupported on the client (server-only mods) are passed over.
 std::expected<void, std::string> download_index_files(app::EventSink& events,
                                                       const MrpackIndex& index,
                                                       const std::filesystem::path& instance_dir);

@@ -37,15 +37,17 @@ std::string instance_name(const MrpackIndex& index, const fs::path& archive) {
   return "Modpack";
 }
 
+// One pass over the archive for the files under `folder`.
 std::expected<void, std::string> extract_overrides(const fs::path& archive,
-                                                   const fs::path& instance_dir) {
+                                                   const fs::path& instance_dir,
+                                                   std::string_view folder) {
   auto reader = TRY(open_mrpack(archive));
   for (;;) {
     TRY(check_download_cancelled());
     auto entry = reader.next();
     if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
     if (!*entry) return {};
-    TRY(extract_if_override(reader, **entry, instance_dir));
+    TRY(extract_if_override(reader, **entry, instance_dir, folder));
   }
 }
 
@@ -65,7 +67,8 @@ std::expected<void, std::string> fill_new_instance(app::EventSink& events, const
                                                    const MrpackIndex& index,
                                                    const fs::path& folder) {
   send_progress(events, "overrides");
-  TRY(extract_overrides(archive, folder));
+  TRY(extract_overrides(archive, folder, OVERRIDES));
+  TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES));
   return download_index_files(events, index, folder);
 }
 
@@ -95,8 +98,9 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
     if ((*entry)->name == INDEX_NAME)
       index_text = TRY(read_index_text(reader));
     else
-      TRY(extract_if_override(reader, **entry, folder));
+      TRY(extract_if_override(reader, **entry, folder, OVERRIDES));
   }
+  TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES));
   if (!index_text) return {};
   const MrpackIndex index = TRY(parse_index(*index_text));
   return download_index_files(events, index, folder);
@@ -116,7 +120,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),
                                                              .game_version = game.game_version,
                                                              .loader = game.loader,
-                                                             .loader_version = {},
+                                                             .loader_version = game.loader_version,
                                                              .icon_source_path = {},
                                                              .initial_settings = {}}));
   const fs::path folder = TRY(game::settings::instance_dir(created.id));

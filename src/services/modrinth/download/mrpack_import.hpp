@@ -1,7 +1,7 @@
 #pragma once
-// Importing Modrinth modpacks (.mrpack: a ZIP with "modrinth.index.json" and "overrides/") into
-// an existing or a new instance, with "mrpack-import-progress" events and the download cancel
-// flag checked between steps.
+// Importing Modrinth modpacks (.mrpack: a ZIP with "modrinth.index.json", "overrides/" and
+// "client-overrides/") into an existing or a new instance, with "mrpack-import-progress" events
+// and the download cancel flag checked between steps.
 #include <expected>
 #include <optional>
 #include <string>
@@ -17,8 +17,8 @@ using Summary = models::profile::InstanceProfileSummary;
 // "Загрузка отменена пользователем" when downloads were cancelled.
 std::expected<void, std::string> check_download_cancelled();
 
-// Extracts the overrides into the instance, then downloads the index's files. Nothing is undone
-// on failure; the instance's own config is never touched.
+// Extracts the overrides, then the client overrides, into the instance, then downloads the
+// index's files. Nothing is undone on failure; the instance's own config is never touched.
 std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
                                                std::string_view mrpack_path);
 

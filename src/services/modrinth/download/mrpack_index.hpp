@@ -14,17 +14,29 @@
 
 namespace services::modrinth::download {
 
+// Where a file of the pack is wanted: "required", "optional" or "unsupported" per side.
+struct MrpackFileEnv {
+  std::optional<std::string> client;
+
+  static constexpr std::string_view json_name = "MrpackFileEnv";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("client", &MrpackFileEnv::client)};
+  }
+};
+
 struct MrpackFileEntry {
   std::string path;  // inside the instance folder, "/"-separated
   std::vector<std::string> downloads;
   // Checked against the downloaded bytes when present.
   std::optional<types::ModrinthFileHashes> hashes;
+  std::optional<MrpackFileEnv> env;
 
   static constexpr std::string_view json_name = "MrpackFileEntry";
   static constexpr auto json_fields() {
     return std::tuple{json::field("path", &MrpackFileEntry::path),
                       json::defaulted("downloads", &MrpackFileEntry::downloads),
-                      json::field("hashes", &MrpackFileEntry::hashes)};
+                      json::field("hashes", &MrpackFileEntry::hashes),
+                      json::field("env", &MrpackFileEntry::env)};
   }
 };
 
@@ -44,10 +56,12 @@ struct MrpackIndex {
 struct GameAndLoader {
   std::string game_version;
   std::string loader;
+  // The version the pack names for its loader; none for vanilla or a blank value.
+  std::optional<std::string> loader_version;
 };
 
 // "minecraft" (else "1.20.1"); the first loader key present of fabric-loader, quilt-loader,
-// neoforge, neo-forge, forge (else "vanilla").
+// neoforge, neo-forge, forge (else "vanilla"), with that key's value as the loader version.
 GameAndLoader mrpack_game_version_and_loader(
     const std::map<std::string, std::string>& dependencies);
 

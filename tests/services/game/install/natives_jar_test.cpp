@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "zip_builder.hpp"
 
@@ -48,6 +49,17 @@ TEST(NativesJar, UnpacksLibrariesAndSkipsManifestAndEscapes) {
   fakes::write_file(out / "linux/x64/liblwjgl.so", "changed");
   ASSERT_TRUE(extract_natives_jar(jar, out).has_value());
   EXPECT_EQ(fakes::read_file(out / "linux/x64/liblwjgl.so"), "ELF-bytes");
+}
+
+TEST(NativesJar, Utf8NamesAreUnpackedWhateverTheLocale) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "n.jar",
+                    fakes::raw_zip({{"linux/Ünïcode/liblwjgl.so", "ELF", fakes::ZIP_UTF8_FLAG}}));
+  fakes::in_each_locale([&](const std::string& locale) {
+    const fs::path out = dir / ("natives-" + locale);
+    ASSERT_TRUE(extract_natives_jar(dir / "n.jar", out).has_value());
+    EXPECT_EQ(files_below(out), std::vector<fs::path>{"linux/Ünïcode/liblwjgl.so"});
+  });
 }
 
 TEST(NativesJar, FailuresNameTheirStep) {

@@ -1,9 +1,10 @@
 #pragma once
 // A fake game for launch tests: a small Java main class compiled here with javac and packed as
 // a client jar. It writes what it was started with (working folder, JVM options, class path,
-// arguments) to fake-game-report.txt in its working folder, prints a few console lines, then
-// behaves as fake-game-mode.txt in that folder says: "wait" (until it is stopped) or
-// "exit N" (after a short pause, with exit code N).
+// arguments, its process id) to fake-game-report.txt in its working folder, prints a few console
+// lines, then behaves as fake-game-mode.txt in that folder says: "wait" (until it is stopped),
+// "tick" (a line "Fake game tick N" after each second of play, until nobody reads its output)
+// or "exit N" (after a short pause, with exit code N).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@ public class Main {
     for (String a : ManagementFactory.getRuntimeMXBean().getInputArguments())
       out.append("jvm=").append(a).append('\n');
     for (String a : args) out.append("arg=").append(a).append('\n');
+    out.append("pid=").append(ProcessHandle.current().pid()).append('\n');
     Files.writeString(cwd.resolve("fake-game-report.txt"), out.toString());
     System.out.println("SLF4J: noise the console drops");
     System.out.println("[12:00:00] [main/INFO]: chatter the console drops");
@@ -38,6 +40,13 @@ public class Main {
     String mode = Files.exists(modeFile) ? Files.readString(modeFile).trim() : "exit 0";
     if (mode.equals("wait")) {
       while (true) Thread.sleep(1000);
+    }
+    if (mode.equals("tick")) {
+      for (int n = 1; !System.out.checkError(); n++) {
+        Thread.sleep(1000);
+        System.out.println("Fake game tick " + n);
+      }
+      System.exit(0);
     }
     Thread.sleep(1500);
     System.exit(Integer.parseInt(mode.substring(5)));
@@ -87,6 +96,7 @@ struct FakeGameReport {
   std::string classpath;
   std::vector<std::string> jvm;
   std::vector<std::string> args;
+  long pid = 0;
 };
 
 inline FakeGameReport read_report(const std::filesystem::path& game_dir) {
@@ -102,6 +112,7 @@ inline FakeGameReport read_report(const std::filesystem::path& game_dir) {
     if (line.starts_with("cp=")) report.classpath = line.substr(3);
     if (line.starts_with("jvm=")) report.jvm.push_back(line.substr(4));
     if (line.starts_with("arg=")) report.args.push_back(line.substr(4));
+    if (line.starts_with("pid=")) report.pid = std::stol(line.substr(4));
   }
   return report;
 }

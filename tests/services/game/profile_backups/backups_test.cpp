@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
+#include "fakes/zip_names.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
@@ -112,6 +115,23 @@ TEST_F(Backups, NamesNeverCollideAndNoTemporaryFileStays) {
   for (const auto& name : folder_names(backups_dir)) EXPECT_TRUE(name.ends_with(".zip")) << name;
 }
 
+TEST_F(Backups, AFailedWriteLeavesNoTemporaryFile) {
+  std::mt19937 random(7);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  file("saves/w/region.mca", noise);
+  fs::create_directories(backups_dir);
+  std::expected<backups::ProfileBackupInfo, std::string> made;
+  {
+    // The archive cannot grow past 256 KiB, as on a full disk.
+    fakes::FileSizeLimit limit(256 * 1024);
+    made = backups::create_profile_backup(events, "inst");
+  }
+  ASSERT_FALSE(made);
+  EXPECT_TRUE(folder_names(backups_dir).empty());
+  EXPECT_TRUE(events.events_named("profile-backup-finished").empty());
+}
+
 TEST_F(Backups, ListDeleteAndOpen) {
   EXPECT_TRUE(backups::list_profile_backups("inst")->empty());
   EXPECT_FALSE(fs::exists(backups_dir));
@@ -170,6 +190,22 @@ TEST_F(Backups, RestoreMakesANewInstanceFromTheArchive) {
   auto again = backups::restore_profile_backup_as_new("inst", made->id);
   ASSERT_TRUE(again);
   EXPECT_NE(again->directory, restored->directory);
+}
+
+TEST_F(Backups, UnicodeNamesComeBackWhateverTheLocale) {
+  const std::string name = "config/Ünïcode настройки.txt";
+  file(name, "ru");
+  fakes::in_each_locale([&](const std::string&) {
+    auto made = backups::create_profile_backup(events, "inst");
+    ASSERT_TRUE(made) << made.error();
+    const auto stored = fakes::stored_names(fakes::read_file(made->path));
+    const auto entry = std::ranges::find(stored, name, &fakes::StoredName::name);
+    ASSERT_NE(entry, stored.end());
+    EXPECT_TRUE(entry->central_flags & fakes::ZIP_UTF8_FLAG);
+    auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), "ru");
+  });
 }
 
 TEST_F(Backups, HostileEntriesAreNotUnpacked) {

@@ -6,7 +6,8 @@ import { IMAGE_FILTER } from "../../state/instances-screen/screen";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
-import { Dropdown, Option } from "./Dropdown";
+import { Dropdown } from "../../widgets/Dropdown";
+import { GameVersionOptions, LoaderVersionOptions } from "./VersionOptions";
 import { useScreen } from "./screen-context";
 
 const CHANNEL_STYLE: Record<string, string> = { stable: "bg-emerald-500/20 text-emerald-200", alpha: "bg-violet-500/20 text-violet-200" };
@@ -64,19 +65,7 @@ export function CreateView() {
             }}
             testId="create-game-version"
           >
-            {f.versions.map((v) => (
-              <Option
-                key={v.id}
-                selected={v.id === f.gameVersion}
-                onClick={() => {
-                  create.setGameVersion(v.id);
-                  setVersionsOpen(false);
-                }}
-              >
-                <span>{v.id}</span>
-                <span className="text-xs text-white/40">{v.version_type}</span>
-              </Option>
-            ))}
+            <GameVersionOptions versions={f.versions} chosen={f.gameVersion} choose={(id) => create.setGameVersion(id)} />
           </Dropdown>
           <label className="flex items-center gap-2 text-xs text-white/60">
             <input type="checkbox" className="accent-checkbox" checked={f.allVersions} onChange={(e) => create.setAllVersions(e.target.checked)} />
@@ -101,20 +90,7 @@ export function CreateView() {
               }}
               testId="create-loader-version"
             >
-              {f.loaderVersions.length === 0 && <div className="px-3 py-2 text-white/50">{t("modpacks.manage.noVersionsForGame")}</div>}
-              {f.loaderVersions.map((v) => (
-                <Option
-                  key={v.version}
-                  selected={v.version === f.loaderVersion}
-                  onClick={() => {
-                    create.setLoaderVersion(v.version);
-                    setLoaderOpen(false);
-                  }}
-                >
-                  <span>{v.version}</span>
-                  {v.channel && <span className="text-xs text-white/40">{t(`modpacks.create.loaderChannel.${v.channel}`)}</span>}
-                </Option>
-              ))}
+              <LoaderVersionOptions versions={f.loaderVersions} chosen={f.loaderVersion} choose={(v) => create.setLoaderVersion(v)} />
             </Dropdown>
           </div>
         )}

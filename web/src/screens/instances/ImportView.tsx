@@ -7,7 +7,7 @@ import { localeTag } from "../../i18n";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
-import { Dropdown, Option } from "./Dropdown";
+import { Dropdown, DropdownOption } from "../../widgets/Dropdown";
 import { useScreen } from "./screen-context";
 import { useFileDrop } from "./use-file-drop";
 
@@ -68,16 +68,13 @@ export function ImportView() {
             <span className="text-xs text-white/60">{t("modpacks.externalImport.launcher")}</span>
             <Dropdown label={kindLabel(s.kind)} open={kindOpen} setOpen={setKindOpen} testId="external-kind">
               {LAUNCHER_KINDS.map((k) => (
-                <Option
+                <DropdownOption
                   key={k}
                   selected={k === s.kind}
-                  onClick={() => {
-                    importer.setKind(k);
-                    setKindOpen(false);
-                  }}
+                  onClick={() => importer.setKind(k)}
                 >
                   {kindLabel(k)}
-                </Option>
+                </DropdownOption>
               ))}
             </Dropdown>
           </div>
@@ -110,16 +107,13 @@ export function ImportView() {
               <div className="w-44">
                 <Dropdown label={`${t("modpacks.externalImport.sort")}: ${t(SORTS[s.sort])}`} open={sortOpen} setOpen={setSortOpen}>
                   {(Object.keys(SORTS) as ResultSort[]).map((k) => (
-                    <Option
+                    <DropdownOption
                       key={k}
                       selected={k === s.sort}
-                      onClick={() => {
-                        importer.state.update({ sort: k });
-                        setSortOpen(false);
-                      }}
+                      onClick={() => importer.state.update({ sort: k })}
                     >
                       {t(SORTS[k])}
-                    </Option>
+                    </DropdownOption>
                   ))}
                 </Dropdown>
               </div>

@@ -5,7 +5,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { clampSplit, CONSOLE_EXPANDED_KEY, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
 import { useStore } from "../../state/react";
 import { copyText } from "../../widgets/copy-text";
-import { Dropdown, Option } from "./Dropdown";
+import { Dropdown, DropdownOption } from "../../widgets/Dropdown";
 
 // The share of the row given to the content list, dragged on windows at least 1024 px wide.
 export function useSplit(row: RefObject<HTMLDivElement | null>) {
@@ -83,20 +83,16 @@ export function ManageConsole({ entryId }: { entryId: string }) {
       <div className="flex flex-wrap items-center gap-2 text-sm">
         <span className={`h-2.5 w-2.5 rounded-full ${dot}`} />
         <span className="font-semibold">{t("play.console.title")}</span>
-        {/* A page-drawn list: the webview's own select box ignores the dark styles. */}
         <div className="ml-auto w-48">
           <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source">
             {[{ id: "live", label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
-              <Option
+              <DropdownOption
                 key={o.id}
                 selected={o.id === source}
-                onClick={() => {
-                  setSource(o.id);
-                  setSourceOpen(false);
-                }}
+                onClick={() => setSource(o.id)}
               >
                 {o.label}
-              </Option>
+              </DropdownOption>
             ))}
           </Dropdown>
         </div>

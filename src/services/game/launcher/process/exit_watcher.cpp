@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "models/events.hpp"
+#include "services/game/launcher/process/playtime_events.hpp"
 #include "services/game/launcher/process/state.hpp"
 #include "services/game/profiles/playtime.hpp"
 
@@ -18,12 +19,6 @@ void emit(app::EventSink& app, const Payload& payload) {
     app.emit(Payload::event_name, models::events::to_json(payload));
   } catch (...) {
   }
-}
-
-void emit_playtime(app::EventSink& app, const std::optional<profiles::PlaytimeStep>& step) {
-  if (!step) return;
-  emit(app, models::events::PlaytimeUpdatedPayload{step->profile_id, step->delta_seconds,
-                                                   step->total_seconds});
 }
 
 std::optional<std::int32_t> exit_code_of(
@@ -56,7 +51,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
       break;
     }
     if (Clock::now() - last_flush >= timing.flush_every) {
-      emit_playtime(app, profiles::flush_active_playtime());
+      announce_playtime_step(app, profiles::flush_active_playtime());
       last_flush = Clock::now();
     }
     std::this_thread::sleep_for(timing.poll);
@@ -67,7 +62,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
   std::uint64_t own = child.pid();
   GAME_PROCESS_PID.compare_exchange_strong(own, 0, std::memory_order_acq_rel);
   emit(app, models::events::GameProcessExitedPayload{exit_code});
-  emit_playtime(app, last_step);
+  announce_playtime_step(app, last_step);
   reopen_launcher_window(app);
   child.close_pipes();
   GAME_SUPERVISED.store(false, std::memory_order_release);

@@ -96,6 +96,7 @@ void reset_for_tests() {
   stop(std::nullopt);
   wait_until_no_task_runs();
   set_pacing({});
+  set_diagnostic_observer({});
 }
 
 }  // namespace services::game::runtime::lan_bridge

@@ -51,8 +51,12 @@ std::chrono::milliseconds retry_delay(std::uint32_t attempt);
 // Writes that wait for room in a full queue right now (tests).
 std::size_t waiting_writes();
 
+// Tests: sees each diagnostic line (without its newline) before it is printed, on the thread
+// that prints it, which may hold the session table's lock. An empty function stops it.
+void set_diagnostic_observer(std::function<void(std::string_view line)> observer);
+
 // Tests: stops every session, waits until their tasks have ended, empties the table and
-// restores the default pacing.
+// restores the default pacing and plain diagnostics.
 void reset_for_tests();
 
 }  // namespace services::game::runtime::lan_bridge

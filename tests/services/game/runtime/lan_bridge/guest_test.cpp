@@ -1,5 +1,9 @@
+#include <future>
+#include <mutex>
+
 #include "fakes/loopback_tcp.hpp"
 #include "services/game/runtime/lan_bridge/bridge_fixture.hpp"
+#include "services/game/runtime/lan_bridge/session_table.hpp"
 
 namespace lan_bridge_tests {
 namespace {
@@ -59,6 +63,71 @@ TEST_F(GuestSession, HoldsChunksUntilTheGameConnectsAndLetsThemThroughAtTheGate)
   ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "g"}}), Result(nullptr));
   ASSERT_TRUE(wait_for_status("g", "stopped"));
   EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "g"}}), Result(nullptr));
+}
+
+// Holds the thread that prints a diagnostic line containing `text` until released (at the
+// latest when it goes out of scope), and tells when one got there.
+class HeldDiagnostic {
+ public:
+  explicit HeldDiagnostic(std::string text) {
+    lan_bridge::set_diagnostic_observer(
+        [state = state_, text = std::move(text)](std::string_view line) {
+          if (line.find(text) == std::string_view::npos) return;
+          std::call_once(state->reached_once, [&] { state->reached.set_value(); });
+          state->released.wait();
+        });
+  }
+  ~HeldDiagnostic() {
+    release();
+    lan_bridge::set_diagnostic_observer({});
+  }
+  bool reached() const {
+    return reached_.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  }
+  void release() {
+    std::call_once(release_once_, [this] { release_.set_value(); });
+  }
+
+ private:
+  struct State {
+    std::promise<void> reached;
+    std::once_flag reached_once;
+    std::shared_future<void> released;
+  };
+  std::promise<void> release_;
+  std::once_flag release_once_;
+  std::shared_ptr<State> state_ = [this] {
+    auto state = std::make_shared<State>();
+    state->released = release_.get_future().share();
+    return state;
+  }();
+  std::future<void> reached_ = state_->reached.get_future();
+};
+
+TEST_F(GuestSession, AWriteArrivingWhileHeldChunksAreQueuedGoesAfterThem) {
+  lan_bridge::set_pacing({.forward_gate_wait = std::chrono::hours(1)});
+  const std::uint16_t port = start_guest("race");
+  ASSERT_EQ(write("race", "held-1,"), Result(nullptr));
+  ASSERT_EQ(write("race", "held-2,"), Result(nullptr));
+
+  HeldDiagnostic flushing("guest flushing 2 buffered chunks");
+  fakes::TcpSocket game = fakes::connect_loopback(port);
+  ASSERT_TRUE(flushing.reached()) << "the guest never began to queue its held chunks";
+  // The page's next chunk comes now. Were the session table free at this point, the write would
+  // find the new writer and go ahead of the held chunks: let it through first in that case.
+  const bool table_free =
+      std::unique_lock(lan_bridge::bridges().mutex, std::try_to_lock).owns_lock();
+  std::future<Result> late = call_later(
+      "lan_bridge_write", {{"sessionId", "race"}, {"dataB64", infra::base64::encode("late")}});
+  if (table_free) {
+    ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  }
+  flushing.release();
+  ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(late.get(), Result(nullptr));
+
+  ASSERT_EQ(allow("race"), Result(nullptr));
+  EXPECT_EQ(game.read_exactly(18), "held-1,held-2,late");
 }
 
 TEST_F(GuestSession, AGateOpenedBeforeTheGameConnectsServesOnlyTheFirstConnection) {

@@ -5,7 +5,8 @@ import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
 import { Modal } from "../../../widgets/Modal";
-import { Dropdown, DropdownItem } from "../../settings/versions/Dropdown";
+import { Dropdown } from "../../../widgets/Dropdown";
+import { GameVersionOptions, LoaderVersionOptions } from "../VersionOptions";
 
 export function ChangeVersionDialog({ loader }: { loader: string }) {
   const launcher = useLauncher();
@@ -50,26 +51,13 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
           <label className="flex flex-col gap-1.5">
             <span className="text-xs text-white/60">{t("modpacks.changeVersion.gameVersionLabel")}</span>
             <Dropdown
-              width="w-full"
               open={gameOpen}
               setOpen={openGame}
               testId="change-version-game"
+              buttonClass="font-semibold"
               label={s.loadingVersions && s.versions.length === 0 ? t("modpacks.common.loading") : s.gameVersion || t("modpacks.common.select")}
             >
-              <div className="overflow-y-auto">
-                {s.versions.map((v) => (
-                  <DropdownItem
-                    key={v.id}
-                    selected={v.id === s.gameVersion}
-                    onClick={() => {
-                      change.setGameVersion(v.id);
-                      setGameOpen(false);
-                    }}
-                  >
-                    {v.id} <span className="text-white/45">{v.version_type}</span>
-                  </DropdownItem>
-                ))}
-              </div>
+              <GameVersionOptions versions={s.versions} chosen={s.gameVersion} choose={(id) => change.setGameVersion(id)} />
             </Dropdown>
           </label>
           <label className="flex cursor-pointer items-center gap-2 text-sm text-white/80">
@@ -82,10 +70,10 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
                 {t("modpacks.changeVersion.loaderVersionLabel")} ({loaderName(loader)})
               </span>
               <Dropdown
-                width="w-full"
                 open={loaderOpen}
                 setOpen={openLoader}
                 testId="change-version-loader"
+                buttonClass="font-semibold"
                 label={
                   s.loadingLoaders ? (
                     t("modpacks.common.loading")
@@ -99,21 +87,7 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
                   )
                 }
               >
-                <div className="overflow-y-auto">
-                  {s.loaderVersions.length === 0 && <div className="px-3 py-1.5 text-sm text-white/50">{t("modpacks.manage.noVersionsForGame")}</div>}
-                  {s.loaderVersions.map((v) => (
-                    <DropdownItem
-                      key={v.version}
-                      selected={v.version === s.loaderVersion}
-                      onClick={() => {
-                        change.setLoaderVersion(v.version);
-                        setLoaderOpen(false);
-                      }}
-                    >
-                      {v.version} {v.channel && <span className="text-white/45">{t(`modpacks.create.loaderChannel.${v.channel}`)}</span>}
-                    </DropdownItem>
-                  ))}
-                </div>
+                <LoaderVersionOptions versions={s.loaderVersions} chosen={s.loaderVersion} choose={(v) => change.setLoaderVersion(v)} />
               </Dropdown>
             </label>
           )}

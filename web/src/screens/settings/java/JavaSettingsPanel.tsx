@@ -22,6 +22,7 @@ import {
 import { Button } from "../../../widgets/Button";
 import { TextInput } from "../../../widgets/TextInput";
 import { RuntimeDialog, type RuntimeMode } from "./RuntimeDialog";
+import { RuntimePicker } from "./RuntimePicker";
 
 export interface JavaSettingsPanelProps {
   language: string;
@@ -92,7 +93,6 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
   if (loading) return <div className="ui-body py-6 text-sm text-white/60" data-testid="java-loading">{t("javaSettings.loading")}</div>;
 
   const path = (current.java_path ?? "").trim();
-  const listed = runtimes.some((r) => r.path === path);
   const actionsDisabled = busy === "verifying" || busy === "reinstalling" || busy === "detecting" || listLoading;
 
   const detect = async () => {
@@ -231,20 +231,7 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
           <div className="text-sm font-semibold text-white">{t("javaSettings.runtime.title")}</div>
           <div className="ui-caption text-xs text-white/45">{t("javaSettings.runtime.hint")}</div>
         </div>
-        <select
-          className="glass-control w-full px-3 py-2 text-sm text-white"
-          value={path}
-          onChange={(e) => edit({ java_path: e.target.value || null })}
-          data-testid="java-runtime-select"
-        >
-          <option value="">{t("javaSettings.runtime.auto")}</option>
-          {runtimes.map((r) => (
-            <option key={r.path} value={r.path}>
-              {r.version}
-            </option>
-          ))}
-          {path && !listed && <option value={path}>{t("javaSettings.runtime.custom")}</option>}
-        </select>
+        <RuntimePicker path={path} runtimes={runtimes} onChange={(value) => edit({ java_path: value })} />
         <TextInput
           value={current.java_path ?? ""}
           placeholder={t("javaSettings.javaPath.placeholder")}

@@ -10,10 +10,11 @@ import type { SettingsPatch } from "../../../state/settings-record";
 import { moveTab } from "../../../state/settings-screen/values";
 import { Button } from "../../../widgets/Button";
 import { SettingsCard, SettingsToggle } from "../../../widgets/SettingsWidgets";
-import { Dropdown, DropdownItem } from "../versions/Dropdown";
+import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 import { AccentColorPicker } from "./AccentColorPicker";
 import { BackupBlock, CacheBlock, ResetButton } from "./LauncherBlocks";
 import { ThemesBlock } from "./ThemesBlock";
+import { UpdatesBlock } from "./UpdatesBlock";
 
 export interface LauncherTabProps {
   record: Settings;
@@ -166,18 +167,15 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
     shown("launcher.sidebarPosition") && (
       <div key="position" className="flex items-center justify-between gap-4" data-testid="launcher.sidebarPosition">
         <span className="text-sm text-white/85">{t("settings.launcher.sidebarPosition.label")}</span>
-        <Dropdown label={t(`settings.launcher.sidebarPosition.${sidebarPosition(record.sidebar_position)}`)} open={positionOpen} setOpen={setPositionOpen} width="w-40" testId="sidebar-position">
+        <Dropdown label={t(`settings.launcher.sidebarPosition.${sidebarPosition(record.sidebar_position)}`)} open={positionOpen} setOpen={setPositionOpen} width="w-40" buttonClass="font-semibold" testId="sidebar-position">
           {POSITIONS.map((p) => (
-            <DropdownItem
+            <DropdownOption
               key={p}
               selected={p === sidebarPosition(record.sidebar_position)}
-              onClick={() => {
-                setPositionOpen(false);
-                save({ sidebar_position: p });
-              }}
+              onClick={() => save({ sidebar_position: p })}
             >
               {t(`settings.launcher.sidebarPosition.${p}`)}
-            </DropdownItem>
+            </DropdownOption>
           ))}
         </Dropdown>
       </div>
@@ -191,6 +189,7 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
   ].filter(Boolean);
   return (
     <div className="flex flex-col gap-4" data-testid="settings-launcher">
+      {shown("launcher.updates") && <UpdatesBlock record={record} save={save} />}
       {customisation.length > 0 && <SettingsCard title={t("settings.card.customization")}>{customisation}</SettingsCard>}
       {shown("launcher.cache") && <CacheBlock active={active} />}
       {shown("launcher.backup") && <BackupBlock save={save} />}

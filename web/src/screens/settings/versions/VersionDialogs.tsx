@@ -4,7 +4,7 @@ import { useStore } from "../../../state/react";
 import type { VersionsTab } from "../../../state/settings-screen/versions";
 import { Button } from "../../../widgets/Button";
 import { Modal } from "../../../widgets/Modal";
-import { Dropdown, DropdownItem } from "./Dropdown";
+import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 
 function ReinstallDialog({ tab }: { tab: VersionsTab }) {
   const t = useT();
@@ -33,22 +33,17 @@ function ReinstallDialog({ tab }: { tab: VersionsTab }) {
     >
       <div className="flex flex-col gap-1 pb-40" data-testid="reinstall-dialog">
         <span className="ui-caption text-xs text-white/60">{t("settings.versions.manage.loaderVersionLabel")}</span>
-        <Dropdown label={d.loadingBuilds ? t("common.loading") : d.chosen || t("modpacks.common.select")} open={open} setOpen={setOpen} testId="reinstall-build" width="w-full">
-          <div className="overflow-y-auto">
-            {d.builds.map((b) => (
-              <DropdownItem
-                key={b.version}
-                selected={b.version === d.chosen}
-                onClick={() => {
-                  tab.chooseBuild(b.version);
-                  setOpen(false);
-                }}
-                testId="reinstall-build-option"
-              >
-                {b.version}
-              </DropdownItem>
-            ))}
-          </div>
+        <Dropdown label={d.loadingBuilds ? t("common.loading") : d.chosen || t("modpacks.common.select")} open={open} setOpen={setOpen} testId="reinstall-build" buttonClass="font-semibold">
+          {d.builds.map((b) => (
+            <DropdownOption
+              key={b.version}
+              selected={b.version === d.chosen}
+              onClick={() => tab.chooseBuild(b.version)}
+              testId="reinstall-build-option"
+            >
+              {b.version}
+            </DropdownOption>
+          ))}
         </Dropdown>
       </div>
     </Modal>

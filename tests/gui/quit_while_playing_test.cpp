@@ -1,0 +1,86 @@
+// Quitting the real program while a game runs: the play time since the last periodic save is
+// kept. The small Java test game plays an instance, the user closes the window (the tray setting
+// off), and the instance's config then holds the seconds up to the quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
+#include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
+#include "services/game/launcher/fake_game.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::LauncherUnderTest;
+using nlohmann::json;
+
+// An installed version "fake" whose client is the test game, an offline account and a Java
+// runtime for it.
+void prepare_played_home(const fakes::IsolatedHome& home, const std::string& jar) {
+  const fs::path data = home.launcher_dir();
+  fakes::write_file(
+      data / "settings.json",
+      json{{"onboarding_completed", true}, {"minimize_to_tray_on_close", false}}.dump());
+  fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
+  fakes::write_file(data / "game" / "fake.jar", jar);
+  fakes::write_file(data / "game" / "versions" / "fake" / "fake.json",
+                    json{{"id", "fake"},
+                         {"mainClass", "fakegame.Main"},
+                         {"arguments", {{"jvm", {"-cp", "${classpath}"}}, {"game", json::array()}}}}
+                        .dump());
+  gui::add_java8_runtime_slot(data);
+}
+
+// The game outlives the launcher only until its next line finds nobody reading; a test that
+// stops early ends it by its id.
+struct GameGuard {
+  fs::path folder;
+  ~GameGuard() {
+    if (!fs::exists(folder / "fake-game-report.txt")) return;
+    const long pid = launch_test::read_report(folder).pid;
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+};
+
+TEST(QuitWhilePlaying, ClosingTheWindowKeepsThePlayTimeUpToTheQuit) {
+  const std::string jar = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(jar.empty());
+  fakes::IsolatedHome home;
+  prepare_played_home(home, jar);
+  LauncherUnderTest app(home.path());
+
+  const json created = app.invoke(
+      "create_profile", {{"name", "Played"}, {"gameVersion", "fake"}, {"loader", "vanilla"}});
+  ASSERT_TRUE(created.contains("ok")) << created.dump();
+  const std::string id = created["ok"]["id"];
+  const fs::path folder = created["ok"]["directory"].get<std::string>();
+  ASSERT_EQ(app.invoke("set_selected_profile", {{"id", id}}), (json{{"ok", nullptr}}));
+  fakes::write_file(folder / "fake-game-mode.txt", "tick");
+  GameGuard guard{folder};
+
+  ASSERT_EQ(app.run_async("window.__ticks = 0; window.__QUARNEL_BRIDGE__.listen("
+                          "'game-console-line', (e) => { if (e.payload.line.startsWith("
+                          "'Fake game tick ')) window.__ticks += 1; })"
+                          ".then(() => done('listening'));"),
+            "listening");
+  ASSERT_EQ(app.invoke("launch_game", {{"versionId", "fake"}}), (json{{"ok", nullptr}}))
+      << app.app_log();
+  // Each tick is a second the game has played, all of it after the measurement began.
+  ASSERT_EQ(gui::wait_for(app, "window.__ticks >= 2"), true) << app.app_log();
+
+  // Seconds are only added from here on, so the count read before the close is a floor.
+  const json ticks = app.run_async("done(window.__ticks)");
+  ASSERT_TRUE(ticks.is_number()) << ticks.dump();
+  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
+
+  const json config = json::parse(fakes::read_file(folder / "config.json"));
+  EXPECT_GE(config["play_time_seconds"].get<std::uint64_t>(), ticks.get<std::uint64_t>())
+      << app.app_log();
+}
+
+}  // namespace
