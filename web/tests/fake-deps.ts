@@ -110,6 +110,7 @@ export function memoryStorage(map = new Map<string, string>()): KeyValueStorage 
     get: (k) => map.get(k) ?? null,
     set: (k, v) => (map.set(k, v), true),
     remove: (k) => void map.delete(k),
+    keys: () => [...map.keys()],
   };
 }
 
