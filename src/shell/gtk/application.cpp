@@ -10,7 +10,6 @@
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/schemes.hpp"
 #include "shell/gtk/tray_indicator.hpp"
-#include "shell/gtk/view_settings.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace shell::gtk {
@@ -18,7 +17,6 @@ namespace shell::gtk {
 Application::Application(ApplicationContext context, bool automation)
     : context_(std::move(context)), automation_(automation) {
   web_context_ = webkit_web_context_new();
-  apply_context_settings(web_context_);
   register_schemes(web_context_, context_);
   if (automation_) enable_automation(*this, web_context_);
 }

@@ -12,22 +12,12 @@ void apply_view_settings(WebKitSettings* settings) {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  // Accelerated compositing keeps GL surfaces and layer backings for the whole page; painted
-  // without it, the idle launcher's web process needs about half the memory, and WebGL (the
-  // skin viewer) still draws into the page.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The page never navigates back: a kept copy of a left page would only hold memory.
   webkit_settings_set_enable_page_cache(settings, FALSE);
   // Tests see the page as a machine without WebGL shows it.
   const char* no_webgl = std::getenv("QUARNEL_TEST_DISABLE_WEBGL");
   if (no_webgl && std::string_view(no_webgl) == "1")
     webkit_settings_set_enable_webgl(settings, FALSE);
-}
-
-void apply_context_settings(WebKitWebContext* context) {
-  // One embedded page and a few outside pictures: no memory cache of pages to browse back to.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 }  // namespace shell::gtk

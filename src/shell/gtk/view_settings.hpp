@@ -6,6 +6,5 @@
 namespace shell::gtk {
 
 void apply_view_settings(WebKitSettings* settings);
-void apply_context_settings(WebKitWebContext* context);
 
 }  // namespace shell::gtk
