@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ImportableInstance } from "../src/bridge/records";
+import { Accounts } from "../src/state/accounts";
+import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
 import { Launcher } from "../src/state/launcher";
 import { AUTO_SCAN_ORDER, ImportStep, mergeFound } from "../src/state/onboarding/import-step";
 import { Onboarding, SIGNED_IN_PAUSE_MS } from "../src/state/onboarding/onboarding";
@@ -173,21 +175,29 @@ describe("onboarding's import step", () => {
   });
 });
 
+// Onboarding over the accounts store whose browser sign-ins it shares.
 function onboarding(handlers: Record<string, unknown> = {}) {
-  const world = fakeDeps(handlers);
+  const world = fakeDeps({ list_launcher_accounts: [], get_profile: { nickname: "" }, ...handlers });
   const events: string[] = [];
-  const flow = new Onboarding(world.deps, {
+  const accounts = new Accounts(world.deps, {
+    notify: (kind, message) => void events.push(`toast ${kind} ${message}`),
+    text: (key) => key,
+    language: () => "ru",
+    openUrl: async (url) => void events.push(`open ${url}`),
+    playSound: () => {},
+  });
+  const flow = new Onboarding(world.deps, accounts.signIns, {
     t: (key) => key,
     language: () => "ru",
     locale: () => "ru-RU",
     setLanguage: (l) => void events.push(`language ${l}`),
     reloadIdentity: async () => void events.push("identity"),
-    openUrl: async (url) => void events.push(`open ${url}`),
     pickFolder: async () => null,
     instancesChanged: () => {},
     complete: () => void events.push("complete"),
   });
-  return { ...world, flow, events };
+  const waiting = (provider: "ely" | "microsoft") => accounts.state.get()[provider];
+  return { ...world, flow, events, waiting };
 }
 
 describe("onboarding's sign-ins", () => {
@@ -200,8 +210,10 @@ describe("onboarding's sign-ins", () => {
     world.flow.go("account-microsoft");
     await world.flow.signIn.signInWithMicrosoft();
     expect(world.named("start_ms_oauth")).toEqual([{ language: "ru" }]);
-    expect(world.flow.signIn.microsoft.get()).toEqual({ loading: false, error: null, success: true, url: null });
-    expect(world.events).toEqual(["identity", "open https://login.test/authorize"]);
+    expect(world.flow.signIn.microsoft.get()).toEqual({ error: null, success: true });
+    expect(world.waiting("microsoft")).toEqual({ busy: false, url: null });
+    // The outcome is the step's own: no notification, and no browser for a finished sign-in.
+    expect(world.events).toEqual(["identity"]);
     world.clock.advance(SIGNED_IN_PAUSE_MS - 1);
     expect(world.flow.state.get().step).toBe("account-microsoft");
     world.clock.advance(1);
@@ -214,9 +226,11 @@ describe("onboarding's sign-ins", () => {
     const world = onboarding({ start_ely_oauth: "https://ely.test/oauth", ely_login_with_password: () => Promise.reject("") });
     world.flow.chooseAccount("ely");
     await world.flow.signIn.signInWithElyBrowser();
-    expect(world.flow.signIn.ely.get().loading).toBe(true);
+    expect(world.waiting("ely")).toEqual({ busy: true, url: "https://ely.test/oauth" });
     world.emit("ely-login-failed", "Доступ запрещён");
-    expect(world.flow.signIn.ely.get()).toMatchObject({ loading: false, error: "Доступ запрещён" });
+    expect(world.flow.signIn.ely.get().error).toBe("Доступ запрещён");
+    expect(world.waiting("ely").busy).toBe(false);
+    expect(world.events).toEqual(["open https://ely.test/oauth"]);
     // Both subscriptions went with the outcome: a late completion changes nothing.
     world.emit("ely-login-complete", {});
     expect(world.flow.signIn.ely.get().success).toBe(false);
@@ -231,10 +245,24 @@ describe("onboarding's sign-ins", () => {
   it("going away releases a waiting sign-in's subscriptions", async () => {
     const world = onboarding({ start_ms_oauth: "https://login.test/a" });
     await world.flow.signIn.signInWithMicrosoft();
+    expect(world.waiting("microsoft")).toEqual({ busy: true, url: "https://login.test/a" });
     world.flow.dispose();
+    expect(world.waiting("microsoft").busy).toBe(false);
     world.emit("ms-login-complete", {});
     expect(world.flow.signIn.microsoft.get().success).toBe(false);
     expect(world.events).toEqual(["open https://login.test/a"]);
+  });
+
+  it("failures stay in the step: a start that fails or a browser that does not open shows its text, the Microsoft deadline the generic text", async () => {
+    const world = onboarding({ start_ms_oauth: () => Promise.reject("Порт 1420 занят"), start_ely_oauth: "https://ely.test/oauth" });
+    await world.flow.signIn.signInWithMicrosoft();
+    expect(world.flow.signIn.microsoft.get().error).toBe("Порт 1420 занят");
+    world.handlers.start_ms_oauth = "https://login.test/b";
+    await world.flow.signIn.signInWithMicrosoft();
+    expect(world.flow.signIn.microsoft.get().error).toBeNull();
+    world.clock.advance(MS_SIGN_IN_WAIT_MS);
+    expect(world.flow.signIn.microsoft.get().error).toBe("onboarding.microsoft.errorGeneric");
+    expect(world.events.filter((e) => e.startsWith("toast"))).toEqual([]);
   });
 });
 

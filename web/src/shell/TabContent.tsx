@@ -5,9 +5,10 @@ import { ModsScreen } from "../screens/mods/ModsScreen";
 import type { Tab } from "../state/navigation";
 import { useT } from "./launcher-context";
 
-// The settings and instances screens are bundles of their own, loaded when first shown.
+// The settings, instances and accounts screens are bundles of their own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
 const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
+const AccountsScreen = lazy(() => import("../screens/accounts/AccountsScreen"));
 
 // The screen of one tab, alone in the main area or in a pane of the split view.
 export function TabContent({ tab }: { tab: Tab }) {
@@ -23,6 +24,10 @@ export function TabContent({ tab }: { tab: Tab }) {
   ) : tab === "modpacks" ? (
     <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{t("common.loading")}</div>}>
       <InstancesScreen />
+    </Suspense>
+  ) : tab === "accounts" ? (
+    <Suspense fallback={null}>
+      <AccountsScreen />
     </Suspense>
   ) : (
     <LaterScreen tab={tab} />

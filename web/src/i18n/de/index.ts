@@ -4,9 +4,10 @@ import { common } from "./common";
 import { modpacks } from "./modpacks";
 import { mods } from "./mods";
 import { onboarding } from "./onboarding";
+import { platform } from "./platform";
 import { play } from "./play";
 import { productTour } from "./productTour";
 import { javaSettings } from "./javaSettings";
 import { settings } from "./settings";
 
-export const de: Dictionary = { common, settings, javaSettings, play, modpacks, mods, app, onboarding, productTour };
+export const de: Dictionary = { common, settings, javaSettings, play, modpacks, mods, app, platform, onboarding, productTour };

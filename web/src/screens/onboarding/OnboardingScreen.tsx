@@ -35,13 +35,12 @@ export function OnboardingScreen() {
   // Made and released with the screen: its sign-in subscriptions go when onboarding does.
   const [onboarding, setOnboarding] = useState<Onboarding | null>(null);
   useEffect(() => {
-    const made = new Onboarding(launcher.deps, {
+    const made = new Onboarding(launcher.deps, launcher.accounts.signIns, {
       t: launcher.t,
       language: () => launcher.settings.state.get().language,
       locale: () => localeTag(launcher.settings.state.get().language),
       setLanguage: (language) => launcher.settings.setLanguage(language),
       reloadIdentity: () => launcher.accounts.reload(),
-      openUrl: (url) => launcher.deps.page.openUrl(url),
       pickFolder: async () => {
         const chosen = await openDialog({ directory: true, multiple: false });
         return (Array.isArray(chosen) ? chosen[0] : chosen) ?? null;

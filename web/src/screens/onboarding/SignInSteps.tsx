@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useStore } from "../../state/react";
+import { useLauncher } from "../../shell/launcher-context";
 import { MicrosoftMark } from "../../widgets/BrandMarks";
 import { Button } from "../../widgets/Button";
 import { Spinner } from "../../widgets/Spinner";
@@ -12,7 +13,9 @@ const FIELD = "glass-control w-full px-3 py-2 text-sm text-white outline-none pl
 
 export function ElyStep({ t }: { t: T }) {
   const onboarding = useOnboarding();
-  const s = useStore(onboarding.signIn.ely);
+  const step = useStore(onboarding.signIn.ely);
+  const browser = useStore(useLauncher().accounts.state).ely;
+  const s = { ...step, loading: step.passwordBusy || browser.busy };
   // The password field is left to the browser: its text never becomes an attribute of the page
   // (a theme's selectors could read one) and is read only when the form is sent.
   const password = useRef<HTMLInputElement>(null);
@@ -69,7 +72,9 @@ export function ElyStep({ t }: { t: T }) {
 
 export function MicrosoftStep({ t }: { t: T }) {
   const onboarding = useOnboarding();
-  const s = useStore(onboarding.signIn.microsoft);
+  const step = useStore(onboarding.signIn.microsoft);
+  const browser = useStore(useLauncher().accounts.state).microsoft;
+  const s = { ...step, loading: browser.busy, url: browser.url };
   return (
     <div className="flex flex-col gap-4">
       {/* Back stays usable while the browser sign-in waits: it is how that wait ends. */}

@@ -1,6 +1,7 @@
 // The first start's onboarding: welcome, language, an optional sign-in, an optional import from
 // other launchers, and the finish. Nothing of it is kept: a restart begins at welcome again.
 import type { Language } from "../../i18n";
+import type { BrowserSignIns } from "../accounts-sign-in";
 import type { Deps } from "../deps";
 import { Store } from "../store";
 import { ImportStep } from "./import-step";
@@ -37,7 +38,6 @@ export interface OnboardingHooks {
   locale(): string;
   setLanguage(language: Language): void;
   reloadIdentity(): Promise<void>;
-  openUrl(url: string): Promise<void>;
   pickFolder(): Promise<string | null>;
   instancesChanged(): void;
   complete(): void;
@@ -52,13 +52,12 @@ export class Onboarding {
 
   constructor(
     private readonly deps: Deps,
+    browserSignIns: BrowserSignIns,
     private readonly hooks: OnboardingHooks,
   ) {
     this.state = new Store<OnboardingState>({ step: "welcome", language: hooks.language(), finishing: false });
-    this.signIn = new OnboardingSignIn(deps, {
+    this.signIn = new OnboardingSignIn(deps, browserSignIns, {
       t: (key) => hooks.t(key),
-      language: () => hooks.language(),
-      openUrl: (url) => hooks.openUrl(url),
       signedIn: () => {
         void hooks.reloadIdentity();
         this.cancelMove();
@@ -99,12 +98,12 @@ export class Onboarding {
 
   // Leaving the Microsoft step, back or onwards, ends its wait for the browser.
   leaveMicrosoft(): void {
-    this.signIn.leaveMicrosoft();
+    this.signIn.leave("microsoft");
     this.go("account-select");
   }
 
   skipMicrosoft(): void {
-    this.signIn.leaveMicrosoft();
+    this.signIn.leave("microsoft");
     this.go("import-migration");
   }
 

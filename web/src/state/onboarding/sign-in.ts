@@ -1,41 +1,56 @@
 // Onboarding's two sign-in steps: Ely.by with a password or in the browser, Microsoft in the
-// browser. Outcomes stay on the step (an error box or a success mark); the completion events are
-// subscribed before a sign-in starts, and released on every outcome and when onboarding ends.
+// browser. The browser sign-ins are the accounts store's own (their waiting state and address
+// are there); onboarding hears their outcome in its step's error box or success mark instead of
+// a notification.
 import { errorText } from "../../bridge/core";
-import type { Deps, Unlisten } from "../deps";
+import type { BrowserSignIns, SignInFailure, SignInProvider, SignInReport } from "../accounts-sign-in";
+import type { Deps } from "../deps";
 import { Store } from "../store";
 
 export interface ElyStepState {
   login: string;
-  loading: boolean;
+  // The password sign-in runs; the browser one's wait is the accounts store's.
+  passwordBusy: boolean;
   error: string | null;
   success: boolean;
 }
 
 export interface MicrosoftStepState {
-  loading: boolean;
   error: string | null;
   success: boolean;
-  url: string | null;
 }
 
 export interface SignInHooks {
   t(key: string): string;
-  language(): string;
-  openUrl(url: string): Promise<void>;
   // A sign-in ended well: the identity is read again and the step moves on.
   signedIn(): void;
 }
 
+const GENERIC: Record<SignInProvider, string> = {
+  ely: "onboarding.ely.errorGeneric",
+  microsoft: "onboarding.microsoft.errorGeneric",
+};
+
 export class OnboardingSignIn {
-  readonly ely = new Store<ElyStepState>({ login: "", loading: false, error: null, success: false });
-  readonly microsoft = new Store<MicrosoftStepState>({ loading: false, error: null, success: false, url: null });
-  private elySubscriptions: Unlisten[] = [];
-  private msSubscriptions: Unlisten[] = [];
-  private disposed = false;
+  readonly ely = new Store<ElyStepState>({ login: "", passwordBusy: false, error: null, success: false });
+  readonly microsoft = new Store<MicrosoftStepState>({ error: null, success: false });
+  // The browser sign-ins onboarding started and has not left yet.
+  private readonly started = new Set<SignInProvider>();
+  private readonly report: SignInReport = {
+    completed: (provider) => {
+      this.started.delete(provider);
+      this.step(provider).update({ error: null, success: true });
+      this.hooks.signedIn();
+    },
+    failed: (provider, failure) => {
+      this.started.delete(provider);
+      this.step(provider).update({ error: this.failureText(provider, failure) });
+    },
+  };
 
   constructor(
     private readonly deps: Deps,
+    private readonly browser: BrowserSignIns,
     private readonly hooks: SignInHooks,
   ) {}
 
@@ -52,89 +67,51 @@ export class OnboardingSignIn {
   async signInWithPassword(password: string): Promise<void> {
     const s = this.ely.get();
     const username = s.login.trim();
-    if (!username || !password || s.loading || s.success) return;
-    this.ely.update({ loading: true, error: null });
+    if (!username || !password || s.passwordBusy || s.success || this.browser.busy()) return;
+    this.ely.update({ passwordBusy: true, error: null });
     try {
       await this.deps.call("ely_login_with_password", { username, password, totpToken: null });
     } catch (error) {
-      this.ely.update({ loading: false, error: errorText(error) || this.hooks.t("onboarding.ely.errorGeneric") });
+      this.ely.update({ passwordBusy: false, error: errorText(error) || this.hooks.t(GENERIC.ely) });
       return;
     }
-    this.ely.update({ loading: false, success: true });
+    this.ely.update({ passwordBusy: false, success: true });
     this.hooks.signedIn();
   }
 
   async signInWithElyBrowser(): Promise<void> {
-    const s = this.ely.get();
-    if (s.loading || s.success) return;
-    this.ely.update({ loading: true, error: null });
-    this.releaseEly();
-    const fail = (error: unknown) => {
-      this.releaseEly();
-      this.ely.update({ loading: false, error: errorText(error) || this.hooks.t("onboarding.ely.errorGeneric") });
-    };
-    await this.subscribe(this.elySubscriptions, "ely-login-complete", () => {
-      this.releaseEly();
-      this.ely.update({ loading: false, success: true });
-      this.hooks.signedIn();
-    });
-    await this.subscribe(this.elySubscriptions, "ely-login-failed", (payload) => fail(typeof payload === "string" ? payload : ""));
-    try {
-      const url = await this.deps.call("start_ely_oauth");
-      await this.hooks.openUrl(url);
-    } catch (error) {
-      fail(error);
-    }
+    if (this.ely.get().success || this.ely.get().passwordBusy || this.browser.busy()) return;
+    this.ely.update({ error: null });
+    await this.start("ely");
   }
 
   async signInWithMicrosoft(): Promise<void> {
-    const s = this.microsoft.get();
-    if (s.loading) return;
-    this.microsoft.update({ loading: true, error: null, success: false, url: null });
-    this.releaseMicrosoft();
-    await this.subscribe(this.msSubscriptions, "ms-login-complete", () => {
-      this.releaseMicrosoft();
-      this.microsoft.update({ loading: false, url: null, success: true });
-      this.hooks.signedIn();
-    });
-    try {
-      const url = await this.deps.call("start_ms_oauth", { language: this.hooks.language() });
-      if (this.microsoft.get().loading) this.microsoft.update({ url });
-      await this.hooks.openUrl(url);
-    } catch (error) {
-      this.releaseMicrosoft();
-      this.microsoft.update({ loading: false, url: null, error: errorText(error) || this.hooks.t("onboarding.microsoft.errorGeneric") });
-    }
+    if (this.browser.busy()) return;
+    this.microsoft.update({ error: null, success: false });
+    await this.start("microsoft");
   }
 
-  // Back from the Microsoft step: the wait for the browser ends.
-  leaveMicrosoft(): void {
-    this.releaseMicrosoft();
-    this.microsoft.update({ loading: false, url: null });
+  // Back or skip from a step: its browser wait ends without a word.
+  leave(provider: SignInProvider): void {
+    if (this.started.delete(provider)) this.browser.cancel(provider);
   }
 
   dispose(): void {
-    this.disposed = true;
-    this.releaseEly();
-    this.releaseMicrosoft();
+    this.leave("ely");
+    this.leave("microsoft");
   }
 
-  private releaseEly(): void {
-    for (const off of this.elySubscriptions.splice(0)) off();
+  private async start(provider: SignInProvider): Promise<void> {
+    this.started.add(provider);
+    await (provider === "ely" ? this.browser.startEly(this.report) : this.browser.startMicrosoft(this.report));
   }
 
-  private releaseMicrosoft(): void {
-    for (const off of this.msSubscriptions.splice(0)) off();
+  private step(provider: SignInProvider): { update(patch: { error?: string | null; success?: boolean }): void } {
+    return provider === "ely" ? this.ely : this.microsoft;
   }
 
-  // The payloads carry the saved account with its tokens: they are never kept or logged here.
-  private async subscribe(into: Unlisten[], event: string, handler: (payload: unknown) => void): Promise<void> {
-    try {
-      const off = await this.deps.events.listen<unknown>(event, handler);
-      if (this.disposed) off();
-      else into.push(off);
-    } catch {
-      // Without the event the step waits until the user goes back or skips.
-    }
+  private failureText(provider: SignInProvider, { error }: SignInFailure): string {
+    const text = typeof error === "string" ? error : error == null ? "" : errorText(error);
+    return text || this.hooks.t(GENERIC[provider]);
   }
 }
