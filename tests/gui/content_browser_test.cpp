@@ -223,8 +223,12 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
   ASSERT_TRUE(gui::click(app, "[data-testid=mods-version-download]"));
   ASSERT_EQ(wait_for(app, gui::toast_with("Сборка «Big Pack» успешно импортирована.")), true)
       << app.app_log();
-  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view"),
-            "manage");
+  // The instances screen may show its list for a moment before the new instance's page.
+  EXPECT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view === "
+                     "'manage'"),
+            true)
+      << wait_for(app, "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view");
   const json profiles = gui::invoke_outside(app, "get_profiles");
   ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
   EXPECT_EQ(profiles[0].value("name", ""), "Big Pack");
