@@ -10,6 +10,7 @@ import { FALLBACK_SETTINGS } from "../src/state/settings-record";
 import { placeCard, type Placement, type Rect } from "../src/state/tour/placement";
 import { TOUR_STEPS } from "../src/state/tour/tour";
 import { deferred, fakeDeps, memoryStorage, settle } from "./fake-deps";
+import { importable } from "./importable";
 
 const storage = (entries: Record<string, string>) => memoryStorage(new Map(Object.entries(entries)));
 
@@ -72,16 +73,7 @@ describe("tour card placement", () => {
   });
 });
 
-const instance = (launcher_type: ImportableInstance["launcher_type"], path: string, display_name: string): ImportableInstance => ({
-  id: path,
-  launcher_type,
-  path,
-  display_name,
-  loader: "fabric",
-  game_version: "1.20.1",
-  icon_path: null,
-  icon_data_uri: null,
-});
+const instance = importable;
 
 function importStep(handlers: Record<string, unknown>) {
   const world = fakeDeps(handlers);

@@ -4,21 +4,13 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { calls, emitEvent, fail, harnessForFile, hold, ok, poll, release, releaseOne, shot } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
+import { importable } from "../importable";
 
 const harness = harnessForFile();
 
 const FRESH = { ...SETTINGS, onboarding_completed: false };
 
-const found = (launcher_type: string, path: string, display_name: string) => ({
-  id: path,
-  launcher_type,
-  path,
-  display_name,
-  loader: "fabric",
-  game_version: "1.20.1",
-  icon_path: null,
-  icon_data_uri: null,
-});
+const found = importable;
 const INSTANCES = [found("prism_launcher", "/p/A", "Alpha"), found("prism_launcher", "/p/B", "Beta"), found("prism_launcher", "/p/C", "Gamma")];
 
 const step = (page: Page) => page.getByTestId("onboarding").getAttribute("data-step");
