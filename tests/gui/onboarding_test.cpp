@@ -103,7 +103,14 @@ void walk_onboarding(LauncherUnderTest& app, const fs::path& prism) {
   ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=import-empty]')")) << app.app_log();
   press_id(app, "import-launcher");
   press_id(app, "import-launcher-prism_launcher");
+  // The chosen launcher shows, and the typed folder stays in the field.
+  ASSERT_TRUE(seen(app,
+                   "document.querySelector('[data-testid=import-launcher]')"
+                   ".textContent.includes('Prism Launcher')"));
   ASSERT_TRUE(gui::type_into(app, "[data-testid=import-path]", prism.string()));
+  ASSERT_TRUE(seen(app, "document.querySelector('[data-testid=import-path]').value === " +
+                            json(prism.string()).dump()))
+      << app.run_async("done(document.querySelector('[data-testid=onboarding]').textContent)");
   press_id(app, "import-scan");
   ASSERT_TRUE(seen(app, "document.querySelectorAll('[data-testid=import-row]').length === 1"))
       << app.run_async(
