@@ -10,6 +10,7 @@ import { FriendsScreen } from "../screens/friends/FriendsScreen";
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
 const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
+const AccountsScreen = lazy(() => import("../screens/accounts/AccountsScreen"));
 import { Launcher } from "../state/launcher";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
@@ -67,6 +68,10 @@ function Shell() {
                 </Suspense>
               ) : tab === "friends" ? (
                 <FriendsScreen />
+              ) : tab === "accounts" ? (
+                <Suspense fallback={null}>
+                  <AccountsScreen />
+                </Suspense>
               ) : (
                 <LaterScreen tab={tab} />
               )}
