@@ -52,7 +52,9 @@ describe("the platform account panel", () => {
     expect(await page.evaluate(() => JSON.stringify(Object.entries(localStorage)))).not.toContain(stored.access!);
     await shot(page, "platform-signed-in");
     await page.keyboard.press("Escape");
-    await poll(() => page.getByTestId("platform-nickname").first().textContent()).toContain(`Steve${run}`);
+    await poll(() => page.getByTestId("header-platform-name").textContent()).toContain(`Steve${run}`);
+    await poll(() => page.getByTestId("achievement").count()).toBeGreaterThan(0);
+    await shot(page, "accounts-signed-in");
   });
 
   it("shows the server's refusals in the interface's words", async () => {

@@ -18,6 +18,8 @@ export interface SkinViewerProps {
   onSettings?: () => void;
   settingsTitle?: string;
   texts?: ToolTexts;
+  // The panel's frame and height; the accounts screen's fills its column.
+  frameClassName?: string;
 }
 
 // "model" once the viewer runs; "head" without WebGL, after a lost context or a failed bundle.
@@ -25,7 +27,7 @@ type Mode = "starting" | "model" | "head";
 
 const clamp = (v: number) => Math.max(-1, Math.min(1, v));
 
-export function SkinViewer({ profile, username, showTools, onSettings, settingsTitle, texts = DEFAULT_TOOL_TEXTS }: SkinViewerProps) {
+export function SkinViewer({ profile, username, showTools, onSettings, settingsTitle, texts = DEFAULT_TOOL_TEXTS, frameClassName = "glass-panel h-full min-h-[360px]" }: SkinViewerProps) {
   const launcher = useLauncher();
   const panel = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);
@@ -189,7 +191,7 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
   };
   const toolsShown = showTools && !!mc_uuid?.trim();
   return (
-    <div ref={panel} className="glass-panel relative h-full min-h-[360px] overflow-hidden" onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode}>
+    <div ref={panel} className={`relative overflow-hidden ${frameClassName}`} onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode}>
       <div ref={area} className={`absolute inset-x-0 top-0 [&>canvas]:absolute [&>canvas]:left-0 [&>canvas]:top-0 ${toolsShown ? "bottom-20" : "bottom-0"}`} data-testid="skin-viewer-area" />
       {mode === "head" && head && (
         <div className="absolute inset-0 flex items-center justify-center">

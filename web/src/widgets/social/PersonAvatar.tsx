@@ -1,4 +1,9 @@
-// A friend's or room member's head in a circle; the initial of their nickname until it is found.
+// A friend's or room member's head in a circle: the initial of their nickname at once, their
+// head once found, and the initial again when the picture breaks.
+import { useEffect, useState } from "react";
+import { useLauncher } from "../../shell/launcher-context";
+import { initialAvatar } from "../../state/skins/initial-avatar";
+
 export interface Person {
   nickname?: string | null;
   ely_username?: string | null;
@@ -6,15 +11,31 @@ export interface Person {
 }
 
 export function PersonAvatar({ person, size = 40, className = "" }: { person: Person; size?: number; className?: string }) {
-  const letter = (person.nickname ?? "").trim().charAt(0).toUpperCase() || "?";
+  const { heads } = useLauncher();
+  const { nickname, ely_username, mc_uuid } = person;
+  const initial = initialAvatar(nickname);
+  const [src, setSrc] = useState(initial);
+  useEffect(() => {
+    let live = true;
+    setSrc(initial);
+    void heads
+      .personAvatar({ nickname, ely_username, mc_uuid }, 64)
+      .then((head) => live && setSrc(head))
+      .catch(() => {});
+    return () => {
+      live = false;
+    };
+  }, [heads, initial, nickname, ely_username, mc_uuid]);
   return (
-    <span
-      aria-hidden
-      className={`flex shrink-0 items-center justify-center rounded-full bg-gradient-to-br from-[#0b2648] to-[#102f55] font-bold text-[#d7e7ff] ${className}`}
-      style={{ width: size, height: size, fontSize: size * 0.44 }}
+    <img
+      src={src}
+      alt=""
+      width={size}
+      height={size}
+      onError={() => setSrc(initial)}
+      className={`shrink-0 rounded-full bg-[#0b2648] [image-rendering:pixelated] ${className}`}
+      style={{ width: size, height: size }}
       data-testid="person-avatar"
-    >
-      {letter}
-    </span>
+    />
   );
 }
