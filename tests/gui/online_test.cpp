@@ -85,7 +85,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
   CredentialFileBackend file_backend;
   gui::OwnApiProcess api((home.path() / "fake-api.log").string());
   api.control("/config", {{"verification_required", true}});
-  api.control("/seed", {{"users", {{{"nickname", "Alex"}}}}});
+  api.control("/seed", {{"users", json::array({{{"nickname", "Alex"}}})}});
 
   std::string console_text;
   {
@@ -133,7 +133,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     })) << api.state()["sockets"].dump();
 
     // A friend's presence and a notification, pushed over the socket.
-    api.control("/seed", {{"friends", {{"Steve", "Alex"}}}});
+    api.control("/seed", {{"friends", json::array({json::array({"Steve", "Alex"})})}});
     api.control("/push",
                 {{"nickname", "Steve"},
                  {"message", {{"type", "friend_request_accepted"}, {"payload", json::object()}}}});
@@ -192,7 +192,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(wait_for(app, PLAY_BUTTON + "?.dataset.state === 'running'") == true, "running", app);
     std::string steve;
     for (const auto& u : api.state()["users"])
-      if (u["nickname"] == "Steve") steve = u["id"];
+      if (u["nickname"] == "Steve") steve = u["id"].get<std::string>();
     const bool playing = fake_reaches(api, [&](const json& state) {
       for (const auto& h : state["heartbeats"])
         if (h["user"] == steve && h["activity"].is_object() &&
