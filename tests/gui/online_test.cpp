@@ -1,8 +1,10 @@
 // The online layer in the real program against the loopback fake of the launcher's own API
 // server, in an isolated home with the file credential backend: registration with an e-mail
-// code in the accounts screen's dialog, the socket opened with the token subprotocol, pushed
-// presence and notifications shown, a running test game announced by the next heartbeat, a
-// restart that stays signed in, and no token anywhere but in the credential file.
+// code in the accounts screen's dialog, the platform name and achievements on that screen, the
+// socket opened with the token subprotocol, pushed presence and notifications shown, the
+// friend's card with their skin, a running test game announced by the next heartbeat, a
+// restart that stays signed in, and no token anywhere but in the credential file (the
+// program's log and the web view's storage live in the home too).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,6 +59,12 @@ std::string files_besides_credentials(const fs::path& folder) {
   return all;
 }
 
+// The window's picture once two more frames were painted, so it shows what the page holds now.
+bool painted_screenshot(LauncherUnderTest& app, const std::string& name) {
+  app.run_async("requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+  return gui::save_screenshot(app, name);
+}
+
 // Asks the fake for its state until `holds` is true of it; false when it never is (~60 s).
 bool fake_reaches(gui::OwnApiProcess& api, const std::function<bool(const json&)>& holds) {
   for (int attempt = 0; attempt < 600; ++attempt) {
@@ -96,7 +104,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(gui::press(app, "[data-testid=tab-friends]"), "friends tab", app);
     step(wait_for(app, "!!document.querySelector('[data-testid=friends-gate]')") == true,
          "the sign-in gate", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "friends-gate"));
+    ASSERT_TRUE(painted_screenshot(app, "friends-gate"));
 
     // Registration with the e-mail code, in the platform tab of the accounts screen's dialog.
     step(gui::press(app, "[data-testid=tab-accounts]"), "accounts tab", app);
@@ -104,9 +112,9 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(gui::press(app, "[data-testid=settings-tab-platform]"), "platform tab", app);
     step(wait_for(app, "!!document.querySelector('[data-testid=platform-login]')") == true,
          "the login form", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "platform-login"));
+    ASSERT_TRUE(painted_screenshot(app, "platform-login"));
     step(gui::press(app, "[data-testid=platform-mode-signup]"), "sign-up mode", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "platform-signup"));
+    ASSERT_TRUE(painted_screenshot(app, "platform-signup"));
     step(gui::fill(app, "[data-testid=platform-email]", EMAIL), "e-mail", app);
     step(gui::fill(app, "[data-testid=platform-nickname]", "Steve"), "nickname", app);
     step(gui::fill(app, "[data-testid=platform-password]", "password123"), "password", app);
@@ -115,7 +123,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(wait_for(app, "!!document.querySelector('[data-testid=platform-code]')") == true,
          "the code step", app);
     const std::string code = api.state()["codes"][EMAIL].get<std::string>();
-    ASSERT_TRUE(gui::save_screenshot(app, "platform-code-step"));
+    ASSERT_TRUE(painted_screenshot(app, "platform-code-step"));
     step(gui::fill(app, "[data-testid=platform-code]", code), "code", app);
     step(gui::click(app, "[data-testid=platform-create]"), "create", app);
     step(wait_for(app, gui::toast_with("Аккаунт создан")) == true, "account created", app);
@@ -123,7 +131,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "document.querySelector('[data-testid=platform-signed-in]')?.textContent"
                   ".includes('Steve')") == true,
          "signed in", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "platform-signed-in"));
+    ASSERT_TRUE(painted_screenshot(app, "platform-signed-in"));
 
     // The socket opened, its token carried as the second subprotocol.
     EXPECT_TRUE(fake_reaches(api, [](const json& state) {
@@ -138,11 +146,33 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                 {{"nickname", "Steve"},
                  {"message", {{"type", "friend_request_accepted"}, {"payload", json::object()}}}});
     app.run_async("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); done(1)");
+
+    // The accounts screen's header names the platform account, and the screen lists its
+    // achievements.
+    step(wait_for(app, "!document.querySelector('[data-testid=account-settings-dialog]')") == true,
+         "the dialog closed", app);
+    step(wait_for(app,
+                  "document.querySelector('[data-testid=header-platform-name]')?.textContent"
+                  " === 'Steve'") == true,
+         "the platform name in the header", app);
+    step(wait_for(app,
+                  "document.querySelectorAll('[data-testid=screen-accounts] "
+                  "[data-testid=achievement]').length > 0") == true,
+         "the user's achievements", app);
+    // The sign-up's notices go first: they cover the header.
+    step(wait_for(app, "!document.querySelector('[data-testid=toast]')") == true, "no notices",
+         app);
+    ASSERT_TRUE(painted_screenshot(app, "accounts-signed-in"));
+
     step(gui::press(app, "[data-testid=tab-friends]"), "friends tab", app);
     step(wait_for(app,
                   "document.querySelector('[data-testid=friend-row]')?.textContent"
                   ".includes('Alex')") == true,
          "Alex listed", app);
+    step(wait_for(app,
+                  "document.querySelector('[data-testid=friend-row] "
+                  "img[data-testid=person-avatar]')?.src.startsWith('data:image/svg')") == true,
+         "Alex's initial avatar", app);
     api.control("/presence",
                 {{"nickname", "Alex"},
                  {"online", true},
@@ -155,7 +185,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                             {"type", "friend_request"},
                             {"payload", {{"from_nickname", "Alex"}}}});
     step(wait_for(app, gui::toast_with("Заявка в друзья от Alex")) == true, "pushed toast", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "friends-filled"));
+    ASSERT_TRUE(painted_screenshot(app, "friends-filled"));
     step(gui::click(app, "[data-testid=friend-row]"), "profile card", app);
     step(wait_for(app,
                   "document.querySelector('[data-testid=profile-card]')?.textContent"
@@ -165,7 +195,11 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "document.querySelectorAll('[data-testid=profile-card] "
                   "[data-testid=achievement]').length > 0") == true,
          "the friend's achievements", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "profile-card"));
+    step(wait_for(app,
+                  "!!document.querySelector('[data-testid=profile-card] "
+                  "[data-testid=skin-viewer][data-skin=shown]')") == true,
+         "the friend's skin viewer", app);
+    ASSERT_TRUE(painted_screenshot(app, "profile-card"));
     app.run_async(
         "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));"
         " window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); done(1)");
@@ -180,7 +214,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "document.querySelector('[data-testid=notification-item]')?.textContent"
                   ".includes('Заявка в друзья от Alex')") == true,
          "the notification listed", app);
-    ASSERT_TRUE(gui::save_screenshot(app, "notifications"));
+    ASSERT_TRUE(painted_screenshot(app, "notifications"));
     app.run_async("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); done(1)");
 
     // The test game: installed, played, and announced by the next heartbeat.
@@ -191,7 +225,8 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(gui::click(app, "[data-testid=primary-action]"), "play", app);
     step(wait_for(app, PLAY_BUTTON + "?.dataset.state === 'running'") == true, "running", app);
     std::string steve;
-    for (const auto& u : api.state()["users"])
+    const json users = api.state()["users"];
+    for (const auto& u : users)
       if (u["nickname"] == "Steve") steve = u["id"].get<std::string>();
     const bool playing = fake_reaches(api, [&](const json& state) {
       for (const auto& h : state["heartbeats"])
@@ -207,7 +242,8 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     const std::string storage =
         app.run_async("done(JSON.stringify(Object.entries(localStorage)))").get<std::string>();
     console_text = recorded_console(app);
-    for (const auto& token : api.state()["issued"]) {
+    const json issued = api.state()["issued"];
+    for (const auto& token : issued) {
       EXPECT_EQ(storage.find(token.get<std::string>()), std::string::npos) << "local storage";
       EXPECT_EQ(console_text.find(token.get<std::string>()), std::string::npos) << "console";
     }

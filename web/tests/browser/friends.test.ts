@@ -107,7 +107,7 @@ describe("friends", () => {
     expect(await alexRow.getByTestId("person-avatar").getAttribute("src")).toMatch(/^data:image\/svg\+xml/);
     await bobRow.click();
     const card = page.getByTestId("profile-card");
-    await poll(() => card.getByTestId("skin-viewer").getAttribute("data-mode")).toMatch(/model|head/);
+    await poll(() => card.getByTestId("skin-viewer").getAttribute("data-skin")).toBe("shown");
     expect(await card.getByTestId("skin-viewer-settings").count()).toBe(0);
     expect(await card.getByTestId("person-avatar").getAttribute("src")).toBe(bobHead);
     await poll(() => card.getByTestId("achievement").count()).toBeGreaterThan(0);
