@@ -15,6 +15,12 @@ set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
   PeerConnection.TwoPeersCarry64MiBEachWayInOrder
 )
+# Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
+# credential_store.secret_service, which gives them a session bus and keyring of their own.
+set(QUARNEL_KEYRING_TESTS
+  CredentialStore.SecretServiceKeepsItemsInTheKeyring
+  OnTheKeyring/*
+)
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
 # label; `environment` goes to every test. Java tests take one lock: a launch refuses to start
@@ -22,6 +28,7 @@ set(QUARNEL_SLOW_TESTS
 function(quarnel_discover_labelled_tests target environment)
   list(JOIN QUARNEL_JAVA_TESTS ":" java)
   list(JOIN QUARNEL_SLOW_TESTS ":" slow)
+  list(JOIN QUARNEL_KEYRING_TESTS ":" keyring)
   set(common DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${target} ${common} TEST_FILTER "${java}"
     PROPERTIES LABELS java ENVIRONMENT "${environment}" RESOURCE_LOCK game_process)
@@ -29,6 +36,6 @@ function(quarnel_discover_labelled_tests target environment)
     gtest_discover_tests(${target} ${common} TEST_FILTER "${slow}-${java}"
       PROPERTIES LABELS slow ENVIRONMENT "${environment}")
   endif()
-  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}"
+  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}:${keyring}"
     PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

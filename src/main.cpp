@@ -63,6 +63,7 @@ int run(const std::vector<std::string>& argv) {
   builder.plugin(gtk::plugins::core())
       .plugin(gtk::plugins::opener())
       .plugin(gtk::plugins::dialog())
+      .plugin(gtk::plugins::updater())
       .plugin(gtk::plugins::process())
       .plugin(gtk::plugins::window_state())
       .plugin(gtk::plugins::http())

@@ -32,6 +32,13 @@ std::optional<std::string> get(std::string_view name) {
   return get_locked(name);
 }
 
+std::optional<std::string> get_from_process(std::string_view name) {
+  std::lock_guard guard(lock());
+  std::string key(name);
+  if (const char* v = std::getenv(key.c_str())) return std::string(v);
+  return std::nullopt;
+}
+
 void set(std::string_view name, std::string value, Override override) {
   std::lock_guard guard(lock());
   if (override == Override::no && get_locked(name)) return;

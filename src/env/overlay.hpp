@@ -13,6 +13,10 @@ enum class Override : bool { no, yes };
 // The overlay's value when it has one, else the real environment's.
 std::optional<std::string> get(std::string_view name);
 
+// The variable as the program was started with it, never a value from a .env file: for values
+// that may only come from whoever started the process.
+std::optional<std::string> get_from_process(std::string_view name);
+
 // Sets `name` in the overlay; with Override::no a variable that is already set (overlay or
 // real environment) keeps its value.
 void set(std::string_view name, std::string value, Override override);

@@ -39,6 +39,9 @@ constexpr std::array ALL{
     MOJANG_LIBRARIES,
     MODRINTH_SITE,
     CURSEFORGE_SITE,
+    NEWS_FEED,
+    NEWS_MIRROR,
+    UPDATER,
 };
 
 }  // namespace

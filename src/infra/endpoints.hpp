@@ -81,6 +81,16 @@ inline constexpr Endpoint MODRINTH_SITE{"QUARNEL_MODRINTH_SITE_URL", "https://mo
                                         "Modrinth web site"};
 inline constexpr Endpoint CURSEFORGE_SITE{"QUARNEL_CURSEFORGE_SITE_URL",
                                           "https://www.curseforge.com", "CurseForge web site"};
+// The news feed (banners, notifications) the page reads, and the CDN mirror of the same files.
+inline constexpr Endpoint NEWS_FEED{
+    "QUARNEL_NEWS_FEED_URL", "https://raw.githubusercontent.com/quarnel/news/main", "news feed"};
+inline constexpr Endpoint NEWS_MIRROR{
+    "QUARNEL_NEWS_MIRROR_URL", "https://cdn.jsdelivr.net/gh/quarnel/news@main", "news feed mirror"};
+// The updater's release manifest, a whole address rather than a base.
+inline constexpr Endpoint UPDATER{
+    "QUARNEL_UPDATER_URL",
+    "https://github.com/quarnel/quarnel/releases/latest/download/latest.json",
+    "release endpoint of the updater"};
 
 // Every endpoint above, in this order.
 std::span<const Endpoint> all();

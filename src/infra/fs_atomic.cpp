@@ -38,8 +38,9 @@ std::string temporary_suffix() {
 
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 
-// Creates or truncates `path`, writes everything and flushes it to the disk.
-std::expected<void, std::string> write_and_sync(const fs::path& path, std::string_view contents) {
+// Creates or truncates `path`, writes everything and, unless told not to, flushes it to the disk.
+std::expected<void, std::string> write_and_sync(const fs::path& path, std::string_view contents,
+                                                Flush flush = Flush::to_disk) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(system_text(errno));
   const char* data = contents.data();
@@ -55,7 +56,7 @@ std::expected<void, std::string> write_and_sync(const fs::path& path, std::strin
     data += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (flush == Flush::to_disk && ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     return std::unexpected(system_text(err));
@@ -91,9 +92,10 @@ fs::path temporary_beside(const fs::path& target) {
 
 }  // namespace
 
-std::expected<void, std::string> replace_whole(const fs::path& path, std::string_view contents) {
+std::expected<void, std::string> replace_whole(const fs::path& path, std::string_view contents,
+                                               Flush flush) {
   const fs::path tmp = temporary_beside(path);
-  if (auto written = write_and_sync(tmp, contents); !written) {
+  if (auto written = write_and_sync(tmp, contents, flush); !written) {
     remove_quietly(tmp);
     return written;
   }

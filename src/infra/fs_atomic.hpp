@@ -21,10 +21,19 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
 // parent folder. The error is the system's text.
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
                                                  std::string_view contents);
-// The same without a backup: a temporary file beside `path`, flushed to disk, renamed over it.
-// The parent folder must exist; the error is the system's text.
+// Whether a write waits until its bytes are on the disk before it renames them into place.
+enum class Flush {
+  to_disk,
+  // Left to the system: for a document fetched again when lost, written as an installation
+  // ends, where a flush would wait for the whole installation's data to reach the disk.
+  none,
+};
+
+// The same without a backup: a temporary file beside `path`, flushed to disk unless told not to,
+// renamed over it. The parent folder must exist; the error is the system's text.
 std::expected<void, std::string> replace_whole(const std::filesystem::path& path,
-                                               std::string_view contents);
+                                               std::string_view contents,
+                                               Flush flush = Flush::to_disk);
 
 // "<path>.bak": the path's text with ".bak" appended. Touches no file.
 std::filesystem::path backup_path_for(const std::filesystem::path& path);

@@ -24,6 +24,40 @@ std::optional<FolderId> folder_id(const fs::path& p) {
   return FolderId{st.st_dev, st.st_ino};
 }
 
+// One file of a tree: its folder made, the file copied over what is there.
+std::expected<void, std::string> copy_tree_file(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const fs::path parent = to.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec)
+    return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
+  if (auto copied = copy_file_replacing(from, to); !copied)
+    return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
+                           copied.error());
+  return {};
+}
+
+std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
+                                           std::vector<FolderId>& chain,
+                                           const FolderLinkCheck& check_link);
+
+// A folder is copied whole unless it is one of those being copied (a link back up the tree);
+// a link to a folder is first put to the caller's check.
+std::expected<void, std::string> copy_item(const fs::path& from, const fs::path& to,
+                                           std::vector<FolderId>& chain,
+                                           const FolderLinkCheck& check_link) {
+  std::error_code type_error;
+  if (!fs::is_directory(from, type_error)) return copy_tree_file(from, to);
+  auto id = folder_id(from);
+  if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) return {};
+  if (check_link && fs::is_symlink(from, type_error))
+    if (auto allowed = check_link(from); !allowed) return allowed;
+  if (id) chain.push_back(*id);
+  auto copied = copy_tree(from, to, chain, check_link);
+  if (id) chain.pop_back();
+  return copied;
+}
+
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
                                            std::vector<FolderId>& chain,
                                            const FolderLinkCheck& check_link) {
@@ -40,20 +74,8 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
   // A failing step of the listing ends the loop with `ec` set.
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path from = it->path();
-    const fs::path to = target / from.filename();
-    std::error_code type_error;
-    if (fs::is_directory(from, type_error)) {
-      auto id = folder_id(from);
-      if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) continue;
-      if (check_link && it->is_symlink(type_error))
-        if (auto allowed = check_link(from); !allowed) return allowed;
-      if (id) chain.push_back(*id);
-      auto copied = copy_tree(from, to, chain, check_link);
-      if (id) chain.pop_back();
-      if (!copied) return copied;
-    } else if (auto copied = copy_file_overwriting(from, to); !copied) {
+    if (auto copied = copy_item(from, target / from.filename(), chain, check_link); !copied)
       return copied;
-    }
   }
   if (ec) return read_error(ec);
   return {};
@@ -61,23 +83,17 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
 
 }  // namespace
 
-std::expected<void, std::string> copy_file_overwriting(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  const fs::path parent = to.parent_path();
-  fs::create_directories(parent, ec);
-  if (ec)
-    return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
-  if (auto copied = copy_file_replacing(from, to); !copied)
-    return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
-                           copied.error());
-  return {};
-}
-
 std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& target,
                                                     const FolderLinkCheck& check_link) {
   std::vector<FolderId> chain;
   if (auto id = folder_id(source)) chain.push_back(*id);
   return copy_tree(source, target, chain, check_link);
+}
+
+std::expected<void, std::string> copy_entry(const fs::path& source, const fs::path& target,
+                                            const FolderLinkCheck& check_link) {
+  std::vector<FolderId> chain;
+  return copy_item(source, target, chain, check_link);
 }
 
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,

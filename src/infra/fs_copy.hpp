@@ -19,14 +19,17 @@ std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path&
                                                     const std::filesystem::path& target,
                                                     const FolderLinkCheck& check_link = {});
 
+// Copies one entry of a folder as copy_dir_recursive copies each of its entries: a folder (links
+// followed) with its whole tree, anything else as one file over `target`, whose folder is made
+// first. The messages are copy_dir_recursive's.
+std::expected<void, std::string> copy_entry(const std::filesystem::path& source,
+                                            const std::filesystem::path& target,
+                                            const FolderLinkCheck& check_link = {});
+
 // Copies one file's bytes over `target`, replacing it. When both name the same file (the same
 // device and inode) the file is left as it is and that counts as copied. The error is the
 // system's text.
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
                                                      const std::filesystem::path& target);
-// Copies one file (links followed) to `target` as copy_file_replacing does, creating its folder
-// first; the error names both paths.
-std::expected<void, std::string> copy_file_overwriting(const std::filesystem::path& source,
-                                                       const std::filesystem::path& target);
 
 }  // namespace infra::fs_copy

@@ -45,6 +45,9 @@ struct Request {
   std::optional<std::string> body{};
   // Replaces the client's total time-out for this request.
   std::optional<std::chrono::milliseconds> timeout{};
+  // When given, a transfer that receives (or sends) nothing for this long is broken off as
+  // interrupted; it is noticed within about a second more.
+  std::optional<std::chrono::milliseconds> stall_timeout{};
   // When given, the transfer is aborted as soon as the flag reads true.
   const std::atomic<bool>* cancel = nullptr;
 };
@@ -73,7 +76,10 @@ class BodySink {
 };
 
 enum class FailureKind {
-  transport,  // the client's own error (connect, TLS, time-out, broken body …)
+  transport,  // the client's own error (connect, TLS, the total time-out …)
+  // The connection broke off: reset, closed short of the body's end, a stream error, or nothing
+  // received for the request's stall time-out. Another attempt may well get the whole response.
+  interrupted,
   sink,       // the sink refused the head or a chunk
   cancelled,  // the request's cancel flag was set
 };

@@ -79,6 +79,10 @@ struct Transfer {
   bool head_delivered = false;
   std::optional<std::string> sink_error{};
   bool cancelled = false;
+  // The stall watch: the byte count last seen and when it last moved.
+  curl_off_t moved = -1;
+  std::chrono::steady_clock::time_point moved_at = std::chrono::steady_clock::now();
+  bool stalled = false;
 
   void on_header_line(std::string_view line) {
     if (line.starts_with("HTTP/")) {
@@ -153,15 +157,42 @@ struct Transfer {
     return n;
   }
 
-  static int progress_cb(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  static int progress_cb(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* self = static_cast<Transfer*>(user);
     if (self->request.cancel && self->request.cancel->load()) {
       self->cancelled = true;
       return 1;
     }
+    // curl looks in at least once a second while nothing arrives.
+    if (self->request.stall_timeout) {
+      const auto now = std::chrono::steady_clock::now();
+      if (down + up != self->moved) {
+        self->moved = down + up;
+        self->moved_at = now;
+      } else if (now - self->moved_at >= *self->request.stall_timeout) {
+        self->stalled = true;
+        return 1;
+      }
+    }
     return 0;
   }
 };
+
+// Whether a failed transfer broke off on the way rather than failing for good: the connection
+// was reset or closed early, or a stream failed.
+bool broke_off(CURLcode rc) {
+  switch (rc) {
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return true;
+    default:
+      return false;
+  }
+}
 
 class StringSink final : public BodySink {
  public:
@@ -293,7 +324,7 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, request.cancel ? 0L : 1L);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, request.cancel || request.stall_timeout ? 0L : 1L);
   const auto total = request.timeout ? request.timeout : settings.total_timeout;
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, total ? static_cast<long>(total->count()) : 0L);
   switch (request.method) {
@@ -341,9 +372,14 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
     return std::unexpected(TransferError{FailureKind::sink, *transfer.sink_error, head});
   if (transfer.cancelled)
     return std::unexpected(TransferError{FailureKind::cancelled, "cancelled", head});
+  if (transfer.stalled)
+    return std::unexpected(TransferError{
+        FailureKind::interrupted,
+        "nothing received for " + std::to_string(request.stall_timeout->count()) + " ms", head});
   if (rc != CURLE_OK) {
     std::string message = error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc);
-    return std::unexpected(TransferError{FailureKind::transport, std::move(message), head});
+    const FailureKind kind = broke_off(rc) ? FailureKind::interrupted : FailureKind::transport;
+    return std::unexpected(TransferError{kind, std::move(message), head});
   }
   return transfer.head;
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 
+#include "infra/http.hpp"
+
 namespace infra::retry {
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
@@ -18,5 +20,13 @@ std::chrono::milliseconds checksum_retry_wait(unsigned failed_attempt);
 
 // 404, 408, 429 and 500-599 are worth another attempt; every other status fails at once.
 bool is_retried_status(int status);
+
+// The longest wait a server's Retry-After is followed for.
+inline constexpr std::chrono::seconds MAX_RETRY_AFTER{60};
+
+// After a retried status: for a 429 or a 503 that carries Retry-After (seconds, or a date taken
+// against `now`), what it asks, at most MAX_RETRY_AFTER; otherwise retry_wait(n).
+std::chrono::milliseconds status_retry_wait(const http::ResponseHead& head, unsigned failed_attempt,
+                                            std::chrono::system_clock::time_point now);
 
 }  // namespace infra::retry

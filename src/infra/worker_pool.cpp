@@ -47,12 +47,18 @@ std::size_t WorkerPool::thread_count() const {
   return threads_.size();
 }
 
+bool WorkerPool::wait_for_idle(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return idle_changed_.wait_for(lock, limit, [&] { return idle_ >= n; });
+}
+
 void WorkerPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
       if (stopping_) return;
       ++idle_;
+      idle_changed_.notify_all();
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       --idle_;
       continue;

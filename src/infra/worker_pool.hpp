@@ -3,6 +3,7 @@
 // installation waits for its downloads), so a fixed number of threads would let a few long
 // commands hold up every other one; the pool therefore starts a thread whenever no idle one is
 // waiting, and keeps finished threads for the next tasks.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,12 +29,16 @@ class WorkerPool {
 
   // Threads started so far (tests).
   std::size_t thread_count() const;
+  // Blocks until at least `n` threads wait for work, or `limit` has passed; true if reached
+  // (tests).
+  bool wait_for_idle(std::size_t n, std::chrono::milliseconds limit) const;
 
  private:
   void work();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  mutable std::condition_variable idle_changed_;
   std::deque<Task> queue_;
   std::vector<std::thread> threads_;
   std::size_t idle_ = 0;

@@ -11,8 +11,9 @@
 namespace lifecycle {
 
 // Stashes the command line's .mrpack and "--launch-profile" requests, ensures the game data
-// layout, sets the window icon, builds the tray, syncs auto-start and installs the example
-// theme. Failures of the layout and the tray are printed; the step never fails.
+// layout, removes stored tokens that no account refers to, sets the window icon, builds the
+// tray, syncs auto-start and installs the example theme. Failures of the layout, the token
+// clean-up and the tray are printed; the step never fails.
 void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
               app::PendingProfileLaunch& profile, std::span<const std::string> argv,
               const Hooks& hooks);

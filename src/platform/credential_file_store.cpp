@@ -36,6 +36,14 @@ class FileStore final : public Store {
     return private_file::replace(folder_, FILE_NAME, items->dump(2));
   }
 
+  std::expected<void, std::string> remove(std::string_view item) override {
+    std::lock_guard lock(file_mutex);
+    auto items = load();
+    if (!items) return std::unexpected(items.error());
+    if (items->erase(std::string(item)) == 0) return {};
+    return private_file::replace(folder_, FILE_NAME, items->dump(2));
+  }
+
  private:
   std::expected<nlohmann::json, std::string> load() const {
     auto text = private_file::read(folder_, FILE_NAME);

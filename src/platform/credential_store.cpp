@@ -57,6 +57,9 @@ class Forwarding final : public Store {
   std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
     return to_->write(item, secret);
   }
+  std::expected<void, std::string> remove(std::string_view item) override {
+    return to_->remove(item);
+  }
 
  private:
   std::shared_ptr<Store> to_;
@@ -88,6 +91,11 @@ class Recorded final : public Store {
       record_ = name;
     }
     return backend_->write(item, secret);
+  }
+
+  std::expected<void, std::string> remove(std::string_view item) override {
+    if (!backend_) return {};
+    return backend_->remove(item);
   }
 
  private:

@@ -25,6 +25,8 @@ class Store {
   // Creates or replaces the item.
   virtual std::expected<void, std::string> write(std::string_view item,
                                                  std::string_view secret) = 0;
+  // Deletes the item; one that does not exist is already gone.
+  virtual std::expected<void, std::string> remove(std::string_view item) = 0;
 };
 
 // The store whose record and file backend live in `folder` (created 0700 at the first write).

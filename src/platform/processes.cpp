@@ -5,25 +5,17 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
 
+#include "platform/proc_file.hpp"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 std::optional<std::uint64_t> parse_pid(std::string_view text) {
   std::uint64_t pid = 0;
@@ -40,7 +32,7 @@ struct StatFields {
 // /proc/<pid>/stat: "pid (comm) state ..."; the name may hold spaces and ")", so the fields
 // start after the last ")". The start time is field 22.
 std::optional<StatFields> read_stat(std::uint64_t pid) {
-  auto text = read_whole(fs::path("/proc") / std::to_string(pid) / "stat");
+  auto text = read_proc_file(fs::path("/proc") / std::to_string(pid) / "stat");
   if (!text) return std::nullopt;
   const auto close = text->rfind(')');
   if (close == std::string::npos) return std::nullopt;
@@ -79,11 +71,11 @@ std::vector<ProcessEntry> list_processes() {
     auto stat = read_stat(*pid);
     if (!stat || !live_state(stat->state)) continue;
     ProcessEntry entry{.pid = *pid, .name = {}, .command_line = {}};
-    if (auto comm = read_whole(it->path() / "comm")) {
+    if (auto comm = read_proc_file(it->path() / "comm")) {
       entry.name = std::move(*comm);
       if (entry.name.ends_with('\n')) entry.name.pop_back();
     }
-    if (auto cmdline = read_whole(it->path() / "cmdline"))
+    if (auto cmdline = read_proc_file(it->path() / "cmdline"))
       entry.command_line = split_command_line(*cmdline);
     out.push_back(std::move(entry));
   }

@@ -60,6 +60,16 @@ class SecretServiceStore final : public Store {
     return {};
   }
 
+  std::expected<void, std::string> remove(std::string_view item) override {
+    const std::string name(item);
+    GError* error = nullptr;
+    // False without an error means there was no such item.
+    secret_password_clear_sync(schema(), nullptr, &error, "folder", folder_.c_str(), "item",
+                               name.c_str(), nullptr);
+    if (error) return std::unexpected(take_message(error));
+    return {};
+  }
+
  private:
   std::string folder_;
 };

@@ -48,8 +48,8 @@ std::string build_policy() {
       cat({"https://", origin_host(ep::ELY_AUTH.default_url)}),
       cat({"https://", origin_host(ep::ELY_SKINS.default_url)}),
       cat({"https://", origin_host(ep::SKIN_RENDER.default_url)}),
-      "https://raw.githubusercontent.com",
-      "https://cdn.jsdelivr.net",
+      cat({"https://", origin_host(ep::NEWS_FEED.default_url)}),
+      cat({"https://", origin_host(ep::NEWS_MIRROR.default_url)}),
       cat({"https://", origin_host(ep::FORGE_MIRROR.default_url)}),
       cat({"https://", CODE_HOST}),
       "http://localhost:*",
@@ -68,7 +68,7 @@ std::string build_policy() {
 const Identity& identity() {
   static const Identity value{
       .product_name = "Quarnel",
-      .version = "3.2.12",
+      .version = QUARNEL_APP_VERSION,
       .identifier = app::application_id::identifier,
       .package_name = "quarnelapp",
       .authors = "Quarnel",
@@ -112,12 +112,13 @@ const std::vector<std::string>& opener_scope() {
 
 Updater build_updater() {
   Updater value;
-  value.endpoints.push_back(cat({REPOSITORY, "/releases/latest/download/latest.json"}));
+  value.endpoints.push_back(std::string(infra::endpoints::UPDATER.default_url));
   value.endpoints.push_back(cat({"https://", API_HOST, "/releases/latest.json"}));
   // The release signing key of this deployment (a minisign public key file, Base64).
   value.pubkey =
       "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDRBMzNGQjBFNjY0QTgyQTcKUldTbmdrcG1Edn"
       "N6U2pSdkpQbHVHZlV0dDhKWmZFMG1iNXZ4UU1pZjVLdC9aR0JjdFN2eTQ2Y1gK";
+  value.download_page = cat({REPOSITORY, "/releases/latest"});
   return value;
 }
 

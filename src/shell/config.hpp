@@ -52,6 +52,8 @@ const std::vector<std::string>& opener_scope();
 struct Updater {
   std::vector<std::string> endpoints;
   std::string_view pubkey;
+  // The releases page, offered where the program cannot replace itself.
+  std::string download_page;
 };
 
 const Updater& updater();

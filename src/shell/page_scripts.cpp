@@ -21,6 +21,8 @@ constexpr std::pair<std::string_view, const infra::endpoints::Endpoint*> PAGE_EN
     {"curseforgeSite", &infra::endpoints::CURSEFORGE_SITE},
     {"elySkins", &infra::endpoints::ELY_SKINS},
     {"skinRender", &infra::endpoints::SKIN_RENDER},
+    {"newsFeed", &infra::endpoints::NEWS_FEED},
+    {"newsMirror", &infra::endpoints::NEWS_MIRROR},
 };
 
 nlohmann::ordered_json page_endpoints() {

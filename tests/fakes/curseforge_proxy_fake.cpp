@@ -60,6 +60,46 @@ void CurseforgeProxyFake::publish_file(std::uint32_t project_id, std::uint32_t f
   answer(path + "/download-url", {{"data", " " + url + " "}});
 }
 
+nlohmann::json CurseforgeProxyFake::mod_record(std::uint32_t id, const std::string& slug,
+                                               const std::string& name, std::uint32_t class_id) {
+  return {{"id", id},
+          {"slug", slug},
+          {"name", name},
+          {"summary", name + " summary"},
+          {"description", "<p>" + name + " <b>description</b></p>"},
+          {"downloadCount", 4200},
+          {"classId", class_id},
+          {"authors", {{{"name", "author"}}}},
+          {"logo", nullptr},
+          {"links", nullptr},
+          {"categories", nlohmann::json::array()},
+          {"screenshots", nlohmann::json::array()}};
+}
+
+void CurseforgeProxyFake::answer_search(const nlohmann::json& mods) {
+  answer("/mods/search",
+         {{"data", mods},
+          {"pagination", {{"index", 0}, {"pageSize", 30}, {"totalCount", mods.size()}}}});
+}
+
+void CurseforgeProxyFake::answer_mod(const nlohmann::json& mod) {
+  answer("/mods/" + std::to_string(mod.at("id").get<std::uint32_t>()), {{"data", mod}});
+}
+
+void CurseforgeProxyFake::answer_mod_files(std::uint32_t project_id, const nlohmann::json& files) {
+  answer("/mods/" + std::to_string(project_id) + "/files", {{"data", files}});
+}
+
+void CurseforgeProxyFake::answer_categories(const nlohmann::json& categories) {
+  answer("/categories", {{"data", categories}});
+}
+
+void CurseforgeProxyFake::answer_minecraft_versions(const std::vector<std::string>& versions) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& v : versions) list.push_back({{"versionString", v}});
+  answer("/minecraft/version", {{"data", list}});
+}
+
 std::vector<RecordedRequest> CurseforgeProxyFake::proxy_requests() const {
   std::vector<RecordedRequest> found;
   for (auto& r : server.requests())

@@ -43,6 +43,17 @@ class CurseforgeProxyFake {
                     const std::string& bytes, Link link = Link::in_record,
                     std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
+  // A project record of the CurseForge API.
+  static nlohmann::json mod_record(std::uint32_t id, const std::string& slug,
+                                   const std::string& name, std::uint32_t class_id);
+  // The browsing routes: a search page of `mods`, one project, a project's files, the
+  // categories and the game versions.
+  void answer_search(const nlohmann::json& mods);
+  void answer_mod(const nlohmann::json& mod);
+  void answer_mod_files(std::uint32_t project_id, const nlohmann::json& files);
+  void answer_categories(const nlohmann::json& categories);
+  void answer_minecraft_versions(const std::vector<std::string>& versions);
+
   // Targets of the proxy requests (path and query as sent, the proxy prefix removed), in order.
   std::vector<std::string> proxy_targets() const;
   std::vector<RecordedRequest> proxy_requests() const;

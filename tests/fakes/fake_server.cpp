@@ -33,9 +33,10 @@ int port_of(const sockaddr_storage& addr) {
   return -1;
 }
 
-// httplib gives handlers no socket, so the connection to drop is found among the process's open
-// descriptors by its two ports, and shut down: the client then sees it close with no response.
-void shut_down_connection(int server_port, int remote_port) {
+// httplib gives handlers no socket, so a connection is found among the process's open
+// descriptors by its two ports.
+template <class Act>
+void on_connection(int server_port, int remote_port, Act act) {
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
@@ -50,9 +51,22 @@ void shut_down_connection(int server_port, int remote_port) {
     if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0)
       continue;
     if (port_of(peer) != remote_port) continue;
-    shutdown(static_cast<int>(fd), SHUT_RDWR);
+    act(static_cast<int>(fd));
   }
   closedir(dir);
+}
+
+// Shut down, the client sees the connection close with no response.
+void shut_down_connection(int server_port, int remote_port) {
+  on_connection(server_port, remote_port, [](int fd) { shutdown(fd, SHUT_RDWR); });
+}
+
+// Closed from now on with a reset (RST) instead of an orderly end.
+void reset_on_close(int server_port, int remote_port) {
+  on_connection(server_port, remote_port, [](int fd) {
+    const linger abort_at_close{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_at_close, sizeof abort_at_close);
+  });
 }
 
 }  // namespace
@@ -83,6 +97,18 @@ Reply Reply::short_body(std::string body, std::size_t sent_bytes) {
   r.body = std::move(body);
   r.ending = Ending::short_body;
   r.sent_bytes = sent_bytes;
+  return r;
+}
+
+Reply Reply::reset(std::string body, std::size_t sent_bytes) {
+  Reply r = short_body(std::move(body), sent_bytes);
+  r.ending = Ending::reset;
+  return r;
+}
+
+Reply Reply::stalled(std::string body, std::size_t sent_bytes) {
+  Reply r = short_body(std::move(body), sent_bytes);
+  r.ending = Ending::stall;
   return r;
 }
 
@@ -202,12 +228,20 @@ struct FakeServer::State {
           releaser);
       return;
     }
+    const int remote_port = req.remote_port;
     res.set_content_provider(
         body->body.size(), body->content_type,
-        [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-          const std::size_t limit =
-              body->ending == Reply::Ending::short_body ? body->sent_bytes : body->body.size();
-          if (offset >= limit) return false;  // closes the connection mid-body
+        [this, body, remote_port](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          const bool cut = body->ending == Reply::Ending::short_body ||
+                           body->ending == Reply::Ending::reset ||
+                           body->ending == Reply::Ending::stall;
+          const std::size_t limit = cut ? body->sent_bytes : body->body.size();
+          if (offset >= limit) {
+            if (body->ending == Reply::Ending::reset) reset_on_close(port, remote_port);
+            // Nothing more until the server stops; the client gives up first.
+            if (body->ending == Reply::Ending::stall) pause(std::chrono::hours(1));
+            return false;  // closes the connection mid-body
+          }
           if (offset > 0) pause(body->chunk_delay);
           std::size_t n = body->chunk_size ? body->chunk_size : length;
           n = std::min({n, length, limit - offset});

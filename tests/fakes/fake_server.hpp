@@ -17,6 +17,8 @@ struct Reply {
   enum class Ending {
     complete,    // the whole body
     short_body,  // Content-Length of the whole body, but only `sent_bytes` sent, then closed
+    reset,       // as short_body, but the connection is reset (RST) instead of closed
+    stall,       // as short_body, but then nothing more is sent until the server stops
     drop,        // the connection is closed before any response
   };
 
@@ -37,6 +39,8 @@ struct Reply {
   static Reply ok(std::string body);
   static Reply status_only(int status, std::string body = {});
   static Reply short_body(std::string body, std::size_t sent_bytes);
+  static Reply reset(std::string body, std::size_t sent_bytes);
+  static Reply stalled(std::string body, std::size_t sent_bytes);
   static Reply dropped();
   Reply&& with_header(std::string name, std::string value) &&;
 };

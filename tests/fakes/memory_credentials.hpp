@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/credential_store.hpp"
 
@@ -24,6 +25,14 @@ class MemoryCredentialStore final : public platform::credentials::Store {
     std::lock_guard lock(mutex_);
     if (refuse) return std::unexpected(std::string("store refused"));
     items_[std::string(item)] = std::string(secret);
+    history.push_back(items_);
+    return {};
+  }
+  std::expected<void, std::string> remove(std::string_view item) override {
+    std::lock_guard lock(mutex_);
+    if (refuse) return std::unexpected(std::string("store refused"));
+    items_.erase(std::string(item));
+    history.push_back(items_);
     return {};
   }
   // Every item's text, to look for a token.
@@ -33,11 +42,23 @@ class MemoryCredentialStore final : public platform::credentials::Store {
     for (const auto& [name, secret] : items_) out += name + "=" + secret + "\n";
     return out;
   }
+  using Items = std::map<std::string, std::string>;
+  Items items() const {
+    std::lock_guard lock(mutex_);
+    return items_;
+  }
+  // Puts the items back as they were at some point, as a process that ended there left them.
+  void restore(Items items) {
+    std::lock_guard lock(mutex_);
+    items_ = std::move(items);
+  }
   bool refuse = false;
+  // The items after every write and removal, in order.
+  std::vector<Items> history;
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, std::string> items_;
+  Items items_;
 };
 
 class UseMemoryCredentials {

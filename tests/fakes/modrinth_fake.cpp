@@ -18,6 +18,17 @@ ModrinthFake::ModrinthFake() {
 }
 ModrinthFake::~ModrinthFake() { unsetenv("QUARNEL_MODRINTH_API_URL"); }
 
+namespace {
+
+// The page reads the API itself, from the window's own origin.
+Reply page_json(const nlohmann::json& body) {
+  Reply reply = Reply::ok(body.dump()).with_header("Access-Control-Allow-Origin", "*");
+  reply.content_type = "application/json";
+  return reply;
+}
+
+}  // namespace
+
 std::string sha1_hex(const std::string& bytes) {
   infra::sha1::Hasher hasher;
   hasher.update(std::span<const char>(bytes.data(), bytes.size()));
@@ -36,7 +47,80 @@ void ModrinthFake::add_version(const nlohmann::json& version) {
 
 void ModrinthFake::add_project_versions(const std::string& project_id,
                                         const nlohmann::json& versions) {
-  server.on_get("/v2/project/" + project_id + "/version", {Reply::ok(versions.dump())});
+  server.on_get("/v2/project/" + project_id + "/version", {page_json(versions)});
+}
+
+namespace {
+
+std::string form_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void ModrinthFake::answer_search(std::map<std::string, nlohmann::json> hits_by_type,
+                                 std::string failing_text) {
+  server.on(
+      "GET", "/v2/search",
+      [hits_by_type = std::move(hits_by_type),
+       failing_text = std::move(failing_text)](const RecordedRequest& request) {
+        const std::string query = form_decoded(request.query);
+        if (!failing_text.empty() && query.find("query=" + failing_text) != std::string::npos)
+          return Reply::status_only(500, "down").with_header("Access-Control-Allow-Origin", "*");
+        nlohmann::json hits = nlohmann::json::array();
+        for (const auto& [type, list] : hits_by_type)
+          if (query.find("\"project_type:" + type + "\"") != std::string::npos) hits = list;
+        return page_json({{"hits", hits}, {"total_hits", hits.size()}});
+      });
+}
+
+void ModrinthFake::add_project(const nlohmann::json& project) {
+  server.on_get("/v2/project/" + project.at("id").get<std::string>(), {page_json(project)});
+}
+
+void ModrinthFake::answer_tags(const nlohmann::json& categories,
+                               const nlohmann::json& game_versions) {
+  server.on_get("/v2/tag/category", {page_json(categories)});
+  server.on_get("/v2/tag/game_version", {page_json(game_versions)});
+}
+
+nlohmann::json ModrinthFake::search_hit(const std::string& id, const std::string& title,
+                                        const std::string& project_type) {
+  return {{"project_id", id},
+          {"slug", id},
+          {"title", title},
+          {"description", title + "!"},
+          {"icon_url", nullptr},
+          {"downloads", 1000},
+          {"follows", 10},
+          {"author", "dev"},
+          {"project_type", project_type}};
+}
+
+nlohmann::json ModrinthFake::project(const std::string& id, const std::string& title,
+                                     const std::string& project_type, const std::string& body) {
+  return {{"id", id},
+          {"slug", id},
+          {"title", title},
+          {"description", title + "!"},
+          {"body", body},
+          {"icon_url", nullptr},
+          {"downloads", 1000},
+          {"followers", 10},
+          {"project_type", project_type},
+          {"categories", {"utility"}},
+          {"gallery", nlohmann::json::array()}};
 }
 
 nlohmann::json ModrinthFake::publish(const std::string& id, const std::string& project_id,

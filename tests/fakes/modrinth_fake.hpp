@@ -1,7 +1,7 @@
 #pragma once
-// Modrinth on loopback: the API under "/v2" (versions by id, a project's versions query) and a
-// file host under "/files" on the same server. The environment points the launcher at it while
-// the object lives.
+// Modrinth on loopback: the API under "/v2" (versions by id, a project's versions query, search,
+// projects and tags) and a file host under "/files" on the same server. The page's own requests
+// get a CORS header. The environment points the launcher at it while the object lives.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -25,6 +25,19 @@ class ModrinthFake {
   void add_version(const nlohmann::json& version);
   // Serves the list at "/v2/project/{project_id}/version" (any query).
   void add_project_versions(const std::string& project_id, const nlohmann::json& versions);
+  // GET "/v2/search" answers the hits listed for the query's project type (none for a type not
+  // listed); a query whose search text is `failing_text` answers 500.
+  void answer_search(std::map<std::string, nlohmann::json> hits_by_type,
+                     std::string failing_text = {});
+  // Serves the project object at "/v2/project/{id}".
+  void add_project(const nlohmann::json& project);
+  // GET "/v2/tag/category" and "/v2/tag/game_version".
+  void answer_tags(const nlohmann::json& categories, const nlohmann::json& game_versions);
+  // A search hit and a project object as the page reads them.
+  static nlohmann::json search_hit(const std::string& id, const std::string& title,
+                                   const std::string& project_type);
+  static nlohmann::json project(const std::string& id, const std::string& title,
+                                const std::string& project_type, const std::string& body);
 
   // A version with one primary file `filename` holding `bytes`, hosted here, with its SHA-1;
   // the version is served too.

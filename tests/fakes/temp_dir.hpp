@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fakes {
 
@@ -52,5 +53,7 @@ class WorkingFolder {
 
 void write_file(const std::filesystem::path& p, const std::string& contents);
 std::string read_file(const std::filesystem::path& p);
+// The names of the folder's entries, sorted.
+std::vector<std::string> entry_names(const std::filesystem::path& folder);
 
 }  // namespace fakes

@@ -63,6 +63,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
 }
 
+std::unique_ptr<ChildProcess> ChildProcess::adopt(pid_t pid) {
+  std::unique_ptr<ChildProcess> child(new ChildProcess());
+  child->pid_ = pid;
+  return child;
+}
+
 ChildProcess::~ChildProcess() {
   if (running()) {
     terminate();

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ class ChildProcess {
   // variable); stdout and stderr go to `log_file` when given.
   ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                const std::string& log_file = "");
+  // A process this one did not start but may wait for: a descendant that was re-parented to it
+  // as its subreaper.
+  static std::unique_ptr<ChildProcess> adopt(pid_t pid);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -27,6 +31,7 @@ class ChildProcess {
   void terminate();
 
  private:
+  ChildProcess() = default;
   pid_t pid_ = -1;
   std::optional<int> status_;
 };

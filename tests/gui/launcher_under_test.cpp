@@ -1,8 +1,11 @@
 #include "gui/launcher_under_test.hpp"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -36,16 +39,22 @@ std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb() {
   return {std::move(xvfb), ":" + number};
 }
 
+// Outside services a window test must never reach: each points at a port nothing listens on,
+// unless the test names a fake.
+constexpr const char* CLOSED_PORT = "http://127.0.0.1:9";
+constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRROR_URL",
+                                     "QUARNEL_UPDATER_URL", "PLATFORM_API_BASE_URL",
+                                     "QUARNEL_MOJANG_META_URL"};
+
 }  // namespace
 
-LauncherUnderTest::LauncherUnderTest(const fs::path& home) : home_(home) {
+LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options) : home_(home) {
   auto [xvfb, display] = start_xvfb();
   xvfb_ = std::move(xvfb);
   const fs::path runtime = home_ / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  const int inspector_port = free_loopback_port();
-  driver_port_ = free_loopback_port();
+  inspector_port_ = free_loopback_port();
   env_ = {
       {"DISPLAY", display},
       {"HOME", home_.string()},
@@ -55,13 +64,25 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home) : home_(home) {
       {"XDG_CACHE_HOME", (home_ / "xdg-cache").string()},
       {"WAYLAND_DISPLAY", ""},
   };
+  for (const char* name : UNREACHED)
+    if (!std::getenv(name)) env_[name] = CLOSED_PORT;
+  for (const auto& [name, value] : options.env) env_[name] = value;
+  if (options.restarts && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+    throw std::runtime_error("cannot become a subreaper");
   auto app_env = env_;
-  app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port);
-  app_ = std::make_unique<ChildProcess>(std::vector<std::string>{QUARNEL_BINARY, "--automation"},
+  app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port_);
+  app_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.binary, "--automation"},
                                         app_env, (home_ / "app.log").string());
+  attach();
+}
+
+void LauncherUnderTest::attach() {
+  driver_.reset();
+  session_.clear();
+  driver_port_ = free_loopback_port();
   driver_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(driver_port_),
-                               "--target=127.0.0.1:" + std::to_string(inspector_port)},
+                               "--target=127.0.0.1:" + std::to_string(inspector_port_)},
       env_, (home_ / "driver.log").string());
 
   const nlohmann::json capabilities = {
@@ -84,6 +105,35 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home) : home_(home) {
     pause();
   }
   throw std::runtime_error("the page's bridge never appeared:\n" + app_log());
+}
+
+fs::path LauncherUnderTest::follow_restart() {
+  const pid_t old = app_->pid();
+  app_->wait();
+  // The restarted program was started by the old one, which has ended: it is ours now.
+  for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = fakes::read_file(entry.path() / "stat");
+      const auto close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      int ppid = 0;
+      char state = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+      const pid_t pid = static_cast<pid_t>(std::stoi(name));
+      if (ppid != ::getpid() || pid == old || pid == driver_->pid() || pid == xvfb_->pid())
+        continue;
+      std::error_code ec;
+      const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+      if (ec || exe.filename() != "quarnel") continue;
+      app_ = ChildProcess::adopt(pid);
+      attach();
+      return exe;
+    }
+    pause();
+  }
+  throw std::runtime_error("the launcher did not start again:\n" + app_log());
 }
 
 LauncherUnderTest::~LauncherUnderTest() {

@@ -13,11 +13,27 @@
 
 namespace gui {
 
+struct LaunchOptions {
+  std::string binary = QUARNEL_BINARY;
+  // Added to the program's environment (an empty value removes a variable).
+  std::map<std::string, std::string> env;
+  // The program will restart itself: this process becomes the subreaper of its descendants, so
+  // the new program is its child (see follow_restart).
+  bool restarts = false;
+};
+
 class LauncherUnderTest {
  public:
-  // `home` holds HOME and the XDG folders of the program.
-  explicit LauncherUnderTest(const std::filesystem::path& home);
+  // `home` holds HOME and the XDG folders of the program. The news feed, the release endpoint,
+  // the API server and the version manifest point at a closed loopback port unless the test's
+  // environment or `options` name them, so no window test reaches outside 127.0.0.1.
+  explicit LauncherUnderTest(const std::filesystem::path& home, LaunchOptions options = {});
   ~LauncherUnderTest();
+
+  // After the program restarted itself (an update): waits for the old process to end, takes the
+  // new one (a child of this process, which is made a subreaper for it) and drives its window.
+  // The new process's executable path.
+  std::filesystem::path follow_restart();
 
   // Runs `body` in the page as an asynchronous script; `done(value)` ends it. The bridge of the
   // page is `window.__QUARNEL_BRIDGE__`.
@@ -45,6 +61,8 @@ class LauncherUnderTest {
  private:
   nlohmann::json webdriver(const std::string& method, const std::string& path,
                            const nlohmann::json& body);
+  // Starts the driver and waits for a session and the page's bridge.
+  void attach();
 
   std::filesystem::path home_;
   std::map<std::string, std::string> env_;
@@ -52,6 +70,7 @@ class LauncherUnderTest {
   std::unique_ptr<ChildProcess> app_;
   std::unique_ptr<ChildProcess> driver_;
   int driver_port_ = 0;
+  int inspector_port_ = 0;
   std::string session_;
 };
 

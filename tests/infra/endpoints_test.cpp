@@ -33,7 +33,7 @@ TEST(Endpoints, TableIsWellFormed) {
     if (e.variable == "QUARNEL_OPTIFINE_URL") EXPECT_TRUE(e.default_url.starts_with("http://"));
     else EXPECT_TRUE(e.default_url.starts_with("https://"));
   }
-  EXPECT_EQ(names.size(), 30u);
+  EXPECT_EQ(names.size(), 33u);
 }
 
 TEST(Endpoints, ReadmeListsEveryVariable) {

@@ -83,6 +83,31 @@ TEST(FsCopy, ErrorsNameTheFailedStep) {
       << broken.error();
 }
 
+TEST(FsCopy, OneEntryIsCopiedAsTheTreeCopiesEach) {
+  fakes::TempDir tmp;
+  fakes::write_file(tmp / "src/options.txt", "new");
+  fakes::write_file(tmp / "src/mods/a.jar", "jar a");
+  fakes::write_file(tmp / "dst/options.txt", "old and longer");
+  // A file over the one there; a file into a folder not made yet; a folder with its tree.
+  ASSERT_TRUE(infra::fs_copy::copy_entry(tmp / "src/options.txt", tmp / "dst/options.txt"));
+  ASSERT_TRUE(infra::fs_copy::copy_entry(tmp / "src/options.txt", tmp / "dst/new/options.txt"));
+  ASSERT_TRUE(infra::fs_copy::copy_entry(tmp / "src/mods", tmp / "dst/mods"));
+  EXPECT_EQ(fakes::read_file(tmp / "dst/options.txt"), "new");
+  EXPECT_EQ(fakes::read_file(tmp / "dst/new/options.txt"), "new");
+  EXPECT_EQ(fakes::read_file(tmp / "dst/mods/a.jar"), "jar a");
+
+  auto missing = infra::fs_copy::copy_entry(tmp / "src/none", tmp / "dst/none");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("Не удалось скопировать " + (tmp / "src/none").string() +
+                                          " → " + (tmp / "dst/none").string() + ": "))
+      << missing.error();
+  auto blocked = infra::fs_copy::copy_entry(tmp / "src/options.txt", tmp / "dst/options.txt/x");
+  ASSERT_FALSE(blocked);
+  EXPECT_TRUE(blocked.error().starts_with("Не удалось создать папку " +
+                                          (tmp / "dst/options.txt").string() + ": "))
+      << blocked.error();
+}
+
 TEST(FsCopy, OneFileReplacesAndACopyOntoItselfKeepsIt) {
   fakes::TempDir tmp;
   fakes::write_file(tmp / "a", "new");

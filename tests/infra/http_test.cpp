@@ -121,7 +121,7 @@ TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
 TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
   FakeServer server;
   Reply slow = Reply::ok("late");
-  slow.delay = std::chrono::milliseconds(400);
+  slow.delay = std::chrono::milliseconds(1500);
   server.on_get("/slow", {slow});
   server.on_get("/doc", {Reply::ok("doc")});
   server.on("POST", "/json", {Reply::ok("{}")});
@@ -130,9 +130,10 @@ TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
 
   Request quick{.url = server.url("/doc"),
                 .headers = {{"X-Once", "1"}},
-                .timeout = std::chrono::milliseconds(200)};
+                .timeout = std::chrono::milliseconds(200),
+                .stall_timeout = std::chrono::milliseconds(500)};
   ASSERT_TRUE(client.send(quick));
-  // No header and no time-out of the first: the slow answer comes after the first's 200 ms.
+  // No header, no time-out and no stall limit of the first: the slow answer comes after both.
   auto late = client.send(Request{.url = server.url("/slow")});
   ASSERT_TRUE(late) << late.error();
   EXPECT_EQ(late->body, "late");
@@ -201,33 +202,58 @@ TEST(HttpClient, StreamDeliversHeadBeforeBodyInChunks) {
 
 TEST(HttpClient, FailuresAreClassified) {
   FakeServer server;
+  const std::string body(1000, 'a');
   server.on_get("/drop", {Reply::dropped()});
-  server.on_get("/short", {Reply::short_body(std::string(1000, 'a'), 100)});
+  server.on_get("/short", {Reply::short_body(body, 100)});
+  server.on_get("/reset", {Reply::reset(body, 100)});
+  server.on_get("/stall", {Reply::stalled(body, 0)});
   Reply slow = Reply::ok("late");
   slow.delay = std::chrono::seconds(30);
   server.on_get("/slow", {slow});
   Client client = infra::http::http_client();
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
 
-  CollectingSink dropped;
-  auto d = client.stream(Request{.url = server.url("/drop")}, dropped);
-  ASSERT_FALSE(d);
-  EXPECT_EQ(d.error().kind, FailureKind::transport);
-  EXPECT_FALSE(d.error().head) << "no response arrived";
-  EXPECT_FALSE(d.error().message.empty());
-
-  CollectingSink cut;
-  auto s = client.stream(Request{.url = server.url("/short")}, cut);
-  ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().kind, FailureKind::transport);
-  ASSERT_TRUE(s.error().head);
-  EXPECT_EQ(s.error().head->status, 200);
-
-  CollectingSink late;
-  auto t = client.stream(
-      Request{.url = server.url("/slow"), .timeout = std::chrono::milliseconds(200)}, late);
-  ASSERT_FALSE(t);
-  EXPECT_EQ(t.error().kind, FailureKind::transport);
-  EXPECT_FALSE(t.error().head);
+  struct Case {
+    const char* name;
+    Request request;
+    FailureKind kind;
+    bool head;  // whether the 200 head had arrived
+  };
+  const Case cases[] = {
+      {"closed before any response", {.url = server.url("/drop")}, FailureKind::interrupted, false},
+      {"closed short of the Content-Length",
+       {.url = server.url("/short")},
+       FailureKind::interrupted,
+       true},
+      {"reset mid-body", {.url = server.url("/reset")}, FailureKind::interrupted, true},
+      {"nothing received for the stall limit",
+       {.url = server.url("/stall"), .timeout = seconds(20), .stall_timeout = milliseconds(500)},
+       FailureKind::interrupted,
+       true},
+      // The total time-out is the client's verdict, whether the body had begun or not.
+      {"total time-out mid-body",
+       {.url = server.url("/stall"), .timeout = milliseconds(500), .stall_timeout = seconds(30)},
+       FailureKind::transport,
+       true},
+      {"total time-out before the head",
+       {.url = server.url("/slow"), .timeout = milliseconds(200)},
+       FailureKind::transport,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CollectingSink sink;
+    auto r = client.stream(c.request, sink);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, c.kind);
+    EXPECT_FALSE(r.error().message.empty());
+    ASSERT_EQ(r.error().head.has_value(), c.head);
+    if (c.head) {
+      EXPECT_EQ(r.error().head->status, 200);
+      EXPECT_LE(sink.body.size(), 100u);
+    }
+  }
 }
 
 TEST(HttpClient, CancelFlagAbortsTransfer) {

@@ -5,8 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <numeric>
 #include <chrono>
+#include <future>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,22 +70,42 @@ TEST(HashPipe, AFailedWriteStopsTheFeedAndIsReportedWithTheSystemsText) {
   ASSERT_TRUE(full);
   const std::string bytes = bytes_of(256 * 1024);
   infra::sha1::HashPipe pipe(full.get());
-  // The first block goes out and fails; the feed is refused from then on, never blocked.
-  bool refused = false;
-  for (int i = 0; i < 64 && !refused; ++i) {
-    refused = !pipe.update(bytes);
-    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(refused);
+  // The first block goes out and fails.
+  ASSERT_TRUE(pipe.update(bytes));
   const auto written = pipe.finish_writing();
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "No space left on device");
+  // From then on the feed is refused, never blocked: more blocks than circulate are offered.
+  for (int i = 0; i < 16; ++i) EXPECT_FALSE(pipe.update(bytes));
+  EXPECT_EQ(pipe.finish_writing().error(), "No space left on device");
 }
 
 TEST(HashPipe, GoesAwayWithBlocksStillQueued) {
+  // A cancelled download drops its pipe mid-body: the pipe must end without working through the
+  // blocks queued for it. It goes away on a thread of its own, watched from here.
+  fakes::TempDir dir;
+  const auto path = dir.path() / "body";
+  infra::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  ASSERT_TRUE(file);
   const std::string bytes = bytes_of(4 * 1024 * 1024);
-  infra::sha1::HashPipe pipe;
-  pipe.update(bytes);
+  auto* pipe = new infra::sha1::HashPipe(file.get());
+  ASSERT_TRUE(pipe->update(bytes));
+  std::promise<void> gone;
+  std::thread dropping([&] {
+    delete pipe;
+    gone.set_value();
+  });
+  const bool ended =
+      gone.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!ended) {
+    dropping.detach();  // stuck in the pipe's destructor: leave it rather than hang the run
+    FAIL() << "the pipe did not go away";
+  }
+  dropping.join();
+  // What reached the file is what was fed, in order, as far as it got.
+  const std::string kept = infra::file_text::read_bytes(path).value();
+  EXPECT_LE(kept.size(), bytes.size());
+  EXPECT_EQ(kept, bytes.substr(0, kept.size()));
 }
 
 }  // namespace

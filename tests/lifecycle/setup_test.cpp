@@ -6,6 +6,7 @@
 #include "app/profile_launch.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "platform/credential_store.hpp"
 
 namespace {
 
@@ -17,6 +18,11 @@ TEST(LifecycleSetup, StashesTheCommandLineAndRunsEveryStep) {
   int themes = 0;
   const std::vector<std::string> argv = {"/usr/bin/quarnel", "/a/b.MRPACK", "--launch-profile",
                                          "abc"};
+  // Tokens a run left behind for a profile.json that is no longer there.
+  const auto credentials = home.launcher_dir() / "credentials";
+  ASSERT_TRUE(platform::credentials::open_store(credentials)
+                  .value()
+                  ->write("profile.json", R"({"k": {"ely_access_token": "stale"}})"));
   testing::internal::CaptureStderr();
   lifecycle::on_setup(app, mrpack, profile, argv,
                       {.ensure_example_theme = [&](const auto&) { ++themes; }});
@@ -27,6 +33,7 @@ TEST(LifecycleSetup, StashesTheCommandLineAndRunsEveryStep) {
   EXPECT_EQ(themes, 1);
   EXPECT_TRUE(std::filesystem::is_directory(home.launcher_dir() / "game"));
   EXPECT_TRUE(app.events().empty());
+  EXPECT_EQ(fakes::read_file(credentials / "credentials.json").find("stale"), std::string::npos);
 }
 
 }  // namespace

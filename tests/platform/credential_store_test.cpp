@@ -49,6 +49,12 @@ TEST_F(CredentialStore, WithoutABusTheFileBackendIsChosenRecordedAndKeptPrivate)
   EXPECT_EQ(mode_of(folder), 0700u);
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+
+  ASSERT_TRUE((*again)->remove("profile.json").has_value());
+  ASSERT_TRUE((*again)->remove("never-written").has_value());
+  EXPECT_EQ((*again)->read("profile.json").value(), std::nullopt);
+  EXPECT_EQ((*again)->read("accounts.json").value(), "secret-two");
+  EXPECT_EQ(mode_of(folder / "credentials.json"), 0600u);
 }
 
 TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietSwitch) {
@@ -98,6 +104,11 @@ TEST_F(CredentialStore, SecretServiceKeepsItemsInTheKeyring) {
   ASSERT_TRUE(other.has_value());
   ASSERT_TRUE((*other)->write("profile.json", "other").has_value());
   EXPECT_EQ((*again)->read("profile.json").value(), "replaced");
+
+  ASSERT_TRUE((*again)->remove("profile.json").has_value());
+  ASSERT_TRUE((*again)->remove("profile.json").has_value());  // already gone
+  EXPECT_EQ((*again)->read("profile.json").value(), std::nullopt);
+  EXPECT_EQ((*other)->read("profile.json").value(), "other");
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ TEST(ShellPageScripts, InitScriptGivesThePageItsServiceAddressesAsTheyAreNow) {
   EXPECT_NE(script.find(R"("curseforgeSite":"https://www.curseforge.com")"), std::string::npos);
   EXPECT_NE(script.find(R"("elySkins":"https://skinsystem.ely.by")"), std::string::npos);
   EXPECT_NE(script.find(R"("skinRender":"https://visage.surgeplay.com")"), std::string::npos);
+  EXPECT_NE(script.find(R"("newsFeed":"https://raw.githubusercontent.com/quarnel/news/main")"),
+            std::string::npos);
+  EXPECT_NE(script.find(R"("newsMirror":"https://cdn.jsdelivr.net/gh/quarnel/news@main")"),
+            std::string::npos);
 }
 
 TEST(ShellPageScripts, InvokeKeysAreRandomAndComparedWhole) {

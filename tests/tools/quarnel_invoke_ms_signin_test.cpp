@@ -97,7 +97,10 @@ TEST(QuarnelInvokeMsSignIn, TheRedirectAfterStraysSignsInAndStoresTheTokensSafel
   ASSERT_TRUE(complete.is_object()) << events;
   EXPECT_EQ(complete["mc_username"], "Steve");
   EXPECT_EQ(complete["mc_uuid"], fakes::MicrosoftServicesFake::PLAYER_ID);
-  EXPECT_EQ(complete["mc_access_token"], "mc-token");
+  // The tool prints the payload with its tokens masked, as the program's own dumps mask them.
+  EXPECT_EQ(complete["mc_access_token"], "<redacted>");
+  EXPECT_EQ(complete["ms_refresh_token"], "<redacted>");
+  EXPECT_TRUE(complete["ely_access_token"].is_null());
 
   EXPECT_EQ(services.token_field(0, "code"), "the-code");
   EXPECT_EQ(ms::pkce_challenge(services.token_field(0, "code_verifier")), challenge);
@@ -105,6 +108,7 @@ TEST(QuarnelInvokeMsSignIn, TheRedirectAfterStraysSignsInAndStoresTheTokensSafel
   const std::string vault = fakes::read_file(data / "credentials/credentials.json");
   for (const char* token : {"ms-access", "ms-refresh", "mc-token"}) {
     SCOPED_TRACE(token);
+    EXPECT_EQ(events.find(token), std::string::npos);
     EXPECT_NE(vault.find(token), std::string::npos);
     EXPECT_EQ(fakes::read_file(data / "profile.json").find(token), std::string::npos);
     EXPECT_EQ(fakes::read_file(data / "accounts.json").find(token), std::string::npos);

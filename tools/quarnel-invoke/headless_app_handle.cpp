@@ -1,11 +1,38 @@
 #include "headless_app_handle.hpp"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "json/record.hpp"
+#include "services/game/arguments/dump.hpp"
 
 namespace quarnel_invoke {
 namespace {
+
+// The values of the token fields ("…_token" keys, as the accounts name them) anywhere in it.
+void collect_tokens(const json::Document& node, std::vector<std::string>& tokens) {
+  if (node.is_object()) {
+    for (const auto& [key, value] : node.items()) {
+      if (key.ends_with("_token") && value.is_string()) tokens.push_back(value.get<std::string>());
+      collect_tokens(value, tokens);
+    }
+  } else if (node.is_array()) {
+    for (const auto& value : node) collect_tokens(value, tokens);
+  }
+}
+
+// Every text in it with those tokens masked, wherever they appear.
+void mask_tokens(json::Document& node, const std::vector<std::string>& tokens) {
+  if (node.is_string()) {
+    std::string text = node.get<std::string>();
+    for (const auto& token : tokens)
+      text = services::game::arguments::mask_access_token(std::move(text), token);
+    node = std::move(text);
+  } else if (node.is_structured()) {
+    for (auto& value : node) mask_tokens(value, tokens);
+  }
+}
 
 class HeadlessWindow : public shell::Window {
  public:
@@ -29,6 +56,9 @@ std::string event_line(std::string_view event, const std::string& payload_json) 
   // stays one line whatever the emitter's layout.
   json::Document payload = json::Document::parse(payload_json, nullptr, false);
   if (payload.is_discarded()) payload = payload_json;
+  std::vector<std::string> tokens;
+  collect_tokens(payload, tokens);
+  mask_tokens(payload, tokens);
   json::Document line = json::Document::object();
   line["event"] = std::string(event);
   line["payload"] = std::move(payload);

@@ -1,6 +1,6 @@
 #pragma once
 // The application handle of quarnel-invoke: no windows on screen, every emitted event printed
-// as one JSON line {"event":…,"payload":…} on standard error.
+// as one JSON line {"event":…,"payload":…} on standard error, its tokens masked.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -44,7 +44,8 @@ class HeadlessAppHandle : public shell::AppHandle {
   std::function<void(const std::string& line)> hook_;
 };
 
-// The line printed for one event; a payload that is not JSON text is carried as a string.
+// The line printed for one event; a payload that is not JSON text is carried as a string. The
+// value of every "…_token" field is masked wherever it appears in the payload.
 std::string event_line(std::string_view event, const std::string& payload_json);
 
 }  // namespace quarnel_invoke

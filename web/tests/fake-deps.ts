@@ -1,6 +1,7 @@
 // Deps for store tests: a manual clock, a memory storage, and native calls answered by handlers
 // (a handler may return a promise the test settles later).
-import type { Deps } from "../src/state/deps";
+import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
+import type { Deps, KeyValueStorage } from "../src/state/deps";
 
 export interface Recorded {
   cmd: string;
@@ -49,7 +50,21 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   const store = new Map(Object.entries(storage));
   const listeners = new Map<string, ((p: unknown) => void)[]>();
   const logs: string[] = [];
+  // The page's own HTTP requests go to handlers["fetch"] with the URL and signal; a plain value
+  // answers as a JSON body with status 200.
+  const fetched: string[] = [];
+  const session = new Map<string, string>();
+  const opened: string[] = [];
+  const sounds: string[] = [];
   const deps: Deps = {
+    fetch: async (url, init) => {
+      fetched.push(url);
+      const h = handlers.fetch;
+      if (typeof h !== "function") throw new TypeError(`no route for ${url}`);
+      const reply = await (h as (a: { url: string; signal?: AbortSignal }) => unknown)({ url, signal: init.signal });
+      if (init.signal?.aborted) throw new DOMException("aborted", "AbortError");
+      return reply instanceof Response ? reply : new Response(JSON.stringify(reply), { status: 200 });
+    },
     call: (async (cmd: string, args?: Record<string, unknown>) => {
       calls.push({ cmd, args: args ?? {} });
       const h = handlers[cmd];
@@ -74,10 +89,27 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
     windows: { exists: async () => false, focus: async () => {}, close: async () => {}, create: async () => {} },
     pageUrl: () => "http://page/index.html",
     browserLanguage: () => "pt-BR",
+    // No network: a test that reads the feed or checks for updates gives its own.
+    page: {
+      session: memoryStorage(session),
+      checkUpdate: async () => null,
+      relaunch: async () => {},
+      openUrl: async (url) => void opened.push(url),
+      endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
+      playSound: (url) => void sounds.push(url),
+    },
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers };
+  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, session, opened, sounds };
+}
+
+export function memoryStorage(map = new Map<string, string>()): KeyValueStorage {
+  return {
+    get: (k) => map.get(k) ?? null,
+    set: (k, v) => (map.set(k, v), true),
+    remove: (k) => void map.delete(k),
+  };
 }
 
 export const settle = () => new Promise((r) => setTimeout(r, 0));

@@ -116,3 +116,40 @@ describe("launch and exit", () => {
     });
   });
 });
+
+describe("launch to a server", () => {
+  const online = [{ id: "la_1", label: "Notch", kind: "microsoft", is_active: true }];
+  const offline = [{ id: "la_2", label: "Alex", kind: "offline", is_active: true }];
+
+  it("refuses with the text of each check before calling the launch", async () => {
+    const cases: [string, Record<string, unknown>, { requireOnlineAccount?: boolean }, string][] = [
+      ["no version", { fetch_versions_for_loader: [] }, {}, "Сначала выберите версию Minecraft на вкладке Play."],
+      ["not installed", {}, {}, "Сначала установите выбранную версию на вкладке Play."],
+      ["offline account", { list_installed_versions: ["1.21.1"], list_launcher_accounts: offline }, { requireOnlineAccount: true }, "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты."],
+    ];
+    for (const [name, handlers, options, text] of cases) {
+      const { launcher, named } = await started({ launch_game: null, set_profile: null, ...handlers });
+      await expect(launcher.game.launchToServer("mc.example.net", options), name).rejects.toBe(text);
+      expect(named("launch_game"), name).toEqual([]);
+    }
+    const { launcher } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    await launcher.game.launchToServer("a.example.net");
+    await expect(launcher.game.launchToServer("b.example.net")).rejects.toBe("Сначала закройте уже запущенную игру.");
+  });
+
+  it("launches the selected version into the server and remembers it for presence", async () => {
+    const { launcher, named } = await started({ list_installed_versions: ["1.21.1"], list_launcher_accounts: online, launch_game: null, set_profile: null });
+    await launcher.game.launchToServer("mc.example.net:25565", { requireOnlineAccount: true });
+    expect(named("launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://v/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
+    expect(named("set_profile")).toEqual([{ nickname: "Alex" }]);
+    expect(launcher.play.get().status).toBe("running");
+    expect(launcher.game.launchContext).toMatchObject({ kind: "server", serverAddress: "mc.example.net:25565" });
+  });
+
+  it("hands a failed launch to the caller with the console target cleared", async () => {
+    const { launcher } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => Promise.reject("java missing"), set_profile: null });
+    await expect(launcher.game.launchToServer("mc.example.net")).rejects.toBe("java missing");
+    expect(launcher.console.target).toBeUndefined();
+    expect(launcher.play.get()).toMatchObject({ launching: false, status: "idle" });
+  });
+});

@@ -66,7 +66,8 @@ describe("notifications", () => {
   it("reads custom colours and icon texts", () => {
     expect(customColours("#ffffff")).toEqual({ background: "#FFFFFFF2", border: "#ffffff73", text: "#000" });
     expect(customColours("#000000")?.text).toBe("#fff");
-    expect(customColours("purple")).toEqual({ background: "purple", border: "rgba(255, 255, 255, 0.35)", text: "#fff" });
+    // Anything but "#RRGGBB" never reaches the styles: the toast keeps the info look.
+    for (const other of ["purple", "url(https://tracker.example/x.png)", "#fff", "#12345g"]) expect(customColours(other)).toBeUndefined();
     expect(["bell.png", "logo.svg", "WARN", "https://x/y.png", "/a.png", "../x.png"].map(resolveIcon)).toEqual([
       "/launcher-assets/bell.png",
       undefined,

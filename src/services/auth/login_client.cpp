@@ -7,7 +7,7 @@
 
 namespace services::auth {
 
-infra::http::Client login_http_client() {
+infra::http::Client http_client() {
   using namespace std::chrono_literals;
   auto client = infra::http::Client::create(
       {.total_timeout = 60s, .connect_timeout = 15s, .user_agent = std::string(LOGIN_USER_AGENT)});

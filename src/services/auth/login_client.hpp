@@ -1,11 +1,13 @@
 #pragma once
-// What every sign-in and session request shares: the login HTTP client and random texts. The
-// Microsoft and Ely.by modules offer these under their own names.
+// What every sign-in and session request shares: the login HTTP client, random texts and the
+// answer check. The Microsoft and Ely.by modules offer these under their own names
+// (login_helpers.hpp).
 #include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "infra/fill.hpp"
 #include "infra/http.hpp"
 #include "json/record.hpp"
 
@@ -15,7 +17,7 @@ inline constexpr std::string_view LOGIN_USER_AGENT = "Quarnel/1.0";
 
 // A new client per call: 60 s per request, 15 s to connect, the login user agent; a client
 // with the library's defaults when that cannot be built. Never fails.
-infra::http::Client login_http_client();
+infra::http::Client http_client();
 
 // `length` letters and digits from the secure generator.
 std::string gen_random_str(std::size_t length);
@@ -27,15 +29,22 @@ std::string body_text(const infra::http::Response& response);
 // which a mistyped field can make a token) is dropped with the space before it.
 std::string loggable_message(std::string_view message);
 
-// A 2xx answer read as T, else the message `refused` makes of the status and body text; a body
-// that does not read as T gives the message `unreadable` makes of the reader's error.
-template <class T, class Refused, class Unreadable>
-std::expected<T, std::string> read_answer(const infra::http::Response& response, Refused refused,
-                                          Unreadable unreadable) {
+// How a module words the failures of an answer: `refused` is filled with the label, the status
+// and the body text, `unreadable` with the label and the reader's error.
+struct AnswerMessages {
+  std::string_view refused;
+  std::string_view unreadable;
+};
+
+// A 2xx answer read as T, else the module's message for a refused or an unreadable answer.
+template <class T>
+std::expected<T, std::string> read_answer(const infra::http::Response& response,
+                                          std::string_view label, const AnswerMessages& messages) {
   if (!response.success())
-    return std::unexpected(refused(infra::http::status_text(response.status), body_text(response)));
+    return std::unexpected(infra::fill(
+        messages.refused, label, infra::http::status_text(response.status), body_text(response)));
   auto record = json::read<T>(response.body);
-  if (!record) return std::unexpected(unreadable(record.error()));
+  if (!record) return std::unexpected(infra::fill(messages.unreadable, label, record.error()));
   return record;
 }
 

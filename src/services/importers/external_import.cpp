@@ -102,12 +102,8 @@ std::expected<void, std::string> copy_instance_payload(const fs::path& source,
     // Names are copied as the raw bytes they are; the readable form only serves comparisons.
     const fs::path from = it->path();
     if (is_top_level_config(lossy_name_of(from))) continue;
-    const fs::path to = destination / from.filename();
-    if (infra::fs_query::is_folder(from)) {
-      TRY(check_link(from));
-      TRY(infra::fs_copy::copy_dir_recursive(from, to, check_link));
-    } else
-      TRY(infra::fs_copy::copy_file_overwriting(from, to));
+    if (infra::fs_query::is_folder(from)) TRY(check_link(from));
+    TRY(infra::fs_copy::copy_entry(from, destination / from.filename(), check_link));
   }
   if (ec) return std::unexpected("Ошибка чтения папки инстанса: " + ec.message());
   return {};

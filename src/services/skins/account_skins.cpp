@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 #include <system_error>
 
 #include "infra/endpoints.hpp"
@@ -72,15 +71,10 @@ class TokenSession {
 
   std::expected<std::string, std::string> refresh() {
     refreshed_ = true;
+    // The renewal stores the login in the account it renewed, and only while that account is
+    // still active; storing it here again would hand it to whichever account is active now.
     const auto login = TRY(services_.renew());
     if (!login) return std::unexpected("Сессия Minecraft истекла. Войдите снова через Microsoft.");
-    // Storing the token again is best effort: the repeated request uses it either way.
-    if (auto profile = accounts::get_profile()) {
-      profile->mc_access_token = login->access_token;
-      if (auto stored = accounts::save_full_profile(*profile); !stored)
-        std::cerr << "[skin] failed to store the renewed Minecraft session: " << stored.error()
-                  << '\n';
-    }
     return login->access_token;
   }
 

@@ -30,11 +30,11 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-std::expected<void, std::string> spawn_again() {
+std::expected<void, std::string> spawn_again(const std::optional<std::filesystem::path>& program) {
   auto args = own_arguments();
   if (args.empty()) return std::unexpected("restart: cannot read the command line");
   // argv[0] may be a bare name found on the search path; start this very program instead.
-  if (auto self = platform::executable_path()) args.front() = self->string();
+  if (program) args.front() = program->string();
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -49,20 +49,25 @@ std::expected<void, std::string> spawn_again() {
 
 Plugin process() {
   return {"process", [](Application& app) {
+            // Taken at start: once an update has swapped the program folder, the running
+            // executable's own link names the folder it was moved to, not the installed path.
+            const auto program = platform::executable_path();
             app.router().add_plugin("plugin:process|exit", [&app](PluginCall call, Reply reply) {
               const int code =
                   static_cast<int>(plugin_args::integer(call.args, "code").value_or(0));
               reply(CallResult(nullptr));
               app.exit(code);
             });
-            app.router().add_plugin("plugin:process|restart", [&app](PluginCall, Reply reply) {
-              // The new process must not find this one still holding the single-instance socket.
-              app.release_single_instance();
-              auto spawned = spawn_again();
-              if (!spawned) return reply(std::unexpected(spawned.error()));
-              reply(CallResult(nullptr));
-              app.exit(0);
-            });
+            app.router().add_plugin("plugin:process|restart",
+                                    [&app, program](PluginCall, Reply reply) {
+                                      // The new process must not find this one still holding the
+                                      // single-instance socket.
+                                      app.release_single_instance();
+                                      auto spawned = spawn_again(program);
+                                      if (!spawned) return reply(std::unexpected(spawned.error()));
+                                      reply(CallResult(nullptr));
+                                      app.exit(0);
+                                    });
           }};
 }
 

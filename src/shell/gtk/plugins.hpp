@@ -9,6 +9,8 @@ namespace shell::gtk::plugins {
 Plugin core();
 Plugin opener();
 Plugin dialog();
+// The self-updater: check, download (with progress), install, download_and_install.
+Plugin updater();
 Plugin process();
 Plugin window_state();
 Plugin http();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/loopback_tcp.hpp"
@@ -23,16 +25,41 @@ namespace ely = services::auth::ely;
 constexpr std::string_view ELY_NOT_ALLOWED =
     "HTTP/1.1 405 Method Not Allowed\r\nConnection: close\r\n\r\n";
 
-// Sends the request in the given pieces over a new connection; the whole answer.
-std::string ely_ask(std::uint16_t port, const std::vector<std::string>& pieces) {
+// Sends the request over a new connection; the whole answer.
+std::string ely_ask(std::uint16_t port, const std::string& request) {
   auto socket = fakes::connect_loopback(port);
   EXPECT_TRUE(socket.valid());
-  for (const auto& piece : pieces) {
-    EXPECT_TRUE(socket.send_all(piece));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
+  EXPECT_TRUE(socket.send_all(request));
   return socket.read_to_end();
 }
+
+std::string state_of(const std::string& url) { return url.substr(url.find("&state=") + 7); }
+
+// What connections have sent so far, each time the listener reports more.
+class Received {
+ public:
+  std::function<void(std::string_view)> recorder() {
+    return [this](std::string_view text) {
+      {
+        std::lock_guard lock(mutex_);
+        texts_.emplace_back(text);
+      }
+      changed_.notify_all();
+    };
+  }
+  // True once `times` reports were exactly `text`.
+  bool wait_for(std::string_view text, std::size_t times = 1) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return static_cast<std::size_t>(std::ranges::count(texts_, text)) >= times;
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> texts_;
+};
 
 class ElyCallbackServer : public ::testing::Test {
  protected:
@@ -53,7 +80,9 @@ class ElyCallbackServer : public ::testing::Test {
   fakes::UseMemoryCredentials credentials;
   fakes::LauncherApiFake api;
   fakes::RecordingAppHandle app;
-  ely::CallbackServerOptions options{.port = fakes::unused_loopback_port()};
+  Received received;
+  ely::CallbackServerOptions options{.port = fakes::unused_loopback_port(),
+                                     .on_received = received.recorder()};
 };
 
 TEST_F(ElyCallbackServer, StraysAreIgnoredUntilTheCallbackCompletesTheSignIn) {
@@ -72,21 +101,24 @@ TEST_F(ElyCallbackServer, StraysAreIgnoredUntilTheCallbackCompletesTheSignIn) {
   // send: none of them ends the sign-in or reaches the page.
   const auto idle = fakes::connect_loopback(options.port);
   ASSERT_TRUE(idle.valid());
-  EXPECT_EQ(ely_ask(options.port, {"POST /callback?code=x&state=" + state + " HTTP/1.1\r\n\r\n"}),
+  EXPECT_EQ(ely_ask(options.port, "POST /callback?code=x&state=" + state + " HTTP/1.1\r\n\r\n"),
             ELY_NOT_ALLOWED);
   EXPECT_EQ(ELY_NOT_ALLOWED.size(), 54u);
   for (const std::string line :
        {"GET /favicon.ico HTTP/1.1", "GET /callback?error=access_denied HTTP/1.1",
         "GET /callback?error=access_denied&state=other HTTP/1.1"}) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(ely_ask(options.port, {line + "\r\nHost: localhost\r\n\r\n"}), "");
+    EXPECT_EQ(ely_ask(options.port, line + "\r\nHost: localhost\r\n\r\n"), "");
   }
   EXPECT_TRUE(app.events().empty());
   EXPECT_TRUE(api.server.requests().empty());
 
-  // The request line arrives in two pieces.
-  const std::string page = ely_ask(
-      options.port, {"GET /callback?code=abc&st", "ate=" + state + " HTTP/1.1\r\nHost: x\r\n\r\n"});
+  // The request line arrives in two pieces, the second once the listener has the first.
+  auto split = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(split.send_all("GET /callback?code=abc&st"));
+  ASSERT_TRUE(received.wait_for("GET /callback?code=abc&st"));
+  ASSERT_TRUE(split.send_all("ate=" + state + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const std::string page = split.read_to_end();
   ASSERT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"))
       << page;
   const std::string html = page.substr(page.find("\r\n\r\n") + 4);
@@ -161,6 +193,52 @@ TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {
     EXPECT_TRUE(ely::oauth_state_matches("S"));  // no case here uses the state up
   }
   EXPECT_TRUE(api.server.requests().empty());
+}
+
+TEST_F(ElyCallbackServer, SixteenConnectionsAtATimeAndTheFirst8KiBOfARequest) {
+  options.read_timeout = std::chrono::minutes(10);  // the strays stay for the whole test
+  const std::string state = state_of(ely::start_ely_oauth(app, options).value());
+  const std::string callback = "GET /callback?code=abc&state=" + state + " HTTP/1.1\r\n\r\n";
+  std::vector<fakes::TcpSocket> strays;
+  for (int i = 0; i < 16; ++i) {
+    strays.push_back(fakes::connect_loopback(options.port));
+    ASSERT_TRUE(strays.back().send_all("GET /stray"));
+  }
+  ASSERT_TRUE(received.wait_for("GET /stray", 16));
+  // A seventeenth connection is closed unanswered, even with the callback itself.
+  EXPECT_EQ(ely_ask(options.port, callback), "");
+
+  // One stray's request ends and frees its place: it was no callback and gets no answer.
+  ASSERT_TRUE(strays[0].send_all(" HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(strays[0].read_to_end(), "");
+  // A request is its first 8 KiB: a state that starts beyond them is not seen.
+  std::string long_request = "GET /callback?code=abc&pad=";
+  long_request.append(8192 - long_request.size(), 'x');
+  EXPECT_EQ(ely_ask(options.port, long_request + "&state=" + state + " HTTP/1.1\r\n\r\n"), "");
+  EXPECT_TRUE(app.events().empty());
+
+  // The sign-in is still pending, and the callback completes it.
+  const std::string page = ely_ask(options.port, callback);
+  EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+  EXPECT_EQ(app.events_named("ely-login-complete").size(), 1u);
+}
+
+TEST_F(ElyCallbackServer, AConnectionHasItsReadTimeToSendTheRequestLine) {
+  options.read_timeout = std::chrono::milliseconds(200);
+  options.budget = std::chrono::seconds(30);  // a listener that never lets one go ends there
+  const std::string state = state_of(ely::start_ely_oauth(app, options).value());
+  // A silent connection and a line that never ends are let go after their read time, the line
+  // taken as it stands (a stray here), and the listener goes on waiting.
+  const auto idle = fakes::connect_loopback(options.port);
+  const auto slow_stray = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(slow_stray.send_all("GET /favicon.ico HTTP/1.1"));
+  EXPECT_TRUE(idle.reads_end());
+  EXPECT_EQ(slow_stray.read_to_end(), "");
+  const auto slow_callback = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(slow_callback.send_all("GET /callback?code=abc&state=" + state + " HTTP/1.1"));
+  const std::string page = slow_callback.read_to_end();
+  EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+  EXPECT_EQ(app.events_named("ely-login-complete").size(), 1u);
 }
 
 TEST_F(ElyCallbackServer, ABusyPortOrNoCallbackInTimeEndsTheSignIn) {

@@ -127,12 +127,17 @@ TEST(ItemMetadataCache, ReadsLenientlyAndWritesWithoutNulls) {
 TEST(ItemMetadataCache, ASaveReplacesTheFileWholeInsteadOfRewritingIt) {
   fakes::TempDir dir;
   const fs::path path = cm::metadata_cache_path(dir.path(), "mods");
-  ASSERT_TRUE(cm::save_cache(path, {{"a.jar", {.sha1 = "1"}}}));
+  cm::CachedEntry a;
+  a.sha1 = "1";
+  ASSERT_TRUE(cm::save_cache(path, {{"a.jar", a}}));
   const std::string first = fakes::read_file(path);
   // An overlapping run that opened the file before the next save still reads it whole.
   std::ifstream reader(path, std::ios::binary);
   ASSERT_TRUE(reader.is_open());
-  ASSERT_TRUE(cm::save_cache(path, {{"b.jar", {.sha1 = "2", .title = "B"}}}));
+  cm::CachedEntry b;
+  b.sha1 = "2";
+  b.title = "B";
+  ASSERT_TRUE(cm::save_cache(path, {{"b.jar", b}}));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), first);
   const auto saved = cm::load_cache(path);
   ASSERT_EQ(saved.size(), 1u);

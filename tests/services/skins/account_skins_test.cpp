@@ -10,6 +10,7 @@
 #include "fakes/skins_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/base64.hpp"
+#include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
 namespace {
@@ -28,6 +29,10 @@ class AccountSkins : public ::testing::Test {
     ASSERT_TRUE(services::game::accounts::save_full_profile(p));
     services.renew = [this]() -> std::expected<std::optional<skins::MinecraftLogin>, std::string> {
       ++renewals;
+      // As the launch's renewal does, the login goes into the account it renewed.
+      auto renewed = services::game::accounts::get_profile().value();
+      renewed.mc_access_token = "new";
+      EXPECT_TRUE(services::game::accounts::save_full_profile(renewed));
       return skins::MinecraftLogin{"Steve", ACCOUNT_UUID, "new"};
     };
     services.wait = [](std::chrono::milliseconds) {};
@@ -162,6 +167,48 @@ TEST_F(AccountSkins, CopyingAPlayerWithoutASkinAnswersNull) {
             "data:image/png;base64," + infra::base64::encode("skin-bytes"));
   EXPECT_NE(seen("POST", "/minecraft/profile/skins")[0].body.find(R"("variant":"slim")"),
             std::string::npos);
+}
+
+TEST_F(AccountSkins, AnAccountSwitchDuringTheRenewalLeavesTheNewAccountItsOwnToken) {
+  namespace accounts = services::game::accounts;
+  models::launcher_account::Profile other;
+  other.mc_uuid = "fedcba9876543210fedcba9876543210";
+  other.mc_access_token = "token-of-other";
+  other.ms_access_token = "ms-of-other";
+  ASSERT_TRUE(accounts::save_full_profile(other));
+  models::launcher_account::Profile mine = accounts::get_profile().value();
+  mine.mc_uuid = ACCOUNT_UUID;
+  mine.mc_access_token = "old";
+  mine.ms_access_token = "ms-of-mine";
+  ASSERT_TRUE(accounts::save_full_profile(mine));  // the fixture's account, active again
+  std::string other_id;
+  const auto before = accounts::load_accounts_store().value();
+  for (const auto& entry : before.accounts)
+    if (entry.profile.mc_uuid == other.mc_uuid) other_id = entry.id;
+
+  // The real renewal; the user switches accounts while the Minecraft login is on its way.
+  fake.serve_minecraft_login("new");
+  fake.server.on("POST", "/authentication/login_with_xbox", [&](const fakes::RecordedRequest&) {
+    EXPECT_TRUE(accounts::switch_launcher_account(other_id));
+    return Reply::ok(R"({"access_token":"new","expires_in":86400})");
+  });
+  serve_profile(std::string(R"({"id":")") + ACCOUNT_UUID + R"(","name":"Steve","skins":[]})");
+  services.renew = skins::renew_minecraft_session;
+  auto listed = skins::fetch_mc_skins_resilient(services);
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(seen("POST", "/authentication/login_with_xbox").size(), 1u);
+
+  EXPECT_EQ(accounts::get_profile().value().mc_access_token, "token-of-other");
+  const auto after = accounts::load_accounts_store().value();
+  for (const auto& entry : after.accounts) {
+    SCOPED_TRACE(entry.id);
+    if (entry.profile.mc_uuid == other.mc_uuid) {
+      EXPECT_EQ(entry.profile.mc_access_token, "token-of-other");
+    }
+    if (entry.profile.mc_uuid == ACCOUNT_UUID) {
+      EXPECT_EQ(entry.profile.mc_access_token, "old");
+    }
+  }
 }
 
 TEST(SkinVariants, UploadAndApiMapping) {

@@ -136,6 +136,16 @@ export interface CommandMap {
   delete_screenshot: { args: { profileId: string; name: string }; result: unknown };
   open_screenshots_folder: { args: { profileId: string }; result: unknown };
   open_screenshot: { args: { profileId: string; name: string }; result: unknown };
+  curseforge_search_mods: { args: { contentType: string; searchFilter: string; gameVersion: string; loader: string; index: number; pageSize: number; sortField: number | null; categoryId: number | null }; result: unknown };
+  curseforge_get_mod: { args: { modId: number }; result: unknown };
+  curseforge_get_mod_files: { args: { modId: number; gameVersion: string; loader: string }; result: unknown[] };
+  curseforge_list_categories: { args: { contentType: string }; result: unknown[] | null };
+  curseforge_list_minecraft_versions: { args: NoArgs; result: string[] };
+  download_curseforge_file: { args: { modId: number; fileId: number; category: string; filename: string; profileId: string | null }; result: null };
+  download_curseforge_modpack_and_import: { args: { modId: number; fileId: number; filename: string; iconUrl: string | null }; result: InstanceProfileSummary };
+  download_modrinth_with_dependencies: { args: { category: string; versionId: string; gameVersion: string; loader: string; profileId: string | null }; result: { filename: string; skipped: boolean }[] };
+  download_modrinth_file: { args: { category: string; url: string; filename: string; profileId: string | null }; result: null };
+  download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null }; result: InstanceProfileSummary };
 }
 
 export type CommandName = keyof CommandMap;

@@ -9,6 +9,9 @@ export interface Endpoints {
   readonly curseforgeSite: string;
   readonly elySkins: string;
   readonly skinRender: string;
+  // The news feed's two bases: the repository's raw files, then its CDN mirror.
+  readonly newsFeed: string;
+  readonly newsMirror: string;
 }
 
 export const DEFAULT_ENDPOINTS: Endpoints = {
@@ -17,6 +20,8 @@ export const DEFAULT_ENDPOINTS: Endpoints = {
   curseforgeSite: "https://www.curseforge.com",
   elySkins: "https://skinsystem.ely.by",
   skinRender: "https://visage.surgeplay.com",
+  newsFeed: "https://raw.githubusercontent.com/quarnel/news/main",
+  newsMirror: "https://cdn.jsdelivr.net/gh/quarnel/news@main",
 };
 
 // Each address without a trailing "/"; a missing or blank value keeps the default.

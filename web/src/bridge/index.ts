@@ -11,3 +11,4 @@ export * as opener from "./opener";
 export * as http from "./http";
 export * as process from "./process";
 export * as app from "./app";
+export * as updater from "./updater";

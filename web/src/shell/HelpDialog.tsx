@@ -1,11 +1,11 @@
 import { openUrl } from "../bridge/opener";
+import { COMMUNITY_CHAT_URL } from "../state/feed/links";
 import { Button } from "../widgets/Button";
 import { Modal } from "../widgets/Modal";
 import { useT } from "./launcher-context";
 
-// Build settings: where the icon credit and the bug-report link lead.
+// A build setting: where the icon credit leads (the bug report goes to the community chat).
 const ICONS_URL = "https://icons8.com";
-const COMMUNITY_URL = "https://discord.com";
 
 function open(url: string) {
   openUrl(url).catch((error) => console.error("Failed to open link:", error));
@@ -26,7 +26,7 @@ export function HelpDialog({ open: isOpen, onClose }: { open: boolean; onClose()
         </p>
         <p className="whitespace-pre-line text-xs text-white/50">{t("app.help.mojangDisclaimer")}</p>
         <p>{t("app.help.apis")}</p>
-        <button className="self-start text-sky-300 underline" onClick={() => open(COMMUNITY_URL)}>
+        <button className="self-start text-sky-300 underline" onClick={() => open(COMMUNITY_CHAT_URL)}>
           {t("app.help.reportBug")}
         </button>
       </div>

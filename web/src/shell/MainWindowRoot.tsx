@@ -4,6 +4,7 @@ import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
+import { ModsScreen } from "../screens/mods/ModsScreen";
 
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
@@ -18,7 +19,9 @@ import { Background } from "./Background";
 import { LauncherContext, useLauncher } from "./launcher-context";
 import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
+import { SocialPrompt } from "./SocialPrompt";
 import { TitleBar } from "./TitleBar";
+import { UpdatePopup } from "./UpdatePopup";
 import { useWindowInput } from "./use-window-input";
 
 const FLEX: Record<string, string> = { left: "flex-row", right: "flex-row-reverse", top: "flex-col", bottom: "flex-col-reverse" };
@@ -55,6 +58,8 @@ function Shell() {
                 <Suspense fallback={null}>
                   <SettingsScreen />
                 </Suspense>
+              ) : tab === "mods" ? (
+                <ModsScreen />
               ) : tab === "modpacks" ? (
                 <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
                   <InstancesScreen />
@@ -65,6 +70,8 @@ function Shell() {
             </main>
           </div>
           <ShellInstanceDialogs />
+          <UpdatePopup />
+          <SocialPrompt />
           <Toasts />
           <JobsList />
         </div>

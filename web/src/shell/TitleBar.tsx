@@ -7,6 +7,7 @@ import { AccountSwitcher } from "./AccountSwitcher";
 import { HelpDialog } from "./HelpDialog";
 import { InstancePill } from "./InstancePill";
 import { useLauncher, useT } from "./launcher-context";
+import { VersionBadge } from "./VersionBadge";
 
 // The window has no system frame: this bar moves it and carries its controls.
 export function TitleBar() {
@@ -29,9 +30,7 @@ export function TitleBar() {
             <span className="text-[11px] text-white/45" title={t("app.launcherVersionTitle", { version })}>
               v{version}
             </span>
-            <span className="rounded-md bg-white/10 px-1.5 text-[9px] font-bold tracking-wide text-white/50" title={t("app.versionBadge.unknown")}>
-              LAST
-            </span>
+            <VersionBadge />
           </>
         )}
         <button data-no-drag className="title-icon-button" aria-label={t("app.help.title")} title={t("app.help.title")} onClick={() => setHelp(true)}>

@@ -1,6 +1,8 @@
-// What the stores need from the world, injected so tests can drive it: the native bridge, local
-// storage, a clock with timers, a random source and the page console.
+// What the stores need from the world, injected so tests can drive it: the native bridge, the
+// page's own HTTP requests, local storage, a clock with timers, a random source and the page console.
 import type { Invoker } from "../bridge/commands";
+import type { Endpoints } from "../bridge/endpoints";
+import type { UpdateRecord } from "./updates/updates";
 
 export interface KeyValueStorage {
   get(key: string): string | null;
@@ -10,6 +12,10 @@ export interface KeyValueStorage {
 }
 
 export type Unlisten = () => void;
+
+// The page's own HTTP requests (to services that answer the page directly, with CORS); an aborted
+// signal rejects the pending request.
+export type Fetch = (url: string, init: { signal?: AbortSignal; cache?: RequestCache }) => Promise<Response>;
 
 export interface NativeEvents {
   listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten>;
@@ -39,8 +45,20 @@ export interface Windows {
   create(label: string, options: WindowOptions): Promise<void>;
 }
 
+// What the page reaches beside the native commands and its own requests: session storage, the
+// updater with the restart, the system's URL opener, the service addresses and sounds.
+export interface PageServices {
+  session: KeyValueStorage;
+  checkUpdate(): Promise<UpdateRecord | null>;
+  relaunch(): Promise<void>;
+  openUrl(url: string): Promise<void>;
+  endpoints(): Endpoints;
+  playSound(url: string, volume: number): void;
+}
+
 export interface Deps {
   call: Invoker;
+  fetch: Fetch;
   events: NativeEvents;
   storage: KeyValueStorage;
   clock: Clock;
@@ -49,4 +67,5 @@ export interface Deps {
   windows: Windows;
   pageUrl(): string;
   browserLanguage(): string | undefined;
+  page: PageServices;
 }

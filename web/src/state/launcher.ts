@@ -21,6 +21,11 @@ import { SettingsStore } from "./settings";
 import { ShellNavigation } from "./shell-navigation";
 import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
+import { NewsFeed } from "./feed/news-feed";
+import { RemoteNotifications } from "./feed/remote-notifications";
+import { SocialPrompt } from "./feed/social-prompt";
+import { Updates } from "./updates/updates";
+import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME } from "../widgets/sounds";
 
 export interface ShellState {
   tab: Tab;
@@ -51,6 +56,12 @@ export class Launcher {
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
+  // The title of the project open in the content browser, for the presence line.
+  readonly selectedModTitle = new Store<string | null>(null);
+  readonly feed: NewsFeed;
+  readonly updates: Updates;
+  readonly remoteNotifications: RemoteNotifications;
+  readonly socialPrompt: SocialPrompt;
   private unlisteners: Unlisten[] = [];
   private disposed = false;
   private started = false;
@@ -113,6 +124,59 @@ export class Launcher {
     this.consoleWindow = new ConsoleWindowLink(deps, this);
     this.instanceDialogs = new InstanceDialogsController(launcherDialogHost(this));
     this.navigation = new ShellNavigation(this.shell, () => this.consoleEnabled() && !this.console.state.get().detached);
+    const page = deps.page;
+    this.feed = new NewsFeed({
+      fetch: deps.fetch,
+      timers: deps.clock,
+      now: () => deps.clock.now(),
+      cache: this.cache,
+      bases: () => [page.endpoints().newsFeed, page.endpoints().newsMirror],
+    });
+    const loaded = () => this.settings.state.get().settings ?? undefined;
+    this.updates = new Updates(
+      {
+        check: () => page.checkUpdate(),
+        relaunch: () => page.relaunch(),
+        openUrl: (url) => page.openUrl(url),
+        settings: loaded,
+        appVersion: () => this.version.get(),
+        loadBanners: () => this.feed.loadBanners(),
+        cachedBanners: (maxAge) => this.feed.cachedBanners(maxAge),
+        notify: (kind, key, values) => this.notify(kind, key, values),
+        log: deps.log,
+        whenIdle: () => this.whenIdle(),
+      },
+      deps.storage,
+      page.session,
+      deps.clock,
+    );
+    this.remoteNotifications = new RemoteNotifications(this.feed, {
+      settings: loaded,
+      show: (n) => this.notifications.show(n.kind, n.text, { colorMsg: n.color, iconMsg: n.icon, always: true }),
+      playSound: () => page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
+      log: deps.log,
+      closing: () => this.disposed,
+    });
+    this.socialPrompt = new SocialPrompt(deps.storage, () => deps.clock.now(), deps.random, deps.clock);
+  }
+
+  // No game runs or starts and no install job is in progress: an automatic update may restart.
+  idle(): boolean {
+    const p = this.play.get();
+    return p.status !== "running" && !p.launching && !p.stopping && !p.installing && this.jobs.list.get().length === 0;
+  }
+
+  whenIdle(): Promise<void> {
+    return new Promise((resolve) => {
+      const offs: (() => void)[] = [];
+      const test = () => {
+        if (!this.idle()) return;
+        for (const off of offs) off();
+        resolve();
+      };
+      offs.push(this.play.subscribe(test), this.jobs.list.subscribe(test));
+      test();
+    });
   }
 
   t = (key: string, values?: TextValues): string => translate(this.settings.state.get().language, key, values);
@@ -176,6 +240,14 @@ export class Launcher {
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
     this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(
+      this.settings.state.subscribe(() => {
+        this.updates.settingsChanged();
+        void this.remoteNotifications.load();
+      }),
+    );
+    this.socialPrompt.start();
+    this.updates.startForcedPopup();
     this.deps.call("take_pending_profile_launch").then((id) => this.requestLaunch(id)).catch(() => {});
     this.deps.call("take_pending_mrpack_open").then((path) => this.openMrpack(path)).catch(() => {});
     const settingsLoaded = this.settings
@@ -226,6 +298,7 @@ export class Launcher {
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
     this.notifications.dispose();
+    this.updates.dispose();
     this.settings.dispose();
     this.instanceDialogs.settings.flushMemory();
     this.console.dispose();

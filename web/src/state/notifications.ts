@@ -24,6 +24,8 @@ export interface NotificationOptions {
   sound?: boolean;
   colorMsg?: string;
   iconMsg?: string;
+  // Shown even while info notifications are turned off (the news feed's announcements).
+  always?: boolean;
 }
 
 export interface NotificationState {
@@ -63,7 +65,7 @@ export class Notifications {
 
   // Returns whether a toast was merged into an existing one (nothing new was shown).
   show(kind: NotificationKind | null, message: string, options: NotificationOptions = {}): { shown: boolean; merged: boolean } {
-    if (kind === "info" && !this.gate.notifyInfo()) return { shown: false, merged: false };
+    if (kind === "info" && !options.always && !this.gate.notifyInfo()) return { shown: false, merged: false };
     const now = this.clock.now();
     const { centreOpen } = this.state.get();
     const item: NotificationItem = {
@@ -188,11 +190,12 @@ export function unseenBadge(count: number): string {
 }
 
 // A custom colour text: "#RRGGBB" gives a translucent background, a border and readable text.
+// The text comes from the news feed, so nothing else is put into the page's styles (a CSS value
+// such as url(…) would make the page fetch an address): the toast keeps the info look.
 export function customColours(colorMsg: string | undefined): { background: string; border: string; text: string } | undefined {
   const value = (colorMsg ?? "").trim();
-  if (!value) return undefined;
   const hex = /^#([0-9a-f]{6})$/i.exec(value);
-  if (!hex) return { background: value, border: "rgba(255, 255, 255, 0.35)", text: "#fff" };
+  if (!hex) return undefined;
   const n = parseInt(hex[1], 16);
   const luma = 0.2126 * ((n >> 16) & 255) + 0.7152 * ((n >> 8) & 255) + 0.0722 * (n & 255);
   return { background: `${value.toUpperCase()}F2`, border: `${value}73`, text: luma > 160 ? "#000" : "#fff" };

@@ -1,21 +1,27 @@
 // The dependencies of a real page: the launcher's bridge, the webview's local storage and timers.
 import { callNative } from "../bridge/commands";
+import { endpoints } from "../bridge/endpoints";
 import { emit, listen } from "../bridge/event";
+import { openUrl } from "../bridge/opener";
+import { relaunch } from "../bridge/process";
+import { check } from "../bridge/updater";
+import { playSound } from "../widgets/sounds";
 import { createWebviewWindow, getWindow } from "../bridge/window";
 import type { Deps, KeyValueStorage } from "./deps";
 
-export function browserStorage(): KeyValueStorage {
+// The webview's local storage, or its session storage, tolerating any failure.
+export function browserStorage(which: () => Storage = () => window.localStorage): KeyValueStorage {
   return {
     get(key) {
       try {
-        return window.localStorage.getItem(key);
+        return which().getItem(key);
       } catch {
         return null;
       }
     },
     set(key, value) {
       try {
-        window.localStorage.setItem(key, value);
+        which().setItem(key, value);
         return true;
       } catch {
         return false;
@@ -23,7 +29,7 @@ export function browserStorage(): KeyValueStorage {
     },
     remove(key) {
       try {
-        window.localStorage.removeItem(key);
+        which().removeItem(key);
       } catch {
         // Storage that cannot be used is ignored.
       }
@@ -34,6 +40,7 @@ export function browserStorage(): KeyValueStorage {
 export function pageDeps(): Deps {
   return {
     call: callNative,
+    fetch: (url, init) => window.fetch(url, init),
     events: {
       listen: (event, handler) => listen(event, (e) => handler(e.payload as never)),
       emit: (event, payload) => emit(event, payload),
@@ -60,5 +67,13 @@ export function pageDeps(): Deps {
     },
     pageUrl: () => window.location.href,
     browserLanguage: () => navigator.language,
+    page: {
+      session: browserStorage(() => window.sessionStorage),
+      checkUpdate: check,
+      relaunch,
+      openUrl,
+      endpoints,
+      playSound,
+    },
   };
 }

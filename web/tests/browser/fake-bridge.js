@@ -42,7 +42,9 @@
     "plugin:window|get_all_windows": { ok: true, value: ["main"] },
   };
   window.__fake = fake;
-  window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, events };
+  // The news feed points at a closed loopback port unless a test serves one.
+  const endpoints = { newsFeed: "http://127.0.0.1:9/news", newsMirror: "http://127.0.0.1:9/mirror" };
+  window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, endpoints, events };
   window.webkit = {
     messageHandlers: {
       quarnel: {

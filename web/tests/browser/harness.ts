@@ -29,9 +29,19 @@ export const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
+export interface OpenOptions {
+  storage?: Record<string, string>;
+  query?: string;
+  automation?: boolean;
+  // Base addresses handed to the page as the launcher window's start-up data would.
+  endpoints?: Record<string, string>;
+  // Runs on the fresh context before the page opens (request routes, for example).
+  setup?: (context: BrowserContext) => Promise<void>;
+}
+
 export interface Harness {
   url: string;
-  open(answers: Record<string, unknown>, options?: { storage?: Record<string, string>; query?: string; automation?: boolean }): Promise<Page>;
+  open(answers: Record<string, unknown>, options?: OpenOptions): Promise<Page>;
   close(): Promise<void>;
 }
 
@@ -73,6 +83,14 @@ export async function startHarness(): Promise<Harness> {
       opened.push(context);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
+      // Services the page reaches itself point at a closed loopback port unless a test routes them.
+      const closed = "http://127.0.0.1:9";
+      const endpoints = { modrinthApi: closed, modrinthSite: closed, curseforgeSite: closed, elySkins: closed, skinRender: closed, ...options.endpoints };
+      await context.addInitScript((given) => {
+        const meta = (window as unknown as { __QUARNEL__: { endpoints: Record<string, string> } }).__QUARNEL__;
+        meta.endpoints = { ...meta.endpoints, ...given };
+      }, endpoints);
+      await options.setup?.(context);
       await context.addInitScript(
         ({ answers, storage }) => {
           const fake = (window as unknown as { __fake: { answer(c: string, r: unknown): void } }).__fake;

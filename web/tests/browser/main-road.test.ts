@@ -148,8 +148,8 @@ describe("title bar and tabs", () => {
 
   it("shows the empty state under the title of a tab that comes later", async () => {
     const page = await harness.open(baseAnswers());
-    await page.getByTestId("tab-mods").click();
-    await expect.poll(() => page.getByTestId("screen-mods").textContent()).toContain("Моды");
+    await page.getByTestId("tab-friends").click();
+    await expect.poll(() => page.getByTestId("screen-friends").textContent()).toContain("Друзья");
     expect(await page.getByTestId("empty-state").count()).toBe(1);
   });
 });

@@ -11,7 +11,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/auth/ely/authlib_injector.hpp"
-#include "services/auth/ely/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 
 namespace services::auth::ely {
 namespace {

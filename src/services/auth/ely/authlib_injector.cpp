@@ -6,7 +6,7 @@
 #include "app/paths.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/try.hpp"
-#include "services/auth/ely/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 
 namespace services::auth::ely {
 namespace {

@@ -18,9 +18,9 @@
 #include "infra/unique_fd.hpp"
 #include "infra/utf8.hpp"
 #include "services/auth/ely/ely_config.hpp"
-#include "services/auth/ely/login_helpers.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
 #include "services/auth/ely/oauth_token.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 
 namespace services::auth::ely {
@@ -108,7 +108,8 @@ bool finish_request(app::EventSink& events, OpenConnection& connection) {
 
 // Reads what the connection has sent; true when the sign-in ended with it. A connection that
 // ends or stays idle without a byte is a stray and only closed.
-bool read_more(app::EventSink& events, OpenConnection& connection) {
+bool read_more(app::EventSink& events, OpenConnection& connection,
+               const CallbackServerOptions& options) {
   char buffer[MAX_REQUEST_BYTES];
   const auto n = ::recv(connection.fd.get(), buffer, MAX_REQUEST_BYTES - connection.data.size(), 0);
   if (n < 0) {
@@ -125,6 +126,7 @@ bool read_more(app::EventSink& events, OpenConnection& connection) {
     return finish_request(events, connection);
   }
   connection.data.append(buffer, static_cast<std::size_t>(n));
+  if (options.on_received) options.on_received(connection.data);
   return connection.complete() && finish_request(events, connection);
 }
 
@@ -161,7 +163,7 @@ void run_local_oauth_server(app::EventSink& events, Listeners listeners,
     for (std::size_t i = 0; i < open.size(); ++i) {
       auto& connection = open[i];
       if (watched[first_connection + i].revents != 0) {
-        if (read_more(events, connection)) return;
+        if (read_more(events, connection, options)) return;
       } else if (now >= connection.until) {
         // Idle or slow: what arrived in time is the request.
         if (connection.data.empty())

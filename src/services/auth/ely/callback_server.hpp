@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct CallbackServerOptions {
   std::chrono::milliseconds budget{std::chrono::seconds(600)};
   // How long one connection may take to send its request line.
   std::chrono::milliseconds read_timeout{std::chrono::seconds(10)};
+  // Told on the listener's thread what a connection has sent so far, each time more arrives.
+  std::function<void(std::string_view received)> on_received{};
 };
 
 // Starts a sign-in: a new pending state, the listener on its own thread, and the authorize URL

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "infra/try.hpp"
-#include "services/auth/ely/login_helpers.hpp"
 #include "services/auth/ely/oauth_token.hpp"
 #include "services/auth/ely/profile_changes.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
 namespace services::auth::ely {

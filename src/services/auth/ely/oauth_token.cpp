@@ -5,7 +5,7 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
-#include "services/auth/ely/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 
 namespace services::auth::ely {
 

@@ -2,7 +2,7 @@
 
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
-#include "services/auth/ely/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 
 namespace services::auth::ely {
 namespace {

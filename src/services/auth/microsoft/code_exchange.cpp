@@ -9,7 +9,7 @@
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/auth/ely/profile_changes.hpp"
-#include "services/auth/microsoft/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/ms_config.hpp"
 #include "services/auth/microsoft/token_chain.hpp"
 #include "services/game/accounts/active_profile.hpp"

@@ -18,8 +18,8 @@
 
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
-#include "services/auth/microsoft/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_session.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 #include "services/auth/ms_redirect/pages.hpp"

@@ -2,8 +2,8 @@
 
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
+#include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
-#include "services/auth/microsoft/login_helpers.hpp"
 #include "services/auth/microsoft/ms_config.hpp"
 #include "services/game/accounts/active_profile.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
-#include "services/auth/microsoft/login_helpers.hpp"
+#include "services/auth/login_helpers.hpp"
 
 namespace services::auth::microsoft {
 namespace {

@@ -69,33 +69,81 @@ std::expected<std::pair<Record, bool>, std::string> read_with_tokens(const fs::p
   return std::pair{std::move(record), in_clear};
 }
 
-// Files the tokens in the vault (keeping those of the file now on disk), then replaces the
-// file with the record holding null tokens.
+// The record's tokens by filing key, taken out of it; a profile without tokens files nothing.
+template <class Record>
+nlohmann::json take_filed_tokens(Record& record) {
+  nlohmann::json filed = nlohmann::json::object();
+  for_each_profile(record, [&](std::string_view prefix, Profile& p) {
+    nlohmann::json tokens = take_tokens(p);
+    if (!tokens.empty()) filed[profile_key(prefix, p)] = std::move(tokens);
+  });
+  return filed;
+}
+
+// The entries of the item that belong to the record's profiles.
+template <class Record>
+nlohmann::json referenced_entries(const nlohmann::json& item, Record record) {
+  nlohmann::json kept = nlohmann::json::object();
+  for_each_profile(record, [&](std::string_view prefix, Profile& p) {
+    take_tokens(p);
+    const std::string key = profile_key(prefix, p);
+    if (auto found = item.find(key); found != item.end()) kept[key] = *found;
+  });
+  return kept;
+}
+
+template <class Record>
+std::optional<Record> record_on_disk(const fs::path& path) {
+  auto text = infra::file_text::read_text(path);
+  if (!text) return std::nullopt;
+  auto parsed = json::read<Record>(*text);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+// Files the record's tokens in the vault beside those of the file now on disk, replaces the
+// file with the record holding null tokens, then leaves the record's tokens alone in the vault.
 template <class Record>
 std::expected<void, std::string> write_with_tokens(const fs::path& data, const char* file,
                                                    const FileMessages& m, Record record) {
   std::error_code ec;
   fs::create_directories(data, ec);
   if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
-  nlohmann::json filed = nlohmann::json::object();
-  for_each_profile(record, [&](std::string_view prefix, Profile& p) {
-    nlohmann::json tokens = take_tokens(p);
-    filed[profile_key(prefix, p)] = std::move(tokens);
-  });
+  const nlohmann::json filed = take_filed_tokens(record);
   auto vault = TRY(prefixed(m.write, open_vault(data)));
-  std::optional<Record> current;
-  if (auto text = infra::file_text::read_text(data / file))
-    if (auto parsed = json::read<Record>(*text)) current = std::move(*parsed);
-  if (auto old = read_item(*vault, file); old && current) {
-    for_each_profile(*current, [&](std::string_view prefix, Profile& p) {
-      take_tokens(p);
-      const std::string key = profile_key(prefix, p);
-      if (!filed.contains(key) && old->contains(key)) filed[key] = (*old)[key];
-    });
+  nlohmann::json staged = filed;
+  const auto old = read_item(*vault, file);
+  if (old) {
+    if (auto current = record_on_disk<Record>(data / file)) {
+      const nlohmann::json on_disk = referenced_entries(*old, *current);
+      for (const auto& [key, tokens] : on_disk.items())
+        if (!staged.contains(key)) staged[key] = tokens;
+    }
   }
-  TRY(prefixed(m.write, write_item(*vault, file, filed)));
+  if (!old || staged != *old) TRY(prefixed(m.write, write_item(*vault, file, staged)));
   TRY(prefixed(m.write, infra::fs_atomic::replace_whole(data / file, json::write_pretty(record))));
+  // The save stands once the file is in place; tokens a failed clean-up leaves behind are
+  // removed by the next write or at the next start.
+  if (staged != filed) infra::ignore_failure(write_item(*vault, file, filed));
   return {};
+}
+
+// Removes the item's entries that the file on disk does not refer to (all of them when there
+// is no file). A file that cannot be read keeps its tokens, as it keeps its content.
+template <class Record>
+std::expected<void, std::string> drop_unreferenced_tokens(const fs::path& data, const char* file,
+                                                          const FileMessages& m) {
+  auto vault = TRY(prefixed(m.read, open_vault(data)));
+  const nlohmann::json old = TRY(prefixed(m.read, read_item(*vault, file)));
+  if (old.empty()) return {};
+  nlohmann::json kept = nlohmann::json::object();
+  if (infra::fs_query::exists(data / file)) {
+    const auto current = record_on_disk<Record>(data / file);
+    if (!current) return {};
+    kept = referenced_entries(old, *current);
+  }
+  if (kept == old) return {};
+  return prefixed(m.write, write_item(*vault, file, kept));
 }
 
 }  // namespace
@@ -148,6 +196,13 @@ std::expected<void, std::string> save_accounts_store(const LauncherAccountsStore
   auto lock = lock_store();
   const fs::path data = TRY(app::paths::launcher_data_dir());
   return write_with_tokens(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES, store);
+}
+
+std::expected<void, std::string> remove_unreferenced_tokens() {
+  auto lock = lock_store();
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  TRY(drop_unreferenced_tokens<Profile>(data, PROFILE_FILE, PROFILE_MESSAGES));
+  return drop_unreferenced_tokens<LauncherAccountsStore>(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES);
 }
 
 }  // namespace services::game::accounts

@@ -25,6 +25,10 @@ std::expected<models::launcher_account::LauncherAccountsStore, std::string> load
 std::expected<void, std::string> save_accounts_store(
     const models::launcher_account::LauncherAccountsStore& store);
 
+// Removes the stored tokens that neither file refers to, such as those a write cut short left
+// beside the file on disk; run at start.
+std::expected<void, std::string> remove_unreferenced_tokens();
+
 // "la_" followed by 16 random letters and digits.
 std::string new_account_id();
 

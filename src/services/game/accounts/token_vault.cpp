@@ -69,6 +69,7 @@ std::expected<nlohmann::json, std::string> read_item(platform::credentials::Stor
 
 std::expected<void, std::string> write_item(platform::credentials::Store& vault,
                                             std::string_view item, const nlohmann::json& filed) {
+  if (filed.empty()) return vault.remove(item);
   return vault.write(item, filed.dump());
 }
 

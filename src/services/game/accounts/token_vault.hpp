@@ -4,7 +4,8 @@
 // each profile's tokens filed under the SHA-256 of that profile without its tokens (prefixed
 // with the entry id in accounts.json). Tokens thus only ever return to the account they were
 // stored with, and the item keeps the tokens of the file now on disk until its replacement is
-// in place, so a write that fails halfway never pairs one account with another's tokens.
+// in place, so a write that fails halfway never pairs one account with another's tokens; once
+// the new file is in place, the item holds its tokens alone.
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,7 @@ std::string profile_key(std::string_view prefix, const models::launcher_account:
 // The item as a JSON object (empty when it does not exist).
 std::expected<nlohmann::json, std::string> read_item(platform::credentials::Store& vault,
                                                      std::string_view item);
+// Replaces the item; an empty object removes it.
 std::expected<void, std::string> write_item(platform::credentials::Store& vault,
                                             std::string_view item, const nlohmann::json& filed);
 

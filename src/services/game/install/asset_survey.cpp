@@ -77,8 +77,8 @@ void look_at_objects(AssetSurvey& survey, const fs::path& objects) {
 std::optional<AssetSurvey> survey_fetched_index(const infra::http::Client& client,
                                                 const version_types::AssetIndexRef& index,
                                                 const std::atomic<bool>& abandoned) {
-  auto text = runtime::downloads::download_text_checked(client, index.url, index.sha1, 1,
-                                                        runtime::downloads::real_sleep, abandoned);
+  auto text =
+      runtime::downloads::download_text_checked(client, index.url, index.sha1, 1, {}, abandoned);
   if (!text) return std::nullopt;
   auto parsed = parse_index(*text);
   if (!parsed) return std::nullopt;

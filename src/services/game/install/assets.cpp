@@ -5,7 +5,7 @@
 
 #include "app/path_component.hpp"
 #include "infra/endpoints.hpp"
-#include "infra/write_whole.hpp"
+#include "infra/fs_atomic.hpp"
 #include "services/game/install/asset_survey.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -18,7 +18,8 @@
 
 namespace services::game::install {
 
-using infra::write_whole;
+using infra::fs_atomic::Flush;
+using infra::fs_atomic::replace_whole;
 
 namespace {
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace dl = runtime::downloads;
 
 std::expected<void, std::string> store_index(const fs::path& file, const std::string& text) {
-  if (auto saved = write_whole(file, text); !saved)
+  if (auto saved = replace_whole(file, text, Flush::none); !saved)
     return std::unexpected("Не удалось сохранить индекс: " + saved.error());
   return {};
 }

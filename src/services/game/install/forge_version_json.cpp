@@ -4,16 +4,17 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
-#include "infra/write_whole.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 
 namespace services::game::install {
 
-using infra::write_whole;
+using infra::fs_atomic::Flush;
+using infra::fs_atomic::replace_whole;
 
 namespace {
 
@@ -35,7 +36,8 @@ std::expected<void, std::string> adopt(const fs::path& versions_dir, const Forge
     return made;
   auto text = infra::file_text::read_text(source);
   if (!text) return std::unexpected(std::string(read_failure) + text.error());
-  if (auto written = write_whole(target, replace_all(*text, name, names.id)); !written)
+  if (auto written = replace_whole(target, replace_all(*text, name, names.id), Flush::none);
+      !written)
     return std::unexpected("Не удалось записать JSON версии: " + written.error());
   if (folder == Source::remove) {
     std::error_code ignored;

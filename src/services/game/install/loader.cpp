@@ -7,8 +7,8 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/fill.hpp"
+#include "infra/fs_atomic.hpp"
 #include "infra/utf8.hpp"
-#include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/assets.hpp"
@@ -29,7 +29,8 @@
 namespace services::game::install {
 
 using infra::fill;
-using infra::write_whole;
+using infra::fs_atomic::Flush;
+using infra::fs_atomic::replace_whole;
 using runtime::launch_prep::extract_version_natives;
 
 namespace {
@@ -240,8 +241,8 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
     return std::unexpected(done.error());
 
   if (auto made = create_folders(profile_dir, ""); !made) return std::unexpected(made.error());
-  if (auto written =
-          write_whole(profile_dir / "profile.json", version_types::write_fabric_profile(*profile));
+  if (auto written = replace_whole(profile_dir / "profile.json",
+                                   version_types::write_fabric_profile(*profile), Flush::none);
       !written)
     return std::unexpected("Ошибка записи профиля: " + written.error());
 

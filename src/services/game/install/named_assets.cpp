@@ -47,7 +47,7 @@ std::expected<void, std::string> lay_out_named_assets(const version_types::Asset
     if (holds_object(*copy, object)) continue;
     std::error_code ec;
     if (!fs::is_regular_file(*source, ec)) continue;
-    if (auto copied = infra::fs_copy::copy_file_overwriting(*source, *copy); !copied)
+    if (auto copied = infra::fs_copy::copy_entry(*source, *copy); !copied)
       return std::unexpected("Не удалось разложить ассет " + name + ": " + copied.error());
   }
   return {};

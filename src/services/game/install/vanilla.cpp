@@ -5,10 +5,10 @@
 #include "app/relative_path.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fill.hpp"
+#include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/try.hpp"
-#include "infra/write_whole.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/asset_survey.hpp"
@@ -29,7 +29,8 @@
 namespace services::game::install {
 
 using infra::fill;
-using infra::write_whole;
+using infra::fs_atomic::Flush;
+using infra::fs_atomic::replace_whole;
 using runtime::launch_prep::extract_version_natives;
 
 namespace {
@@ -216,7 +217,7 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   log_to_console(app, "[Vanilla] Сохранение json-описания версии и финализация установки");
   const fs::path version_dir = folders->versions / id;
   infra::ignore_failure(create_folders(version_dir, ""));
-  if (auto written = write_whole(version_dir / (id + ".json"), json_text); !written)
+  if (auto written = replace_whole(version_dir / (id + ".json"), json_text, Flush::none); !written)
     return std::unexpected("Не удалось сохранить описание версии: " + written.error());
   return {};
 }
@@ -231,7 +232,7 @@ std::expected<void, std::string> ensure_base_version_json(const fs::path& versio
   const fs::path file = folder / (std::string(base_id) + ".json");
   std::error_code ec;
   if (fs::is_regular_file(file, ec)) return {};
-  if (auto written = write_whole(file, json_text); !written)
+  if (auto written = replace_whole(file, json_text, Flush::none); !written)
     return std::unexpected("Ошибка записи version.json: " + written.error());
   return {};
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The download engine: every file and text the game-version services fetch goes through here.
 // Files stream into a temporary file beside their destination while their SHA-1 is computed, and
-// become the real file only once verified; transient failures are retried on a fixed schedule;
-// the process-wide CANCEL_DOWNLOAD flag stops every attempt and chunk. All calls block the
-// calling thread; run many at once with a TaskGroup (task_group.hpp).
+// become the real file only once verified; transient failures (no response, a retried status, a
+// body that breaks off or stalls, a checksum mismatch) are retried on a fixed schedule, or after
+// what a busy server's Retry-After asks; the process-wide CANCEL_DOWNLOAD flag stops every
+// attempt and chunk. All calls block the calling thread; run many at once with a TaskGroup
+// (task_group.hpp).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -35,6 +38,15 @@ inline std::unexpected<std::string> cancelled() {
 }
 inline constexpr unsigned DEFAULT_ATTEMPTS = 6;
 inline constexpr unsigned SHA1_FILE_ATTEMPTS = 2;
+// A transfer that receives nothing for this long is broken off and tried again.
+inline constexpr std::chrono::seconds STALL_LIMIT{30};
+
+// The engine's waits, given so that tests run them without waiting: the pause before another
+// attempt, and how long a transfer may receive nothing.
+struct Waits {
+  Sleeper sleep = real_sleep;
+  std::chrono::milliseconds stall = STALL_LIMIT;
+};
 
 struct FileDownload {
   std::string url;
@@ -61,7 +73,7 @@ struct FileDownload {
 std::expected<std::uint64_t, std::string> download_file_checked(const infra::http::Client& client,
                                                                 const FileDownload& file,
                                                                 DownloadProgress& progress,
-                                                                const Sleeper& sleep = real_sleep);
+                                                                const Waits& waits = {});
 
 // The most a text document may hold; a longer one fails at once rather than fill the memory.
 inline constexpr std::uint64_t MAX_TEXT_BYTES = 64ull * 1024 * 1024;
@@ -69,21 +81,21 @@ inline constexpr std::uint64_t MAX_TEXT_BYTES = 64ull * 1024 * 1024;
 // The body of a small document as text, with the same retry rule.
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
-    const Sleeper& sleep = real_sleep);
+    const Waits& waits = {});
 
 // The same, checked against a SHA-1 (any letter case) when one is given: a body that does not
 // match is retried like a file's and never returned. `cancel` stops it (the user's cancel
 // unless another flag is given).
 std::expected<std::string, std::string> download_text_checked(
     const infra::http::Client& client, std::string_view url,
-    const std::optional<std::string>& expected_sha1, unsigned max_attempts,
-    const Sleeper& sleep = real_sleep, const std::atomic<bool>& cancel = CANCEL_DOWNLOAD);
+    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Waits& waits = {},
+    const std::atomic<bool>& cancel = CANCEL_DOWNLOAD);
 
 // The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40
 // characters in lower case, or none on any failure.
 std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& client,
                                                  std::string_view artifact_url,
-                                                 const Sleeper& sleep = real_sleep);
+                                                 const Waits& waits = {});
 
 // 40 lower-case hexadecimal digits of the file's SHA-1, read in blocks.
 std::expected<std::string, std::string> sha1_hex_of_file(const std::filesystem::path& path);

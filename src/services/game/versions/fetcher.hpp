@@ -18,7 +18,8 @@ struct Fetcher {
 
   // The document at `url`, with six attempts.
   std::expected<std::string, std::string> text(std::string_view url) const {
-    return downloads::download_text_with_retries(client, url, downloads::DEFAULT_ATTEMPTS, sleep);
+    return downloads::download_text_with_retries(client, url, downloads::DEFAULT_ATTEMPTS,
+                                                 {.sleep = sleep});
   }
 };
 

@@ -127,15 +127,47 @@ TEST_F(AccountsStore, TokensOnlyReturnToTheAccountTheyWereStoredWith) {
   b.ely_access_token = "token-of-b";
   ASSERT_TRUE(persist_profile_json(a).has_value());
   const std::string text_of_a = fakes::read_file(file("profile.json"));
+  credentials.store->history.clear();
   ASSERT_TRUE(persist_profile_json(b).has_value());
   EXPECT_EQ(read_profile_from_disk().value(), b);
+  EXPECT_EQ(credentials.store->all_text().find("token-of-a"), std::string::npos);  // superseded
 
-  // B's tokens were filed but its file never landed: A still reads with its own token.
+  // A run that ended after B's tokens were filed and before its file landed: A still reads with
+  // its own token, and the next start drops B's, which no file refers to.
+  ASSERT_FALSE(credentials.store->history.empty());
+  credentials.store->restore(credentials.store->history.front());
   fakes::write_file(file("profile.json"), text_of_a);
+  EXPECT_EQ(read_profile_from_disk().value(), a);
+  ASSERT_TRUE(remove_unreferenced_tokens().has_value());
+  EXPECT_EQ(credentials.store->all_text().find("token-of-b"), std::string::npos);
   EXPECT_EQ(read_profile_from_disk().value(), a);
   // A file of an account the vault never saw gets no one's tokens.
   fakes::write_file(file("profile.json"), R"({"nickname": "C"})");
   EXPECT_EQ(read_profile_from_disk().value(), named("C"));
+}
+
+TEST_F(AccountsStore, AtStartTokensOfNoFileGoAndThoseOfADamagedFileStay) {
+  Profile ely = named("E");
+  ely.ely_uuid = "e";
+  ely.ely_access_token = "ely-secret";
+  ASSERT_TRUE(save_full_profile(ely).has_value());
+  ASSERT_EQ(credentials.store->items().size(), 2u);  // profile.json's and accounts.json's
+
+  // Neither file changed: nothing to remove.
+  credentials.store->history.clear();
+  ASSERT_TRUE(remove_unreferenced_tokens().has_value());
+  EXPECT_TRUE(credentials.store->history.empty());
+
+  fakes::write_file(file("accounts.json"), "{\"accounts\": [");
+  fs::remove(file("profile.json"));
+  ASSERT_TRUE(remove_unreferenced_tokens().has_value());
+  const auto items = credentials.store->items();
+  EXPECT_FALSE(items.contains("profile.json"));
+  ASSERT_TRUE(items.contains("accounts.json"));
+  EXPECT_NE(items.at("accounts.json").find("ely-secret"), std::string::npos);
+
+  credentials.store->refuse = true;
+  EXPECT_EQ(remove_unreferenced_tokens().error(), "Ошибка чтения профиля: store refused");
 }
 
 TEST_F(AccountsStore, DamagedFilesFailWithTheirMessagesAndAreLeftAlone) {

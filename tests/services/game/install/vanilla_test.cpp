@@ -169,6 +169,35 @@ TEST_F(VanillaInstall, AFailedAssetLeavesNoVersionJson) {
   EXPECT_FALSE(fs::exists(root / "versions/1.20.1/1.20.1.json"));
 }
 
+TEST_F(VanillaInstall, TransfersThatBreakOffAreRetriedAndCountedOnce) {
+  std::uint64_t total = 0;
+  const std::string text = serve_version(&total);
+  // The version document is cut short once, and one asset's connection is reset mid-body.
+  server.on_get("/versions/1.20.1.json",
+                {fakes::Reply::short_body(text, 100), fakes::Reply::ok(text)});
+  const std::string& hash = asset_hashes[7];
+  const std::string asset = fill("asset {}", 7);
+  server.on_get("/QUARNEL_MOJANG_RESOURCES_URL/" + hash.substr(0, 2) + "/" + hash,
+                {fakes::Reply::reset(asset, 3), fakes::Reply::ok(asset)});
+
+  auto done = install::install_version(app, "1.20.1", server.url("/versions/1.20.1.json"));
+  ASSERT_TRUE(done.has_value()) << done.error();
+  EXPECT_EQ(fakes::read_file(root / "assets/objects" / hash.substr(0, 2) / hash), asset);
+  EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/1.20.1.json"), text);
+
+  // Every byte counted once: the figure ends on what arrived, the index's own size aside.
+  std::uint64_t asset_bytes = 0;
+  for (int i = 0; i < ASSET_COUNT; ++i) asset_bytes += fill("asset {}", i).size();
+  const auto progress = app.events_named("download-progress");
+  ASSERT_FALSE(progress.empty());
+  for (const auto& event : progress) {
+    const auto figure = json::parse(event.payload);
+    EXPECT_LE(figure.at("downloaded").get<std::uint64_t>(), total);
+    EXPECT_LE(figure.at("percent").get<double>(), 100.0);
+  }
+  EXPECT_EQ(json::parse(progress.back().payload).at("downloaded"), total - 500 + asset_bytes);
+}
+
 TEST_F(VanillaInstall, RefusesDownloadedPathsThatLeaveTheirFolder) {
   struct Case {
     const char* name;

@@ -82,6 +82,13 @@ export const app: Section<"app"> = {
     fabricNotInstalled: "Für diese Version ist kein Fabric-Profil installiert.",
     quiltNotInstalled: "Für diese Version ist kein Quilt-Profil installiert.",
   },
+  social: {
+    discord: "Tritt unserem Discord bei!\nSprich mit dem Team und teile deine Eindrücke!",
+    telegram: "Folge unserem Telegram!\nErhalte die neuesten Launcher-Neuigkeiten!",
+    joinButton: "Beitreten",
+    subscribeButton: "Abonnieren",
+    laterButton: "Später",
+  },
   versionBadge: {
     latest: "Du hast die neueste Version",
     outdatedWithVersion: "Neue Version verfügbar: {{version}}",

@@ -185,6 +185,8 @@ export const settings: Section<"settings"> = {
     released: "Update {{version}} ist erschienen",
     installNow: "Jetzt installieren",
     upToDate: "Launcher ist aktuell",
+    systemInstalled: "Der Launcher wurde vom System installiert und kann sich nicht selbst aktualisieren: Lade die neue Version von der Download-Seite.",
+    openDownloadPage: "Download-Seite öffnen",
     checkOnStart: { label: "Beim Start nach Updates suchen:" },
     autoInstall: { label: "Updates automatisch installieren:" },
     popup: { defaultTitle: "Update verfügbar", versionLabel: "Version {{version}}", viewChanges: "Änderungen ansehen", update: "Aktualisieren", updating: "Aktualisierung..." },

@@ -82,6 +82,13 @@ export const app: Section<"app"> = {
     fabricNotInstalled: "Fabric profile is not installed for this version.",
     quiltNotInstalled: "Quilt profile is not installed for this version.",
   },
+  social: {
+    discord: "Join our Discord!\nChat with the team and share your emotions!",
+    telegram: "Follow our Telegram!\nGet the latest launcher updates!",
+    joinButton: "Join",
+    subscribeButton: "Subscribe",
+    laterButton: "Later",
+  },
   versionBadge: {
     latest: "You have the latest version",
     outdatedWithVersion: "New version available: {{version}}",

@@ -185,6 +185,8 @@ export const settings: Section<"settings"> = {
     released: "Update {{version}} is available",
     installNow: "Install now",
     upToDate: "Launcher is up to date",
+    systemInstalled: "The launcher was installed by the system and cannot update itself: get the new version from the download page.",
+    openDownloadPage: "Open the download page",
     checkOnStart: { label: "Check for updates on start:" },
     autoInstall: { label: "Install updates automatically:" },
     popup: { defaultTitle: "Update available", versionLabel: "Version {{version}}", viewChanges: "View changelog", update: "Update", updating: "Updating..." },

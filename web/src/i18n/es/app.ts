@@ -82,6 +82,13 @@ export const app: Section<"app"> = {
     fabricNotInstalled: "No hay un perfil de Fabric instalado para esta versión.",
     quiltNotInstalled: "No hay un perfil de Quilt instalado para esta versión.",
   },
+  social: {
+    discord: "¡Únete a nuestro Discord!\nHabla con el equipo y comparte tus emociones!",
+    telegram: "¡Sigue nuestro Telegram!\nRecibe las últimas novedades del launcher!",
+    joinButton: "Unirse",
+    subscribeButton: "Suscribirse",
+    laterButton: "Más tarde",
+  },
   versionBadge: {
     latest: "Tienes la última versión",
     outdatedWithVersion: "Nueva versión disponible: {{version}}",

@@ -185,6 +185,8 @@ export const settings: Section<"settings"> = {
     released: "Salió la actualización {{version}}",
     installNow: "Instalar ahora",
     upToDate: "El launcher está actualizado",
+    systemInstalled: "El launcher lo instaló el sistema y no puede actualizarse solo: descarga la nueva versión desde la página de descargas.",
+    openDownloadPage: "Abrir la página de descargas",
     checkOnStart: { label: "Buscar actualizaciones al iniciar:" },
     autoInstall: { label: "Instalar actualizaciones automáticamente:" },
     popup: { defaultTitle: "Actualización disponible", versionLabel: "Versión {{version}}", viewChanges: "Ver cambios", update: "Actualizar", updating: "Actualizando..." },

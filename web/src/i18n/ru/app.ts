@@ -88,6 +88,13 @@ export const app = {
     fabricNotInstalled: "Fabric-профиль не установлен для этой версии.",
     quiltNotInstalled: "Quilt-профиль не установлен для этой версии.",
   },
+  social: {
+    discord: "Вступайте в наш Discord!\nОбщайтесь с командой и делитесь эмоциями!",
+    telegram: "Подпишитесь на наш Telegram!\nСледите за актуальными новостями лаунчера!",
+    joinButton: "Вступить",
+    subscribeButton: "Подписаться",
+    laterButton: "Позже",
+  },
   versionBadge: {
     latest: "У вас последняя версия",
     outdatedWithVersion: "Доступна новая версия: {{version}}",

@@ -193,6 +193,8 @@ export const settings = {
     released: "Вышло обновление {{version}}",
     installNow: "Установить сейчас",
     upToDate: "Лаунчер обновлён",
+    systemInstalled: "Лаунчер установлен системой и не может обновиться сам: скачайте новую версию со страницы загрузки.",
+    openDownloadPage: "Открыть страницу загрузки",
     checkOnStart: { label: "Проверять обновления при запуске:" },
     autoInstall: { label: "Автоматически устанавливать обновления:" },
     popup: {

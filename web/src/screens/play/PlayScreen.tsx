@@ -3,6 +3,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { useStore } from "../../state/react";
 import { ConsoleView } from "../../widgets/ConsoleView";
 import { copyText } from "../../widgets/copy-text";
+import { BannerPanel } from "./BannerPanel";
 import { LaunchControls } from "./LaunchControls";
 import { RecentInstances } from "./RecentInstances";
 
@@ -45,6 +46,7 @@ export function PlayScreen() {
   );
   return (
     <div className="mx-auto flex max-w-5xl flex-col gap-4 pb-2" data-testid="screen-play">
+      <BannerPanel />
       <RecentInstances />
       <LaunchControls />
       <EmbeddedConsole />

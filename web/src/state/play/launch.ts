@@ -5,13 +5,29 @@ import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
+import { activeKind } from "../accounts";
 
 export const EARLY_EXIT_MS = 5000;
+export const OFFLINE_SERVER_LAUNCH =
+  "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты.";
+
+// What a running game was started for (presence reads it): a plain launch, or a server.
+export interface LaunchContext {
+  kind: string;
+  startedAt: string;
+  [field: string]: unknown;
+}
+
+export interface ServerLaunchOptions {
+  requireOnlineAccount?: boolean;
+  presenceContext?: LaunchContext;
+}
 const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
 export class GameLauncher {
   private launchedHere = false;
   private launchTime = 0;
+  launchContext: LaunchContext | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -63,6 +79,34 @@ export class GameLauncher {
     }
   }
 
+  // The selected version, launched straight into a server. Fails with the text to show when the
+  // version is missing, not installed, a game runs or starts, or an online account is required.
+  async launchToServer(serverAddress: string, options: ServerLaunchOptions = {}): Promise<void> {
+    const { state, deps } = this.ctx;
+    const s = state.get();
+    const entry = selectedEntry(s);
+    const text = (key: string) => this.ctx.settings.translate(key);
+    if (!entry) throw text("app.warnings.needMinecraftVersion");
+    if (!isInstalled(s, entry)) throw text("app.warnings.needInstalledVersion");
+    if (s.status === "running" || s.launching) throw text("app.warnings.closeGameFirst");
+    const kind = activeKind(this.ctx.accounts.state.get());
+    if (options.requireOnlineAccount && kind === "offline") throw OFFLINE_SERVER_LAUNCH;
+    try {
+      await this.ctx.accounts.saveNicknameForLaunch();
+      const now = state.get();
+      const versionId = launchVersionId(now, entry);
+      const versionUrl = launchVersionUrl(now.loader, entry);
+      let instanceId = this.ctx.instances.state.get().selected?.id;
+      if (!instanceId) instanceId = (await deps.call("get_selected_profile").catch(() => null))?.id;
+      deps.log("[LaunchToServer]", { versionId, versionUrl, serverAddress, activeAccountKind: kind });
+      await this.start(instanceId, versionId, versionUrl, serverAddress);
+      this.launchContext = options.presenceContext ?? { kind: "server", serverAddress, startedAt: new Date(this.launchTime).toISOString() };
+    } catch (error) {
+      this.ctx.console.target = undefined;
+      throw error;
+    }
+  }
+
   async stop(): Promise<void> {
     const { state, deps } = this.ctx;
     if (state.get().status !== "running" || state.get().stopping) return;
@@ -70,6 +114,7 @@ export class GameLauncher {
     try {
       await deps.call("stop_game");
       this.launchedHere = false;
+      this.launchContext = null;
       state.update({ status: "stopped", runningSince: null });
     } catch (error) {
       deps.log("Ошибка остановки игры:", error);
@@ -86,6 +131,7 @@ export class GameLauncher {
     this.launchedHere = false;
     console.target = undefined;
     const elapsed = deps.clock.now() - this.launchTime;
+    this.launchContext = null;
     const code = typeof payload?.exit_code === "number" ? payload.exit_code : null;
     if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
     else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
@@ -96,7 +142,7 @@ export class GameLauncher {
     console.scheduleWrite();
   }
 
-  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null): Promise<void> {
+  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null, serverAddress?: string): Promise<void> {
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
     // A version launched without an instance still gets a console: its lines go to the same
@@ -108,9 +154,10 @@ export class GameLauncher {
     state.update({ launching: true });
     console.releaseHeld();
     try {
-      await deps.call("launch_game", { versionId, versionUrl });
+      await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
+      this.launchContext = { kind: "modpack", startedAt: new Date(this.launchTime).toISOString() };
       state.update({ status: "running", runningSince: this.launchTime });
     } finally {
       state.update({ launching: false });

@@ -68,11 +68,17 @@ std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& des
 }
 
 // Receives one attempt's response: a success streams into the temporary file through the hash;
-// any other status keeps its body for the message.
+// any other status keeps its body for the message. The bytes it counted stay counted only when
+// the file is put in place; a failed attempt takes them back, so a retried file counts once.
 class AttemptSink final : public infra::http::BodySink {
  public:
   AttemptSink(infra::TempFile& file, DownloadProgress& progress, std::uint64_t declared_size)
       : file_(file), progress_(progress), declared_size_(declared_size) {}
+  ~AttemptSink() override {
+    if (!kept_) uncount();
+  }
+  AttemptSink(const AttemptSink&) = delete;
+  AttemptSink& operator=(const AttemptSink&) = delete;
 
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     success_ = head.success();
@@ -108,6 +114,13 @@ class AttemptSink final : public infra::http::BodySink {
   }
 
   void body_ended() { progress_.file_finished(received_, file_total_); }
+  // The file is in place: its bytes stay counted.
+  void keep_counted() { kept_ = true; }
+  // The attempt failed: its bytes leave the count (once).
+  void uncount() {
+    progress_.take_back(received_ - uncounted_);
+    uncounted_ = received_;
+  }
   // Every byte of the body in the file (the pipe's writer done); the write failure otherwise.
   std::expected<void, std::string> finish_writing() {
     if (!pipe_) return {};
@@ -142,6 +155,8 @@ class AttemptSink final : public infra::http::BodySink {
   std::uint64_t file_total_ = 0;
   std::optional<std::uint64_t> content_length_;
   std::uint64_t received_ = 0;
+  std::uint64_t uncounted_ = 0;
+  bool kept_ = false;
   infra::sha1::Hasher hasher_;
   std::optional<infra::sha1::HashPipe> pipe_;
   StatusBody status_body_;
@@ -180,8 +195,9 @@ std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
 std::expected<std::uint64_t, std::string> download_file_checked(const infra::http::Client& client,
                                                                 const FileDownload& file,
                                                                 DownloadProgress& progress,
-                                                                const Sleeper& sleep) {
-  const infra::http::Request request{.url = file.url, .cancel = &CANCEL_DOWNLOAD};
+                                                                const Waits& waits) {
+  const infra::http::Request request{
+      .url = file.url, .stall_timeout = waits.stall, .cancel = &CANCEL_DOWNLOAD};
 
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= file.max_attempts;
@@ -200,46 +216,50 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     // was moved into place.
     AttemptSink sink(*temp, progress, file.declared_size);
     auto head = client.stream(request, sink);
+    // Whether this attempt is given up for another one after `wait`: its file and its bytes go
+    // first, so nothing of it stays counted while the next one waits.
+    const auto try_again = [&](std::chrono::milliseconds wait) {
+      if (last) return false;
+      temp->remove();
+      sink.uncount();
+      waits.sleep(wait);
+      return true;
+    };
 
-    int status = 0;
+    const infra::http::ResponseHead* failed = nullptr;
     std::string body;
     if (!head) {
       const auto& error = head.error();
       if (sink.cancelled() || error.kind == infra::http::FailureKind::cancelled) return cancelled();
       if (sink.write_error()) return std::unexpected("Ошибка записи: " + *sink.write_error());
       if (sink.oversized_body()) {
-        temp->remove();
-        if (!last) {
-          sleep(checksum_retry_wait(n));
-          continue;
-        }
+        if (try_again(checksum_retry_wait(n))) continue;
         return std::unexpected("Размер не совпал для " + file.destination.string() +
                                " (ожидалось " + std::to_string(file.declared_size) +
                                " байт, получено больше)");
       }
       if (!error.head) {
-        temp->remove();
-        if (!last) {
-          sleep(retry_wait(n));
-          continue;
-        }
+        if (try_again(retry_wait(n))) continue;
         return std::unexpected("Ошибка загрузки " + file.url + ": " + error.message);
       }
-      if (error.head->success()) return std::unexpected("Ошибка чтения потока: " + error.message);
-      status = error.head->status;
+      if (error.head->success()) {
+        // A body that broke off on the way is fetched again like a missing response.
+        if (error.kind == infra::http::FailureKind::interrupted && try_again(retry_wait(n)))
+          continue;
+        return std::unexpected("Ошибка чтения потока: " + error.message);
+      }
+      failed = &*error.head;
       body = std::string(BODY_UNAVAILABLE);
     } else if (!head->success()) {
-      status = head->status;
+      failed = &*head;
       body = sink.status_body();
     }
 
-    if (status != 0) {
-      temp->remove();
-      if (is_retried_status(status) && !last) {
-        sleep(retry_wait(n));
+    if (failed) {
+      if (is_retried_status(failed->status) &&
+          try_again(infra::retry::status_retry_wait(*failed, n, std::chrono::system_clock::now())))
         continue;
-      }
-      return std::unexpected(status_message(status, file.url, body));
+      return std::unexpected(status_message(failed->status, file.url, body));
     }
 
     sink.body_ended();
@@ -250,16 +270,14 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     if (file.expected_sha1) {
       const std::string actual = sink.sha1();
       if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {
-        temp->remove();
-        if (!last) {
-          sleep(checksum_retry_wait(n));
-          continue;
-        }
+        if (try_again(checksum_retry_wait(n))) continue;
         return std::unexpected("SHA1 не совпал для " + file.destination.string() + " (ожидалось " +
                                *file.expected_sha1 + ", получено " + actual + ")");
       }
     }
-    return move_into_place(*temp, file, sink.received());
+    auto placed = move_into_place(*temp, file, sink.received());
+    if (placed) sink.keep_counted();
+    return placed;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "services/game/runtime/downloads/progress.hpp"
 
+#include <algorithm>
+
 namespace services::game::runtime::downloads {
 namespace {
 
@@ -55,8 +57,10 @@ models::events::DownloadProgressPayload DownloadProgress::figure(std::uint64_t r
                                                                  std::uint64_t file_total) const {
   models::events::DownloadProgressPayload payload;
   payload.version_id = version_id_;
-  // Read under the caller's lock, so the shared figure never goes backwards between events.
-  payload.downloaded = total_ != 0 ? counter_.load() : received;
+  // Read under the caller's lock, so events carry the figures in the order they were counted.
+  // A total that falls short of what arrives (a file its version document gives no size) is
+  // not passed.
+  payload.downloaded = total_ != 0 ? std::min(counter_.load(), total_) : received;
   payload.total = file_total;
   payload.percent = file_total == 0 ? 0.0f
                                     : static_cast<float>(payload.downloaded) /

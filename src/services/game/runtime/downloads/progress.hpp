@@ -33,6 +33,8 @@ class DownloadProgress {
 
   // Counts bytes without reporting them (a file that was already present).
   std::uint64_t add(std::uint64_t bytes) { return counter_.fetch_add(bytes) + bytes; }
+  // Uncounts the bytes of an attempt that failed: the next attempt fetches them again.
+  void take_back(std::uint64_t bytes) { counter_.fetch_sub(bytes); }
 
   // The total a file's figures carry: the operation's when it has one, else the response's
   // Content-Length, else 0.

@@ -29,6 +29,10 @@ void prepare_thread_heap() {
 
 }  // namespace
 
+bool wait_for_idle_download_threads(std::size_t n, std::chrono::milliseconds limit) {
+  return download_threads().wait_for_idle(n, limit);
+}
+
 std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,
                                               std::string_view abnormal_prefix) {
   if (finished) return {};

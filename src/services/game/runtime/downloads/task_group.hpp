@@ -4,6 +4,7 @@
 // on to their end (a cancelled download ends at its next chunk), and the group waits for them
 // when it is destroyed, so nothing they borrow goes away under them. Tasks run on download
 // threads that the process keeps: the next group, and the next installation, find them started.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,10 @@ struct TaskFailure {
   // The task threw instead of returning a message; the caller words its own text around it.
   bool abnormal = false;
 };
+
+// Blocks until at least `n` of the kept download threads wait for work, or `limit` has passed;
+// true if reached (tests).
+bool wait_for_idle_download_threads(std::size_t n, std::chrono::milliseconds limit);
 
 // The outcome of wait() as one message; the text of a task that threw follows `abnormal_prefix`.
 std::expected<void, std::string> task_outcome(std::expected<void, TaskFailure> finished,

@@ -49,21 +49,27 @@ class TextSink final : public infra::http::BodySink {
 
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
-    const Sleeper& sleep) {
-  return download_text_checked(client, url, std::nullopt, max_attempts, sleep);
+    const Waits& waits) {
+  return download_text_checked(client, url, std::nullopt, max_attempts, waits);
 }
 
 std::expected<std::string, std::string> download_text_checked(
     const infra::http::Client& client, std::string_view url,
-    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Sleeper& sleep,
+    const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Waits& waits,
     const std::atomic<bool>& cancel) {
-  const infra::http::Request request{.url = std::string(url), .cancel = &cancel};
+  const infra::http::Request request{
+      .url = std::string(url), .stall_timeout = waits.stall, .cancel = &cancel};
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= max_attempts;
+    const auto try_again = [&](std::chrono::milliseconds wait) {
+      if (last) return false;
+      waits.sleep(wait);
+      return true;
+    };
     if (cancel.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
     TextSink sink;
     auto head = client.stream(request, sink);
-    int status = 0;
+    const infra::http::ResponseHead* failed = nullptr;
     std::string body;
     if (!head) {
       const auto& error = head.error();
@@ -73,42 +79,40 @@ std::expected<std::string, std::string> download_text_checked(
         return std::unexpected("Документ " + std::string(url) + " больше " +
                                std::to_string(MAX_TEXT_BYTES / (1024 * 1024)) + " МиБ");
       if (!error.head) {
-        if (!last) {
-          sleep(retry_wait(n));
-          continue;
-        }
+        if (try_again(retry_wait(n))) continue;
         return std::unexpected("Ошибка запроса " + std::string(url) + ": " + error.message);
       }
-      if (error.head->success()) return std::unexpected("Ошибка чтения ответа: " + error.message);
-      status = error.head->status;
+      if (error.head->success()) {
+        // A document cut short on the way is fetched again like a missing response.
+        if (error.kind == infra::http::FailureKind::interrupted && try_again(retry_wait(n)))
+          continue;
+        return std::unexpected("Ошибка чтения ответа: " + error.message);
+      }
+      failed = &*error.head;
       body = std::string(BODY_UNAVAILABLE);
     } else if (head->success()) {
       if (!expected_sha1) return sink.body();
       const std::string actual = sink.sha1();
       if (infra::sha1::hex_equal(actual, *expected_sha1)) return sink.body();
-      if (!last) {
-        sleep(checksum_retry_wait(n));
-        continue;
-      }
+      if (try_again(checksum_retry_wait(n))) continue;
       return std::unexpected("SHA1 не совпал для " + std::string(url) + " (ожидалось " +
                              *expected_sha1 + ", получено " + actual + ")");
     } else {
-      status = head->status;
+      failed = &*head;
       body = sink.status_body();
     }
-    if (is_retried_status(status) && !last) {
-      sleep(retry_wait(n));
+    if (is_retried_status(failed->status) &&
+        try_again(infra::retry::status_retry_wait(*failed, n, std::chrono::system_clock::now())))
       continue;
-    }
-    return std::unexpected(status_message(status, url, body));
+    return std::unexpected(status_message(failed->status, url, body));
   }
 }
 
 std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& client,
                                                  std::string_view artifact_url,
-                                                 const Sleeper& sleep) {
+                                                 const Waits& waits) {
   auto text = download_text_with_retries(client, std::string(artifact_url) + ".sha1",
-                                         SHA1_FILE_ATTEMPTS, sleep);
+                                         SHA1_FILE_ATTEMPTS, waits);
   if (!text) return std::nullopt;
   std::string_view sum = infra::text::trim(*text);
   if (sum.size() < 40) return std::nullopt;

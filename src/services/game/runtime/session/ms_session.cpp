@@ -24,14 +24,9 @@ bool session_stored(const std::optional<std::string>& value) { return value && !
 template <class T>
 std::expected<T, std::string> step_answer(
     const std::expected<infra::http::Response, std::string>& sent, std::string_view step) {
-  const std::string name(step);
-  if (!sent) return std::unexpected("Ошибка запроса " + name + ": " + sent.error());
+  if (!sent) return std::unexpected("Ошибка запроса " + std::string(step) + ": " + sent.error());
   return services::auth::read_answer<T>(
-      *sent,
-      [&](const std::string& status, const std::string& body) {
-        return name + " вернул ошибку " + status + ": " + body;
-      },
-      [&](const std::string& error) { return "Ошибка разбора ответа " + name + ": " + error; });
+      *sent, step, {"{} вернул ошибку {}: {}", "Ошибка разбора ответа {}: {}"});
 }
 
 // Steps 2 to 4 of the chain.

@@ -41,7 +41,7 @@ class DownloadFile : public DownloadFixture {
                                                   unsigned attempts = 6) {
     return dl::download_file_checked(
         client, dl::FileDownload{server.url(path), target(), std::move(sha1), attempts}, progress,
-        recording_sleeper());
+        recording_waits());
   }
   std::filesystem::path target() const { return dir / "libs/x-1.0.jar"; }
 
@@ -160,7 +160,7 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
     server.on_get(path, {reply});
     dl::FileDownload file{server.url(path), target(), std::nullopt};
     file.declared_size = 141;
-    auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+    auto r = dl::download_file_checked(client, file, progress, recording_waits());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Размер не совпал для " + target().string() +
                              " (ожидалось 141 байт, получено больше)");
@@ -174,7 +174,7 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
   waits.clear();
   dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
   file.declared_size = body.size();
-  auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+  auto r = dl::download_file_checked(client, file, progress, recording_waits());
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(fakes::read_file(target()), body);
   EXPECT_EQ(waits, ms_list({800}));
@@ -225,13 +225,76 @@ TEST_F(DownloadFile, DroppedConnectionIsRetriedAndReportedAtTheEnd) {
   EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
-TEST_F(DownloadFile, ShortBodyIsAReadErrorNotRetried) {
-  server.on_get("/x.jar", {Reply::short_body(body, 1000), Reply::ok(body)});
-  auto r = fetch("/x.jar");
+TEST_F(DownloadFile, ABodyThatBreaksOffIsFetchedAgainAndCountedOnce) {
+  struct Case {
+    const char* name;
+    Reply broken;
+  };
+  const Case cases[] = {
+      {"closed short of its Content-Length", Reply::short_body(body, 30'000)},
+      {"connection reset mid-body", Reply::reset(body, 30'000)},
+      {"nothing received for the stall limit", Reply::stalled(body, 30'000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(target());
+    waits.clear();
+    events.clear();
+    const std::string path = "/" + std::to_string(&c - cases) + ".jar";
+    server.on_get(path, {c.broken, Reply::ok(body)});
+    // One operation that expects exactly this file.
+    dl::DownloadProgress shared{"1.20.1", body.size(), recording_emit(), 0, 0ms};
+    auto r = dl::download_file_checked(client,
+                                       dl::FileDownload{server.url(path), target(), sha1_of(body)},
+                                       shared, recording_waits());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(fakes::read_file(target()), body);
+    EXPECT_EQ(server.count("GET", path), 2u);
+    EXPECT_EQ(waits, ms_list({1000}));
+    EXPECT_EQ(shared.counted(), body.size()) << "the broken attempt's bytes are taken back";
+    ASSERT_FALSE(events.empty());
+    for (const auto& e : events) EXPECT_LE(e.percent, 100.0f);
+    EXPECT_EQ(events.back().downloaded, body.size());
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
+  }
+}
+
+TEST_F(DownloadFile, ABodyThatKeepsBreakingOffFailsAsAReadError) {
+  server.on_get("/x.jar", {Reply::reset(body, 30'000)});
+  auto r = fetch("/x.jar", std::nullopt, 2);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("Ошибка чтения потока: ")) << r.error();
-  EXPECT_EQ(server.count("GET", "/x.jar"), 1u);
+  EXPECT_EQ(server.count("GET", "/x.jar"), 2u);
+  EXPECT_EQ(progress.counted(), 0u);
   EXPECT_TRUE(files_in(dir.path()).empty());
+
+  // The client's total time-out ends the file at once: another attempt would take as long.
+  waits.clear();
+  auto impatient = infra::http::Client::create({.total_timeout = 500ms}).value();
+  server.on_get("/slow.jar", {Reply::stalled(body, 30'000), Reply::ok(body)});
+  dl::Waits patient = recording_waits();
+  patient.stall = 30s;  // the time-out, not the stall limit, ends this one
+  auto timed_out = dl::download_file_checked(
+      impatient, dl::FileDownload{server.url("/slow.jar"), target(), std::nullopt}, progress,
+      patient);
+  ASSERT_FALSE(timed_out);
+  EXPECT_TRUE(timed_out.error().starts_with("Ошибка чтения потока: ")) << timed_out.error();
+  EXPECT_EQ(server.count("GET", "/slow.jar"), 1u);
+  EXPECT_TRUE(waits.empty());
+  EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+TEST_F(DownloadFile, RetryAfterOfA429Or503IsWaitedUpToAMinute) {
+  server.on_get("/busy.jar",
+                {Reply::status_only(429).with_header("Retry-After", "7"),
+                 Reply::status_only(503).with_header("Retry-After", "86400"),
+                 Reply::status_only(503).with_header("Retry-After", "later"),
+                 Reply::status_only(500).with_header("Retry-After", "7"), Reply::ok(body)});
+  auto r = fetch("/busy.jar");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(fakes::read_file(target()), body);
+  // What the server asked, capped; then the usual schedule where it asks nothing usable.
+  EXPECT_EQ(waits, ms_list({7000, 60000, 4000, 8000}));
 }
 
 TEST_F(DownloadFile, StatusWithUnreadableBody) {
@@ -252,7 +315,7 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   dl::DownloadProgress cancelling{
       "v", 0, [](const auto&) { services::game::runtime::CANCEL_DOWNLOAD.store(true); }, 0, 0ms};
   auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
-                                     cancelling, recording_sleeper());
+                                     cancelling, recording_waits());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Загрузка отменена пользователем");
   EXPECT_TRUE(files_in(dir.path()).empty());
@@ -325,7 +388,7 @@ TEST_F(DownloadFile, ParallelDownloadsShareOneCounterAndTotal) {
         auto r = dl::download_file_checked(client,
                                            {server.url("/f" + std::to_string(i)),
                                             dir / ("f" + std::to_string(i)), sha1_of(body), 6},
-                                           shared, recording_sleeper());
+                                           shared, recording_waits());
         if (!r) return std::unexpected(r.error());
         return {};
       });
@@ -369,7 +432,7 @@ TEST_F(DownloadFile, FileThatAppearsDuringTheDownloadStandsOnlyWhenItVerifies) {
     dl::FileDownload file{server.url("/x.jar"), target(), sha1_of(body)};
     file.seen_absent = true;
     if (c.by_folder) file.folder = folder.get();
-    auto r = dl::download_file_checked(client, file, progress, recording_sleeper());
+    auto r = dl::download_file_checked(client, file, progress, recording_waits());
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, body.size());
     EXPECT_EQ(fakes::read_file(target()), body);
@@ -390,7 +453,7 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
       group.spawn([&]() -> std::expected<void, std::string> {
         auto r =
             dl::download_file_checked(client, {server.url("/x.jar"), target(), sha1_of(body), 6},
-                                      progress, recording_sleeper());
+                                      progress, recording_waits());
         if (!r) return std::unexpected(r.error());
         ++ok;
         return {};
@@ -434,7 +497,7 @@ TEST_F(DownloadFile, AFullDeviceFailsTheWriteAndLeavesNothing) {
     server.on_get("/big.jar", {Reply::ok(std::string(size, 'f'))});
     auto r = dl::download_file_checked(
         client, dl::FileDownload{server.url("/big.jar"), device.path / "big.jar", std::nullopt, 1},
-        progress, recording_sleeper());
+        progress, recording_waits());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Ошибка записи: " + infra::system_text(ENOSPC));
     EXPECT_TRUE(files_in(device.path).empty());

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the download engine tests: a loopback server, a scratch folder, a client, a
-// sleeper that records its waits instead of sleeping, and an aggregator that keeps every event.
+// Shared set-up of the download engine tests: a loopback server, a scratch folder, a client,
+// waits that are recorded instead of slept, and an aggregator that keeps every event.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,11 +25,15 @@ class DownloadFixture : public ::testing::Test {
   void SetUp() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
   void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
 
-  dl::Sleeper recording_sleeper() {
-    return [this](std::chrono::milliseconds d) {
-      std::lock_guard lock(mutex_);
-      waits.push_back(d);
-    };
+  // Waits between attempts are recorded, not slept; a transfer that receives nothing for half
+  // a second is broken off.
+  dl::Waits recording_waits() {
+    return {.sleep =
+                [this](std::chrono::milliseconds d) {
+                  std::lock_guard lock(mutex_);
+                  waits.push_back(d);
+                },
+            .stall = 500ms};
   }
 
   // Every figure is kept: the interval is 0.

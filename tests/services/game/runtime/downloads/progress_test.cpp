@@ -67,6 +67,22 @@ TEST(DownloadProgress, PerFileFigureEndsOnTheFilesLastValue) {
   EXPECT_EQ(p.counted(), 200u);
 }
 
+TEST(DownloadProgress, FiguresStayWithinTheTotalAndTakenBackBytesLeaveThem) {
+  Recorder rec;
+  dl::DownloadProgress p{"1.21", 300, rec.emit(), 0, 0ms};
+  p.chunk(200, 200, 300);
+  p.take_back(200);  // that attempt failed
+  EXPECT_EQ(p.counted(), 0u);
+  p.chunk(250, 250, 300);
+  // A file the total did not count (its size unknown) carries the count past it.
+  p.chunk(150, 150, 300);
+  EXPECT_EQ(p.counted(), 400u);
+  ASSERT_EQ(rec.events.size(), 3u);
+  EXPECT_EQ(rec.events[1].downloaded, 250u);
+  EXPECT_EQ(rec.events[2].downloaded, 300u);
+  EXPECT_FLOAT_EQ(rec.events[2].percent, 100.0f);
+}
+
 TEST(DownloadProgress, FailingEmitterIsIgnored) {
   dl::DownloadProgress p{
       "v", 0, [](const DownloadProgressPayload&) { throw std::runtime_error("no window"); }, 0,

@@ -128,7 +128,7 @@ TEST(TaskGroup, ALaterGroupRunsOnThreadsThatWereAlreadyThere) {
   ASSERT_EQ(threads_of_a_full_group(6).size(), 6u);
   // A thread is back among the waiting ones a moment after its last task; an installation's
   // next phase starts many milliseconds later (its asset index is fetched first).
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(dl::wait_for_idle_download_threads(6, 10s));
   const std::set<pid_t> before = live_threads();
   const std::set<pid_t> second = threads_of_a_full_group(6);
   ASSERT_EQ(second.size(), 6u);

@@ -10,10 +10,10 @@ using fakes::Reply;
 class DownloadText : public DownloadFixture {
  protected:
   std::expected<std::string, std::string> text(const std::string& path, unsigned attempts = 6) {
-    return dl::download_text_with_retries(client, server.url(path), attempts, recording_sleeper());
+    return dl::download_text_with_retries(client, server.url(path), attempts, recording_waits());
   }
   std::optional<std::string> remote_sha1(const std::string& artifact) {
-    return dl::try_fetch_remote_sha1(client, server.url(artifact), recording_sleeper());
+    return dl::try_fetch_remote_sha1(client, server.url(artifact), recording_waits());
   }
 };
 
@@ -47,10 +47,31 @@ TEST_F(DownloadText, FailuresCarryTheirMessage) {
       << dropped.error();
 
   server.on_get("/short", {Reply::short_body("{\"long\": true}", 3)});
-  auto cut = text("/short");
+  auto cut = text("/short", 2);
   ASSERT_FALSE(cut);
   EXPECT_TRUE(cut.error().starts_with("Ошибка чтения ответа: ")) << cut.error();
-  EXPECT_EQ(server.count("GET", "/short"), 1u);
+  EXPECT_EQ(server.count("GET", "/short"), 2u);
+}
+
+TEST_F(DownloadText, ADocumentThatBreaksOffIsFetchedAgain) {
+  const std::string document = "{\"id\": \"1.20.1\", \"libraries\": []}";
+  const Reply broken[] = {Reply::short_body(document, 10), Reply::reset(document, 10),
+                          Reply::stalled(document, 10)};
+  server.on_get("/1.20.1.json", {broken[0], broken[1], broken[2], Reply::ok(document)});
+  auto r = text("/1.20.1.json");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, document);
+  EXPECT_EQ(server.count("GET", "/1.20.1.json"), 4u);
+  EXPECT_EQ(waits, ms_list({1000, 2000, 4000}));
+}
+
+TEST_F(DownloadText, RetryAfterOfA429Or503IsWaitedUpToAMinute) {
+  server.on_get("/manifest.json",
+                {Reply::status_only(503).with_header("Retry-After", "12"),
+                 Reply::status_only(429).with_header("Retry-After", "900"), Reply::ok("{}")});
+  auto r = text("/manifest.json");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(waits, ms_list({12000, 60000}));
 }
 
 TEST_F(DownloadText, ADocumentPastTheCapFailsAtOnce) {
@@ -75,8 +96,8 @@ TEST_F(DownloadText, AChecksummedDocumentIsRetriedUntilItMatches) {
   const std::string good = R"({"objects": {}})";
   const std::string good_sha1 = "a05dfaf283d4712ce6a1425b63b1717296f51801";
   server.on_get("/index.json", {Reply::ok("truncat"), Reply::ok(good)});
-  auto healed = dl::download_text_checked(client, server.url("/index.json"), good_sha1, 6,
-                                          recording_sleeper());
+  auto healed =
+      dl::download_text_checked(client, server.url("/index.json"), good_sha1, 6, recording_waits());
   ASSERT_TRUE(healed) << healed.error();
   EXPECT_EQ(*healed, good);
   EXPECT_EQ(waits, ms_list({800}));
@@ -84,7 +105,7 @@ TEST_F(DownloadText, AChecksummedDocumentIsRetriedUntilItMatches) {
   waits.clear();
   server.on_get("/bad.json", {Reply::ok("{}")});
   auto bad =
-      dl::download_text_checked(client, server.url("/bad.json"), good_sha1, 6, recording_sleeper());
+      dl::download_text_checked(client, server.url("/bad.json"), good_sha1, 6, recording_waits());
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "SHA1 не совпал для " + server.url("/bad.json") + " (ожидалось " +
                              good_sha1 + ", получено bf21a9e8fbc5a3846fb05b4fa0859e0917b2202f)");

@@ -119,7 +119,9 @@ TEST_F(GuestSession, AWriteArrivingWhileHeldChunksAreQueuedGoesAfterThem) {
       std::unique_lock(lan_bridge::bridges().mutex, std::try_to_lock).owns_lock();
   std::future<Result> late = call_later(
       "lan_bridge_write", {{"sessionId", "race"}, {"dataB64", infra::base64::encode("late")}});
-  if (table_free) ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  if (table_free) {
+    ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  }
   flushing.release();
   ASSERT_EQ(late.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(late.get(), Result(nullptr));

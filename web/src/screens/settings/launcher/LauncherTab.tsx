@@ -14,6 +14,7 @@ import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 import { AccentColorPicker } from "./AccentColorPicker";
 import { BackupBlock, CacheBlock, ResetButton } from "./LauncherBlocks";
 import { ThemesBlock } from "./ThemesBlock";
+import { UpdatesBlock } from "./UpdatesBlock";
 
 export interface LauncherTabProps {
   record: Settings;
@@ -188,6 +189,7 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
   ].filter(Boolean);
   return (
     <div className="flex flex-col gap-4" data-testid="settings-launcher">
+      {shown("launcher.updates") && <UpdatesBlock record={record} save={save} />}
       {customisation.length > 0 && <SettingsCard title={t("settings.card.customization")}>{customisation}</SettingsCard>}
       {shown("launcher.cache") && <CacheBlock active={active} />}
       {shown("launcher.backup") && <BackupBlock save={save} />}

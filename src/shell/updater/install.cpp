@@ -1,0 +1,121 @@
+#include "shell/updater/install.hpp"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "infra/file_text.hpp"
+#include "infra/random_text.hpp"
+#include "infra/text.hpp"
+#include "shell/updater/package.hpp"
+
+namespace shell::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view VERSION_FILE = "VERSION";
+// Files of the user's that may sit in the program folder (the .env files the start-up finds
+// beside the program); a package never brings them, so they move into the new folder.
+constexpr std::string_view KEPT_FILES[] = {".env", "bin/.env"};
+
+bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+// ".quarnel.update-" or ".quarnel.old-" beside a program folder named "quarnel".
+std::string sibling_prefix(const InstallLocation& where, std::string_view kind) {
+  return "." + where.folder.filename().string() + "." + std::string(kind) + "-";
+}
+
+fs::path new_sibling(const InstallLocation& where, std::string_view kind) {
+  return where.folder.parent_path() /
+         (sibling_prefix(where, kind) + infra::random_text::alphanumeric(10));
+}
+
+std::expected<void, std::string> check_staging(const fs::path& staging, std::string_view version,
+                                               const InstallLocation& where) {
+  auto text = infra::file_text::read_text(staging / VERSION_FILE);
+  if (!text) return std::unexpected(std::string("the package has no VERSION file"));
+  const std::string_view found = infra::text::trim(*text);
+  if (found != version)
+    return std::unexpected("the package is version " + std::string(found) + ", not the offered " +
+                           std::string(version));
+  std::error_code ec;
+  const fs::path program = staging / where.executable.lexically_relative(where.folder);
+  if (!fs::is_regular_file(fs::symlink_status(program, ec)))
+    return std::unexpected("the package holds no " +
+                           where.executable.lexically_relative(where.folder).string());
+  return {};
+}
+
+void carry_user_files(const fs::path& staging, const InstallLocation& where) {
+  for (auto relative : KEPT_FILES) {
+    std::error_code ec;
+    const fs::path from = where.folder / relative;
+    const fs::path to = staging / relative;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)) ||
+        fs::exists(fs::symlink_status(to, ec)))
+      continue;
+    fs::create_directories(to.parent_path(), ec);
+    fs::copy_file(from, to, ec);
+  }
+}
+
+std::expected<void, std::string> swap_in(const fs::path& staging, const InstallLocation& where) {
+  std::error_code ec;
+  fs::permissions(staging, fs::status(where.folder, ec).permissions(), ec);
+  const fs::path old = new_sibling(where, "old");
+  fs::rename(where.folder, old, ec);
+  if (ec) return std::unexpected("moving the program folder aside: " + ec.message());
+  fs::rename(staging, where.folder, ec);
+  if (!ec) return {};
+  const std::string message = "moving the new program folder into place: " + ec.message();
+  std::error_code back;
+  fs::rename(old, where.folder, back);
+  return std::unexpected(message);
+}
+
+}  // namespace
+
+std::expected<InstallLocation, std::string> install_location(const fs::path& executable) {
+  const fs::path bin = executable.parent_path();
+  const fs::path folder = bin.parent_path();
+  std::error_code ec;
+  if (bin.filename() != "bin" || folder.empty() || !fs::is_regular_file(folder / VERSION_FILE, ec))
+    return std::unexpected("the program was not installed in a folder of its own: " +
+                           executable.string());
+  if (!writable(folder) || !writable(folder.parent_path()))
+    return std::unexpected("the program folder is not writable: " + folder.string());
+  return InstallLocation{folder, executable};
+}
+
+std::expected<void, std::string> install_package(std::string_view package, std::string_view version,
+                                                 const InstallLocation& where) {
+  const fs::path staging = new_sibling(where, "update");
+  std::error_code ec;
+  if (!fs::create_directory(staging, ec))
+    return std::unexpected("creating the staging folder " + staging.string() + ": " +
+                           (ec ? ec.message() : std::string("it exists")));
+  std::expected<void, std::string> done = unpack_package(package, staging);
+  if (!done) done = std::unexpected("unpacking the package: " + done.error());
+  if (done) done = check_staging(staging, version, where);
+  if (done) {
+    carry_user_files(staging, where);
+    done = swap_in(staging, where);
+  }
+  if (!done) fs::remove_all(staging, ec);
+  return done;
+}
+
+void remove_leftovers(const InstallLocation& where) {
+  std::error_code ec;
+  const std::string old = sibling_prefix(where, "old");
+  const std::string update = sibling_prefix(where, "update");
+  for (const auto& entry : fs::directory_iterator(where.folder.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(old) && !name.starts_with(update)) continue;
+    std::error_code skip;
+    if (entry.is_directory(skip) && !entry.is_symlink(skip)) fs::remove_all(entry.path(), skip);
+  }
+}
+
+}  // namespace shell::updater

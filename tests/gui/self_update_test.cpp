@@ -1,0 +1,256 @@
+// The self-update in the real program, run from a copy installed with `cmake --install` in a
+// temporary folder: an older release is not offered, a tampered package and an old signed
+// package served as new are refused with the program left as it was, and a signed newer
+// package installs and the program restarts as the new version. The news feed comes from two
+// loopback hosts. Screenshots of the popup, the banners, the badge and the updates block go to
+// the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "fakes/news_feed_fake.hpp"
+#include "fakes/temp_dir.hpp"
+#include "fakes/update_release_fake.hpp"
+#include "gui/child_process.hpp"
+#include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::LauncherUnderTest;
+using nlohmann::json;
+
+constexpr const char* RUNNING = "3.2.12";
+
+// A copy of the installed folder that reports `version`: its VERSION file and the version the
+// program carries (the one NUL-delimited "3.2.12" of its identity, replaced by a text of the
+// same length).
+fs::path release_folder(const fs::path& installed, const fs::path& stage,
+                        const std::string& version, const std::string& version_file) {
+  fs::remove_all(stage);
+  fs::copy(installed, stage, fs::copy_options::recursive);
+  std::string exe = fakes::read_file(stage / "bin/quarnel");
+  const std::string from = std::string(1, '\0') + RUNNING + '\0';
+  const std::string to = std::string(1, '\0') + version + '\0';
+  EXPECT_EQ(from.size(), to.size());
+  const auto at = exe.find(from);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(exe.find(from, at + 1), std::string::npos) << "the version text is not unique";
+  exe.replace(at, from.size(), to);
+  fakes::write_file(stage / "bin/quarnel", exe);
+  fs::permissions(stage / "bin/quarnel", static_cast<fs::perms>(0755));
+  fakes::write_file(stage / "VERSION", version_file + "\n");
+  return stage;
+}
+
+std::string banner_art(int hue) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='1200' height='400'><defs><linearGradient "
+         "id='g' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='hsl(" +
+         std::to_string(hue) + ",70%,55%)'/><stop offset='1' stop-color='hsl(" +
+         std::to_string(hue + 60) +
+         ",75%,35%)'/></linearGradient></defs><rect width='1200' height='400' fill='url(#g)'/>"
+         "<path d='M0 330 L180 230 L330 300 L520 180 L720 290 L900 210 L1200 320 L1200 400 L0 "
+         "400 Z' fill='#1b2238'/></svg>";
+}
+
+void serve_feed(fakes::NewsFeedFake& feed) {
+  // Written by hand, as the real one is: no comma between the banners' lines.
+  feed.serve(
+      "banner.json",
+      "[\n"
+      "  {\"imageUrl\": \"art/popup.svg\", \"type\": \"popup\", \"title\": \"Quarnel 3.2.13\"\n"
+      "   \"subtitle\": \"Быстрее и стабильнее\", \"link\": \"https://quarnel.test/news\"}\n"
+      "  {\"imageUrl\": \"art/server.svg\", \"title\": \"Сервер недели\", \"subtitle\": "
+      "\"Заходи и играй\", \"ip\": \"https://mc.example.net:25565/\"}\n"
+      "  {\"imageUrl\": \"art/news.svg\", \"title\": \"Новости лаунчера\"}\n"
+      "]");
+  feed.serve("notifications.json",
+             R"([{"text-msg": "Плановые работы в 22:00", "color-msg": "#1D4ED8"},])");
+  feed.serve("art/popup.svg", banner_art(260), "image/svg+xml");
+  feed.serve("art/server.svg", banner_art(150), "image/svg+xml");
+  feed.serve("art/news.svg", banner_art(20), "image/svg+xml");
+}
+
+class SelfUpdate : public ::testing::Test {
+ protected:
+  fakes::TempDir root;
+  fakes::IsolatedHome home;
+  fs::path opt = root / "opt";
+  fs::path installed = opt / "quarnel";
+  fakes::MinisignKey key{root / "key"};
+  fakes::ReleaseEndpointsFake releases;
+  fakes::NewsFeedFake feed;
+  fakes::NewsFeedFake mirror;
+  int published = 0;
+
+  void SetUp() override {
+    fs::create_directories(opt);
+    gui::ChildProcess install(
+        {QUARNEL_CMAKE, "--install", QUARNEL_BUILD_DIR, "--prefix", installed.string(), "--strip"},
+        {}, (root / "install.log").string());
+    ASSERT_EQ(install.wait(), 0) << fakes::read_file(root / "install.log");
+    ASSERT_EQ(fakes::read_file(installed / "VERSION"), std::string(RUNNING) + "\n");
+    // The raw source's files fail (its artwork is still there): the page reads the feed from
+    // its mirror.
+    serve_feed(feed);
+    feed.fail("banner.json", 503);
+    feed.fail("notifications.json", 503);
+    serve_feed(mirror);
+    fakes::write_file(home.launcher_dir() / "settings.json", json{{"onboarding_completed", true},
+                                                                  {"animations_disabled", true},
+                                                                  {"check_updates_on_start", false}}
+                                                                 .dump());
+  }
+
+  // Publishes `package` (or its tampered copy) signed by the test key as release `version`.
+  void publish(const std::string& version, std::string package, bool tamper = false) {
+    const fs::path file = root / ("package-" + std::to_string(++published) + ".tar.gz");
+    fakes::write_file(file, package);
+    const std::string signature = key.sign_base64(file);
+    if (tamper) package[package.size() / 2] ^= 0x20;
+    const std::string url = releases.serve_package(file.filename().string(), package);
+    releases.serve_manifest(fakes::release_manifest(version, url, signature));
+  }
+
+  std::size_t package_requests() const {
+    return releases.repository.count("GET",
+                                     "/download/package-" + std::to_string(published) + ".tar.gz");
+  }
+
+  gui::LaunchOptions options() {
+    return {.binary = (installed / "bin/quarnel").string(),
+            .env = {{"QUARNEL_UPDATER_URL", releases.updater_url()},
+                    {"PLATFORM_API_BASE_URL", releases.api_base()},
+                    {"QUARNEL_UPDATER_PUBKEY", key.public_key_base64()},
+                    {"QUARNEL_NEWS_FEED_URL", feed.base_url()},
+                    {"QUARNEL_NEWS_MIRROR_URL", mirror.base_url()}},
+            .restarts = true};
+  }
+
+  void expect_unchanged() {
+    EXPECT_EQ(fakes::read_file(installed / "VERSION"), std::string(RUNNING) + "\n");
+    EXPECT_EQ(fakes::entry_names(opt), std::vector<std::string>{"quarnel"});
+  }
+};
+
+std::string status_is(const std::string& status) {
+  return "document.querySelector('[data-testid=update-status]')?.dataset.status === '" + status +
+         "'";
+}
+
+// Taken once the notices of earlier steps have gone (unless they are what is shown), so they do
+// not cover the screen.
+void screenshot(LauncherUnderTest& app, const std::string& name, bool with_notices = false) {
+  if (!with_notices) {
+    ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=toast]')"), true);
+  }
+  ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
+}
+
+void open_updates_block(LauncherUnderTest& app) {
+  ASSERT_TRUE(gui::press(app, "[data-testid=tab-settings]")) << app.app_log();
+  // The settings screen is a bundle of its own: its tabs show once it is loaded.
+  const std::string launcher_tab =
+      "[...document.querySelectorAll('[data-testid=settings-tabs] button')].find((x) => "
+      "x.textContent.trim() === 'Лаунчер')";
+  ASSERT_EQ(gui::wait_for(app, "!!" + launcher_tab), true);
+  ASSERT_EQ(app.run_async(launcher_tab + ".click(); done(true);"), true);
+  ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=update-check]')"), true);
+}
+
+TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
+  const std::string older =
+      fakes::tar_gz_of_folder(release_folder(installed, root / "older", "3.2.11", "3.2.11"));
+  const std::string newer =
+      fakes::tar_gz_of_folder(release_folder(installed, root / "newer", "3.2.13", "3.2.13"));
+  publish("3.2.11", older);
+  LauncherUnderTest app(home.path(), options());
+
+  // The banners come through the mirror; the feed's announcement shows as a toast.
+  ASSERT_EQ(gui::wait_for(app, "document.querySelector('[data-testid=banner-title]')?.textContent"),
+            "Сервер недели")
+      << app.app_log();
+  ASSERT_EQ(gui::wait_for(app, gui::toast_with("Плановые работы в 22:00")), true);
+  EXPECT_EQ(
+      gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.dataset.badge"),
+      "unknown");
+  ASSERT_EQ(gui::wait_for(app,
+                          "[...document.querySelectorAll('[data-testid=banner-slide] img')]"
+                          ".every((i) => i.complete)"),
+            true);
+  screenshot(app, "update-banners", true);
+  EXPECT_GE(mirror.requests("banner.json"), 1u);
+
+  // An older release is not offered.
+  open_updates_block(app);
+  ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+  ASSERT_EQ(gui::wait_for(app, status_is("up-to-date")), true) << app.app_log();
+  EXPECT_EQ(
+      gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.dataset.badge"),
+      "latest");
+  screenshot(app, "update-block-up-to-date");
+
+  // A tampered package, then an old signed package served as the new version: both refused.
+  struct Refusal {
+    const char* name;
+    std::string package;
+    bool tamper;
+  };
+  const Refusal refusals[] = {{"tampered", newer, true}, {"old package as new", older, false}};
+  const std::string failed = gui::toast_with("Не удалось проверить обновления");
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    publish("3.2.13", refusal.package, refusal.tamper);
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+    ASSERT_TRUE(gui::press(app, "[data-testid=update-popup-close]"));
+    ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=update-popup]') && " +
+                                     status_is("available")),
+              true);
+    EXPECT_EQ(
+        gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.dataset.badge"),
+        "outdated");
+    if (refusal.tamper) screenshot(app, "update-block-available");
+    // The earlier refusal's notice is gone, so the next one is this package's.
+    ASSERT_EQ(gui::wait_for(app, "!(" + failed + ")"), true);
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-install]"));
+    ASSERT_EQ(gui::wait_for(app, failed), true) << app.app_log();
+    EXPECT_EQ(gui::wait_for(app, status_is("available")), true);
+    EXPECT_EQ(package_requests(), 1u);  // refused after its download, by the checks
+    EXPECT_TRUE(app.running());
+    expect_unchanged();
+  }
+
+  // The signed newer release: the popup's button installs it and the program starts again.
+  publish("3.2.13", newer);
+  ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+  ASSERT_EQ(
+      gui::wait_for(app, "document.querySelector('[data-testid=update-popup-title]')?.textContent"),
+      "Quarnel 3.2.13");
+  ASSERT_EQ(gui::wait_for(app,
+                          "[...document.querySelectorAll('[data-testid=update-popup] img')]"
+                          ".every((i) => i.complete)"),
+            true);
+  screenshot(app, "update-popup");
+  ASSERT_TRUE(gui::click(app, "[data-testid=update-popup-update]"));
+  const fs::path restarted = app.follow_restart();
+  EXPECT_EQ(fs::canonical(restarted), fs::canonical(installed / "bin/quarnel"));
+  EXPECT_EQ(app.invoke("plugin:app|version"), (json{{"ok", "3.2.13"}}));
+  EXPECT_EQ(fakes::read_file(installed / "VERSION"), "3.2.13\n");
+  // The replaced folder goes once the new program has started.
+  for (int round = 0; round < 150 && fakes::entry_names(opt).size() > 1; ++round)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(fakes::entry_names(opt), std::vector<std::string>{"quarnel"});
+
+  // The new program finds itself up to date.
+  open_updates_block(app);
+  ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+  ASSERT_EQ(gui::wait_for(app, status_is("up-to-date")), true) << app.app_log();
+  EXPECT_EQ(gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.title"),
+            "У вас последняя версия");
+  screenshot(app, "update-restarted");
+}
+
+}  // namespace

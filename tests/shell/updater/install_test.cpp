@@ -1,0 +1,169 @@
+#include "shell/updater/install.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fakes/temp_dir.hpp"
+#include "fakes/update_release_fake.hpp"
+#include "shell/updater/package.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::PackageEntry;
+using shell::updater::install_location;
+using shell::updater::install_package;
+using shell::updater::unpack_package;
+
+int mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// What `cmake --install` leaves: VERSION, the program and a resource under bin/.
+std::vector<PackageEntry> program(const std::string& version, const std::string& exe_bytes) {
+  return {
+      {.name = "VERSION", .contents = version + "\n"},
+      {.name = "bin", .contents = {}, .mode = 0755, .kind = PackageEntry::Kind::folder},
+      {.name = "bin/quarnel", .contents = exe_bytes, .mode = 0755},
+      {.name = "bin/resources/themes/example/style.css", .contents = "body{}"},
+  };
+}
+
+TEST(UpdaterPackage, UnpacksFilesAndFoldersKeepingOnlyTheExecuteBit) {
+  fakes::TempDir dir;
+  auto entries = program("3.2.13", "new program");
+  entries.push_back({.name = "./bin/helper", .contents = "x", .mode = 04755});
+  ASSERT_TRUE(unpack_package(fakes::tar_gz(entries), dir.path()));
+  EXPECT_EQ(fakes::read_file(dir / "bin/quarnel"), "new program");
+  EXPECT_EQ(mode_of(dir / "bin/quarnel"), 0755);
+  EXPECT_EQ(mode_of(dir / "bin/helper"), 0755);  // no set-user-id bit
+  EXPECT_EQ(mode_of(dir / "bin/resources/themes/example/style.css"), 0644);
+}
+
+TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
+  struct Case {
+    const char* name;
+    PackageEntry entry;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"symbolic link",
+       {.name = "bin/link", .contents = "/etc/passwd", .kind = PackageEntry::Kind::symlink},
+       "is neither a file nor a folder"},
+      {"parent folder", {.name = "../escaped", .contents = "x"}, "leaves the program folder"},
+      {"absolute path", {.name = "/tmp/escaped", .contents = "x"}, "leaves the program folder"},
+      {"climbing inside",
+       {.name = "bin/../../escaped", .contents = "x"},
+       "leaves the program folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::TempDir dir;
+    fs::create_directory(dir / "staging");
+    auto entries = program("3.2.13", "p");
+    entries.push_back(c.entry);
+    auto unpacked = unpack_package(fakes::tar_gz(entries), dir / "staging");
+    ASSERT_FALSE(unpacked);
+    EXPECT_NE(unpacked.error().find(c.message), std::string::npos) << unpacked.error();
+    EXPECT_FALSE(fs::exists(dir / "escaped"));
+  }
+  fakes::TempDir dir;
+  EXPECT_FALSE(unpack_package("not a gzip tar at all", dir.path()));
+}
+
+class UpdaterInstall : public ::testing::Test {
+ protected:
+  fakes::TempDir dir;
+  fs::path folder = dir / "quarnel";
+  fs::path exe = folder / "bin/quarnel";
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_TRUE(unpack_package(fakes::tar_gz(program("3.2.12", "old program")), folder));
+    fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
+  }
+
+  shell::updater::InstallLocation where() {
+    auto location = install_location(exe);
+    EXPECT_TRUE(location) << location.error();
+    return *location;
+  }
+
+  // The program folder is untouched and nothing is left beside it.
+  void expect_unchanged() {
+    EXPECT_EQ(fakes::read_file(exe), "old program");
+    EXPECT_EQ(fakes::read_file(folder / "VERSION"), "3.2.12\n");
+    EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
+  }
+};
+
+TEST_F(UpdaterInstall, SwapsTheNewFolderInKeepingTheUsersFilesAndCleansUpAtTheNextStart) {
+  auto package = program("3.2.13", "new program");
+  package.pop_back();  // a resource the new release no longer has
+  const auto location = where();
+  ASSERT_TRUE(install_package(fakes::tar_gz(package), "3.2.13", location));
+  EXPECT_EQ(fakes::read_file(exe), "new program");
+  EXPECT_EQ(mode_of(exe), 0755);
+  EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
+  EXPECT_FALSE(fs::exists(folder / "bin/resources"));
+  // The replaced folder waits beside it until the new program starts.
+  const auto names = fakes::entry_names(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].starts_with(".quarnel.old-")) << names[0];
+  EXPECT_EQ(fakes::read_file(dir.path() / names[0] / "bin/quarnel"), "old program");
+  shell::updater::remove_leftovers(location);
+  EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
+}
+
+TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
+  struct Case {
+    const char* name;
+    std::vector<PackageEntry> entries;
+    const char* message;
+  };
+  auto without_program = program("3.2.13", "new");
+  without_program.erase(without_program.begin() + 2);
+  auto with_link = program("3.2.13", "new");
+  with_link.push_back(
+      {.name = "bin/lib", .contents = "/usr/lib", .kind = PackageEntry::Kind::symlink});
+  const Case cases[] = {
+      // An older signed package served as the new version.
+      {"another version", program("3.2.11", "older"),
+       "the package is version 3.2.11, not the offered 3.2.13"},
+      {"no VERSION",
+       {{.name = "bin/quarnel", .contents = "new", .mode = 0755}},
+       "the package has no VERSION file"},
+      {"no program", without_program, "the package holds no bin/quarnel"},
+      {"a link", with_link, "unpacking the package: the package entry bin/lib is neither"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto installed = install_package(fakes::tar_gz(c.entries), "3.2.13", where());
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().find(c.message), std::string::npos) << installed.error();
+    expect_unchanged();
+  }
+}
+
+TEST_F(UpdaterInstall, OnlyAFolderOfItsOwnWithVersionCanBeReplaced) {
+  EXPECT_TRUE(install_location(exe));
+  // Run from a build folder: the program is not under bin/.
+  fakes::write_file(dir / "build/quarnel", "p");
+  EXPECT_FALSE(install_location(dir / "build/quarnel"));
+  // Installed by the system under /usr: no VERSION beside bin/.
+  fakes::write_file(dir / "usr/bin/quarnel", "p");
+  auto system = install_location(dir / "usr/bin/quarnel");
+  ASSERT_FALSE(system);
+  EXPECT_NE(system.error().find("not installed in a folder of its own"), std::string::npos);
+  if (::geteuid() != 0) {  // the super-user may write anywhere
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto locked = install_location(exe);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_FALSE(locked);
+    EXPECT_NE(locked.error().find("not writable"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "shell/updater/updater.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "env/overlay.hpp"
+#include "fakes/temp_dir.hpp"
+#include "fakes/update_release_fake.hpp"
+#include "shell/config.hpp"
+#include "shell/updater/package.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::PackageEntry;
+using fakes::Reply;
+using nlohmann::json;
+
+std::string package_of(const std::string& version, const std::string& exe) {
+  return fakes::tar_gz({{.name = "VERSION", .contents = version + "\n"},
+                        {.name = "bin/quarnel", .contents = exe, .mode = 0755}});
+}
+
+class UpdaterService : public ::testing::Test {
+ protected:
+  fakes::TempDir dir;
+  fakes::MinisignKey key{dir / "key"};
+  fakes::ReleaseEndpointsFake endpoints;
+  fs::path folder = dir / "app";
+
+  void SetUp() override {
+    fs::create_directory(folder);
+    ASSERT_TRUE(shell::updater::unpack_package(package_of("3.2.12", "old"), folder));
+  }
+
+  shell::updater::Updater updater(
+      const std::string& public_key,
+      std::chrono::milliseconds manifest_timeout = std::chrono::seconds(30)) {
+    return shell::updater::Updater(
+        shell::updater::UpdaterSettings{
+            .endpoints =
+                [this] {
+                  return std::vector{endpoints.updater_url(),
+                                     endpoints.api_base() + "/releases/latest.json"};
+                },
+            .current_version = "3.2.12",
+            .public_key = public_key,
+            .location = shell::updater::install_location(folder / "bin/quarnel"),
+            .download_page = "https://example.invalid/releases/latest",
+            .manifest_timeout = manifest_timeout,
+        },
+        infra::http::Client::plain());
+  }
+
+  // Publishes `package` signed by `signer` as release `version`.
+  void publish(const std::string& version, const std::string& package,
+               const fakes::MinisignKey& signer) {
+    const fs::path file = dir / ("quarnel-" + version + ".tar.gz");
+    fakes::write_file(file, package);
+    const std::string url = endpoints.serve_package(file.filename().string(), package);
+    endpoints.serve_manifest(fakes::release_manifest(version, url, signer.sign_base64(file)));
+  }
+};
+
+TEST_F(UpdaterService, OffersOnlyANewerReleaseAndFallsBackToTheApiEndpoint) {
+  auto u = updater(key.public_key_base64());
+  publish("3.2.13", package_of("3.2.13", "new"), key);
+  endpoints.repository.on_get(fakes::ReleaseEndpointsFake::REPOSITORY_PATH,
+                              {Reply::status_only(503)});
+  auto offer = u.check();
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(*offer);
+  EXPECT_EQ((*offer)->release.version, "3.2.13");
+  EXPECT_EQ(endpoints.api.count("GET", fakes::ReleaseEndpointsFake::API_PATH), 1u);
+  const json described = u.describe(**offer);
+  EXPECT_EQ(described["currentVersion"], "3.2.12");
+  EXPECT_EQ(described["body"], "Release notes");
+  EXPECT_EQ(described["installable"], true);
+  EXPECT_FALSE(described.contains("downloadPage"));
+
+  // The running version and older ones are not offered.
+  for (const char* version : {"3.2.12", "3.2.11"}) {
+    publish(version, package_of(version, "x"), key);
+    auto none = u.check();
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_FALSE(*none) << version;
+  }
+}
+
+TEST_F(UpdaterService, AReleaseEndpointThatDoesNotAnswerIsPassedOver) {
+  auto u = updater(key.public_key_base64(), std::chrono::milliseconds(300));
+  publish("3.2.13", package_of("3.2.13", "new"), key);
+  // What the stalled endpoint would say, were it waited for.
+  Reply stalled = Reply::ok(fakes::release_manifest("3.2.20", endpoints.repository.url("/x"), "x"));
+  stalled.delay = std::chrono::seconds(20);
+  endpoints.repository.on_get(fakes::ReleaseEndpointsFake::REPOSITORY_PATH, {stalled});
+  auto offer = u.check();
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(*offer);
+  EXPECT_EQ((*offer)->release.version, "3.2.13");
+}
+
+TEST_F(UpdaterService, EveryEndpointFailingIsAnErrorNamingTheLast) {
+  auto u = updater(key.public_key_base64());
+  endpoints.repository.on_get(fakes::ReleaseEndpointsFake::REPOSITORY_PATH, {Reply::ok("{}")});
+  endpoints.api.on_get(fakes::ReleaseEndpointsFake::API_PATH, {Reply::status_only(404)});
+  auto failed = u.check();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(),
+            "checking for updates: HTTP 404 for " + endpoints.api_base() + "/releases/latest.json");
+}
+
+TEST_F(UpdaterService, DownloadsWithProgressVerifiesAndInstalls) {
+  auto u = updater(key.public_key_base64());
+  const std::string package = package_of("3.2.13", std::string(600 * 1024, 'n'));
+  publish("3.2.13", package, key);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  std::vector<json> events;
+  auto downloaded = u.download((*offer)->rid, [&](const json& e) { events.push_back(e); });
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  ASSERT_GE(events.size(), 3u);
+  const json started = {{"event", "Started"}, {"data", {{"contentLength", package.size()}}}};
+  EXPECT_EQ(events.front(), started);
+  EXPECT_EQ(events.back()["event"], "Finished");
+  std::size_t received = 0;
+  for (const auto& e : events)
+    if (e["event"] == "Progress") received += e["data"]["chunkLength"].get<std::size_t>();
+  EXPECT_EQ(received, package.size());
+  EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");  // nothing installed yet
+
+  ASSERT_TRUE(u.install((*offer)->rid));
+  EXPECT_EQ(fakes::read_file(folder / "VERSION"), "3.2.13\n");
+  // An offer is installed once.
+  EXPECT_FALSE(u.install((*offer)->rid));
+}
+
+TEST_F(UpdaterService, APackageSignedByAnotherKeyNeverInstalls) {
+  fakes::MinisignKey stranger(dir / "stranger");
+  auto u = updater(key.public_key_base64());
+  publish("3.2.13", package_of("3.2.13", "evil"), stranger);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto downloaded = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_FALSE(downloaded);
+  EXPECT_NE(
+      downloaded.error().find("verifying the package signature: the signature was made with key"),
+      std::string::npos)
+      << downloaded.error();
+  auto installed = u.install((*offer)->rid);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), "installing the update: it is not downloaded");
+  EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");
+}
+
+TEST_F(UpdaterService, AProgramThatCannotReplaceItselfSaysWhyAndNamesTheDownloadPage) {
+  fs::remove(folder / "VERSION");
+  auto u = updater(key.public_key_base64());
+  publish("3.2.13", package_of("3.2.13", "new"), key);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  const json described = u.describe(**offer);
+  EXPECT_EQ(described["installable"], false);
+  EXPECT_EQ(described["downloadPage"], "https://example.invalid/releases/latest");
+  ASSERT_TRUE(u.download((*offer)->rid, [](const json&) {}));
+  auto installed = u.install((*offer)->rid);
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("not installed in a folder of its own"), std::string::npos);
+}
+
+TEST(UpdaterKey, ATestKeyCountsOnlyFromTheProcessEnvironmentWithAutomation) {
+  const std::string builtin(shell::config::updater().pubkey);
+  unsetenv("QUARNEL_UPDATER_PUBKEY");
+  env::reset_for_tests();
+  // A .env value never counts, even with automation.
+  env::set("QUARNEL_UPDATER_PUBKEY", "from-a-dotenv-file", env::Override::yes);
+  EXPECT_EQ(shell::updater::trusted_public_key(true), builtin);
+  env::reset_for_tests();
+  setenv("QUARNEL_UPDATER_PUBKEY", "from-the-environment", 1);
+  EXPECT_EQ(shell::updater::trusted_public_key(false), builtin);
+  EXPECT_EQ(shell::updater::trusted_public_key(true), "from-the-environment");
+  unsetenv("QUARNEL_UPDATER_PUBKEY");
+}
+
+TEST(UpdaterEndpoints, TheReleaseVariableReplacesTheFirstAndTheApiBaseGivesTheSecond) {
+  unsetenv("QUARNEL_UPDATER_URL");
+  unsetenv("PLATFORM_API_BASE_URL");
+  unsetenv("VITE_API_BASE_URL");
+  env::reset_for_tests();
+  EXPECT_EQ(shell::updater::release_endpoints(), shell::config::updater().endpoints);
+  setenv("QUARNEL_UPDATER_URL", "http://127.0.0.1:9/latest.json", 1);
+  setenv("PLATFORM_API_BASE_URL", "http://127.0.0.1:8/", 1);
+  EXPECT_EQ(shell::updater::release_endpoints(),
+            (std::vector<std::string>{"http://127.0.0.1:9/latest.json",
+                                      "http://127.0.0.1:8/releases/latest.json"}));
+  unsetenv("QUARNEL_UPDATER_URL");
+  unsetenv("PLATFORM_API_BASE_URL");
+}
+
+}  // namespace

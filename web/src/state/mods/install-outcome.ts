@@ -1,0 +1,65 @@
+// What an install reports: the notification of a success by type and provider, and of a failure
+// or a cancellation.
+import type { ContentType, Provider } from "./records";
+
+export interface Outcome {
+  kind: "success" | "info" | "error" | "warning";
+  key?: string;
+  values?: Record<string, unknown>;
+  // A text shown as it stands (a native message).
+  text?: string;
+}
+
+const FOLDERS: Record<ContentType, string> = { mod: "mods", resourcepack: "resourcepacks", shader: "shaderpacks", modpack: "modpacks" };
+
+export function savedOutcome(type: ContentType, filename: string, withInstance: boolean): Outcome {
+  return withInstance ? { kind: "success", key: "mods.saveSuccessProfile", values: { filename } } : { kind: "success", key: "mods.saveSuccessFolder", values: { filename, folder: FOLDERS[type] } };
+}
+
+export interface DownloadTarget {
+  filename?: unknown;
+  skipped?: unknown;
+}
+
+// A Modrinth mod with its dependencies: how many came and how many were already there.
+export function dependenciesOutcome(targets: DownloadTarget[], filename: string, withInstance: boolean): Outcome {
+  const skipped = targets.filter((t) => t.skipped === true).length;
+  const downloaded = targets.length - skipped;
+  if (downloaded === 0) return { kind: "success", key: "mods.alreadyInstalled", values: { filename } };
+  if (skipped > 0) return { kind: "success", key: "mods.saveSuccessWithDepsSkipped", values: { downloaded, skipped } };
+  const extra = Math.max(0, downloaded - 1);
+  if (extra > 0) return { kind: "success", key: "mods.saveSuccessWithDeps", values: { filename, count: extra } };
+  return savedOutcome("mod", filename, withInstance);
+}
+
+export function isCancelled(text: string, stopReason: "cancel" | null): boolean {
+  const lower = text.toLowerCase();
+  return stopReason === "cancel" || text.includes("отменена") || lower.includes("cancelled") || lower.includes("canceled");
+}
+
+function failureText(error: unknown): string {
+  if (typeof error === "string" && error.trim()) return error;
+  const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
+  return typeof message === "string" && message.trim() ? message : "";
+}
+
+export function failureOutcome(error: unknown, provider: Provider, stopReason: "cancel" | null): Outcome {
+  const text = failureText(error);
+  if (isCancelled(text, stopReason)) return { kind: "info", key: "mods.modpackImport.cancelled" };
+  if (text) return { kind: "error", text };
+  return { kind: "error", key: provider === "curseforge" ? "mods.downloadFailedCurseforge" : "mods.downloadFailedModrinth" };
+}
+
+// The bar of the import box: current ÷ total, whole percent, 0 to 100; 0 without a total.
+export function progressPercent(current: number | null | undefined, total: number | null | undefined): number {
+  if (typeof total !== "number" || !(total > 0) || typeof current !== "number") return 0;
+  return Math.min(100, Math.max(0, Math.round((current / total) * 100)));
+}
+
+export function phaseKey(phase: string): string | null {
+  if (phase === "start") return "mods.modpackImport.start";
+  if (phase === "overrides") return "mods.modpackImport.overrides";
+  if (phase === "files" || phase === "mods") return "mods.modpackImport.files";
+  if (phase === "done") return "mods.modpackImport.done";
+  return null;
+}
