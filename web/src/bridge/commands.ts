@@ -25,6 +25,8 @@ import type {
   LauncherSettingsBackup,
   LauncherAccountSummary,
   LoaderVersionOption,
+  McCapeInfo,
+  McSkinInfo,
   NeoForgeVersionSummary,
   ProfileIdentityFields,
   Settings,
@@ -136,6 +138,21 @@ export interface CommandMap {
   delete_screenshot: { args: { profileId: string; name: string }; result: unknown };
   open_screenshots_folder: { args: { profileId: string }; result: unknown };
   open_screenshot: { args: { profileId: string; name: string }; result: unknown };
+  get_ely_skin: { args: { username: string }; result: string | null };
+  get_mc_skin: { args: { uuid: string }; result: string | null };
+  get_ely_avatar: { args: { username: string }; result: string | null };
+  get_mc_avatar: { args: { uuid: string }; result: string | null };
+  get_mc_texture_data_url: { args: { url: string }; result: string | null };
+  apply_mc_skin_by_username: { args: { username: string }; result: string | null };
+  set_mc_active_skin: { args: { skinId: string }; result: string | null };
+  upload_mc_skin: { args: { filePath: string; variant: "classic" | "slim" }; result: string | null };
+  list_mc_skins: { args: NoArgs; result: McSkinInfo[] };
+  list_mc_capes: { args: NoArgs; result: McCapeInfo[] };
+  set_mc_active_cape: { args: { capeId: string | null }; result: McCapeInfo[] };
+  start_ms_oauth: { args: { language: string }; result: string };
+  ms_logout: { args: NoArgs; result: null };
+  start_ely_oauth: { args: NoArgs; result: string };
+  ely_logout: { args: NoArgs; result: null };
   curseforge_search_mods: { args: { contentType: string; searchFilter: string; gameVersion: string; loader: string; index: number; pageSize: number; sortField: number | null; categoryId: number | null }; result: unknown };
   curseforge_get_mod: { args: { modId: number }; result: unknown };
   curseforge_get_mod_files: { args: { modId: number; gameVersion: string; loader: string }; result: unknown[] };

@@ -9,6 +9,7 @@ import { ModsScreen } from "../screens/mods/ModsScreen";
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
 const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
+const AccountsScreen = lazy(() => import("../screens/accounts/AccountsScreen"));
 import { Launcher } from "../state/launcher";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
@@ -63,6 +64,10 @@ function Shell() {
               ) : tab === "modpacks" ? (
                 <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
                   <InstancesScreen />
+                </Suspense>
+              ) : tab === "accounts" ? (
+                <Suspense fallback={null}>
+                  <AccountsScreen />
                 </Suspense>
               ) : (
                 <LaterScreen tab={tab} />

@@ -1,6 +1,8 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
 import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import { endpoints } from "../bridge/endpoints";
+import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
@@ -18,6 +20,12 @@ import type { PlayContext, PlayState } from "./play/context";
 import { Installer } from "./play/install";
 import { GameLauncher } from "./play/launch";
 import { SettingsStore } from "./settings";
+import { HeadCache } from "./skins/head-cache";
+import { Heads } from "./skins/heads";
+import { pageRaster } from "./skins/page-raster";
+import type { Raster } from "./skins/raster";
+import type { SkinSourceEnv } from "./skins/skin-source";
+import { playSound } from "./sound";
 import { ShellNavigation } from "./shell-navigation";
 import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
@@ -46,6 +54,8 @@ export class Launcher {
   readonly instances: Instances;
   readonly instanceDialogs: InstanceDialogsController;
   readonly accounts: Accounts;
+  readonly heads: Heads;
+  readonly skins: SkinSourceEnv;
   readonly console: GameConsole;
   readonly consoleWindow: ConsoleWindowLink;
   readonly play: Store<PlayState>;
@@ -66,7 +76,10 @@ export class Launcher {
   private disposed = false;
   private started = false;
 
-  constructor(readonly deps: Deps) {
+  constructor(
+    readonly deps: Deps,
+    readonly raster: Raster = pageRaster(),
+  ) {
     this.cache = new PageCache(() => deps.clock.now());
     this.sidebarOrder = new Store<MainTab[]>(mainTabOrder(deps.storage.get(SIDEBAR_ORDER_KEY)));
     this.notifications = new Notifications(deps.clock, deps.random, {
@@ -83,7 +96,18 @@ export class Launcher {
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
       text: (key) => this.t(key),
+      language: () => this.settings.state.get().language,
+      openUrl,
+      playSound,
     });
+    this.skins = {
+      call: deps.call,
+      raster,
+      elySkinsBase: () => endpoints().elySkins,
+      skinRenderBase: () => endpoints().skinRender,
+      log: (message, error) => deps.log(message, error),
+    };
+    this.heads = new Heads({ ...this.skins, cache: new HeadCache(deps.storage, () => deps.clock.now(), (m, e) => deps.log(m, e)) });
     this.play = new Store<PlayState>({
       loader: initialLoader((k) => deps.storage.get(k)),
       entries: [],
@@ -240,6 +264,7 @@ export class Launcher {
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
     this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(this.followAccountsTab());
     this.unlisteners.push(
       this.settings.state.subscribe(() => {
         this.updates.settingsChanged();
@@ -293,8 +318,21 @@ export class Launcher {
     void this.game.quickLaunch(entry);
   }
 
+  // Entering the accounts tab reloads the account and the list; leaving it saves the nickname.
+  private followAccountsTab(): Unlisten {
+    let previous = this.shell.get().tab;
+    return this.shell.subscribe(() => {
+      const tab = this.shell.get().tab;
+      if (tab === previous) return;
+      if (tab === "accounts") void this.accounts.reload();
+      else if (previous === "accounts") void this.accounts.nickname.leaveTab();
+      previous = tab;
+    });
+  }
+
   dispose(): void {
     this.disposed = true;
+    this.accounts.dispose();
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
     this.notifications.dispose();

@@ -34,6 +34,13 @@ export function browserStorage(which: () => Storage = () => window.localStorage)
         // Storage that cannot be used is ignored.
       }
     },
+    keys() {
+      try {
+        return Object.keys(window.localStorage);
+      } catch {
+        return [];
+      }
+    },
   };
 }
 

@@ -64,13 +64,13 @@ function serve(): Promise<{ server: Server; url: string }> {
   }));
 }
 
-export async function startHarness(): Promise<Harness> {
+export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
   const { server, url } = await serve();
   const bridge = await readFile(join(import.meta.dirname, "fake-bridge.js"), "utf8");
   // One browser per test file; each page gets a fresh context, so storage starts empty. The
   // previous test's context goes first: left open, its page keeps working and slows the rest.
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_ARGS, ...extraArgs] });
   const opened: BrowserContext[] = [];
   const closeAll = async () => {
     for (const context of opened.splice(0)) await context.close();
@@ -115,12 +115,12 @@ export const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
 export const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
 // The set-up every browser test file shares: one harness, started before the file's tests and
-// closed after them.
-export function harnessForFile(): Harness {
+// closed after them. `extraArgs` go to chromium (a file of tests without WebGL, say).
+export function harnessForFile(extraArgs: string[] = []): Harness {
   let harness: Harness | undefined;
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    harness = await startHarness();
+    harness = await startHarness(extraArgs);
   });
   afterAll(async () => harness?.close(), 120_000);
   const started = () => {

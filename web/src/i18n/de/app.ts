@@ -1,4 +1,5 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Launcher-Version {{version}}",
@@ -16,28 +17,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "{{count}}-mal wiederholt - gruppiert",
   },
-  accounts: {
-    newAccountNameBase: "Spieler",
-    addAccount: "Konto hinzufügen",
-    sidebarTooltip: "Konten",
-    switcherTitle: "Konto wechseln",
-    switcherHeading: "Konten",
-    manageAll: "Alle Konten & Anmeldung…",
-    activeBadge: "aktiv",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Offline",
-    emptyList: "Noch keine gespeicherten Konten.",
-    removeTitle: "Aus dem Launcher entfernen",
-    removeConfirm: "Dieses Konto aus der Liste entfernen? Die dafür gespeicherten Anmeldedaten werden gelöscht.",
-    toast: {
-      nicknameSaved: "Änderungen gespeichert!",
-      nicknameSaveFailed: "Spitzname konnte nicht gespeichert werden.",
-      switched: "Aktives Konto gewechselt.",
-      removed: "Konto aus der Liste entfernt.",
-      added: "Neues Konto erstellt und ausgewählt.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
     downloadStarted: "Download gestartet!",

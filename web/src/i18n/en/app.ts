@@ -1,4 +1,5 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Launcher version {{version}}",
@@ -16,28 +17,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "Repeated {{count}} times - grouped",
   },
-  accounts: {
-    newAccountNameBase: "Player",
-    addAccount: "Add account",
-    sidebarTooltip: "Accounts",
-    switcherTitle: "Switch account",
-    switcherHeading: "Accounts",
-    manageAll: "All accounts & sign-in…",
-    activeBadge: "active",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Offline",
-    emptyList: "No saved accounts yet.",
-    removeTitle: "Remove from launcher",
-    removeConfirm: "Remove this account from the list? Saved credentials for it will be deleted.",
-    toast: {
-      nicknameSaved: "Changes saved!",
-      nicknameSaveFailed: "Failed to save nickname.",
-      switched: "Active account changed.",
-      removed: "Account removed from the list.",
-      added: "New account created and selected.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Settings saved!",
     downloadStarted: "Download started!",

@@ -1,4 +1,5 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Versión del launcher {{version}}",
@@ -16,28 +17,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "Repetido {{count}} veces - agrupado",
   },
-  accounts: {
-    newAccountNameBase: "Jugador",
-    addAccount: "Añadir cuenta",
-    sidebarTooltip: "Cuentas",
-    switcherTitle: "Cambiar de cuenta",
-    switcherHeading: "Cuentas",
-    manageAll: "Todas las cuentas e inicio de sesión…",
-    activeBadge: "activa",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Sin conexión",
-    emptyList: "Aún no hay cuentas guardadas.",
-    removeTitle: "Quitar del launcher",
-    removeConfirm: "¿Quitar esta cuenta de la lista? Se borrarán sus datos de inicio de sesión guardados.",
-    toast: {
-      nicknameSaved: "¡Cambios guardados!",
-      nicknameSaveFailed: "No se pudo guardar el apodo.",
-      switched: "Cuenta activa cambiada.",
-      removed: "Cuenta quitada de la lista.",
-      added: "Nueva cuenta creada y seleccionada.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "¡Ajustes guardados!",
     downloadStarted: "¡Descarga iniciada!",

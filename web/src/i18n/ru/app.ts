@@ -1,3 +1,5 @@
+import { accounts } from "./accounts";
+
 export const app = {
   launcherVersionTitle: "Версия лаунчера {{version}}",
   sidebar: {
@@ -21,28 +23,7 @@ export const app = {
     groupBadge: "×{{count}}",
     groupHint: "Повторялось {{count}} раз - собрано в группу",
   },
-  accounts: {
-    newAccountNameBase: "Игрок",
-    addAccount: "Добавить аккаунт",
-    sidebarTooltip: "Аккаунты",
-    switcherTitle: "Сменить аккаунт",
-    switcherHeading: "Аккаунты",
-    manageAll: "Все аккаунты и вход…",
-    activeBadge: "активен",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Офлайн",
-    emptyList: "Пока нет сохранённых аккаунтов.",
-    removeTitle: "Удалить из лаунчера",
-    removeConfirm: "Удалить этот аккаунт из списка? Сохранённые для него данные входа будут удалены.",
-    toast: {
-      nicknameSaved: "Изменения сохранены!",
-      nicknameSaveFailed: "Не удалось сохранить никнейм.",
-      switched: "Активный аккаунт изменён.",
-      removed: "Аккаунт удалён из списка.",
-      added: "Создан новый аккаунт и выбран.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Настройки сохранены!",
     downloadStarted: "Загрузка началась!",

@@ -1,0 +1,5 @@
+import type { Section } from "../shape";
+
+export const platform: Section<"platform"> = {
+  inGameNickname: "In-game nickname",
+};
