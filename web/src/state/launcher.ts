@@ -26,7 +26,7 @@ import { Heads } from "./skins/heads";
 import { pageRaster } from "./skins/page-raster";
 import type { Raster } from "./skins/raster";
 import type { SkinSourceEnv } from "./skins/skin-source";
-import { playSound } from "./sound";
+import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME, playSound } from "./sound";
 import { ShellNavigation } from "./shell-navigation";
 import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
@@ -34,7 +34,6 @@ import { NewsFeed } from "./feed/news-feed";
 import { RemoteNotifications } from "./feed/remote-notifications";
 import { SocialPrompt } from "./feed/social-prompt";
 import { Updates } from "./updates/updates";
-import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME } from "../widgets/sounds";
 
 export interface ShellState {
   tab: Tab;

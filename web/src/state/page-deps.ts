@@ -9,7 +9,7 @@ import { emit, listen } from "../bridge/event";
 import { openUrl } from "../bridge/opener";
 import { relaunch } from "../bridge/process";
 import { check } from "../bridge/updater";
-import { playSound } from "../widgets/sounds";
+import { playSound } from "./sound";
 import { createWebviewWindow, getWindow } from "../bridge/window";
 import type { Deps, KeyValueStorage, PageServices, SocketLike, Unlisten } from "./deps";
 

@@ -1,4 +1,7 @@
-// One play of an interface sound: a fresh audio element each time; a refused play is ignored.
+// Interface sounds: a fresh audio element per play; a play the webview refuses is skipped.
+export const NOTIFICATION_SOUND = "/launcher-assets/sounds/notification.mp3";
+export const NOTIFICATION_VOLUME = 0.22;
+
 export function playSound(url: string, volume: number): void {
   try {
     const audio = new Audio(url);
