@@ -109,6 +109,10 @@ describe("friends", () => {
     const card = page.getByTestId("profile-card");
     await poll(() => card.getByTestId("skin-viewer").getAttribute("data-skin")).toBe("shown");
     expect(await card.getByTestId("skin-viewer-settings").count()).toBe(0);
+    // The card's viewer is lower than the screen's starting size: the model fits it, uncut.
+    const fit = await card.getByTestId("skin-viewer-area").evaluate((area) => [area.clientHeight, area.querySelector("canvas")?.clientHeight]);
+    expect(fit[0]).toBeLessThan(300);
+    expect(fit[1]).toBe(fit[0]);
     expect(await card.getByTestId("person-avatar").getAttribute("src")).toBe(bobHead);
     await poll(() => card.getByTestId("achievement").count()).toBeGreaterThan(0);
     expect(await card.getByTestId("profile-friend-request").textContent()).toContain("Уже в друзьях");
