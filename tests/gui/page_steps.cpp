@@ -33,6 +33,18 @@ bool press(LauncherUnderTest& app, const std::string& selector) {
          click(app, selector);
 }
 
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
+  if (wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") != true)
+    return false;
+  // React follows the element's own value setter, so the value goes in through the prototype's.
+  return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
+                       "); const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "
+                       "'value').set; set.call(el, " +
+                       nlohmann::json(text).dump() +
+                       "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true);") ==
+         true;
+}
+
 std::string toast_with(const std::string& text) {
   return "[...document.querySelectorAll('[data-testid=toast]')].some((t) => "
          "t.textContent.includes(" +

@@ -14,6 +14,9 @@ nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression);
 bool click(LauncherUnderTest& app, const std::string& selector);
 // Waits for the element of `selector`, then clicks it; false when it never shows.
 bool press(LauncherUnderTest& app, const std::string& selector);
+// Types `text` into the field of `selector` as a user would (the page's input handlers see it);
+// false when the field never shows.
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
 // The page expression that is true while a notification shows `text`.
 std::string toast_with(const std::string& text);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text

@@ -5,6 +5,7 @@ import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
 import { ModsScreen } from "../screens/mods/ModsScreen";
+import { FriendsScreen } from "../screens/friends/FriendsScreen";
 
 // The settings screen is a bundle of its own, loaded when first shown.
 const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
@@ -65,6 +66,8 @@ function Shell() {
                 <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
                   <InstancesScreen />
                 </Suspense>
+              ) : tab === "friends" ? (
+                <FriendsScreen />
               ) : tab === "accounts" ? (
                 <Suspense fallback={null}>
                   <AccountsScreen />

@@ -1,6 +1,7 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
 import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
@@ -62,6 +63,7 @@ export class Launcher {
   readonly installer: Installer;
   readonly game: GameLauncher;
   readonly navigation: ShellNavigation;
+  readonly online: Online;
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
@@ -92,6 +94,18 @@ export class Launcher {
       },
     });
     this.instances = new Instances(deps, this.cache, { notify: (kind, key, values) => this.notify(kind, key, values) });
+    this.online = new Online(deps, {
+      activityInput: () => ({
+        gameStatus: this.play.get().status,
+        tab: this.shell.get().tab,
+        instanceName: this.instances.state.get().selected?.name ?? null,
+      }),
+      t: (key, values) => this.t(key, values),
+      toast: (message) => {
+        const { shown, merged } = this.notifications.show("info", message, { sound: true });
+        if (shown && !merged && this.settings.current().ui_sounds_enabled !== false) deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME);
+      },
+    });
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
       text: (key) => this.t(key),
@@ -140,6 +154,8 @@ export class Launcher {
       jobs: this.jobs,
       notify: (kind, key, values, options) => this.notify(kind, key, values, options),
       showConsole: () => this.showConsole(),
+      launchContext: this.online.launchContext,
+      reportLaunch: () => this.online.reportLaunch(),
     };
     this.catalogue = new Catalogue(ctx);
     this.installer = new Installer(ctx);
@@ -245,6 +261,7 @@ export class Launcher {
   async start(): Promise<void> {
     if (this.started) return;
     this.started = true;
+    this.online.start();
     const listen = async <T>(event: string, handler: (payload: T) => void) => {
       try {
         const off = await this.deps.events.listen<T>(event, handler);
@@ -257,7 +274,10 @@ export class Launcher {
     await Promise.all([
       listen<ConsoleLinePayload | string>("game-console-line", (p) => this.console.receive(p)),
       listen<GameExitPayload>("game-process-exited", (p) => this.game.exited(p)),
-      listen<PlaytimePayload>("playtime-updated", (p) => this.instances.playtime(p)),
+      listen<PlaytimePayload>("playtime-updated", (p) => {
+        this.instances.playtime(p);
+        this.online.reportPlaytime(p?.delta_seconds);
+      }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
@@ -331,6 +351,7 @@ export class Launcher {
 
   dispose(): void {
     this.disposed = true;
+    this.online.dispose();
     this.accounts.dispose();
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
