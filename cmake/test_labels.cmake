@@ -13,6 +13,7 @@ set(QUARNEL_JAVA_TESTS
 )
 set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
+  PeerConnection.TwoPeersCarry64MiBEachWayInOrder
 )
 # Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
 # credential_store.secret_service, which gives them a session bus and keyring of their own.

@@ -14,6 +14,7 @@ packages=(
   zip desktop-file-utils libglib2.0-bin
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
+  gstreamer1.0-plugins-bad gstreamer1.0-nice libgstreamer-plugins-bad1.0-dev libgstreamer1.0-dev
   minisign faketime
   nodejs npm
 )

@@ -66,7 +66,8 @@ int run(const std::vector<std::string>& argv) {
       .plugin(gtk::plugins::updater())
       .plugin(gtk::plugins::process())
       .plugin(gtk::plugins::window_state())
-      .plugin(gtk::plugins::http());
+      .plugin(gtk::plugins::http())
+      .plugin(gtk::plugins::peer());
   builder.manage(mrpack).manage(profile);
   if (auto autolaunch = shell::XdgAutoLaunch::for_user(
           std::string(shell::config::identity().product_name), own_executable(argv)))

@@ -1,4 +1,4 @@
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { availableParallelism } from "node:os";
@@ -11,6 +11,8 @@ export default defineConfig({
   build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
   test: {
     include: ["tests/**/*.test.ts"],
+    // The native ones run under CTest (vitest.native.config.ts).
+    exclude: [...configDefaults.exclude, "tests/native/**"],
     environment: "node",
     testTimeout: 30000,
     hookTimeout: 30000,

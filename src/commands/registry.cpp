@@ -12,6 +12,7 @@
 #include "commands/lan_bridge_commands.hpp"
 #include "commands/launch_commands.hpp"
 #include "commands/modrinth_commands.hpp"
+#include "commands/platform_commands.hpp"
 #include "commands/profile_backups_commands.hpp"
 #include "commands/profile_content_commands.hpp"
 #include "commands/profile_tools_commands.hpp"
@@ -46,6 +47,7 @@ void register_all_commands(CommandTable& table) {
   register_desktop_extras_commands(table);
   register_skins_commands(table);
   register_export_commands(table);
+  register_platform_commands(table);
 }
 
 CommandTable build_command_table() {

@@ -1,10 +1,12 @@
 #include "shell/config.hpp"
 
 #include <initializer_list>
+#include <optional>
 
 #include "app/application_id.hpp"
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
+#include "shell/url_scope.hpp"
 
 namespace shell::config {
 namespace {
@@ -37,9 +39,30 @@ std::string join(const std::vector<std::string>& sources) {
   return out;
 }
 
-std::string build_policy() {
+// The configured API server (PLATFORM_API_BASE_URL or VITE_API_BASE_URL, as it is now) when it
+// is another http(s) server than the built-in one: "scheme://host[:port]" and its path.
+struct ConfiguredApi {
+  std::string origin;
+  std::string ws_origin;
+  std::string path;
+};
+
+std::optional<ConfiguredApi> configured_api() {
+  const std::string base = infra::api_base::platform_api_base();
+  if (base == infra::api_base::DEFAULT_PLATFORM_API_BASE) return std::nullopt;
+  const auto url = url_scope::parse_http_url(base);
+  if (!url) return std::nullopt;
+  const std::string port = url->port ? ":" + std::to_string(*url->port) : "";
+  const bool secure = url->scheme == "https";
+  ConfiguredApi api{url->scheme + "://" + url->host + port,
+                    std::string(secure ? "wss://" : "ws://") + url->host + port, url->path};
+  while (!api.path.empty() && api.path.back() == '/') api.path.pop_back();
+  return api;
+}
+
+std::string build_policy(const std::optional<ConfiguredApi>& api) {
   namespace ep = infra::endpoints;
-  const std::vector<std::string> connect = {
+  std::vector<std::string> connect = {
       "'self'",
       cat({"https://", API_HOST}),
       cat({"wss://", API_HOST}),
@@ -57,6 +80,10 @@ std::string build_policy() {
       "ws://localhost:*",
       "ws://127.0.0.1:*",
   };
+  if (api) {
+    connect.push_back(api->origin);
+    connect.push_back(api->ws_origin);
+  }
   const std::vector<std::string> images = {"'self'", "https:", "asset:", "http://asset.localhost",
                                            "data:",  "blob:"};
   return cat({"default-src 'self'; connect-src ", join(connect), "; img-src ", join(images),
@@ -91,17 +118,15 @@ const WindowConfig& main_window() {
   return value;
 }
 
-const std::string& content_security_policy() {
-  static const std::string value = build_policy();
-  return value;
-}
+std::string content_security_policy() { return build_policy(configured_api()); }
 
-const std::vector<std::string>& http_scope() {
-  static const std::vector<std::string> value = {
+std::vector<std::string> http_scope() {
+  std::vector<std::string> value = {
       cat({"https://", API_HOST, "/**"}),
       "http://127.0.0.1:*/**",
       "http://localhost:*/**",
   };
+  if (const auto api = configured_api()) value.push_back(cat({api->origin, api->path, "/**"}));
   return value;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in configuration of the application: identity, the window "main", the page's
 // security policy, the scopes of the page's HTTP requests and URL opening, and the updater.
-// Fixed at build time; nothing here is read from a file or changed while the program runs.
+// Fixed at build time, except that the API server configured by the environment is admitted too.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +40,13 @@ struct WindowConfig {
 // The one window created at start.
 const WindowConfig& main_window();
 
-// The content security policy that every served HTML page carries.
-const std::string& content_security_policy();
+// The content security policy that every served HTML page carries. Besides the built-in
+// services it admits the configured API server (and its socket) as it is configured now.
+std::string content_security_policy();
 
-// URL patterns of the page's HTTP requests ("scheme://host:port/path" with * and **).
-const std::vector<std::string>& http_scope();
+// URL patterns of the page's HTTP requests ("scheme://host:port/path" with * and **), the
+// configured API server included.
+std::vector<std::string> http_scope();
 
 // URL patterns of addresses the page may open with the system.
 const std::vector<std::string>& opener_scope();

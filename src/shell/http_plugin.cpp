@@ -68,7 +68,9 @@ CallResult fetch(const nlohmann::json& args, const std::vector<std::string>& sco
     request.timeout = std::chrono::milliseconds(timeout->get<std::uint64_t>());
 
   auto response = client.send(request);
-  if (!response) return std::unexpected("http: " + response.error());
+  // The form the page's retry rules know a failed transport by (no host, refused, timed out).
+  if (!response)
+    return std::unexpected("error sending request for url (" + url + "): " + response.error());
   json::Document headers = json::Document::array();
   for (const auto& [name, value] : response->headers) headers.push_back({name, value});
   json::Document answer = json::Document::object();

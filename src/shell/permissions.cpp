@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "shell/peer_links.hpp"
+
 namespace shell::permissions {
 namespace {
 
@@ -97,6 +99,8 @@ std::vector<Operation> build() {
   add(ops, "process", {"exit", "restart"}, main);
   add(ops, "updater", {"check", "download", "install", "download_and_install"}, main);
   add(ops, "window-state", {"filename", "restore_state", "save_window_state"}, main);
+  // Peer links belong to the rooms screen, which only the main window shows.
+  for (const auto op : PeerLinks::operations()) add(ops, "peer", {op}, main);
   return ops;
 }
 

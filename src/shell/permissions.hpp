@@ -15,7 +15,7 @@ struct Operation {
   Grant grant;
 };
 
-// Every operation granted to a page: 116 in all.
+// Every operation granted to a page: 128 in all.
 const std::vector<Operation>& granted_operations();
 
 // True when the page of the window `label` may call `command`. Windows other than "main" and

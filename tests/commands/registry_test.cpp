@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 167> all_commands{{
+constexpr std::array<Expected, 171> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -186,6 +186,10 @@ constexpr std::array<Expected, 167> all_commands{{
     {"export_launcher_settings_backup", Kind::sync},
     {"import_launcher_settings_backup", Kind::sync},
     {"import_selected_external_instance", Kind::async},
+    {"get_platform_tokens", Kind::sync},
+    {"set_platform_tokens", Kind::sync},
+    {"remove_platform_tokens", Kind::sync},
+    {"get_platform_api_base", Kind::sync},
 }};
 
 const Expected* expected_for(std::string_view name) {

@@ -64,7 +64,7 @@ std::string mods_card(const std::string& key) {
 
 // Puts `text` into the search field as typing would.
 bool type_search(LauncherUnderTest& app, const std::string& text) {
-  return gui::type_into(app, "[data-testid=mods-search]", text);
+  return gui::fill(app, "[data-testid=mods-search]", text);
 }
 
 // The notifications shown, for failure messages.

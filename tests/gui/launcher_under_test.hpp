@@ -54,6 +54,7 @@ class LauncherUnderTest {
   // Starts the program again with `args` and waits for it to end; its exit status.
   int second_start(const std::vector<std::string>& args);
   bool running() { return app_->running(); }
+  pid_t pid() const { return app_->pid(); }
   int wait_for_exit() { return app_->wait(); }
 
   const std::map<std::string, std::string>& environment() const { return env_; }

@@ -6,15 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <span>
 #include <thread>
 
-#include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
-#include "infra/sha1.hpp"
+#include "gui/version_services.hpp"
 #include "services/game/launcher/fake_game.hpp"
 
 namespace {
@@ -22,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
 using nlohmann::json;
-
-std::string sha1_of(const std::string& bytes) {
-  infra::sha1::Hasher hasher;
-  hasher.update(std::span<const char>(bytes.data(), bytes.size()));
-  return hasher.finish_hex();
-}
 
 void screenshot_step(LauncherUnderTest& app, const std::string& name) {
   ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
@@ -40,42 +32,6 @@ void click_step(LauncherUnderTest& app, const std::string& selector) {
 }
 
 const std::string PRIMARY = "document.querySelector('[data-testid=primary-action]')";
-
-// Version services with one release whose client is the test game; its download is slowed so
-// the installing state can be seen.
-struct VersionServices {
-  fakes::FakeServer server;
-  explicit VersionServices(const std::string& jar) {
-    const std::string index = json{{"objects", json::object()}}.dump();
-    server.on_get("/index.json", {fakes::Reply::ok(index)});
-    fakes::Reply slow = fakes::Reply::ok(jar);
-    slow.chunk_size = 256;
-    slow.chunk_delay = std::chrono::milliseconds(300);
-    server.on_get("/client.jar", {slow});
-    const json version = {
-        {"id", "1.0"},
-        {"mainClass", "fakegame.Main"},
-        {"arguments", {{"jvm", {"-cp", "${classpath}"}}, {"game", json::array()}}},
-        {"downloads",
-         {{"client",
-           {{"url", server.url("/client.jar")}, {"sha1", sha1_of(jar)}, {"size", jar.size()}}}}},
-        {"assetIndex", {{"id", "1"}, {"url", server.url("/index.json")}}}};
-    server.on_get("/v.json", {fakes::Reply::ok(version.dump(2))});
-    const json manifest = {{"latest", {{"release", "1.0"}}},
-                           {"versions",
-                            {{{"id", "1.0"},
-                              {"type", "release"},
-                              {"url", server.url("/v.json")},
-                              {"releaseTime", "2024-01-01T00:00:00+00:00"}}}}};
-    server.on_get("/mc/game/version_manifest_v2.json", {fakes::Reply::ok(manifest.dump())});
-    setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
-    setenv("QUARNEL_MOJANG_RESOURCES_URL", server.url("/resources").c_str(), 1);
-  }
-  ~VersionServices() {
-    unsetenv("QUARNEL_MOJANG_META_URL");
-    unsetenv("QUARNEL_MOJANG_RESOURCES_URL");
-  }
-};
 
 // A launcher home with the console on, an offline account, and a Java 8 runtime slot that
 // hands over to the machine's JDK (the test version names no Java).
@@ -91,7 +47,8 @@ void prepare_home(const fakes::IsolatedHome& home, const std::string& mode) {
 TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
-  VersionServices services(jar);
+  // The client's download is slowed so the installing state can be seen.
+  gui::VersionServices services(jar, std::chrono::milliseconds(300));
   fakes::IsolatedHome home;
   prepare_home(home, "wait");
   LauncherUnderTest app(home.path());

@@ -107,7 +107,7 @@ void walk_onboarding(LauncherUnderTest& app, const fs::path& prism) {
   ASSERT_TRUE(seen(app,
                    "document.querySelector('[data-testid=import-launcher]')"
                    ".textContent.includes('Prism Launcher')"));
-  ASSERT_TRUE(gui::type_into(app, "[data-testid=import-path]", prism.string()));
+  ASSERT_TRUE(gui::fill(app, "[data-testid=import-path]", prism.string()));
   ASSERT_TRUE(seen(app, "document.querySelector('[data-testid=import-path]').value === " +
                             json(prism.string()).dump()))
       << app.run_async("done(document.querySelector('[data-testid=onboarding]').textContent)");
@@ -128,13 +128,16 @@ void walk_onboarding(LauncherUnderTest& app, const fs::path& prism) {
   ASSERT_TRUE(seen(app, gui::toast_with("Настройки сохранены!"))) << app.app_log();
 }
 
-// The ten steps; two of them photographed once their card is placed.
+// The ten steps; three of them photographed once their card is placed.
 void walk_tour(LauncherUnderTest& app) {
   const std::vector<std::string> steps = {"welcome",  "sidebar", "launch-controls", "profiles",
                                           "settings", "mods",    "modpacks",        "mc-account",
                                           "platform", "finish"};
   for (size_t i = 0; i < steps.size(); ++i) {
-    const bool photographed = steps[i] == "sidebar" || steps[i] == "launch-controls";
+    // The platform step's card stands beside the platform account panel, which the accounts
+    // screen opens in its settings for that step.
+    const bool photographed =
+        steps[i] == "sidebar" || steps[i] == "launch-controls" || steps[i] == "platform";
     ASSERT_TRUE(seen(app, tour_at(steps[i], photographed))) << steps[i] << "\n" << app.app_log();
     if (photographed) shot(app, "tour-" + std::to_string(i + 1) + "-" + steps[i]);
     press_id(app, "tour-next");

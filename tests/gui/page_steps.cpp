@@ -38,12 +38,15 @@ bool press(LauncherUnderTest& app, const std::string& selector) {
          click(app, selector);
 }
 
-bool type_into(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
-  return app.run_async("const i = document.querySelector(" + nlohmann::json(selector).dump() +
-                       "); if (i) { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype,"
-                       " 'value').set.call(i, " +
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
+  if (wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") != true)
+    return false;
+  // React follows the element's own value setter, so the value goes in through the prototype's.
+  return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
+                       "); const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "
+                       "'value').set; set.call(el, " +
                        nlohmann::json(text).dump() +
-                       "); i.dispatchEvent(new Event('input', {bubbles: true})); } done(!!i);") ==
+                       "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true);") ==
          true;
 }
 

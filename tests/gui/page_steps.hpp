@@ -16,9 +16,9 @@ bool seen(LauncherUnderTest& app, const std::string& expression);
 bool click(LauncherUnderTest& app, const std::string& selector);
 // Waits for the element of `selector`, then clicks it; false when it never shows.
 bool press(LauncherUnderTest& app, const std::string& selector);
-// Puts `text` into the input of `selector` as typing would (React sees an input event); false
-// when there is no such input.
-bool type_into(LauncherUnderTest& app, const std::string& selector, const std::string& text);
+// Types `text` into the field of `selector` as a user would (the page's input handlers see it);
+// false when the field never shows.
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
 // The page expression that is true while a notification shows `text`.
 std::string toast_with(const std::string& text);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text

@@ -47,6 +47,35 @@ TEST(ShellHttpPlugin, RefusesWithoutSendingWhatTheScopeDoesNotAllow) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// The page retries a failed transport by its message; a refusal of the scope must not read so.
+TEST(ShellHttpPlugin, TransportFailuresReadAsErrorsSendingTheRequest) {
+  const auto client = infra::http::Client::plain();
+  int closed_port = 0;
+  {
+    fakes::FakeServer gone;
+    closed_port = gone.port();
+  }
+  const std::string refused_url = "http://127.0.0.1:" + std::to_string(closed_port) + "/me";
+  auto refused = hp::fetch({{"request", {{"url", refused_url}}}}, SCOPE, client);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("error sending request for url (" + refused_url + "): "))
+      << refused.error();
+
+  fakes::FakeServer stalled;
+  fakes::Reply late = fakes::Reply::ok("{}");
+  late.delay = std::chrono::milliseconds(5000);
+  stalled.on_get("/me", {late});
+  auto timed_out =
+      hp::fetch({{"request", {{"url", stalled.url("/me")}, {"timeoutMs", 200u}}}}, SCOPE, client);
+  ASSERT_FALSE(timed_out);
+  EXPECT_TRUE(timed_out.error().starts_with("error sending request for url ("));
+  EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
+
+  auto outside = hp::fetch({{"request", {{"url", "http://localhost:1/x"}}}}, SCOPE, client);
+  ASSERT_FALSE(outside);
+  EXPECT_FALSE(outside.error().starts_with("error sending request"));
+}
+
 TEST(ShellHttpPlugin, Base64RoundTrips) {
   for (const std::string& text :
        std::vector<std::string>{"", "a", "ab", "abc", std::string("\0\xff\x10", 3)}) {

@@ -54,6 +54,11 @@ constexpr GrantRow grant_rows[] = {
     {"process", "exit restart", true, false},
     {"updater", "check download install download_and_install", true, false},
     {"window-state", "filename restore_state save_window_state", true, false},
+    {"peer",
+     "create close create_data_channel create_offer create_answer set_local_description "
+     "set_remote_description add_ice_candidate send set_buffered_amount_low_threshold "
+     "close_channel get_selected_pair",
+     true, false},
 };
 
 // Operation name → (granted to "main", granted to "game-console").
@@ -101,6 +106,8 @@ TEST(ShellPermissions, EachWindowGetsItsOwnGrants) {
       {"main", "plugin:http|fetch", true},
       {"game-console", "plugin:http|fetch", false},
       {"main", "plugin:webview|create_webview_window", true},
+      {"main", "plugin:peer|create", true},
+      {"game-console", "plugin:peer|create", false},
       // Refused to every page.
       {"main", "plugin:window|hide", false},
       {"main", "plugin:window|show", false},

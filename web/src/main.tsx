@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import * as bridge from "./bridge";
 import { nativeMeta } from "./bridge/internals";
+import { installPeerConnection } from "./bridge/peer/install";
 import { applyPlatformClass, chooseRoot } from "./shell/start";
 import { MainWindowRoot } from "./shell/MainWindowRoot";
 import { GameConsoleRoot } from "./console/GameConsoleRoot";
@@ -13,6 +14,8 @@ if (nativeMeta()?.automation) {
   (window as unknown as { __QUARNEL_BRIDGE__: typeof bridge }).__QUARNEL_BRIDGE__ = bridge;
 }
 
+// Before any screen looks for RTCPeerConnection.
+installPeerConnection();
 applyPlatformClass(document.documentElement, navigator.userAgent);
 const Root = chooseRoot(window.location.search) === "game-console" ? GameConsoleRoot : MainWindowRoot;
 createRoot(document.getElementById("root")!).render(

@@ -2,6 +2,7 @@
 // (a handler may return a promise the test settles later).
 import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
 import type { Deps, KeyValueStorage } from "../src/state/deps";
+import { FakeApi, FakePage, FakeSocket } from "./fake-online";
 
 export interface Recorded {
   cmd: string;
@@ -56,6 +57,10 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
   const session = new Map<string, string>();
   const opened: string[] = [];
   const sounds: string[] = [];
+  // The online layer: a scripted API server, the sockets the page opened, its window's events.
+  const api = new FakeApi();
+  const sockets: FakeSocket[] = [];
+  const page = new FakePage(opened);
   const deps: Deps = {
     fetch: async (url, init) => {
       fetched.push(url);
@@ -88,21 +93,26 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
     random: () => 0.5,
     log: (message) => void logs.push(message),
     windows: { exists: async () => false, focus: async () => {}, close: async () => {}, create: async () => {} },
+    apiHttp: api.http,
+    openSocket: (url, protocols) => {
+      const socket = new FakeSocket(url, protocols);
+      sockets.push(socket);
+      return socket;
+    },
     pageUrl: () => "http://page/index.html",
     browserLanguage: () => "pt-BR",
     // No network: a test that reads the feed or checks for updates gives its own.
-    page: {
+    page: Object.assign(page, {
       session: memoryStorage(session),
       checkUpdate: async () => null,
       relaunch: async () => {},
-      openUrl: async (url) => void opened.push(url),
       endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
-      playSound: (url) => void sounds.push(url),
-    },
+      playSound: (url: string) => void sounds.push(url),
+    }),
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, session, opened, sounds };
+  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, session, opened, sounds, api, sockets, page };
 }
 
 export function memoryStorage(map = new Map<string, string>()): KeyValueStorage {

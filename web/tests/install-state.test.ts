@@ -143,7 +143,7 @@ describe("launch to a server", () => {
     expect(named("launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://v/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
     expect(named("set_profile")).toEqual([{ nickname: "Alex" }]);
     expect(launcher.play.get().status).toBe("running");
-    expect(launcher.game.launchContext).toMatchObject({ kind: "server", serverAddress: "mc.example.net:25565" });
+    expect(launcher.online.launchContext.get()).toMatchObject({ kind: "server", serverAddress: "mc.example.net:25565" });
   });
 
   it("hands a failed launch to the caller with the console target cleared", async () => {

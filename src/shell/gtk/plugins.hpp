@@ -14,5 +14,6 @@ Plugin updater();
 Plugin process();
 Plugin window_state();
 Plugin http();
+Plugin peer();
 
 }  // namespace shell::gtk::plugins

@@ -47,6 +47,10 @@ export interface CommandMap {
   get_system_memory_gb: { args: NoArgs; result: number };
   take_pending_profile_launch: { args: NoArgs; result: string | null };
   take_pending_mrpack_open: { args: NoArgs; result: string | null };
+  get_platform_tokens: { args: NoArgs; result: { access_token: string | null; refresh_token: string | null } };
+  set_platform_tokens: { args: { accessToken: string; refreshToken: string }; result: null };
+  remove_platform_tokens: { args: NoArgs; result: null };
+  get_platform_api_base: { args: NoArgs; result: string };
   get_selected_profile: { args: NoArgs; result: InstanceProfileSummary | null };
   set_selected_profile: { args: { id: string | null }; result: unknown };
   get_profiles: { args: NoArgs; result: InstanceProfileSummary[] };

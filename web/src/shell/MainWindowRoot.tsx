@@ -9,7 +9,7 @@ import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
 import { useStore } from "../state/react";
 import { JobsList } from "../widgets/JobsList";
-import { preloadSounds } from "../state/sounds";
+import { preloadSounds } from "../state/sound";
 import { Toasts } from "../widgets/Toasts";
 import { Background } from "./Background";
 import { HalloweenDecor } from "./HalloweenDecor";

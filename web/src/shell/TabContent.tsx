@@ -2,6 +2,7 @@ import { lazy, Suspense } from "react";
 import { PlayScreen } from "../screens/play/PlayScreen";
 import { LaterScreen } from "../screens/LaterScreen";
 import { ModsScreen } from "../screens/mods/ModsScreen";
+import { FriendsScreen } from "../screens/friends/FriendsScreen";
 import type { Tab } from "../state/navigation";
 import { useT } from "./launcher-context";
 
@@ -25,6 +26,8 @@ export function TabContent({ tab }: { tab: Tab }) {
     <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{t("common.loading")}</div>}>
       <InstancesScreen />
     </Suspense>
+  ) : tab === "friends" ? (
+    <FriendsScreen />
   ) : tab === "accounts" ? (
     <Suspense fallback={null}>
       <AccountsScreen />

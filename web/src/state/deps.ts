@@ -1,5 +1,6 @@
 // What the stores need from the world, injected so tests can drive it: the native bridge, the
-// page's own HTTP requests, local storage, a clock with timers, a random source and the page console.
+// page's own HTTP requests, local storage, a clock with timers, a random source, the page console,
+// and for the online layer its API requests and its socket.
 import type { Invoker } from "../bridge/commands";
 import type { Endpoints } from "../bridge/endpoints";
 import type { UpdateRecord } from "./updates/updates";
@@ -47,8 +48,33 @@ export interface Windows {
   create(label: string, options: WindowOptions): Promise<void>;
 }
 
+// A request to the launcher's own API server. Inside the launcher window the native client
+// performs it (within the HTTP scope), elsewhere the page's fetch.
+export interface ApiRequestInit {
+  method: string;
+  headers: Record<string, string>;
+  body?: string;
+  // Sent even while the page is being closed.
+  keepalive?: boolean;
+}
+export type ApiHttp = (url: string, init: ApiRequestInit) => Promise<Response>;
+
+// The part of a WebSocket the real-time channel uses.
+export interface SocketLike {
+  readonly readyState: number;
+  onopen: ((event: unknown) => void) | null;
+  onmessage: ((event: { data: unknown }) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+  onclose: ((event: unknown) => void) | null;
+  send(text: string): void;
+  close(): void;
+}
+export type OpenSocket = (url: string, protocols: string[]) => SocketLike;
+
 // What the page reaches beside the native commands and its own requests: session storage, the
-// updater with the restart, the system's URL opener, the service addresses and sounds.
+// updater with the restart, the system's URL opener, the service addresses and sounds; and its
+// own window: events (the online layer's signals among them), the storage notifications of
+// other windows, visibility and closing.
 export interface PageServices {
   session: KeyValueStorage;
   checkUpdate(): Promise<UpdateRecord | null>;
@@ -56,6 +82,16 @@ export interface PageServices {
   openUrl(url: string): Promise<void>;
   endpoints(): Endpoints;
   playSound(url: string, volume: number): void;
+  dispatch(event: string, detail?: unknown): void;
+  listen(event: string, handler: (detail: unknown) => void): Unlisten;
+  // `key` is null when another window cleared the storage.
+  onStorage(handler: (key: string | null) => void): Unlisten;
+  onVisible(handler: () => void): Unlisten;
+  onPageHide(handler: () => void): Unlisten;
+  // The browser's platform text; empty when it has none.
+  platform(): string;
+  appVersion(): Promise<string>;
+  openWindow(url: string, features: string): void;
 }
 
 export interface Deps {
@@ -67,6 +103,8 @@ export interface Deps {
   random(): number;
   log(message: string, error?: unknown): void;
   windows: Windows;
+  apiHttp: ApiHttp;
+  openSocket: OpenSocket;
   pageUrl(): string;
   browserLanguage(): string | undefined;
   page: PageServices;

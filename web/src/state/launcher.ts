@@ -1,6 +1,7 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
 import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
@@ -32,7 +33,7 @@ import { NewsFeed } from "./feed/news-feed";
 import { RemoteNotifications } from "./feed/remote-notifications";
 import { SocialPrompt } from "./feed/social-prompt";
 import { Updates } from "./updates/updates";
-import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME, TAB_SOUND, TAB_SOUND_VOLUME } from "./sounds";
+import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME, TAB_SOUND, TAB_SOUND_VOLUME } from "./sound";
 import { BackgroundPicture } from "./look/background";
 import { followPresence } from "./presence";
 import { SplitView } from "./split/view";
@@ -79,6 +80,7 @@ export class Launcher {
   private justOnboarded = false;
   // A .mrpack opened during onboarding or the tour waits until the shell is the user's.
   private heldMrpack: string | null = null;
+  readonly online: Online;
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
   readonly version = new Store<string | null>(null);
@@ -111,6 +113,16 @@ export class Launcher {
       },
     });
     this.instances = new Instances(deps, this.cache, { notify: (kind, key, values) => this.notify(kind, key, values) });
+    this.online = new Online(deps, {
+      activityInput: () => ({
+        gameStatus: this.play.get().status,
+        tab: this.shell.get().tab,
+        instanceName: this.instances.state.get().selected?.name ?? null,
+      }),
+      t: (key, values) => this.t(key, values),
+      // The notification plays its own sound, once, unless it merged into one on screen.
+      toast: (message) => void this.notifications.show("info", message, { sound: true }),
+    });
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
       text: (key) => this.t(key),
@@ -159,6 +171,8 @@ export class Launcher {
       jobs: this.jobs,
       notify: (kind, key, values, options) => this.notify(kind, key, values, options),
       showConsole: () => this.showConsole(),
+      launchContext: this.online.launchContext,
+      reportLaunch: () => this.online.reportLaunch(),
     };
     this.catalogue = new Catalogue(ctx);
     this.installer = new Installer(ctx);
@@ -285,6 +299,7 @@ export class Launcher {
   async start(): Promise<void> {
     if (this.started) return;
     this.started = true;
+    this.online.start();
     const listen = async <T>(event: string, handler: (payload: T) => void) => {
       try {
         const off = await this.deps.events.listen<T>(event, handler);
@@ -297,7 +312,10 @@ export class Launcher {
     await Promise.all([
       listen<ConsoleLinePayload | string>("game-console-line", (p) => this.console.receive(p)),
       listen<GameExitPayload>("game-process-exited", (p) => this.game.exited(p)),
-      listen<PlaytimePayload>("playtime-updated", (p) => this.instances.playtime(p)),
+      listen<PlaytimePayload>("playtime-updated", (p) => {
+        this.instances.playtime(p);
+        this.online.reportPlaytime(p?.delta_seconds);
+      }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
@@ -445,6 +463,7 @@ export class Launcher {
 
   dispose(): void {
     this.disposed = true;
+    this.online.dispose();
     this.accounts.dispose();
     for (const off of this.unlisteners) off();
     this.unlisteners = [];

@@ -1,13 +1,17 @@
 // The dependencies of a real page: the launcher's bridge, the webview's local storage and timers.
+import { getVersion } from "../bridge/app";
 import { callNative } from "../bridge/commands";
+import { isInsideApp } from "../bridge/core";
 import { endpoints } from "../bridge/endpoints";
+import { fetch as nativeFetch } from "../bridge/http";
+import { apiTransport } from "../api/transport";
 import { emit, listen } from "../bridge/event";
 import { openUrl } from "../bridge/opener";
 import { relaunch } from "../bridge/process";
 import { check } from "../bridge/updater";
-import { playSound } from "./sounds";
+import { playSound } from "./sound";
 import { createWebviewWindow, getWindow } from "../bridge/window";
-import type { Deps, KeyValueStorage } from "./deps";
+import type { Deps, KeyValueStorage, PageServices, SocketLike, Unlisten } from "./deps";
 
 // The webview's local storage, or its session storage, tolerating any failure.
 export function browserStorage(which: () => Storage = () => window.localStorage): KeyValueStorage {
@@ -44,6 +48,27 @@ export function browserStorage(which: () => Storage = () => window.localStorage)
   };
 }
 
+function on(target: EventTarget, event: string, handler: (e: Event) => void): Unlisten {
+  target.addEventListener(event, handler);
+  return () => target.removeEventListener(event, handler);
+}
+
+// The webview's own window as the online layer sees it.
+type PageWindow = Pick<PageServices, "dispatch" | "listen" | "onStorage" | "onVisible" | "onPageHide" | "platform" | "appVersion" | "openWindow">;
+
+export function pageWindow(): PageWindow {
+  return {
+    dispatch: (event, detail) => void window.dispatchEvent(new CustomEvent(event, { detail })),
+    listen: (event, handler) => on(window, event, (e) => handler((e as CustomEvent).detail)),
+    onStorage: (handler) => on(window, "storage", (e) => handler((e as StorageEvent).key)),
+    onVisible: (handler) => on(document, "visibilitychange", () => document.visibilityState === "visible" && handler()),
+    onPageHide: (handler) => on(window, "pagehide", () => handler()),
+    platform: () => navigator.platform ?? "",
+    appVersion: () => getVersion(),
+    openWindow: (url, features) => void window.open(url, "_blank", features),
+  };
+}
+
 export function pageDeps(): Deps {
   return {
     call: callNative,
@@ -72,6 +97,8 @@ export function pageDeps(): Deps {
         await createWebviewWindow(label, { ...o, resizable: true, decorations: true, center: true, focus: true });
       },
     },
+    apiHttp: apiTransport({ inside: isInsideApp, native: nativeFetch, browser: (url, init) => window.fetch(url, init) }),
+    openSocket: (url, protocols) => new WebSocket(url, protocols) as unknown as SocketLike,
     pageUrl: () => window.location.href,
     browserLanguage: () => navigator.language,
     page: {
@@ -81,6 +108,7 @@ export function pageDeps(): Deps {
       openUrl,
       endpoints,
       playSound,
+      ...pageWindow(),
     },
   };
 }

@@ -6,8 +6,13 @@
   const answers = new Map();
   const held = new Map();
   const afterCalls = new Map();
+  const handlers = new Map();
   const fake = {
     calls: [],
+    // Answers `cmd` by running `fn(args)` (its reply, or a promise of it) on every call.
+    handle(cmd, fn) {
+      handlers.set(cmd, fn);
+    },
     answer(cmd, reply) {
       answers.set(cmd, reply);
     },
@@ -57,6 +62,7 @@
             return Promise.resolve(JSON.stringify({ ok: true, value: null }));
           }
           if (held.has(call.cmd)) return new Promise((resolve) => held.get(call.cmd).push(resolve));
+          if (handlers.has(call.cmd)) return Promise.resolve(handlers.get(call.cmd)(call.args)).then((reply) => JSON.stringify(reply));
           const reply = answers.get(call.cmd) ?? defaults[call.cmd] ?? { ok: false, error: `Command ${call.cmd} not found` };
           return Promise.resolve(JSON.stringify(reply));
         },

@@ -148,8 +148,8 @@ describe("title bar and tabs", () => {
 
   it("shows the empty state under the title of a tab that comes later", async () => {
     const page = await harness.open(baseAnswers());
-    await page.getByTestId("tab-friends").click();
-    await expect.poll(() => page.getByTestId("screen-friends").textContent()).toContain("Друзья");
+    await page.getByTestId("tab-rooms").click();
+    await expect.poll(() => page.getByTestId("screen-rooms").textContent()).toContain("Комнаты");
     expect(await page.getByTestId("empty-state").count()).toBe(1);
   });
 });

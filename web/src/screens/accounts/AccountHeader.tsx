@@ -1,10 +1,13 @@
 import { Settings } from "lucide-react";
+import { useEffect, useState } from "react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { activeKind, appearanceOf, authorised, displayName } from "../../state/accounts";
+import { PlatformDisplay } from "../../state/online/platform-display";
 import { useStore } from "../../state/react";
 import { AccountAvatar } from "../../widgets/AccountAvatar";
 import { MicrosoftMark } from "../../widgets/BrandMarks";
 import { Button } from "../../widgets/Button";
+import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { KIND_LABEL, KindChip } from "./kind";
 import { NicknameEditor } from "./NicknameEditor";
 
@@ -13,11 +16,15 @@ export interface AccountHeaderProps {
   onEditing(previous: string | null): void;
 }
 
-// The active account: its head, its kind, its in-game nickname and the two sign-ins.
+// The active account: its head, the platform name, its kind, its in-game nickname and the two
+// sign-ins.
 export function AccountHeader({ openSettings, onEditing }: AccountHeaderProps) {
   const launcher = useLauncher();
   const t = useT();
   const s = useStore(launcher.accounts.state);
+  const [display] = useState(() => new PlatformDisplay(launcher.online, launcher.deps));
+  useEffect(() => display.mount(), [display]);
+  const platform = useStore(display.state);
   const { accounts } = launcher;
   const kind = activeKind(s);
   const shown = displayName(s.identity);
@@ -31,8 +38,8 @@ export function AccountHeader({ openSettings, onEditing }: AccountHeaderProps) {
       </button>
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex min-w-0 items-center gap-2">
-          <span className="truncate text-base font-bold text-white/90" data-testid="platform-nickname">
-            {t("app.accounts.systemNicknameSignedOut")}
+          <span className="min-w-0 truncate text-base font-bold text-white/90" data-testid="header-platform-name">
+            {platform.nickname === null ? t("app.accounts.systemNicknameSignedOut") : <NicknameLine nickname={platform.nickname || "—"} sponsor={platform.sponsor} badgeTitle={t("common.sponsor")} />}
           </span>
           <KindChip kind={kind} label={t(KIND_LABEL[kind] ?? KIND_LABEL.offline)} />
         </div>

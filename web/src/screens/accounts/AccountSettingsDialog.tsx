@@ -1,14 +1,18 @@
-import { Bell, UserRound } from "lucide-react";
-import { useT } from "../../shell/launcher-context";
-import { EmptyState } from "../../widgets/EmptyState";
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { useStore } from "../../state/react";
 import { Modal } from "../../widgets/Modal";
+import { NotificationsPanel } from "../online/NotificationsPanel";
+import { PlatformAccountPanel } from "../online/PlatformAccountPanel";
 
 export type AccountSettingsTab = "platform" | "notifications";
 
-// The platform account and notifications panels; both come with the launcher's online layer,
-// until then each tab holds the empty state.
+// The platform account panel and the platform notifications, for the active game account.
 export function AccountSettingsDialog({ tab, onTab, onClose }: { tab: AccountSettingsTab | null; onTab(tab: AccountSettingsTab): void; onClose(): void }) {
+  const launcher = useLauncher();
   const t = useT();
+  const { identity, microsoft, ely } = useStore(launcher.accounts.state);
+  const { language } = useStore(launcher.settings.state);
+  const show = (kind: Parameters<typeof launcher.notifications.show>[0], message: string) => launcher.notifications.show(kind, message);
   const label = (id: AccountSettingsTab) => t(id === "platform" ? "app.accounts.settingsTabPlatform" : "app.accounts.settingsTabNotifications");
   return (
     <Modal open={tab !== null} title={t("app.accounts.accountSettingsTitle")} subtitle={t("app.accounts.settingsSubtitleShort")} onClose={onClose} closeLabel={t("common.close")} widthClass="w-[min(96vw,34rem)]">
@@ -27,7 +31,16 @@ export function AccountSettingsDialog({ tab, onTab, onClose }: { tab: AccountSet
             </button>
           ))}
         </div>
-        {tab && <EmptyState compact icon={tab === "platform" ? <UserRound className="h-6 w-6 text-white/60" /> : <Bell className="h-6 w-6 text-white/60" />} title={label(tab)} />}
+        {tab === "platform" && (
+          <PlatformAccountPanel
+            showNotification={show}
+            account={identity}
+            signInMicrosoft={() => void launcher.accounts.signIns.startMicrosoft()}
+            signInEly={() => void launcher.accounts.signIns.startEly()}
+            signInBusy={microsoft.busy || ely.busy}
+          />
+        )}
+        {tab === "notifications" && <NotificationsPanel showNotification={show} language={language} />}
       </div>
     </Modal>
   );

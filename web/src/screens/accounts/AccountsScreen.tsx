@@ -1,9 +1,10 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { activeAccount, activeKind, appearanceOf, displayName } from "../../state/accounts";
 import { useStore } from "../../state/react";
 import { SkinViewer } from "../../widgets/skin-viewer/SkinViewer";
 import type { ToolTexts } from "../../widgets/skin-viewer/tool-texts";
+import { AchievementsBlock } from "../online/AchievementsBlock";
 import { AccountHeader } from "./AccountHeader";
 import { AccountSettingsDialog, type AccountSettingsTab } from "./AccountSettingsDialog";
 import { SavedAccounts } from "./SavedAccounts";
@@ -20,13 +21,27 @@ function toolTexts(t: (key: string) => string): ToolTexts {
   };
 }
 
-// The accounts tab: the active account with its sign-ins, the saved accounts, and the 3D
-// viewer with the account's skin tools.
+// The accounts tab: the active account with its sign-ins, the saved accounts, the platform
+// user's achievements, and the 3D viewer with the account's skin tools.
 export default function AccountsScreen() {
   const launcher = useLauncher();
   const t = useT();
   const s = useStore(launcher.accounts.state);
+  const { language } = useStore(launcher.settings.state);
   const [settingsTab, setSettingsTab] = useState<AccountSettingsTab | null>(null);
+  // The product tour opens the settings on the platform account's panel, and closes them when
+  // it moves on or ends.
+  const section = useStore(launcher.accountsSection);
+  const openedForTour = useRef(false);
+  useEffect(() => {
+    if (section === "platform") {
+      openedForTour.current = true;
+      setSettingsTab("platform");
+    } else if (openedForTour.current) {
+      openedForTour.current = false;
+      setSettingsTab(null);
+    }
+  }, [section]);
   // While the nickname is being typed the viewer keeps the name the edit began with, so it is
   // rebuilt once when the edit ends rather than on every key.
   const [editingFrom, setEditingFrom] = useState<string | null>(null);
@@ -41,6 +56,7 @@ export default function AccountsScreen() {
         <AccountHeader openSettings={() => setSettingsTab("platform")} onEditing={setEditingFrom} />
         <SignInBoxes />
         <SavedAccounts />
+        <AchievementsBlock language={language} frameClassName="glass-panel max-h-[42%] shrink-0 p-4" />
       </div>
       <div className="flex min-h-0 w-[400px] shrink-0 flex-col">
         <SkinViewer

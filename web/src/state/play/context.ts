@@ -1,4 +1,5 @@
 // What the play logic reads and calls around it, bundled so its parts share one view.
+import type { LaunchContext } from "../../api/activity";
 import type { DownloadProgress, CatalogueEntry, Loader } from "../../bridge/records";
 import type { TextValues } from "../../i18n";
 import type { Accounts } from "../accounts";
@@ -40,6 +41,10 @@ export interface PlayContext {
   jobs: Jobs;
   notify(kind: NotificationKind, key: string, values?: TextValues, options?: NotificationOptions): void;
   showConsole(): void;
+  // How the running game was started, for the announced presence; none while no game runs.
+  launchContext: Store<LaunchContext | null>;
+  // The statistics report of a launch that succeeded.
+  reportLaunch(): void;
 }
 
 export function selectedEntry(state: PlayState): CatalogueEntry | undefined {

@@ -6,17 +6,12 @@ import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
 import { activeKind } from "../accounts";
+import type { LaunchContext } from "../../api/activity";
 
 export const EARLY_EXIT_MS = 5000;
 export const OFFLINE_SERVER_LAUNCH =
   "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты.";
 
-// What a running game was started for (presence reads it): a plain launch, or a server.
-export interface LaunchContext {
-  kind: string;
-  startedAt: string;
-  [field: string]: unknown;
-}
 
 export interface ServerLaunchOptions {
   requireOnlineAccount?: boolean;
@@ -27,7 +22,6 @@ const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 export class GameLauncher {
   private launchedHere = false;
   private launchTime = 0;
-  launchContext: LaunchContext | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -100,7 +94,7 @@ export class GameLauncher {
       if (!instanceId) instanceId = (await deps.call("get_selected_profile").catch(() => null))?.id;
       deps.log("[LaunchToServer]", { versionId, versionUrl, serverAddress, activeAccountKind: kind });
       await this.start(instanceId, versionId, versionUrl, serverAddress);
-      this.launchContext = options.presenceContext ?? { kind: "server", serverAddress, startedAt: new Date(this.launchTime).toISOString() };
+      this.ctx.launchContext.set(options.presenceContext ?? { kind: "server", serverAddress, startedAt: new Date(this.launchTime).toISOString() });
     } catch (error) {
       this.ctx.console.target = undefined;
       throw error;
@@ -114,7 +108,7 @@ export class GameLauncher {
     try {
       await deps.call("stop_game");
       this.launchedHere = false;
-      this.launchContext = null;
+      this.ctx.launchContext.set(null);
       state.update({ status: "stopped", runningSince: null });
     } catch (error) {
       deps.log("Ошибка остановки игры:", error);
@@ -131,7 +125,7 @@ export class GameLauncher {
     this.launchedHere = false;
     console.target = undefined;
     const elapsed = deps.clock.now() - this.launchTime;
-    this.launchContext = null;
+    this.ctx.launchContext.set(null);
     const code = typeof payload?.exit_code === "number" ? payload.exit_code : null;
     if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
     else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
@@ -157,8 +151,9 @@ export class GameLauncher {
       await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
-      this.launchContext = { kind: "modpack", startedAt: new Date(this.launchTime).toISOString() };
+      this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
       state.update({ status: "running", runningSince: this.launchTime });
+      this.ctx.reportLaunch();
     } finally {
       state.update({ launching: false });
     }

@@ -18,6 +18,8 @@ export interface SkinViewerProps {
   onSettings?: () => void;
   settingsTitle?: string;
   texts?: ToolTexts;
+  // The panel's frame and height; the accounts screen's fills its column.
+  frameClassName?: string;
 }
 
 // "model" once the viewer runs; "head" without WebGL, after a lost context or a failed bundle.
@@ -25,13 +27,15 @@ type Mode = "starting" | "model" | "head";
 
 const clamp = (v: number) => Math.max(-1, Math.min(1, v));
 
-export function SkinViewer({ profile, username, showTools, onSettings, settingsTitle, texts = DEFAULT_TOOL_TEXTS }: SkinViewerProps) {
+export function SkinViewer({ profile, username, showTools, onSettings, settingsTitle, texts = DEFAULT_TOOL_TEXTS, frameClassName = "glass-panel h-full min-h-[360px]" }: SkinViewerProps) {
   const launcher = useLauncher();
   const panel = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);
   const viewer = useRef<Viewer3d | null>(null);
   const [mode, setMode] = useState<Mode>("starting");
   const [head, setHead] = useState<string | null>(null);
+  // Whether the model wears the skin of the current inputs yet (tests and screenshots wait on it).
+  const [skinShown, setSkinShown] = useState(false);
   const tools = useMemo(
     () =>
       new SkinTools({
@@ -93,11 +97,13 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
     if (mode !== "model") return;
     let live = true;
     const { raster } = launcher;
+    setSkinShown(false);
     const show = async (url: string) => {
       const bitmap = await raster.bitmap(await raster.fetchPng(url, "Skin"));
       if (!live || !viewer.current) return bitmap.close();
       viewer.current.showSkin(bitmap);
       bitmap.close();
+      setSkinShown(true);
     };
     void (async () => {
       let url: string = DEFAULT_SKIN;
@@ -189,7 +195,7 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
   };
   const toolsShown = showTools && !!mc_uuid?.trim();
   return (
-    <div ref={panel} className="glass-panel relative h-full min-h-[360px] overflow-hidden" onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode}>
+    <div ref={panel} className={`relative overflow-hidden ${frameClassName}`} onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode} data-skin={(mode === "model" ? skinShown : !!head) ? "shown" : "pending"}>
       <div ref={area} className={`absolute inset-x-0 top-0 [&>canvas]:absolute [&>canvas]:left-0 [&>canvas]:top-0 ${toolsShown ? "bottom-20" : "bottom-0"}`} data-testid="skin-viewer-area" />
       {mode === "head" && head && (
         <div className="absolute inset-0 flex items-center justify-center">

@@ -169,8 +169,10 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       pointer.x = x;
       pointer.y = y;
     },
+    // After the start the canvas follows its area, also one smaller than the starting size (the
+    // profile card's); a hidden area (no size) keeps the last one.
     resize(width, height) {
-      viewer.setSize(Math.max(width, MIN_WIDTH), Math.max(height, MIN_HEIGHT));
+      if (width > 0 && height > 0) viewer.setSize(width, height);
     },
     dispose() {
       if (gone) return;

@@ -12,7 +12,7 @@ export function playSound(url: string, volume: number): void {
     audio.currentTime = 0;
     void audio.play().catch(() => {});
   } catch {
-    // No audio in this webview.
+    // No audio in this page.
   }
 }
 
@@ -24,7 +24,7 @@ export function preloadSounds(): void {
       audio.preload = "auto";
       audio.load();
     } catch {
-      // No audio in this webview.
+      // No audio in this page.
     }
   }
 }

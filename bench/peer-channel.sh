@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Throughput of one peer data channel with the tunnel's 16 KiB messages: between two of our peer
+# connections on loopback (MiB/s one way and both ways, CPU per MiB, memory per connection), and
+# between ours and Chromium's (through the page's peer connection and the quarnel-peer helper,
+# in a network namespace of its own; needs root for unshare -n). Goal: at least 20 MiB/s.
+#   MIB=256 CHROMIUM_MIB=64 bench/peer-channel.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${QUARNEL_BUILD_DIR:-build}
+MIB=${MIB:-256}
+CHROMIUM_MIB=${CHROMIUM_MIB:-64}
+RUNS=${RUNS:-3}
+cmake --build "$BUILD_DIR" --target quarnel_bench_peer_channel quarnel-peer >/dev/null
+
+echo "== ours <-> ours, ${MIB} MiB, ${RUNS} runs"
+for _ in $(seq "$RUNS"); do "$BUILD_DIR/quarnel_bench_peer_channel" "$MIB"; echo; done
+
+echo "== ours <-> Chromium, ${CHROMIUM_MIB} MiB each way at once, both directions of offer"
+tool=$(realpath "$BUILD_DIR/quarnel-peer")
+for _ in $(seq "$RUNS"); do
+  (cd web && unshare -n -- sh tests/native/in-own-network.sh env QUARNEL_PEER_TOOL="$tool" \
+    PEER_INTEROP_REPORT=1 PEER_INTEROP_MIB="$CHROMIUM_MIB" \
+    npx vitest run --config vitest.native.config.ts 2>&1) | grep '\[peer-interop\]'
+done

@@ -1,0 +1,43 @@
+// The online layer's errors: the server's non-2xx answers, the requests the native side would
+// not send, and which failed tries are worth another.
+
+// An HTTP answer outside 2xx (after the 401 handling), with the server's message.
+export class ApiError extends Error {
+  override readonly name = "ApiError";
+  constructor(
+    readonly status: number,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+// The native side refused to send the request (outside the HTTP scope, malformed): trying again
+// cannot help, whatever its text says.
+export class RequestRefused extends Error {
+  override readonly name = "RequestRefused";
+}
+
+const TRANSPORT_WORDS = ["error sending request", "failed to fetch", "networkerror", "dns", "connection", "timed out", "timeout"];
+
+export function errorMessage(error: unknown): string | null {
+  if (typeof error !== "object" || error === null) return null;
+  const message = (error as { message?: unknown }).message;
+  return typeof message === "string" ? message : null;
+}
+
+export function isTimeout(error: unknown): boolean {
+  const message = errorMessage(error)?.toLowerCase() ?? "";
+  return message.includes("timed out") || message.includes("timeout");
+}
+
+// A failed try is repeated when it failed in transport. A timed-out request may have reached the
+// server, so only a GET (which changes nothing) is sent again after one.
+export function isRetryable(error: unknown, method: string): boolean {
+  if (error instanceof RequestRefused || error instanceof ApiError) return false;
+  const message = errorMessage(error);
+  if (message === null) return true;
+  const lower = message.toLowerCase();
+  if (!TRANSPORT_WORDS.some((w) => lower.includes(w))) return false;
+  return !isTimeout(error) || method.toUpperCase() === "GET";
+}

@@ -1,0 +1,23 @@
+export const achievements = {
+  title: "Достижения",
+  signInFirst: "Войдите в платформенный аккаунт, чтобы видеть достижения.",
+  refresh: "Обновить",
+  empty: "Достижений пока нет.",
+  locked: "Заблокировано",
+  progress: "{{unlocked}} / {{total}} открыто",
+  unlockedAt: "Получено {{date}}",
+  items: {
+    welcome: { title: "Добро пожаловать!", description: "Создайте аккаунт Quarnel." },
+    identity_linked: { title: "Подтверждение личности", description: "Привяжите Ely.by или Microsoft аккаунт." },
+    first_friend: { title: "Дружелюбство", description: "Добавьте своего первого друга." },
+    first_launch: { title: "В игру", description: "Запустите Minecraft из Quarnel." },
+    ten_launches: { title: "По привычке", description: "Запустите игру 10 раз." },
+    fifty_launches: { title: "Не остановиться", description: "Запустите игру 50 раз." },
+    hour_played: { title: "Время летит", description: "Наиграйте суммарно 1 час." },
+    ten_hours: { title: "Преданность", description: "Наиграйте суммарно 10 часов." },
+    first_room: { title: "Хозяин", description: "Создайте свою первую комнату." },
+    first_join: { title: "Гость", description: "Зайдите в чужую комнату." },
+    room_invite: { title: "Заходи", description: "Пригласите друга в комнату." },
+    theme_submit: { title: "Стилист", description: "Отправьте свою тему лаунчера." },
+  },
+};

@@ -1,0 +1,334 @@
+// The friends screen's state: friends with live presence, incoming requests, friends' rooms,
+// the list's search and filter, and the actions on them.
+import { errorText } from "../../bridge/core";
+import { timestamp } from "../../api/fields";
+import { tokenSubject } from "../../api/jwt";
+import type { WireMessage } from "../../api/messages";
+import type { Online } from "../../api/online";
+import { fetchFriendsPresence } from "../../api/presence";
+import type { Presence } from "../../api/presence-records";
+import { visibleTo, type Room } from "../../api/room-records";
+import { fetchFriendsRooms, joinRoom } from "../../api/rooms";
+import { acceptRequest, listFriends, listIncomingRequests, rejectRequest, removeFriend, sendFriendRequest, type Friend, type IncomingRequest } from "../../api/social";
+import { WS_EVENT } from "../../api/socket";
+import { API_NICKNAME_KEY } from "../../api/tokens";
+import type { Deps, Unlisten } from "../deps";
+import type { NotificationKind } from "../notifications";
+import { Store } from "../store";
+import { Reloads } from "./reloads";
+import { TokenWatch } from "./token-watch";
+
+export type FriendsFilter = "all" | "online" | "offline";
+
+export interface FriendsState {
+  // "unknown" until the stored tokens have been read.
+  auth: "unknown" | "signed-out" | "signed-in";
+  myId: string;
+  myNickname: string;
+  friends: Friend[];
+  requests: IncomingRequest[];
+  presence: Record<string, Presence>;
+  rooms: Room[];
+  loading: boolean;
+  search: string;
+  filter: FriendsFilter;
+  nickname: string;
+  // The buttons whose action runs.
+  busy: string[];
+  now: number;
+}
+
+export interface FriendsHooks {
+  notify(kind: NotificationKind, key: string, values?: Record<string, unknown>): void;
+  notifyText(kind: NotificationKind, message: string): void;
+  openRooms(): void;
+}
+
+const ROOM_MESSAGES = ["room_created", "room_updated", "room_closed", "room_member_joined", "room_member_left", "room_invite"];
+const FRIENDSHIP_MESSAGES = ["friend_request_created", "friend_request_accepted", "friend_removed"];
+
+const EMPTY_LISTS = { friends: [], requests: [], presence: {}, rooms: [] } satisfies Partial<FriendsState>;
+
+const compareNames = (a: string, b: string) => a.localeCompare(b, undefined, { sensitivity: "base" });
+
+export class FriendsStore {
+  readonly state: Store<FriendsState>;
+  private readonly watch: TokenWatch;
+  private tick: number | null = null;
+  private readonly everything = new Reloads((current) => this.loadEverything(current));
+  private readonly roomsOnly = new Reloads((current) => this.loadRooms(current));
+  private readonly requestsOnly = new Reloads((current) => this.loadRequests(current));
+
+  constructor(
+    private readonly online: Online,
+    private readonly deps: Pick<Deps, "clock" | "page" | "storage">,
+    private readonly hooks: FriendsHooks,
+  ) {
+    this.state = new Store<FriendsState>({
+      auth: "unknown",
+      myId: "",
+      myNickname: "",
+      ...EMPTY_LISTS,
+      loading: false,
+      search: "",
+      filter: "all",
+      nickname: "",
+      busy: [],
+      now: deps.clock.now(),
+    });
+    this.watch = new TokenWatch(online, {
+      signedOut: () => {
+        this.cancelLoads();
+        this.state.update({ auth: "signed-out", myId: "", myNickname: this.storedNickname(), ...EMPTY_LISTS, loading: false });
+      },
+      signedIn: (token, changed) => {
+        this.state.update({ auth: "signed-in", myId: tokenSubject(token), myNickname: this.storedNickname() });
+        if (changed) void this.reload();
+      },
+    });
+  }
+
+  private get token(): string | null {
+    return this.watch.token;
+  }
+
+  private storedNickname(): string {
+    return this.deps.storage.get(API_NICKNAME_KEY) ?? "";
+  }
+
+  mount(): Unlisten {
+    const offAuth = this.watch.mount(this.deps.page);
+    const offSocket = this.deps.page.listen(WS_EVENT, (detail) => this.received(detail as WireMessage));
+    this.startClock();
+    return () => {
+      offAuth();
+      offSocket();
+      if (this.tick !== null) this.deps.clock.clearTimeout(this.tick);
+      this.tick = null;
+      this.cancelLoads();
+    };
+  }
+
+  private startClock(): void {
+    this.tick = this.deps.clock.setTimeout(() => {
+      this.state.update({ now: this.deps.clock.now() });
+      this.startClock();
+    }, 1000);
+  }
+
+  private cancelLoads(): void {
+    this.everything.cancel();
+    this.roomsOnly.cancel();
+    this.requestsOnly.cancel();
+  }
+
+  reload(): Promise<void> {
+    return this.everything.now();
+  }
+
+  private received(message: WireMessage): void {
+    if (this.state.get().auth !== "signed-in" || !message) return;
+    const payload = message.payload ?? {};
+    const userId = typeof payload.user_id === "string" ? payload.user_id : null;
+    if (message.type === "user_online" && userId) {
+      this.patchPresence(userId, (old) => ({ ...old, online: true }));
+    } else if (message.type === "user_offline" && userId) {
+      const lastSeen = timestamp(payload, "last_seen");
+      this.patchPresence(userId, (old) => ({ ...old, online: false, last_seen: lastSeen ?? old.last_seen }));
+    } else if (message.type === "presence_updated") {
+      const presence = payload.presence as Presence | undefined;
+      if (presence?.user_id) this.state.update({ presence: { ...this.state.get().presence, [presence.user_id]: presence } });
+    } else if (FRIENDSHIP_MESSAGES.includes(message.type)) {
+      this.everything.coalesced();
+    } else if (ROOM_MESSAGES.includes(message.type)) {
+      this.roomsOnly.coalesced();
+    }
+  }
+
+  private patchPresence(userId: string, change: (old: Presence) => Presence): void {
+    const all = this.state.get().presence;
+    const old = all[userId] ?? { user_id: userId, online: false, last_seen: null, activity: null };
+    this.state.update({ presence: { ...all, [userId]: change(old) } });
+  }
+
+  // An answer that arrives after a newer load, a sign-out or another user's sign-in is dropped.
+  private guard(current: () => boolean): () => boolean {
+    const token = this.token;
+    return () => current() && this.token === token && token !== null;
+  }
+
+  private async loadEverything(current: () => boolean): Promise<void> {
+    const valid = this.guard(current);
+    if (!this.token) return;
+    this.state.update({ loading: true });
+    const api = this.online.api;
+    const [friends, requests, presence, rooms] = await Promise.allSettled([
+      listFriends(api),
+      listIncomingRequests(api),
+      fetchFriendsPresence(api).catch(() => [] as Presence[]),
+      fetchFriendsRooms(api).catch(() => [] as Room[]),
+    ]);
+    if (!valid()) return;
+    const failure = [friends, requests].find((r) => r.status === "rejected");
+    if (failure) this.hooks.notifyText("error", errorText((failure as PromiseRejectedResult).reason));
+    const byUser: Record<string, Presence> = {};
+    for (const p of presence.status === "fulfilled" ? presence.value : []) byUser[p.user_id] = p;
+    const s = this.state.get();
+    this.state.update({
+      loading: false,
+      friends: friends.status === "fulfilled" ? friends.value : s.friends,
+      requests: requests.status === "fulfilled" ? requests.value : s.requests,
+      presence: byUser,
+      rooms: rooms.status === "fulfilled" ? rooms.value : [],
+    });
+  }
+
+  private async loadRooms(current: () => boolean): Promise<void> {
+    const valid = this.guard(current);
+    try {
+      const rooms = await fetchFriendsRooms(this.online.api);
+      if (valid()) this.state.update({ rooms });
+    } catch {
+      // Reloads after socket messages fail silently.
+    }
+  }
+
+  private async loadRequests(current: () => boolean): Promise<void> {
+    const valid = this.guard(current);
+    try {
+      const requests = await listIncomingRequests(this.online.api);
+      if (valid()) this.state.update({ requests });
+    } catch (error) {
+      if (valid()) this.hooks.notifyText("error", errorText(error));
+    }
+  }
+
+  setSearch = (search: string) => this.state.update({ search });
+  setFilter = (filter: FriendsFilter) => this.state.update({ filter });
+  setNickname = (nickname: string) => this.state.update({ nickname });
+
+  private async action(busy: string, run: () => Promise<void>): Promise<void> {
+    if (this.state.get().busy.includes(busy)) return;
+    this.state.update({ busy: [...this.state.get().busy, busy] });
+    try {
+      await run();
+    } catch (error) {
+      this.hooks.notifyText("error", errorText(error));
+    } finally {
+      this.state.update({ busy: this.state.get().busy.filter((b) => b !== busy) });
+    }
+  }
+
+  add(): Promise<void> {
+    const s = this.state.get();
+    if (s.auth !== "signed-in") {
+      this.hooks.notify("warning", "friends.toast.signInFirst");
+      return Promise.resolve();
+    }
+    const nickname = s.nickname.trim();
+    if (!nickname) return Promise.resolve();
+    if (nickname === this.storedNickname().trim()) {
+      this.hooks.notify("warning", "friends.toast.cannotAddSelf");
+      return Promise.resolve();
+    }
+    return this.action("add", async () => {
+      const { alreadyExists } = await sendFriendRequest(this.online.api, nickname);
+      if (alreadyExists) this.hooks.notify("info", "friends.toast.requestExists");
+      else this.hooks.notify("success", "friends.toast.requestSent");
+      this.state.update({ nickname: "" });
+    });
+  }
+
+  accept(request: IncomingRequest): Promise<void> {
+    return this.action(`accept:${request.request_id}`, async () => {
+      await acceptRequest(this.online.api, request.request_id);
+      this.hooks.notify("success", "friends.toast.requestAccepted");
+      void this.reload();
+    });
+  }
+
+  reject(request: IncomingRequest): Promise<void> {
+    return this.action(`reject:${request.request_id}`, async () => {
+      await rejectRequest(this.online.api, request.request_id);
+      this.hooks.notify("info", "friends.toast.requestRejected");
+      void this.requestsOnly.now();
+    });
+  }
+
+  // Called after the user confirmed.
+  remove(friend: Friend): Promise<void> {
+    return this.action(`remove:${friend.user_id}`, async () => {
+      await removeFriend(this.online.api, friend.user_id);
+      this.hooks.notify("info", "friends.toast.removed");
+      void this.reload();
+    });
+  }
+
+  refresh(): Promise<void> {
+    return this.action("refresh", () => this.reload());
+  }
+
+  join(room: Room): Promise<void> {
+    return this.action(`join:${room.id}`, async () => {
+      await joinRoom(this.online.api, room.id);
+      this.hooks.notify("success", "rooms.toast.joined");
+      this.hooks.openRooms();
+    });
+  }
+}
+
+export interface FriendRow {
+  friend: Friend;
+  presence: Presence | undefined;
+  online: boolean;
+  room: Room | undefined;
+}
+
+export interface FriendsView {
+  visibleRooms: Room[];
+  rows: FriendRow[];
+  online: FriendRow[];
+  offline: FriendRow[];
+  counts: Record<FriendsFilter, number>;
+  onlineTotal: number;
+}
+
+// What the list shows: search and filter applied, online friends first, then by nickname.
+export function friendsView(s: FriendsState): FriendsView {
+  const visibleRooms = s.rooms.filter((r) => visibleTo(r, s.myId));
+  const roomOf = new Map<string, Room>();
+  for (const room of visibleRooms) {
+    if (!roomOf.has(room.owner_user_id)) roomOf.set(room.owner_user_id, room);
+    for (const m of room.members ?? []) if (!roomOf.has(m.user_id)) roomOf.set(m.user_id, room);
+  }
+  const all: FriendRow[] = s.friends.map((friend) => {
+    const presence = s.presence[friend.user_id];
+    return { friend, presence, online: presence?.online === true, room: roomOf.get(friend.user_id) };
+  });
+  const query = s.search.trim().toLowerCase();
+  const searched = all.filter((r) => !query || (r.friend.nickname ?? "").toLowerCase().includes(query));
+  const counts = { all: searched.length, online: searched.filter((r) => r.online).length, offline: searched.filter((r) => !r.online).length };
+  const rows = searched
+    .filter((r) => s.filter === "all" || (s.filter === "online") === r.online)
+    .sort((a, b) => Number(b.online) - Number(a.online) || compareNames(a.friend.nickname ?? "", b.friend.nickname ?? ""));
+  return {
+    visibleRooms,
+    rows,
+    online: rows.filter((r) => r.online),
+    offline: rows.filter((r) => !r.online),
+    counts,
+    onlineTotal: all.filter((r) => r.online).length,
+  };
+}
+
+// A friends' room's name: its trimmed name, else the owner's nickname, else a short owner id.
+export function roomTitle(room: Room, friends: Friend[]): string {
+  const name = room.name?.trim();
+  if (name) return name;
+  const owner = friends.find((f) => f.user_id === room.owner_user_id)?.nickname ?? room.members?.find((m) => m.user_id === room.owner_user_id)?.nickname;
+  return owner || room.owner_user_id.slice(0, 8);
+}
+
+export function roomOwnerNickname(room: Room, friends: Friend[]): string {
+  return friends.find((f) => f.user_id === room.owner_user_id)?.nickname ?? room.members?.find((m) => m.user_id === room.owner_user_id)?.nickname ?? room.owner_user_id.slice(0, 8);
+}

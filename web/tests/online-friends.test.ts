@@ -1,0 +1,169 @@
+import { describe, expect, it } from "vitest";
+import { notificationText } from "../src/api/notification-text";
+import { normalizeRoom, roomList, visibleTo } from "../src/api/room-records";
+import { joinBody } from "../src/api/rooms";
+import { Online } from "../src/api/online";
+import { translate } from "../src/i18n";
+import { FriendsStore, friendsView } from "../src/state/online/friends";
+import { lastSeenText, sessionTimeText } from "../src/state/online/times";
+import { deferred, fakeDeps } from "./fake-deps";
+import { flush, token, until } from "./online-fixture";
+
+const en = (key: string, values?: Record<string, unknown>) => translate("en", key, values);
+const NOW = Date.parse("2024-06-20T12:00:00Z");
+const ago = (ms: number) => new Date(NOW - ms).toISOString();
+const MIN = 60_000;
+
+describe("relative times", () => {
+  it.each([
+    [null, "hasn't been online recently"],
+    ["not a date", "hasn't been online recently"],
+    [ago(-5 * MIN), "just now"],
+    [ago(59 * MIN), "59 min ago"],
+    [ago(60 * MIN), "1 h ago"],
+    [ago(13 * 24 * 60 * MIN), "13 d ago"],
+    [ago(14 * 24 * 60 * MIN), "Jun 6"],
+  ])("last seen %s", (at, text) => expect(lastSeenText(at, "en", NOW, en)).toBe(text));
+
+  it.each([
+    [ago(4_000), "4 sec"],
+    [ago(61_000), "1 min 1 sec"],
+    [ago(3_720_000), "1 h 2 min"],
+    [ago(-9_000), "0 sec"],
+  ])("session since %s", (at, text) => expect(sessionTimeText(at, NOW, en)).toBe(text));
+});
+
+describe("rooms and notifications as the friends screen reads them", () => {
+  const member = (id: string, role?: string) => ({ user_id: id, nickname: id.toUpperCase(), role });
+  it("reads rooms leniently and hides a friend's private room from outsiders", () => {
+    const full = normalizeRoom({ room_id: "r1", owner: { id: "o" }, maxPlayers: 4, members: [member("o", "owner"), member("a", "member"), member("b"), member("c", "member"), member("d", "member")] });
+    expect(full).toMatchObject({ id: "r1", owner_user_id: "o", member_count: 4, status: "full", visibility: null });
+    expect(full!.members!.map((m) => m.user_id)).toEqual(["o", "a", "c", "d"]);
+    expect(normalizeRoom({ id: "x", owner_user_id: "o", max_players: 4 })).toBeNull();
+    const secret = normalizeRoom({ id: "r2", owner_user_id: "o", max_players: 4, member_count: 1, is_private: "1", members: [member("m", "member")] })!;
+    expect(secret.visibility).toBe("private");
+    expect([visibleTo(secret, "o"), visibleTo(secret, "m"), visibleTo(secret, "z")]).toEqual([true, true, false]);
+    expect(roomList({ friends_rooms: [{ id: "a", owner_user_id: "o", max_players: 2, member_count: 0 }, { id: "broken" }] }).map((r) => r.id)).toEqual(["a"]);
+  });
+
+  it.each([
+    ["0f8fd1b5-3c1e-4a55-9d39-2b0c4e6f7a81", "", { room_id: "0f8fd1b5-3c1e-4a55-9d39-2b0c4e6f7a81" }],
+    ["0F8FD1B5-3C1E-4A55-9D39-2B0C4E6F7A81", "pw", { room_id: "0F8FD1B5-3C1E-4A55-9D39-2B0C4E6F7A81", password: "pw" }],
+    [" Base ", "pw", { name: "Base", password: "pw" }],
+    ["0f8fd1b5-3c1e-6a55-9d39-2b0c4e6f7a81", "", { name: "0f8fd1b5-3c1e-6a55-9d39-2b0c4e6f7a81" }],
+  ])("joining %s", (text, password, body) => expect(joinBody(text, password)).toEqual(body));
+
+  it.each([
+    ["friend_request", { from_nickname: "Alex" }, "Friend request from Alex"],
+    ["friend_accept", { friend_nickname: "Bo" }, "Bo accepted your friend request"],
+    ["room_invite", {}, " invited you to a room"],
+    ["achievement", { code: "hour_played", title: "x" }, "Achievement: Time flies"],
+    ["achievement", { code: "mystery", title: "Secret" }, "Achievement: Secret"],
+    ["achievement", { code: "mystery" }, "Achievement: mystery"],
+    ["maintenance", { from_nickname: "Alex" }, "System notification"],
+  ])("notification %s %j", (type, payload, text) => expect(notificationText(type, payload, en)).toBe(text));
+});
+
+function friendsWorld() {
+  const world = fakeDeps(
+    {
+      get_platform_api_base: "http://api.test",
+      get_platform_tokens: { access_token: token("me"), refresh_token: "r1" },
+    },
+    { "quarnelapp:api_nickname_v1": "Me" },
+  );
+  const toasts: string[] = [];
+  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "friends", instanceName: null }), t: en, toast: () => {} });
+  const store = new FriendsStore(online, world.deps, {
+    notify: (kind, key, values) => toasts.push(`${kind}: ${en(key, values)}`),
+    notifyText: (kind, message) => toasts.push(`${kind}: ${message}`),
+    openRooms: () => toasts.push("rooms tab"),
+  });
+  world.api.on("GET", "/presence/friends", () => ({ body: { presence: [{ user_id: "f1", online: false, last_seen: "2024-06-01T00:00:00Z" }] } }));
+  world.api.on("GET", "/rooms/friends", () => ({ body: { rooms: [] } }));
+  world.api.on("GET", "/friends/requests", () => ({ body: { incoming_requests: [] } }));
+  return { ...world, online, store, toasts };
+}
+
+describe("the friends store", () => {
+  it("keeps the known last-seen time when a friend goes offline without one, and refuses adding oneself without a call", async () => {
+    const w = friendsWorld();
+    w.api.on("GET", "/friends", () => ({ body: { friends: [{ user_id: "f1", nickname: "Alex" }] } }));
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => w.store.state.get().friends.length === 1);
+    const push = (type: string, payload: Record<string, unknown>) => w.page.dispatch("quarnelapp:ws-event", { type, payload });
+    push("user_online", { user_id: "f1" });
+    expect(w.store.state.get().presence.f1).toMatchObject({ online: true, last_seen: "2024-06-01T00:00:00Z" });
+    push("user_offline", { user_id: "f1" });
+    expect(w.store.state.get().presence.f1).toMatchObject({ online: false, last_seen: "2024-06-01T00:00:00Z" });
+    push("user_offline", { user_id: "f1", last_seen: 0 });
+    expect(w.store.state.get().presence.f1.last_seen).toBe("1970-01-01T00:00:00.000Z");
+
+    const before = w.api.sent.length;
+    w.store.setNickname("  Me ");
+    await w.store.add();
+    expect(w.toasts).toEqual(["warning: You cannot send a request to yourself"]);
+    expect(w.api.sent.length).toBe(before);
+  });
+
+  it("lands the newest reload whatever order the answers come in, and one burst of messages costs one reload more", async () => {
+    const w = friendsWorld();
+    const answers: { resolve(v: { body: unknown }): void }[] = [];
+    w.api.on("GET", "/friends", () => {
+      const d = deferred<{ body: unknown }>();
+      answers.push(d);
+      return d.promise;
+    });
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => answers.length === 1);
+    const second = w.store.reload();
+    await until(() => answers.length === 2);
+    answers[1].resolve({ body: { friends: [{ user_id: "new", nickname: "Newer" }] } });
+    await second;
+    answers[0].resolve({ body: { friends: [{ user_id: "old", nickname: "Older" }] } });
+    await flush();
+    expect(w.store.state.get().friends.map((f) => f.user_id)).toEqual(["new"]);
+
+    for (let i = 0; i < 6; i++) w.page.dispatch("quarnelapp:ws-event", { type: "friend_request_created", payload: {} });
+    await until(() => answers.length === 3);
+    for (let i = 0; i < 6; i++) w.page.dispatch("quarnelapp:ws-event", { type: "friend_removed", payload: {} });
+    answers[2].resolve({ body: { friends: [] } });
+    await until(() => answers.length === 4);
+    answers[3].resolve({ body: { friends: [] } });
+    await flush();
+    expect(answers).toHaveLength(4);
+  });
+
+  it("sorts online friends first, then by nickname, filters and searches, and shows friends' public rooms", () => {
+    const rooms = [
+      normalizeRoom({ id: "pub", owner_user_id: "f2", max_players: 4, member_count: 2, visibility: "public", members: [{ user_id: "f3", nickname: "c", role: "member" }] })!,
+      normalizeRoom({ id: "priv", owner_user_id: "f1", max_players: 4, member_count: 1, visibility: "private" })!,
+    ];
+    const view = friendsView({
+      auth: "signed-in",
+      myId: "me",
+      myNickname: "Me",
+      friends: [
+        { user_id: "f1", nickname: "bravo" },
+        { user_id: "f2", nickname: "Zulu" },
+        { user_id: "f3", nickname: "alpha" },
+        { user_id: "f4", nickname: "Charlie" },
+      ],
+      requests: [],
+      presence: { f2: { user_id: "f2", online: true, last_seen: null, activity: null }, f4: { user_id: "f4", online: true, last_seen: null, activity: null } },
+      rooms,
+      loading: false,
+      search: "",
+      filter: "all",
+      nickname: "",
+      busy: [],
+      now: NOW,
+    });
+    expect(view.rows.map((r) => r.friend.nickname)).toEqual(["Charlie", "Zulu", "alpha", "bravo"]);
+    expect(view.counts).toEqual({ all: 4, online: 2, offline: 2 });
+    expect(view.visibleRooms.map((r) => r.id)).toEqual(["pub"]);
+    expect(view.rows.filter((r) => r.room).map((r) => r.friend.user_id)).toEqual(["f2", "f3"]);
+  });
+});
