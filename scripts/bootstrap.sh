@@ -15,7 +15,7 @@ packages=(
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
   gstreamer1.0-plugins-bad gstreamer1.0-nice libgstreamer-plugins-bad1.0-dev libgstreamer1.0-dev
-  minisign
+  minisign faketime
   nodejs npm
 )
 

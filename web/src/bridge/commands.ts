@@ -61,6 +61,7 @@ export interface CommandMap {
   add_launcher_account: { args: { nickname: string | null }; result: null };
   switch_launcher_account: { args: { accountId: string }; result: null };
   remove_launcher_account: { args: { accountId: string }; result: null };
+  ely_login_with_password: { args: { username: string; password: string; totpToken: string | null }; result: unknown };
   list_installed_versions: { args: NoArgs; result: string[] };
   fetch_forge_versions: { args: NoArgs; result: ForgeVersionSummary[] };
   fetch_neoforge_versions: { args: NoArgs; result: NeoForgeVersionSummary[] };
@@ -108,6 +109,11 @@ export interface CommandMap {
   open_theme_css_file: { args: { themeId: string }; result: null };
   delete_theme: { args: { themeId: string }; result: null };
   set_background_image: { args: { sourcePath: string | null }; result: string | null };
+  get_background_data_uri: { args: NoArgs; result: string | null };
+  get_theme_css: { args: { themeId: string }; result: string };
+  get_theme_dir: { args: { themeId: string }; result: string };
+  discord_presence_update: { args: { details: string; state: string | null; tab: string }; result: null };
+  discord_presence_clear: { args: NoArgs; result: null };
   export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
   import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };

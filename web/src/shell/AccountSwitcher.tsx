@@ -3,6 +3,7 @@ import { ChevronDown, Plus, Trash2 } from "lucide-react";
 import { activeKind, activeLabel, appearanceOf, displayName } from "../state/accounts";
 import { useStore } from "../state/react";
 import { AccountAvatar } from "../widgets/AccountAvatar";
+import { ElyMark, MicrosoftMark } from "../widgets/BrandMarks";
 import { useLauncher, useT } from "./launcher-context";
 import { RemoveAccountConfirm } from "./RemoveAccountConfirm";
 
@@ -33,7 +34,7 @@ export function AccountSwitcher() {
   const appearance = appearanceOf(accounts.identity);
   const shown = displayName(accounts.identity);
   return (
-    <div className="relative" ref={box} data-no-drag>
+    <div className="relative" ref={box} data-no-drag data-tour-id="tour-account-switcher">
       <button
         className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-2 text-xs font-semibold"
         title={t("app.accounts.switcherTitle")}
@@ -46,7 +47,8 @@ export function AccountSwitcher() {
       >
         <AccountAvatar username={shown || label} profile={appearance} kind={kind} size={24} />
         <span className="max-w-40 truncate">{label}</span>
-        {kind === "ely" && <span className="font-black text-emerald-400/50">E</span>}
+        {kind === "ely" && <ElyMark className="opacity-50" />}
+        {kind === "microsoft" && <MicrosoftMark size={12} className="opacity-50" />}
         <ChevronDown className="h-3.5 w-3.5 text-white/60" />
       </button>
       {open && (

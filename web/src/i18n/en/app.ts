@@ -4,6 +4,14 @@ import { accounts } from "./accounts";
 export const app: Section<"app"> = {
   launcherVersionTitle: "Launcher version {{version}}",
   sidebar: { play: "Play", settings: "Settings", mods: "Mods", modpacks: "Modpacks", friends: "Friends", rooms: "Rooms" },
+  splitView: {
+    zones: { left: "Left", right: "Right", top: "Top", bottom: "Bottom", center: "Center" },
+    closePane: "Remove this pane",
+    tooNarrow: "Window is too narrow for dual panes. Widen the window.",
+    tooNarrowBanner: "Dual panes are hidden while the window is under 960px. Widen it to restore the split.",
+    dragHint: "{{tab}} - drag to a window edge for a second pane",
+    dragSidebarHint: "Split: drag a sidebar tab to the edge of the work area",
+  },
   sessionNotifications: {
     title: "Launcher notifications",
     heading: "Notifications",
@@ -61,6 +69,16 @@ export const app: Section<"app"> = {
     pinLimit: "You can pin up to 3 profiles.",
     fabricNotInstalled: "Fabric profile is not installed for this version.",
     quiltNotInstalled: "Quilt profile is not installed for this version.",
+  },
+  discord: {
+    play: "In the main menu",
+    settings: "Configuring the launcher",
+    mods: "Selecting a mod",
+    modpacks: "Selecting a profile",
+    friends: "Viewing friends",
+    rooms: "In rooms",
+    accounts: "Managing account",
+    playing: "Playing:",
   },
   social: {
     discord: "Join our Discord!\nChat with the team and share your emotions!",

@@ -10,6 +10,14 @@ export const app = {
     friends: "Друзья",
     rooms: "Комнаты",
   },
+  splitView: {
+    zones: { left: "Слева", right: "Справа", top: "Сверху", bottom: "Снизу", center: "По центру" },
+    closePane: "Убрать эту панель",
+    tooNarrow: "Окно слишком узкое для двух панелей. Расширьте окно.",
+    tooNarrowBanner: "Две панели временно скрыты - окно уже 960px. Расширьте окно, чтобы вернуть split.",
+    dragHint: "{{tab}} - перетащите на край окна для второй панели",
+    dragSidebarHint: "Split: перетащите вкладку сайдбара на край рабочей области",
+  },
   sessionNotifications: {
     title: "Уведомления лаунчера",
     heading: "Уведомления",
@@ -68,6 +76,16 @@ export const app = {
     pinLimit: "Можно закрепить не более 3 сборок.",
     fabricNotInstalled: "Fabric-профиль не установлен для этой версии.",
     quiltNotInstalled: "Quilt-профиль не установлен для этой версии.",
+  },
+  discord: {
+    play: "В главном меню",
+    settings: "Настраивает лаунчер",
+    mods: "Выбирает мод",
+    modpacks: "Выбирает профиль",
+    friends: "Смотрит друзей",
+    rooms: "В комнатах",
+    accounts: "Управляет аккаунтом",
+    playing: "Играет:",
   },
   social: {
     discord: "Вступайте в наш Discord!\nОбщайтесь с командой и делитесь эмоциями!",

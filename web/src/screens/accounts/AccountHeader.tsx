@@ -5,6 +5,7 @@ import { activeKind, appearanceOf, authorised, displayName } from "../../state/a
 import { PlatformDisplay } from "../../state/online/platform-display";
 import { useStore } from "../../state/react";
 import { AccountAvatar } from "../../widgets/AccountAvatar";
+import { MicrosoftMark } from "../../widgets/BrandMarks";
 import { Button } from "../../widgets/Button";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { KIND_LABEL, KindChip } from "./kind";
@@ -50,12 +51,12 @@ export function AccountHeader({ openSettings, onEditing }: AccountHeaderProps) {
       <div className="flex shrink-0 items-center gap-2">
         {linkedMs ? (
           <Button size="sm" variant="sky" title={t("app.accounts.microsoftLogout")} onClick={() => void accounts.msLogout()} data-testid="ms-button">
-            <MicrosoftMark />
+            <MicrosoftMark size={12} />
             {t("app.accounts.linkedShort")}
           </Button>
         ) : (
           <Button size="sm" variant="secondary" disabled={waiting} loading={s.microsoft.busy} onClick={() => void accounts.signIns.startMicrosoft()} data-testid="ms-button">
-            {!s.microsoft.busy && <MicrosoftMark />}
+            {!s.microsoft.busy && <MicrosoftMark size={12} />}
             Microsoft
           </Button>
         )}
@@ -75,17 +76,5 @@ export function AccountHeader({ openSettings, onEditing }: AccountHeaderProps) {
         </Button>
       </div>
     </div>
-  );
-}
-
-// The four coloured squares of the Microsoft brand.
-function MicrosoftMark() {
-  return (
-    <span className="grid grid-cols-2 gap-[1px]" aria-hidden>
-      <span className="h-1.5 w-1.5 bg-[#f25022]" />
-      <span className="h-1.5 w-1.5 bg-[#7fba00]" />
-      <span className="h-1.5 w-1.5 bg-[#00a4ef]" />
-      <span className="h-1.5 w-1.5 bg-[#ffb900]" />
-    </span>
   );
 }

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { activeAccount, activeKind, appearanceOf, displayName } from "../../state/accounts";
 import { useStore } from "../../state/react";
@@ -29,6 +29,19 @@ export default function AccountsScreen() {
   const s = useStore(launcher.accounts.state);
   const { language } = useStore(launcher.settings.state);
   const [settingsTab, setSettingsTab] = useState<AccountSettingsTab | null>(null);
+  // The product tour opens the settings on the platform account's panel, and closes them when
+  // it moves on or ends.
+  const section = useStore(launcher.accountsSection);
+  const openedForTour = useRef(false);
+  useEffect(() => {
+    if (section === "platform") {
+      openedForTour.current = true;
+      setSettingsTab("platform");
+    } else if (openedForTour.current) {
+      openedForTour.current = false;
+      setSettingsTab(null);
+    }
+  }, [section]);
   // While the nickname is being typed the viewer keeps the name the edit began with, so it is
   // rebuilt once when the edit ends rather than on every key.
   const [editingFrom, setEditingFrom] = useState<string | null>(null);
