@@ -45,12 +45,14 @@ descendants() {
 }
 
 total=0
+web=0
 printf '%-8s %-28s %10s\n' PID PROCESS "PSS (KiB)"
 for pid in $(descendants "$app"); do
   pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
   name=$(tr -d '\0' < "/proc/$pid/comm" 2>/dev/null || echo "?")
   printf '%-8s %-28s %10s\n' "$pid" "$name" "$pss"
   total=$((total + ${pss:-0}))
+  [ "$pid" = "$app" ] || web=$((web + ${pss:-0}))
 done
-mib=$((total / 1024))
-echo "total: ${mib} MiB (goal: at most ${GOAL} MiB)"
+echo "program: $(((total - web) / 1024)) MiB, its web processes: $((web / 1024)) MiB"
+echo "total: $((total / 1024)) MiB (goal: at most ${GOAL} MiB)"

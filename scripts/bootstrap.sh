@@ -10,12 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
-  xvfb xauth webkit2gtk-driver
+  xvfb xauth webkit2gtk-driver libgl1-mesa-dri libegl-mesa0
   zip desktop-file-utils libglib2.0-bin
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11
-  minisign
   gstreamer1.0-plugins-bad gstreamer1.0-nice libgstreamer-plugins-bad1.0-dev libgstreamer1.0-dev
+  minisign faketime
   nodejs npm
 )
 

@@ -64,12 +64,7 @@ std::string mods_card(const std::string& key) {
 
 // Puts `text` into the search field as typing would.
 bool type_search(LauncherUnderTest& app, const std::string& text) {
-  return app.run_async(
-             "const i = document.querySelector('[data-testid=mods-search]');"
-             "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')"
-             ".set.call(i, " +
-             json(text).dump() +
-             "); i.dispatchEvent(new Event('input', {bubbles: true})); done(true);") == true;
+  return gui::fill(app, "[data-testid=mods-search]", text);
 }
 
 // The notifications shown, for failure messages.
@@ -228,8 +223,12 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
   ASSERT_TRUE(gui::click(app, "[data-testid=mods-version-download]"));
   ASSERT_EQ(wait_for(app, gui::toast_with("Сборка «Big Pack» успешно импортирована.")), true)
       << app.app_log();
-  EXPECT_EQ(wait_for(app, "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view"),
-            "manage");
+  // The instances screen may show its list for a moment before the new instance's page.
+  EXPECT_EQ(wait_for(app,
+                     "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view === "
+                     "'manage'"),
+            true)
+      << wait_for(app, "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view");
   const json profiles = gui::invoke_outside(app, "get_profiles");
   ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
   EXPECT_EQ(profiles[0].value("name", ""), "Big Pack");

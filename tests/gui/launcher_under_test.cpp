@@ -172,6 +172,25 @@ nlohmann::json LauncherUnderTest::invoke(const std::string& command, const nlohm
       ").then((value) => done({ ok: value }), (error) => done({ error: String(error) }));");
 }
 
+bool LauncherUnderTest::drag(int from_x, int from_y, int to_x, int to_y, int steps) {
+  nlohmann::json moves = nlohmann::json::array();
+  auto move = [&](int x, int y) {
+    moves.push_back({{"type", "pointerMove"}, {"duration", 16}, {"x", x}, {"y", y}});
+  };
+  move(from_x, from_y);
+  moves.push_back({{"type", "pointerDown"}, {"button", 0}});
+  for (int i = 1; i <= steps; ++i)
+    move(from_x + (to_x - from_x) * i / steps, from_y + (to_y - from_y) * i / steps);
+  moves.push_back({{"type", "pointerUp"}, {"button", 0}});
+  const nlohmann::json actions = {{"actions",
+                                   {{{"type", "pointer"},
+                                     {"id", "mouse"},
+                                     {"parameters", {{"pointerType", "mouse"}}},
+                                     {"actions", moves}}}}};
+  const auto answer = webdriver("POST", "/session/" + session_ + "/actions", actions);
+  return answer.contains("value") && answer["value"].is_null();
+}
+
 std::vector<std::string> LauncherUnderTest::window_handles() {
   auto answer = webdriver("GET", "/session/" + session_ + "/window/handles", nullptr);
   std::vector<std::string> out;

@@ -41,6 +41,9 @@ class LauncherUnderTest {
   // Invokes through the page's bridge: {"ok": value} or {"error": message}.
   nlohmann::json invoke(const std::string& command,
                         const nlohmann::json& args = nlohmann::json::object());
+  // Drags the mouse from one point of the page to another through WebDriver's input actions,
+  // as a user would: press, moves in `steps` steps, release. False when the driver refused it.
+  bool drag(int from_x, int from_y, int to_x, int to_y, int steps = 6);
   // WebDriver's handles of the program's windows, the current one, and switching to another.
   std::vector<std::string> window_handles();
   std::string current_window();

@@ -22,6 +22,11 @@ nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
   return nullptr;
 }
 
+bool seen(LauncherUnderTest& app, const std::string& expression) {
+  const nlohmann::json value = wait_for(app, expression);
+  return !value.is_null() && value != false;
+}
+
 bool click(LauncherUnderTest& app, const std::string& selector) {
   return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
                        "); if (el) el.click(); done(!!el);") == true;
@@ -31,6 +36,18 @@ bool press(LauncherUnderTest& app, const std::string& selector) {
   return wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") ==
              true &&
          click(app, selector);
+}
+
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
+  if (wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") != true)
+    return false;
+  // React follows the element's own value setter, so the value goes in through the prototype's.
+  return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
+                       "); const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "
+                       "'value').set; set.call(el, " +
+                       nlohmann::json(text).dump() +
+                       "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true);") ==
+         true;
 }
 
 std::string toast_with(const std::string& text) {
@@ -60,6 +77,14 @@ bool save_screenshot(LauncherUnderTest& app, const std::string& name) {
   if (png.size() < 1000) return false;
   fakes::write_file(dir / (name + ".png"), png);
   return true;
+}
+
+bool save_settled_screenshot(LauncherUnderTest& app, const std::string& name) {
+  return wait_for(app,
+                  "[...document.images].every((i) => i.complete) &&"
+                  " document.getAnimations().every((a) => a.playState !== 'running' ||"
+                  " a.effect.getComputedTiming().iterations === Infinity)") == true &&
+         save_screenshot(app, name);
 }
 
 nlohmann::json invoke_outside(LauncherUnderTest& app, const std::string& command,

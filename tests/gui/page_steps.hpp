@@ -10,10 +10,15 @@ namespace gui {
 
 // Evaluates `expression` in the page until it is truthy; its value, or null after ~60 s.
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression);
+// Whether `expression` becomes truthy within wait_for's time.
+bool seen(LauncherUnderTest& app, const std::string& expression);
 // Clicks the element of `selector`; false when there is none.
 bool click(LauncherUnderTest& app, const std::string& selector);
 // Waits for the element of `selector`, then clicks it; false when it never shows.
 bool press(LauncherUnderTest& app, const std::string& selector);
+// Types `text` into the field of `selector` as a user would (the page's input handlers see it);
+// false when the field never shows.
+bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
 // The page expression that is true while a notification shows `text`.
 std::string toast_with(const std::string& text);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text
@@ -21,6 +26,9 @@ std::string toast_with(const std::string& text);
 bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text);
 // Writes the window's picture to the build folder's screenshots/<name>.png; false when empty.
 bool save_screenshot(LauncherUnderTest& app, const std::string& name);
+// The same once the page's pictures have loaded and its entry animations and transitions have
+// ended (endless ones aside).
+bool save_settled_screenshot(LauncherUnderTest& app, const std::string& name);
 
 // Runs `command` with `args` through quarnel-invoke in the program's environment and home: its
 // answer (the output line that is not an event), or null after a failed run, which also fails

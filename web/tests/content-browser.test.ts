@@ -141,10 +141,10 @@ describe("recent list", () => {
   const entry = (provider: string, id: string) => ({ provider, id, slug: id, title: id, iconUrl: "", contentType: "mod", savedAt: 1 });
   it("drops broken entries and repeats on reading and cuts to twenty", () => {
     const stored = [entry("modrinth", "a"), 5, { provider: "modrinth", id: 3, title: "x" }, entry("modrinth", "a"), entry("curseforge", "a"), ...Array.from({ length: 30 }, (_, i) => entry("modrinth", `n${i}`))];
-    const list = readRecent({ get: () => JSON.stringify(stored), set: () => true, remove: () => {} });
+    const list = readRecent({ get: () => JSON.stringify(stored), set: () => true, remove: () => {}, keys: () => [] });
     expect(list.length).toBe(20);
     expect(list.slice(0, 3).map((e) => `${e.provider}:${e.id}`)).toEqual(["modrinth:a", "curseforge:a", "modrinth:n0"]);
-    expect(readRecent({ get: () => "{}", set: () => true, remove: () => {} })).toEqual([]);
+    expect(readRecent({ get: () => "{}", set: () => true, remove: () => {}, keys: () => [] })).toEqual([]);
     const added = addRecent(list, entry("modrinth", "n5"));
     expect(added.length).toBe(20);
     expect(added.filter((e) => e.id === "n5").length).toBe(1);

@@ -87,6 +87,7 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
       get: (k) => store.get(k) ?? null,
       set: (k, v) => (store.set(k, v), true),
       remove: (k) => void store.delete(k),
+      keys: () => [...store.keys()],
     },
     clock,
     random: () => 0.5,
@@ -119,6 +120,7 @@ export function memoryStorage(map = new Map<string, string>()): KeyValueStorage 
     get: (k) => map.get(k) ?? null,
     set: (k, v) => (map.set(k, v), true),
     remove: (k) => void map.delete(k),
+    keys: () => [...map.keys()],
   };
 }
 

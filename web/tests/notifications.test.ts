@@ -29,6 +29,23 @@ describe("notifications", () => {
     expect(n.state.get().toasts).toEqual([]);
   });
 
+  it("plays the sound for a new info or error, or when asked; never for a merge, a silent one or with sounds off", () => {
+    const clock = new ManualClock();
+    let sounds = 0;
+    let soundsOn = true;
+    const n = new Notifications(clock, () => 0.25, { notifyInfo: () => true, soundsOn: () => soundsOn, playSound: () => void sounds++ });
+    n.show("error", "boom");
+    n.show("error", "boom");
+    n.show("info", "note");
+    n.show("success", "done");
+    n.show("warning", "careful", { sound: true });
+    n.show("info", "feed", { silent: true });
+    expect(sounds).toBe(3);
+    soundsOn = false;
+    n.show("error", "other");
+    expect(sounds).toBe(3);
+  });
+
   it("pushes out the oldest of two visible toasts", () => {
     const { n } = setup();
     n.show("info", "a");

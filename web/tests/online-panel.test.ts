@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { Online } from "../src/api/online";
 import { translate } from "../src/i18n";
+import { API_NICKNAME_KEY } from "../src/api/tokens";
+import { PlatformDisplay } from "../src/state/online/platform-display";
 import { PlatformPanelStore, type ActiveAccount } from "../src/state/online/platform-panel";
 import { fakeDeps } from "./fake-deps";
 import { flush, token, until } from "./online-fixture";
@@ -156,5 +158,26 @@ describe("the platform panel", () => {
     await flush();
     expect(p.toasts.at(-1)).toBe("warning: Quarnel session expired. Sign in again.");
     expect(p.store.state.get().token).toBeNull();
+  });
+});
+
+describe("the header's platform name", () => {
+  it("shows the stored name at once, then the server's with the sponsor flag, and nothing once signed out", async () => {
+    const p = panel({ signedIn: true });
+    p.deps.storage.set(API_NICKNAME_KEY, " Old ");
+    let answer: (value: { body: unknown }) => void = () => {};
+    p.api.on("GET", "/me", () => new Promise((resolve) => (answer = resolve)));
+    const display = new PlatformDisplay(p.online, p.deps);
+    display.mount();
+    expect(display.state.get()).toEqual({ nickname: null, sponsor: false });
+    await p.online.tokens.load();
+    await flush();
+    expect(display.state.get()).toEqual({ nickname: "Old", sponsor: false });
+    answer({ body: { nickname: " Steve ", is_sponsor: true } });
+    await until(() => display.state.get().sponsor);
+    expect(display.state.get().nickname).toBe("Steve");
+    expect(p.deps.storage.get(API_NICKNAME_KEY)?.trim()).toBe("Steve");
+    await p.online.tokens.clear();
+    expect(display.state.get()).toEqual({ nickname: null, sponsor: false });
   });
 });

@@ -2,6 +2,7 @@
 
 #include "shell/gtk/icon_pixbuf.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/view_settings.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace shell::gtk {
@@ -33,13 +34,7 @@ WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, 
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager_,
       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  apply_view_settings(webkit_web_view_get_settings(view_));
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);

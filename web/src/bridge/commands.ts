@@ -25,6 +25,8 @@ import type {
   LauncherSettingsBackup,
   LauncherAccountSummary,
   LoaderVersionOption,
+  McCapeInfo,
+  McSkinInfo,
   NeoForgeVersionSummary,
   ProfileIdentityFields,
   Settings,
@@ -59,6 +61,7 @@ export interface CommandMap {
   add_launcher_account: { args: { nickname: string | null }; result: null };
   switch_launcher_account: { args: { accountId: string }; result: null };
   remove_launcher_account: { args: { accountId: string }; result: null };
+  ely_login_with_password: { args: { username: string; password: string; totpToken: string | null }; result: unknown };
   list_installed_versions: { args: NoArgs; result: string[] };
   fetch_forge_versions: { args: NoArgs; result: ForgeVersionSummary[] };
   fetch_neoforge_versions: { args: NoArgs; result: NeoForgeVersionSummary[] };
@@ -106,6 +109,11 @@ export interface CommandMap {
   open_theme_css_file: { args: { themeId: string }; result: null };
   delete_theme: { args: { themeId: string }; result: null };
   set_background_image: { args: { sourcePath: string | null }; result: string | null };
+  get_background_data_uri: { args: NoArgs; result: string | null };
+  get_theme_css: { args: { themeId: string }; result: string };
+  get_theme_dir: { args: { themeId: string }; result: string };
+  discord_presence_update: { args: { details: string; state: string | null; tab: string }; result: null };
+  discord_presence_clear: { args: NoArgs; result: null };
   export_launcher_settings_backup: { args: { path: string; sidebarOrder: string[] | null }; result: string };
   import_launcher_settings_backup: { args: { path: string }; result: LauncherSettingsBackup };
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
@@ -140,6 +148,21 @@ export interface CommandMap {
   delete_screenshot: { args: { profileId: string; name: string }; result: unknown };
   open_screenshots_folder: { args: { profileId: string }; result: unknown };
   open_screenshot: { args: { profileId: string; name: string }; result: unknown };
+  get_ely_skin: { args: { username: string }; result: string | null };
+  get_mc_skin: { args: { uuid: string }; result: string | null };
+  get_ely_avatar: { args: { username: string }; result: string | null };
+  get_mc_avatar: { args: { uuid: string }; result: string | null };
+  get_mc_texture_data_url: { args: { url: string }; result: string | null };
+  apply_mc_skin_by_username: { args: { username: string }; result: string | null };
+  set_mc_active_skin: { args: { skinId: string }; result: string | null };
+  upload_mc_skin: { args: { filePath: string; variant: "classic" | "slim" }; result: string | null };
+  list_mc_skins: { args: NoArgs; result: McSkinInfo[] };
+  list_mc_capes: { args: NoArgs; result: McCapeInfo[] };
+  set_mc_active_cape: { args: { capeId: string | null }; result: McCapeInfo[] };
+  start_ms_oauth: { args: { language: string }; result: string };
+  ms_logout: { args: NoArgs; result: null };
+  start_ely_oauth: { args: NoArgs; result: string };
+  ely_logout: { args: NoArgs; result: null };
   curseforge_search_mods: { args: { contentType: string; searchFilter: string; gameVersion: string; loader: string; index: number; pageSize: number; sortField: number | null; categoryId: number | null }; result: unknown };
   curseforge_get_mod: { args: { modId: number }; result: unknown };
   curseforge_get_mod_files: { args: { modId: number; gameVersion: string; loader: string }; result: unknown[] };

@@ -65,6 +65,22 @@ export interface ProfileIdentityFields {
   ms_id_token?: string | null;
 }
 
+// The signed-in Microsoft account's skins and capes as the native side lists them.
+export interface McSkinInfo {
+  id: string;
+  alias: string;
+  url: string;
+  variant: string;
+  state: string;
+}
+
+export interface McCapeInfo {
+  id: string;
+  alias: string;
+  url: string;
+  state: string;
+}
+
 export interface LauncherAccountSummary {
   id: string;
   label: string;

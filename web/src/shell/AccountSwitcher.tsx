@@ -1,25 +1,17 @@
 import { useEffect, useRef, useState } from "react";
-import { ChevronDown, Plus, Trash2, UserRound } from "lucide-react";
-import { activeKind, activeLabel } from "../state/accounts";
+import { ChevronDown, Plus, Trash2 } from "lucide-react";
+import { activeKind, activeLabel, appearanceOf, displayName } from "../state/accounts";
 import { useStore } from "../state/react";
-import { Button } from "../widgets/Button";
-import { Modal } from "../widgets/Modal";
+import { AccountAvatar } from "../widgets/AccountAvatar";
+import { ElyMark, MicrosoftMark } from "../widgets/BrandMarks";
 import { useLauncher, useT } from "./launcher-context";
+import { RemoveAccountConfirm } from "./RemoveAccountConfirm";
 
-const RING: Record<string, string> = { microsoft: "ring-sky-400", ely: "ring-emerald-400", offline: "ring-white/25" };
 const KIND_KEY: Record<string, string> = {
   microsoft: "app.accounts.kindMicrosoft",
   ely: "app.accounts.kindEly",
   offline: "app.accounts.kindOffline",
 };
-
-function Avatar({ label, kind }: { label: string; kind: string }) {
-  return (
-    <span className={`flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-white/10 text-[11px] font-bold ring-2 ${RING[kind] ?? RING.offline}`}>
-      {label.trim() && label !== "—" ? label.trim().charAt(0).toUpperCase() : <UserRound className="h-3.5 w-3.5" />}
-    </span>
-  );
-}
 
 export function AccountSwitcher() {
   const launcher = useLauncher();
@@ -39,8 +31,10 @@ export function AccountSwitcher() {
   const close = () => launcher.shell.update({ accountMenuOpen: false });
   const kind = activeKind(accounts);
   const label = activeLabel(accounts);
+  const appearance = appearanceOf(accounts.identity);
+  const shown = displayName(accounts.identity);
   return (
-    <div className="relative" ref={box} data-no-drag>
+    <div className="relative" ref={box} data-no-drag data-tour-id="tour-account-switcher">
       <button
         className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-2 text-xs font-semibold"
         title={t("app.accounts.switcherTitle")}
@@ -51,9 +45,10 @@ export function AccountSwitcher() {
           launcher.shell.update({ accountMenuOpen: !open });
         }}
       >
-        <Avatar label={label} kind={kind} />
+        <AccountAvatar username={shown || label} profile={appearance} kind={kind} size={24} />
         <span className="max-w-40 truncate">{label}</span>
-        {kind === "ely" && <span className="font-black text-emerald-400/50">E</span>}
+        {kind === "ely" && <ElyMark className="opacity-50" />}
+        {kind === "microsoft" && <MicrosoftMark size={12} className="opacity-50" />}
         <ChevronDown className="h-3.5 w-3.5 text-white/60" />
       </button>
       {open && (
@@ -64,7 +59,7 @@ export function AccountSwitcher() {
             {accounts.list.map((a) => (
               <div key={a.id} className={`group flex items-center gap-2 rounded-xl px-2 py-1.5 ${a.is_active ? "bg-white/10" : "hover:bg-white/5"}`}>
                 <button className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => !a.is_active && launcher.accounts.switchTo(a.id).then((ok) => ok && close())}>
-                  <Avatar label={a.label} kind={a.kind} />
+                  {a.is_active ? <AccountAvatar username={shown || a.label} profile={appearance} kind={a.kind} size={24} /> : <AccountAvatar username={a.label} kind={a.kind} size={24} />}
                   <span className="min-w-0">
                     <span className="block truncate text-sm font-semibold">{a.label}</span>
                     <span className="block text-[11px] text-white/50">
@@ -96,31 +91,7 @@ export function AccountSwitcher() {
           </div>
         </div>
       )}
-      <Modal
-        open={confirm !== null}
-        title={t("app.accounts.removeTitle")}
-        onClose={() => setConfirm(null)}
-        closeLabel={t("common.close")}
-        footer={
-          <>
-            <Button variant="ghost" onClick={() => setConfirm(null)}>
-              {t("common.cancel")}
-            </Button>
-            <Button
-              variant="danger"
-              onClick={() => {
-                const id = confirm;
-                setConfirm(null);
-                if (id) void launcher.accounts.remove(id).then((ok) => ok && close());
-              }}
-            >
-              {t("common.delete")}
-            </Button>
-          </>
-        }
-      >
-        <p className="ui-body text-white/80">{t("app.accounts.removeConfirm")}</p>
-      </Modal>
+      <RemoveAccountConfirm accountId={confirm} onClose={() => setConfirm(null)} removed={close} />
     </div>
   );
 }

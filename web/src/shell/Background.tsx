@@ -1,12 +1,27 @@
-// The picture behind the window, its dimming layer and three accent glows.
-export function Background({ accent, blur }: { accent: string; blur: boolean }) {
+import type { CSSProperties } from "react";
+import { backgroundAddress, backgroundMoves, cssUrl } from "../state/look/background";
+
+// The picture behind the window (a moving GIF as an image, a still one as a CSS background),
+// its dimming layer and three accent glows.
+export function Background({ accent, blur, setting, dataUri }: { accent: string; blur: boolean; setting: string | null; dataUri: string | null }) {
   const radius = document.documentElement.classList.contains("launcher-linux") ? 10 : 22;
+  const address = backgroundAddress(setting, dataUri);
+  const animated = backgroundMoves(setting, dataUri);
+  const scaled: CSSProperties = blur ? { transform: "scale(1.08)" } : {};
   return (
-    <div className="pointer-events-none absolute inset-0 overflow-hidden">
-      <div
-        className="absolute inset-0 bg-cover bg-center bg-no-repeat"
-        style={{ backgroundImage: "url(/launcher-assets/background.jpg)", filter: blur ? `blur(${radius}px)` : undefined, transform: blur ? "scale(1.08)" : undefined }}
-      />
+    <div className="pointer-events-none absolute inset-0 overflow-hidden" data-testid="background">
+      {animated ? (
+        <div className="absolute inset-0" style={scaled}>
+          <img src={address} alt="" className="h-full w-full object-cover" data-testid="background-image" />
+          {blur && <div className="absolute inset-0" style={{ backdropFilter: `blur(${radius}px)` }} />}
+        </div>
+      ) : (
+        <div
+          className="absolute inset-0 bg-cover bg-center bg-no-repeat"
+          style={{ backgroundImage: cssUrl(address), ...(blur ? { filter: `blur(${radius}px)`, ...scaled } : {}) }}
+          data-testid="background-image"
+        />
+      )}
       <div className="absolute inset-0 bg-black/55" />
       <div className="accent-glow-orb absolute -left-32 -top-32 h-[28rem] w-[28rem] rounded-full blur-3xl" style={{ background: `radial-gradient(circle, ${accent}80, transparent 70%)` }} />
       <div className="accent-glow-orb absolute -right-40 top-1/3 h-[32rem] w-[32rem] rounded-full blur-3xl" style={{ background: `radial-gradient(circle, ${accent}70, transparent 75%)` }} />

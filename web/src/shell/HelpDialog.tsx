@@ -2,7 +2,7 @@ import { openUrl } from "../bridge/opener";
 import { COMMUNITY_CHAT_URL } from "../state/feed/links";
 import { Button } from "../widgets/Button";
 import { Modal } from "../widgets/Modal";
-import { useT } from "./launcher-context";
+import { useLauncher, useT } from "./launcher-context";
 
 // A build setting: where the icon credit leads (the bug report goes to the community chat).
 const ICONS_URL = "https://icons8.com";
@@ -12,9 +12,22 @@ function open(url: string) {
 }
 
 export function HelpDialog({ open: isOpen, onClose }: { open: boolean; onClose(): void }) {
+  const launcher = useLauncher();
   const t = useT();
+  const replay = () => {
+    onClose();
+    launcher.replayTour();
+  };
+  const footer = (
+    <>
+      <Button variant="primary" onClick={replay} data-testid="tour-replay">
+        {t("productTour.replay")}
+      </Button>
+      <Button onClick={onClose}>{t("app.help.close")}</Button>
+    </>
+  );
   return (
-    <Modal open={isOpen} onClose={onClose} title={t("app.help.title")} closeLabel={t("app.help.close")} footer={<Button onClick={onClose}>{t("app.help.close")}</Button>}>
+    <Modal open={isOpen} onClose={onClose} title={t("app.help.title")} closeLabel={t("app.help.close")} footer={footer}>
       <div className="flex flex-col gap-3 text-sm text-white/80">
         <img src="/launcher-assets/help.png" alt="" className="h-12 w-12" />
         <p>{t("app.help.mainInfo")}</p>

@@ -1,41 +1,67 @@
-import { lazy, Suspense, useEffect, useState, type CSSProperties } from "react";
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { getVersion } from "../bridge/app";
 import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
-import { PlayScreen } from "../screens/play/PlayScreen";
-import { LaterScreen } from "../screens/LaterScreen";
-import { ModsScreen } from "../screens/mods/ModsScreen";
-import { FriendsScreen } from "../screens/friends/FriendsScreen";
-import { RoomsScreen } from "../screens/rooms/RoomsScreen";
-
-// The settings screen is a bundle of its own, loaded when first shown.
-const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
-const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
+import { OnboardingScreen } from "../screens/onboarding/OnboardingScreen";
 import { Launcher } from "../state/launcher";
+import { inAutumnSeason } from "../state/look/seasonal";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
 import { useStore } from "../state/react";
 import { JobsList } from "../widgets/JobsList";
+import { preloadSounds } from "../state/sound";
 import { Toasts } from "../widgets/Toasts";
 import { Background } from "./Background";
+import { HalloweenDecor } from "./HalloweenDecor";
 import { LauncherContext, useLauncher } from "./launcher-context";
+import { MainArea, useWindowWidth } from "./MainArea";
+import { ProductTour } from "./ProductTour";
 import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { SocialPrompt } from "./SocialPrompt";
 import { TitleBar } from "./TitleBar";
 import { UpdatePopup } from "./UpdatePopup";
+import { useUserTheme } from "./use-user-theme";
 import { useWindowInput } from "./use-window-input";
 
 const FLEX: Record<string, string> = { left: "flex-row", right: "flex-row-reverse", top: "flex-col", bottom: "flex-col-reverse" };
 
 function Shell() {
   const launcher = useLauncher();
-  const { settings, ready, language } = useStore(launcher.settings.state);
-  const { tab } = useStore(launcher.shell);
+  const { settings } = useStore(launcher.settings.state);
+  const record = settings ?? launcher.settings.current();
+  const position = sidebarPosition(record.sidebar_position);
+  const mainArea = useRef<HTMLElement>(null);
+  useWindowInput(launcher);
+  useWindowWidth(launcher);
+  return (
+    <>
+      {!record.thematic_decorations_disabled && inAutumnSeason(new Date(launcher.deps.clock.now())) && <HalloweenDecor />}
+      <div className="relative z-10 flex h-full flex-col">
+        <TitleBar />
+        <div className={`flex min-h-0 flex-1 gap-3 pb-3 ${FLEX[position]}`}>
+          <Sidebar position={position} mainArea={mainArea} />
+          <MainArea area={mainArea} />
+        </div>
+        <ShellInstanceDialogs />
+        <UpdatePopup />
+        <SocialPrompt />
+        <Toasts />
+        <JobsList />
+      </div>
+      <ProductTour />
+    </>
+  );
+}
+
+// The background, the accent colour and the animation switch wrap every state of the window.
+function Frame({ children, alwaysBlur }: { children: ReactNode; alwaysBlur: boolean }) {
+  const launcher = useLauncher();
+  const { settings, language } = useStore(launcher.settings.state);
+  const picture = useStore(launcher.background.state);
   const record = settings ?? launcher.settings.current();
   const accent = record.background_accent_color || "#0b1530";
-  const position = sidebarPosition(record.sidebar_position);
-  useWindowInput(launcher);
+  useUserTheme(launcher, record.custom_theme_id);
   useEffect(() => {
     document.documentElement.classList.toggle("launcher-no-animations", record.animations_disabled);
     return () => document.documentElement.classList.remove("launcher-no-animations");
@@ -45,52 +71,39 @@ function Shell() {
   }, [language]);
   return (
     <div className="relative flex h-full flex-col overflow-hidden" style={{ "--accent-color": accent } as CSSProperties} data-testid="main-root">
-      <Background accent={accent} blur={record.background_blur_enabled !== false} />
-      {!ready ? (
-        <div className="relative flex h-full items-center justify-center bg-[#050609] text-white/60">{launcher.t("common.loading")}</div>
-      ) : (
-        <div className="relative z-10 flex h-full flex-col">
-          <TitleBar />
-          <div className={`flex min-h-0 flex-1 gap-3 pb-3 ${FLEX[position]}`}>
-            <Sidebar position={position} />
-            <main key={tab} hidden={tab === "rooms"} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid={tab === "rooms" ? undefined : "main-content"}>
-              {tab === "play" ? (
-                <PlayScreen />
-              ) : tab === "settings" ? (
-                <Suspense fallback={null}>
-                  <SettingsScreen />
-                </Suspense>
-              ) : tab === "mods" ? (
-                <ModsScreen />
-              ) : tab === "modpacks" ? (
-                <Suspense fallback={<div className="flex h-full items-center justify-center text-white/50">{launcher.t("common.loading")}</div>}>
-                  <InstancesScreen />
-                </Suspense>
-              ) : tab === "friends" ? (
-                <FriendsScreen />
-              ) : tab === "rooms" ? null : (
-                <LaterScreen tab={tab} />
-              )}
-            </main>
-            {/* Kept mounted: its links and tunnel live on while another tab shows. */}
-            <div className={tab === "rooms" ? "tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" : "hidden"} data-testid={tab === "rooms" ? "main-content" : undefined}>
-              <RoomsScreen active={tab === "rooms"} />
-            </div>
-          </div>
-          <ShellInstanceDialogs />
-          <UpdatePopup />
-          <SocialPrompt />
-          <Toasts />
-          <JobsList />
-        </div>
-      )}
+      <Background accent={accent} blur={alwaysBlur || record.background_blur_enabled !== false} setting={record.background_image_url} dataUri={picture.dataUri} />
+      {children}
     </div>
   );
+}
+
+function Root() {
+  const launcher = useLauncher();
+  const view = useStore(launcher.root);
+  if (view === "loading") {
+    return <div className="relative flex h-full items-center justify-center bg-[#050609] text-white/60">{launcher.t("common.loading")}</div>;
+  }
+  return <Frame alwaysBlur={view === "onboarding"}>{view === "onboarding" ? <OnboardingScreen /> : <Shell />}</Frame>;
+}
+
+// Both sounds are fetched at the first press of a key or a pointer button.
+function usePreloadSounds(): void {
+  useEffect(() => {
+    const once = () => {
+      preloadSounds();
+      window.removeEventListener("pointerdown", once, true);
+      window.removeEventListener("keydown", once, true);
+    };
+    window.addEventListener("pointerdown", once, true);
+    window.addEventListener("keydown", once, true);
+    return once;
+  }, []);
 }
 
 // The main window's root: builds the state once for the window's life and composes the frame.
 export function MainWindowRoot() {
   const [launcher] = useState(() => new Launcher(pageDeps()));
+  usePreloadSounds();
   useEffect(() => {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
@@ -111,7 +124,7 @@ export function MainWindowRoot() {
   }, [launcher]);
   return (
     <LauncherContext.Provider value={launcher}>
-      <Shell />
+      <Root />
     </LauncherContext.Provider>
   );
 }

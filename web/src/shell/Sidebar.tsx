@@ -1,13 +1,15 @@
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { UserRound } from "lucide-react";
-import type { SidebarPosition, Tab } from "../state/navigation";
+import { useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode, type RefObject } from "react";
+import { UserRound, X } from "lucide-react";
+import { isMainTab, type SidebarPosition, type Tab } from "../state/navigation";
+import { sideOf } from "../state/split/layout";
 import { useStore } from "../state/react";
-import { InstanceAvatar } from "../widgets/InstanceAvatar";
 import { DeleteInstanceConfirm } from "./DeleteInstanceConfirm";
 import { InstanceInfoDialog } from "./InstanceInfoDialog";
 import { PinMenu, type PinMenuTarget } from "./PinMenu";
 import type { InstanceListEntry } from "../state/instances";
 import { useLauncher, useT } from "./launcher-context";
+import { PinTile } from "./PinTile";
+import { useTabDrag } from "./use-tab-drag";
 
 const ICONS: Record<Exclude<Tab, "accounts">, string> = {
   play: "/launcher-assets/play64.png",
@@ -23,23 +25,54 @@ const TOUR_IDS: Partial<Record<Tab, string>> = {
   modpacks: "tour-sidebar-modpacks",
 };
 
+// Tooltips stand beside the sidebar, on the side of the window's middle.
+const TOOLTIP_SIDE = { left: "left-full ml-3", right: "right-full mr-3" };
+
 export const tabLabelKey = (tab: Tab) => (tab === "accounts" ? "app.accounts.sidebarTooltip" : `app.sidebar.${tab}`);
 
-function Item({ tab, active, vertical, label, children, onClick }: { tab: string; active: boolean; vertical: boolean; label: string; children: ReactNode; onClick(): void }) {
+interface ItemProps {
+  tab: string;
+  active: boolean;
+  // "pane": shown in the other pane of the split view; "splittable": can be dragged into one.
+  split: "pane" | "splittable" | null;
+  vertical: boolean;
+  label: string;
+  tooltip: string;
+  tooltipClass: string;
+  children: ReactNode;
+  onClick(): void;
+  onPointerDown?(e: PointerEvent): void;
+  onClosePane?(): void;
+  closeLabel: string;
+}
+
+function Item({ tab, active, split, vertical, label, tooltip, tooltipClass, children, onClick, onPointerDown, onClosePane, closeLabel }: ItemProps) {
+  const icon = ["sidebar-icon", active ? "sidebar-icon-active" : "", split === "pane" ? "sidebar-icon-split-pane" : "", split === "splittable" || split === "pane" ? "sidebar-icon-splittable" : ""];
   return (
     <div className={`group relative flex flex-col items-center gap-1 ${active ? "sidebar-item-active" : ""}`} data-tab={tab} data-tour-id={TOUR_IDS[tab as Tab]}>
-      <button className={`sidebar-icon ${active ? "sidebar-icon-active" : ""}`} aria-label={label} aria-current={active ? "page" : undefined} onClick={onClick} data-testid={`tab-${tab}`}>
+      <button className={icon.filter(Boolean).join(" ")} aria-label={label} aria-current={active ? "page" : undefined} onClick={onClick} onPointerDown={onPointerDown} data-testid={`tab-${tab}`}>
         {children}
       </button>
-      {vertical ? <span className="sidebar-tooltip absolute left-full top-2 z-50 ml-3">{label}</span> : <span className="sidebar-label">{label}</span>}
+      {onClosePane && (
+        <button className={`tab-split-sidebar-close ${vertical ? "tab-split-sidebar-close-vertical" : "tab-split-sidebar-close-horizontal"}`} title={closeLabel} aria-label={closeLabel} onClick={onClosePane} data-testid={`tab-close-pane-${tab}`}>
+          <X className="h-2.5 w-2.5" />
+        </button>
+      )}
+      {vertical ? <span className={`sidebar-tooltip absolute top-2 z-50 ${tooltipClass}`}>{tooltip}</span> : <span className="sidebar-label">{label}</span>}
     </div>
   );
 }
 
-export function Sidebar({ position }: { position: SidebarPosition }) {
+export function Sidebar({ position, mainArea }: { position: SidebarPosition; mainArea: RefObject<HTMLElement | null> }) {
   const launcher = useLauncher();
   const t = useT();
   const { tab } = useStore(launcher.shell);
+  const split = useStore(launcher.split.state);
+  const drag = useTabDrag(launcher, mainArea);
+  const splittable = launcher.split.available(split);
+  const layout = launcher.split.effective(split);
+  const panes = layout !== null && isMainTab(tab) ? layout : null;
+  const tooltipClass = TOOLTIP_SIDE[position === "right" ? "right" : "left"];
   const { list, pins } = useStore(launcher.instances.state);
   const order = useStore(launcher.sidebarOrder);
   const vertical = position === "left" || position === "right";
@@ -69,12 +102,30 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
     };
   }, [tab, vertical, pins.length, list.length]);
   const openTab = (id: Tab) => {
-    if (id === "modpacks" && tab === "modpacks") launcher.navigation.returnToList();
+    if (isMainTab(id) && drag.swallowClick()) return;
+    if (id === "modpacks" && launcher.tabs.visible("modpacks")) launcher.navigation.returnToList();
     launcher.setTab(id);
   };
   const pinned = pins.map((id) => list.find((e) => e.id === id)).filter((e) => e !== undefined);
-  const tabItem = (id: Tab) => (
-    <Item key={id} tab={id} active={tab === id} vertical={vertical} label={t(tabLabelKey(id))} onClick={() => openTab(id)}>
+  const tabItem = (id: Tab) => {
+    const label = t(tabLabelKey(id));
+    const main = isMainTab(id);
+    const side = panes ? sideOf(panes, id) : null;
+    return (
+    <Item
+      key={id}
+      tab={id}
+      active={tab === id}
+      split={side && id !== tab ? "pane" : main && splittable ? "splittable" : null}
+      vertical={vertical}
+      label={label}
+      tooltip={main && splittable ? t("app.splitView.dragHint", { tab: label }) : label}
+      tooltipClass={tooltipClass}
+      onClick={() => openTab(id)}
+      onPointerDown={main ? (e) => drag.onPointerDown(e, id) : undefined}
+      onClosePane={side ? () => launcher.tabs.closePane(side) : undefined}
+      closeLabel={t("app.splitView.closePane")}
+    >
       {id === "accounts" ? (
         <span className="flex h-7 w-7 items-center justify-center rounded-full border border-white/25">
           <UserRound className="h-4 w-4" />
@@ -83,7 +134,8 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
         <img src={ICONS[id]} alt="" className="h-7 w-7" draggable={false} />
       )}
     </Item>
-  );
+    );
+  };
   const indicatorStyle =
     indicator === null
       ? { opacity: 0 }
@@ -101,17 +153,7 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
       {order.map(tabItem)}
       {pinned.length > 0 && <span className={vertical ? "h-px w-8 bg-white/10" : "h-8 w-px bg-white/10"} />}
       {pinned.map((entry) => (
-        <div key={entry.id} className="group relative">
-          <button className="interactive-press rounded-xl" aria-label={entry.name} onClick={() => launcher.game.quickLaunch(entry)}
-            onContextMenu={(e) => {
-              e.preventDefault();
-              setMenu({ entry, x: e.clientX, y: e.clientY });
-            }}
-          >
-            <InstanceAvatar id={entry.id} name={entry.name} />
-          </button>
-          <span className="sidebar-tooltip absolute left-full top-2 z-50 ml-3">{entry.name}</span>
-        </div>
+        <PinTile key={entry.id} entry={entry} tooltipClass={tooltipClass} onMenu={(x, y) => setMenu({ entry, x, y })} />
       ))}
       <span className={`${vertical ? "mt-auto h-px w-8" : "ml-auto h-8 w-px"} bg-white/10`} />
       {(["rooms", "friends", "accounts"] as Tab[]).map(tabItem)}
@@ -126,6 +168,11 @@ export function Sidebar({ position }: { position: SidebarPosition }) {
         }}
       />
       {info && <InstanceInfoDialog entry={info} onClose={() => setInfo(null)} />}
+      {split.drag && (
+        <span className="tab-drag-ghost flex items-center justify-center" style={{ left: split.drag.x - 22, top: split.drag.y - 22 }} data-testid="tab-drag-ghost">
+          <img src={ICONS[split.drag.tab]} alt="" className="h-7 w-7" draggable={false} />
+        </span>
+      )}
     </nav>
   );
 }

@@ -1,89 +1,95 @@
-// The active account's identity and the saved accounts, with the title bar's account actions.
+// The active account's identity and the saved accounts, with the account actions the title bar's
+// switcher and the accounts screen share; the browser sign-ins and the nickname upkeep are in
+// their own files and act on the same state.
 import { errorText } from "../bridge/core";
-import type { LauncherAccountSummary, ProfileIdentityFields } from "../bridge/records";
+import type { LauncherAccountSummary } from "../bridge/records";
+import { displayName, EMPTY_IDENTITY, identityFrom, type AccountIdentity } from "./account-identity";
+import { NicknameUpkeep } from "./accounts-nickname";
+import { BrowserSignIns } from "./accounts-sign-in";
 import type { Deps } from "./deps";
 import { Store } from "./store";
 
-// Only identity fields are kept: tokens that come with `get_profile` are dropped on arrival.
-export interface AccountIdentity {
-  nickname: string;
-  ely_username: string | null;
-  ely_uuid: string | null;
-  mc_uuid: string | null;
-  mc_username: string | null;
-  microsoftLinked: boolean;
-}
+export { EMPTY_IDENTITY, identityFrom, displayName, authorised, appearanceOf } from "./account-identity";
+export type { AccountIdentity } from "./account-identity";
 
-export const EMPTY_IDENTITY: AccountIdentity = {
-  nickname: "",
-  ely_username: null,
-  ely_uuid: null,
-  mc_uuid: null,
-  mc_username: null,
-  microsoftLinked: false,
-};
-
-const text = (v: unknown): string | null => (typeof v === "string" ? v : null);
-
-export function identityFrom(profile: ProfileIdentityFields | null | undefined): AccountIdentity {
-  if (!profile || typeof profile !== "object") return EMPTY_IDENTITY;
-  return {
-    nickname: text(profile.nickname) ?? "",
-    ely_username: text(profile.ely_username),
-    ely_uuid: text(profile.ely_uuid),
-    mc_uuid: text(profile.mc_uuid),
-    mc_username: text(profile.mc_username),
-    microsoftLinked: typeof profile.ms_id_token === "string" && profile.ms_id_token !== "",
-  };
-}
-
-export function displayName(identity: AccountIdentity): string {
-  return identity.ely_username?.trim() || identity.mc_username?.trim() || identity.nickname.trim() || "";
+export interface SignInState {
+  busy: boolean;
+  // The sign-in address while the browser sign-in waits.
+  url: string | null;
 }
 
 export interface AccountsState {
   identity: AccountIdentity;
   list: LauncherAccountSummary[];
+  // The text of the accounts screen's nickname editor.
+  editedNickname: string;
+  adding: boolean;
+  microsoft: SignInState;
+  ely: SignInState;
 }
 
-export function activeAccount(state: AccountsState): LauncherAccountSummary | undefined {
+export function activeAccount(state: Pick<AccountsState, "list">): LauncherAccountSummary | undefined {
   return state.list.find((a) => a.is_active);
 }
 
-export function activeLabel(state: AccountsState): string {
+export function activeLabel(state: Pick<AccountsState, "list" | "identity">): string {
   return activeAccount(state)?.label || displayName(state.identity) || "—";
 }
 
-export function activeKind(state: AccountsState): LauncherAccountSummary["kind"] {
+export function activeKind(state: Pick<AccountsState, "list">): LauncherAccountSummary["kind"] {
   return activeAccount(state)?.kind ?? "offline";
 }
 
 export interface AccountHooks {
   notify(kind: "success" | "error" | "info", message: string): void;
   text(key: string): string;
+  language(): string;
+  openUrl(url: string): Promise<void>;
+  playSound(url: string, volume: number): void;
 }
 
+const IDLE: SignInState = { busy: false, url: null };
+
 export class Accounts {
-  readonly state = new Store<AccountsState>({ identity: EMPTY_IDENTITY, list: [] });
-  private adding = false;
+  readonly state = new Store<AccountsState>({
+    identity: EMPTY_IDENTITY,
+    list: [],
+    editedNickname: "",
+    adding: false,
+    microsoft: IDLE,
+    ely: IDLE,
+  });
+  readonly nickname: NicknameUpkeep;
+  readonly signIns: BrowserSignIns;
 
   constructor(
     private readonly deps: Deps,
     private readonly hooks: AccountHooks,
-  ) {}
+  ) {
+    this.nickname = new NicknameUpkeep(deps, this.state, hooks);
+    this.signIns = new BrowserSignIns(deps, this.state, {
+      ...hooks,
+      reload: () => this.reload(),
+      reloadList: () => this.reloadList(),
+      identityArrived: (identity) => this.setIdentity(identity),
+    });
+  }
 
   async reload(): Promise<void> {
-    await Promise.all([this.reloadList(), this.reloadIdentity()]);
+    const [list, identity] = await Promise.all([this.fetchList(), this.fetchIdentity()]);
+    this.apply({ list, identity });
   }
 
   async reloadList(): Promise<void> {
-    const list = await this.deps.call("list_launcher_accounts").catch(() => [] as LauncherAccountSummary[]);
-    this.state.update({ list: Array.isArray(list) ? list : [] });
+    this.apply({ list: await this.fetchList() });
   }
 
   async reloadIdentity(): Promise<void> {
-    const profile = await this.deps.call("get_profile").catch(() => null);
-    this.state.update({ identity: identityFrom(profile) });
+    this.setIdentity(await this.fetchIdentity());
+  }
+
+  setIdentity(identity: AccountIdentity): void {
+    this.apply({ identity });
   }
 
   // Launch saves the nickname so an edited name is used; a blank one (identity not loaded yet)
@@ -103,21 +109,58 @@ export class Accounts {
   }
 
   async add(): Promise<boolean> {
-    if (this.adding) return false;
-    this.adding = true;
+    if (this.state.get().adding) return false;
+    this.state.update({ adding: true });
     try {
       const nickname = `${this.hooks.text("app.accounts.newAccountNameBase")} ${this.state.get().list.length + 1}`;
       return await this.act(() => this.deps.call("add_launcher_account", { nickname }), "success", "app.accounts.toast.added");
     } finally {
-      this.adding = false;
+      this.state.update({ adding: false });
     }
   }
 
-  private async act(run: () => Promise<unknown>, kind: "success" | "info", key: string): Promise<boolean> {
+  async elyLogout(): Promise<boolean> {
+    return this.act(() => this.deps.call("ely_logout"), "info", "app.accounts.toast.elyLoggedOut", "app.accounts.toast.elyLogoutFailed");
+  }
+
+  async msLogout(): Promise<boolean> {
+    return this.act(() => this.deps.call("ms_logout"), "info", "app.accounts.toast.msLoggedOut", "app.accounts.toast.msLogoutFailed");
+  }
+
+  dispose(): void {
+    this.nickname.dispose();
+    this.signIns.dispose();
+  }
+
+  private fetchList(): Promise<LauncherAccountSummary[]> {
+    return this.deps
+      .call("list_launcher_accounts")
+      .then((list) => (Array.isArray(list) ? list : []))
+      .catch(() => []);
+  }
+
+  private fetchIdentity(): Promise<AccountIdentity> {
+    return this.deps
+      .call("get_profile")
+      .then(identityFrom)
+      .catch(() => EMPTY_IDENTITY);
+  }
+
+  // A change of the active account starts the nickname editor from that account's name.
+  private apply(patch: Partial<Pick<AccountsState, "list" | "identity">>): void {
+    const before = this.state.get();
+    const next = { ...before, ...patch };
+    const switched = activeAccount(next)?.id !== activeAccount(before)?.id;
+    this.state.set(next);
+    if (patch.identity) this.nickname.loaded(patch.identity.nickname);
+    if (switched) this.nickname.accountChanged();
+  }
+
+  private async act(run: () => Promise<unknown>, kind: "success" | "info", key: string, failureKey?: string): Promise<boolean> {
     try {
       await run();
     } catch (error) {
-      this.hooks.notify("error", errorText(error));
+      this.hooks.notify("error", failureKey ? this.hooks.text(failureKey) : errorText(error));
       return false;
     }
     this.hooks.notify(kind, this.hooks.text(key));

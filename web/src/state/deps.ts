@@ -10,6 +10,8 @@ export interface KeyValueStorage {
   // False when the storage refused the write (full or unavailable).
   set(key: string, value: string): boolean;
   remove(key: string): void;
+  // Every key held; empty when the storage cannot be read.
+  keys(): string[];
 }
 
 export type Unlisten = () => void;

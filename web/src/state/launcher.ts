@@ -2,6 +2,8 @@
 // components read the stores; `MainWindowRoot` only composes them.
 import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
 import { Online } from "../api/online";
+import { endpoints } from "../bridge/endpoints";
+import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
@@ -19,6 +21,11 @@ import type { PlayContext, PlayState } from "./play/context";
 import { Installer } from "./play/install";
 import { GameLauncher } from "./play/launch";
 import { SettingsStore } from "./settings";
+import { HeadCache } from "./skins/head-cache";
+import { Heads } from "./skins/heads";
+import { pageRaster } from "./skins/page-raster";
+import type { Raster } from "./skins/raster";
+import type { SkinSourceEnv } from "./skins/skin-source";
 import { ShellNavigation } from "./shell-navigation";
 import type { SettingsTabId } from "./settings-screen/search";
 import { Store } from "./store";
@@ -26,7 +33,13 @@ import { NewsFeed } from "./feed/news-feed";
 import { RemoteNotifications } from "./feed/remote-notifications";
 import { SocialPrompt } from "./feed/social-prompt";
 import { Updates } from "./updates/updates";
-import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME } from "../widgets/sounds";
+import { NOTIFICATION_SOUND, NOTIFICATION_VOLUME, TAB_SOUND, TAB_SOUND_VOLUME } from "./sound";
+import { BackgroundPicture } from "./look/background";
+import { followPresence } from "./presence";
+import { SplitView } from "./split/view";
+import { Tabs } from "./tabs";
+import { decideRootView, FORCE_ONBOARDING_KEY, ONBOARDING_COMPLETED_KEY, tourStartsNow, type RootView } from "./onboarding/show-rule";
+import { ProductTour, type AccountsSection } from "./tour/tour";
 
 export interface ShellState {
   tab: Tab;
@@ -47,6 +60,8 @@ export class Launcher {
   readonly instances: Instances;
   readonly instanceDialogs: InstanceDialogsController;
   readonly accounts: Accounts;
+  readonly heads: Heads;
+  readonly skins: SkinSourceEnv;
   readonly console: GameConsole;
   readonly consoleWindow: ConsoleWindowLink;
   readonly play: Store<PlayState>;
@@ -54,6 +69,17 @@ export class Launcher {
   readonly installer: Installer;
   readonly game: GameLauncher;
   readonly navigation: ShellNavigation;
+  readonly split: SplitView;
+  readonly tabs: Tabs;
+  readonly background: BackgroundPicture;
+  // Loading until the first settings record, then onboarding or the main shell.
+  readonly root = new Store<RootView>("loading");
+  readonly tour: ProductTour;
+  // The accounts screen's part in view: its own list, or the launcher account's settings.
+  readonly accountsSection = new Store<AccountsSection>("accounts");
+  private justOnboarded = false;
+  // A .mrpack opened during onboarding or the tour waits until the shell is the user's.
+  private heldMrpack: string | null = null;
   readonly online: Online;
   readonly shell = new Store<ShellState>({ tab: "play", settingsTab: "game", accountMenuOpen: false, openedMrpackPath: null, pendingLaunchId: null });
   readonly sidebarOrder: Store<MainTab[]>;
@@ -68,17 +94,22 @@ export class Launcher {
   private disposed = false;
   private started = false;
 
-  constructor(readonly deps: Deps) {
+  constructor(
+    readonly deps: Deps,
+    readonly raster: Raster = pageRaster(),
+  ) {
     this.cache = new PageCache(() => deps.clock.now());
     this.sidebarOrder = new Store<MainTab[]>(mainTabOrder(deps.storage.get(SIDEBAR_ORDER_KEY)));
     this.notifications = new Notifications(deps.clock, deps.random, {
       notifyInfo: () => this.settings.state.get().settings?.notify_new_message !== false,
+      soundsOn: () => this.soundsOn(),
+      playSound: () => deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
     });
     this.jobs = new Jobs(() => deps.clock.now());
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
       patched: (patch) => {
-        if (patch.open_launcher_on_profiles_tab !== undefined) this.setTab(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
+        if (patch.open_launcher_on_profiles_tab !== undefined) this.tabs.switchTo(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
       },
     });
     this.instances = new Instances(deps, this.cache, { notify: (kind, key, values) => this.notify(kind, key, values) });
@@ -89,15 +120,24 @@ export class Launcher {
         instanceName: this.instances.state.get().selected?.name ?? null,
       }),
       t: (key, values) => this.t(key, values),
-      toast: (message) => {
-        const { shown, merged } = this.notifications.show("info", message, { sound: true });
-        if (shown && !merged && this.settings.current().ui_sounds_enabled !== false) deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME);
-      },
+      // The notification plays its own sound, once, unless it merged into one on screen.
+      toast: (message) => void this.notifications.show("info", message, { sound: true }),
     });
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
       text: (key) => this.t(key),
+      language: () => this.settings.state.get().language,
+      openUrl,
+      playSound: (url, volume) => deps.page.playSound(url, volume),
     });
+    this.skins = {
+      call: deps.call,
+      raster,
+      elySkinsBase: () => endpoints().elySkins,
+      skinRenderBase: () => endpoints().skinRender,
+      log: (message, error) => deps.log(message, error),
+    };
+    this.heads = new Heads({ ...this.skins, cache: new HeadCache(deps.storage, () => deps.clock.now(), (m, e) => deps.log(m, e)) });
     this.play = new Store<PlayState>({
       loader: initialLoader((k) => deps.storage.get(k)),
       entries: [],
@@ -139,7 +179,23 @@ export class Launcher {
     this.game = new GameLauncher(ctx);
     this.consoleWindow = new ConsoleWindowLink(deps, this);
     this.instanceDialogs = new InstanceDialogsController(launcherDialogHost(this));
-    this.navigation = new ShellNavigation(this.shell, () => this.consoleEnabled() && !this.console.state.get().detached);
+    this.split = new SplitView(deps.storage, true);
+    this.tabs = new Tabs(this.shell, this.split, {
+      soundsOn: () => this.soundsOn(),
+      playTabSound: () => deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
+      tooNarrow: () => this.notify("warning", "app.splitView.tooNarrow"),
+    });
+    this.background = new BackgroundPicture(deps.call);
+    this.tour = new ProductTour(deps.storage, {
+      switchTab: (tab) => this.tabs.switchTo(tab),
+      setAccountsSection: (section) => this.accountsSection.set(section),
+      ended: () => this.releaseHeldMrpack(),
+    });
+    this.navigation = new ShellNavigation(
+      this.shell,
+      () => this.consoleEnabled() && !this.console.state.get().detached,
+      (tab) => this.tabs.visible(tab),
+    );
     const page = deps.page;
     this.feed = new NewsFeed({
       fetch: deps.fetch,
@@ -168,7 +224,7 @@ export class Launcher {
     );
     this.remoteNotifications = new RemoteNotifications(this.feed, {
       settings: loaded,
-      show: (n) => this.notifications.show(n.kind, n.text, { colorMsg: n.color, iconMsg: n.icon, always: true }),
+      show: (n) => this.notifications.show(n.kind, n.text, { colorMsg: n.color, iconMsg: n.icon, always: true, silent: true }),
       playSound: () => page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
       log: deps.log,
       closing: () => this.disposed,
@@ -222,8 +278,13 @@ export class Launcher {
     this.deps.storage.set(SIDEBAR_ORDER_KEY, JSON.stringify(order));
   }
 
+  soundsOn(): boolean {
+    return this.settings.current().ui_sounds_enabled !== false;
+  }
+
+  // Sidebar, links between screens and outside requests: the split view decides where it shows.
   setTab(tab: Tab): void {
-    this.shell.update({ tab });
+    this.tabs.navigate(tab);
   }
 
   selectInstance(instance: SelectedInstance): void {
@@ -260,12 +321,16 @@ export class Launcher {
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
     this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(this.followAccountsTab());
     this.unlisteners.push(
       this.settings.state.subscribe(() => {
         this.updates.settingsChanged();
         void this.remoteNotifications.load();
+        this.followLook();
+        this.decideRoot();
       }),
     );
+    this.unlisteners.push(this.followPresence());
     this.socialPrompt.start();
     this.updates.startForcedPopup();
     this.deps.call("take_pending_profile_launch").then((id) => this.requestLaunch(id)).catch(() => {});
@@ -273,7 +338,7 @@ export class Launcher {
     const settingsLoaded = this.settings
       .load()
       .then(() => {
-        if (this.settings.current().open_launcher_on_profiles_tab) this.setTab("modpacks");
+        if (this.settings.current().open_launcher_on_profiles_tab) this.shell.update({ tab: "modpacks" });
       })
       .finally(() => this.navigation.begin());
     await Promise.all([
@@ -289,8 +354,47 @@ export class Launcher {
   openMrpack(path: unknown): void {
     const trimmed = typeof path === "string" ? path.trim() : "";
     if (!trimmed) return;
+    if (this.root.get() !== "shell" || this.tour.state.get().active) {
+      this.heldMrpack = trimmed;
+      return;
+    }
     this.shell.update({ openedMrpackPath: trimmed });
     this.setTab("modpacks");
+  }
+
+  private releaseHeldMrpack(): void {
+    const path = this.heldMrpack;
+    this.heldMrpack = null;
+    if (path) this.openMrpack(path);
+  }
+
+  // The show rule, again whenever the settings record arrives or changes.
+  private decideRoot(): void {
+    const { ready } = this.settings.state.get();
+    const decision = decideRootView(ready ? this.settings.current().onboarding_completed : undefined, this.deps.storage);
+    if (decision.recordCompletion) this.settings.correctLoaded({ onboarding_completed: true });
+    const before = this.root.get();
+    if (decision.view === before) return;
+    this.root.set(decision.view);
+    if (decision.view !== "shell") return;
+    const onboarded = this.justOnboarded;
+    this.justOnboarded = false;
+    if (tourStartsNow(onboarded, this.deps.storage)) this.tour.start();
+    else this.releaseHeldMrpack();
+  }
+
+  completeOnboarding(): void {
+    this.justOnboarded = true;
+    this.deps.storage.set(ONBOARDING_COMPLETED_KEY, "1");
+    this.deps.storage.remove(FORCE_ONBOARDING_KEY);
+    this.settings.save({ onboarding_completed: true });
+  }
+
+  // The help dialog's replay: from the play tab, with the accounts screen on its own list.
+  replayTour(): void {
+    this.tabs.switchTo("play");
+    this.accountsSection.set("accounts");
+    this.tour.start();
   }
 
   consumeMrpackPath(): void {
@@ -313,9 +417,54 @@ export class Launcher {
     void this.game.quickLaunch(entry);
   }
 
+  // The split view's setting and the background picture follow the settings record.
+  private followLook(): void {
+    const record = this.settings.state.get().settings;
+    if (record) this.split.setEnabled(record.split_view_enabled === true);
+    this.background.follow(this.settings.current().background_image_url);
+  }
+
+  private followPresence(): Unlisten {
+    const stores = [this.shell, this.settings.state, this.selectedModTitle, this.instances.state, this.play] as Store<unknown>[];
+    return followPresence(stores, {
+      inputs: () => {
+        const selected = this.instances.state.get().selected;
+        const play = this.play.get();
+        return {
+          enabled: this.settings.current().discord_rpc_enabled !== false,
+          tab: this.shell.get().tab,
+          language: this.settings.state.get().language,
+          modTitle: this.selectedModTitle.get(),
+          instanceName: selected?.name ?? null,
+          instanceVersion: selected?.game_version ?? null,
+          instanceLoader: selected?.loader ?? null,
+          status: play.status,
+          playLoader: play.loader,
+          playVersion: play.selectedId,
+        };
+      },
+      t: (language) => (key) => translate(language, key),
+      update: (payload) => this.deps.call("discord_presence_update", payload),
+      clear: () => this.deps.call("discord_presence_clear"),
+    });
+  }
+
+  // Entering the accounts tab reloads the account and the list; leaving it saves the nickname.
+  private followAccountsTab(): Unlisten {
+    let previous = this.shell.get().tab;
+    return this.shell.subscribe(() => {
+      const tab = this.shell.get().tab;
+      if (tab === previous) return;
+      if (tab === "accounts") void this.accounts.reload();
+      else if (previous === "accounts") void this.accounts.nickname.leaveTab();
+      previous = tab;
+    });
+  }
+
   dispose(): void {
     this.disposed = true;
     this.online.dispose();
+    this.accounts.dispose();
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
     this.notifications.dispose();

@@ -4,12 +4,14 @@ export type Tab = MainTab | "rooms" | "friends" | "accounts";
 
 export const SIDEBAR_ORDER_KEY = "sidebar_order";
 
+export const isMainTab = (tab: unknown): tab is MainTab => (MAIN_TABS as readonly unknown[]).includes(tab);
+
 // The stored main-tab order when it is valid as a whole, completed with missing tabs.
 export function mainTabOrder(stored: string | null): MainTab[] {
   let order: MainTab[] = [];
   try {
     const value: unknown = JSON.parse(stored ?? "null");
-    if (Array.isArray(value) && value.every((v) => (MAIN_TABS as readonly unknown[]).includes(v))) order = value as MainTab[];
+    if (Array.isArray(value) && value.every(isMainTab)) order = value as MainTab[];
   } catch {
     order = [];
   }

@@ -26,6 +26,8 @@ export interface NotificationOptions {
   iconMsg?: string;
   // Shown even while info notifications are turned off (the news feed's announcements).
   always?: boolean;
+  // No sound of its own (the news feed plays one for all of its announcements).
+  silent?: boolean;
 }
 
 export interface NotificationState {
@@ -42,6 +44,9 @@ export const TOAST_LEAVE_MS = 200;
 export interface NotificationGate {
   // When false, info notifications are dropped entirely.
   notifyInfo(): boolean;
+  // The interface sounds setting, and the notification sound.
+  soundsOn?(): boolean;
+  playSound?(): void;
 }
 
 function sameContent(a: NotificationItem, b: Omit<NotificationItem, "id" | "at" | "seen">): boolean {
@@ -96,6 +101,7 @@ export class Notifications {
       }
       return { ...s, centre, toasts };
     });
+    if (!merged && !options.silent && (kind === "info" || kind === "error" || options.sound) && this.gate.soundsOn?.() !== false) this.gate.playSound?.();
     return { shown: true, merged };
   }
 

@@ -9,7 +9,7 @@ import { emit, listen } from "../bridge/event";
 import { openUrl } from "../bridge/opener";
 import { relaunch } from "../bridge/process";
 import { check } from "../bridge/updater";
-import { playSound } from "../widgets/sounds";
+import { playSound } from "./sound";
 import { createWebviewWindow, getWindow } from "../bridge/window";
 import type { Deps, KeyValueStorage, PageServices, SocketLike, Unlisten } from "./deps";
 
@@ -36,6 +36,13 @@ export function browserStorage(which: () => Storage = () => window.localStorage)
         which().removeItem(key);
       } catch {
         // Storage that cannot be used is ignored.
+      }
+    },
+    keys() {
+      try {
+        return Object.keys(window.localStorage);
+      } catch {
+        return [];
       }
     },
   };

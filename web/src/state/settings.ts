@@ -5,10 +5,10 @@ import { browserLanguage, isSupportedLanguage, LANGUAGE_STORAGE_KEY, storedLangu
 import { errorText } from "../bridge/core";
 import type { Deps } from "./deps";
 import { FALLBACK_SETTINGS, splitPatch, type SettingsPatch } from "./settings-record";
+import { ONBOARDING_COMPLETED_KEY } from "./onboarding/show-rule";
 import { Store } from "./store";
 
 export const SAVE_DEBOUNCE_MS = 200;
-const ONBOARDING_DONE_KEY = "quarnelapp:onboarding_completed";
 
 export interface SettingsState {
   // The record shown: launcher-wide, or an instance's effective record on the settings screen.
@@ -108,6 +108,16 @@ export class SettingsStore {
     this.save({ interface_language: language });
   }
 
+  // A correction of the loaded record, sent without a notification. Nothing is sent when the
+  // record did not load: the fallback record would overwrite the user's settings.
+  correctLoaded(patch: SettingsPatch): void {
+    if (!this.launcher) return;
+    this.launcher = { ...this.launcher, ...patch };
+    const shown = this.state.get().settings;
+    if (shown) this.state.update({ settings: { ...shown, ...patch } });
+    this.sendQuietly();
+  }
+
   dispose(): void {
     if (this.timer !== undefined) this.deps.clock.clearTimeout(this.timer);
   }
@@ -149,7 +159,7 @@ export class SettingsStore {
     const language: Language =
       stored ??
       (isSupportedLanguage(record?.interface_language) ? record.interface_language : browserLanguage(this.deps.browserLanguage()));
-    const onboarded = record?.onboarding_completed === true || this.deps.storage.get(ONBOARDING_DONE_KEY) === "1";
+    const onboarded = record?.onboarding_completed === true || this.deps.storage.get(ONBOARDING_COMPLETED_KEY) === "1";
     if (onboarded) this.deps.storage.set(LANGUAGE_STORAGE_KEY, language);
     this.state.update({ language });
     if (record && language !== record.interface_language) {

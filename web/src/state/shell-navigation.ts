@@ -51,6 +51,8 @@ export class ShellNavigation {
   constructor(
     private readonly shell: ShellPlace,
     private readonly consoleShown: () => boolean,
+    // Active, or shown in a pane of the split view.
+    private readonly visible: (tab: Tab) => boolean = (tab) => shell.get().tab === tab,
   ) {
     this.history = new NavigationHistory(this.place());
     shell.subscribe(() => this.observe());
@@ -146,9 +148,9 @@ export class ShellNavigation {
     return true;
   }
 
-  // The shortcuts' conditions and actions; without a split view "visible" is the active tab.
+  // The shortcuts' conditions and actions.
   hotkeyTargets(): HotkeyTargets {
-    const visible = (tab: Tab) => this.shell.get().tab === tab;
+    const visible = this.visible;
     return {
       holds: (id: HotkeyId) => {
         if (id === "play.copyConsole") return visible("play") && this.consoleShown();

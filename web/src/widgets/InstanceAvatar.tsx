@@ -1,5 +1,4 @@
-import { useEffect, useState } from "react";
-import { useLauncher } from "../shell/launcher-context";
+import { useInstanceIcon } from "./instance-icon";
 
 export interface InstanceAvatarProps {
   id: string;
@@ -12,19 +11,7 @@ export interface InstanceAvatarProps {
 
 // The instance's first letter, under its icon when it has one.
 export function InstanceAvatar({ id, name, sizeClass = "h-10 w-10", initialClass = "text-sm", fit = "cover", refreshKey }: InstanceAvatarProps) {
-  const { deps } = useLauncher();
-  const [icon, setIcon] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    setIcon(null);
-    deps
-      .call("get_profile_icon_data_uri", { profileId: id })
-      .then((uri) => live && setIcon(typeof uri === "string" && uri ? uri : null))
-      .catch(() => {});
-    return () => {
-      live = false;
-    };
-  }, [deps, id, refreshKey]);
+  const icon = useInstanceIcon(id, refreshKey);
   const letter = name.trim().charAt(0).toUpperCase() || "?";
   return (
     <div className={`relative flex shrink-0 items-center justify-center overflow-hidden rounded-xl bg-white/10 font-bold text-white/80 ${sizeClass}`}>

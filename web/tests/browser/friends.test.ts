@@ -3,7 +3,7 @@
 // nickname that is markup shown as text.
 import { describe, expect, it } from "vitest";
 import { baseAnswers } from "./fixture";
-import { harnessForFile, poll, shot } from "./harness";
+import { harnessForFile, ok, poll, shot } from "./harness";
 import { onlineSetup, tokensOf } from "./online-fixture";
 import { ownApiForFile } from "./own-api";
 
@@ -18,7 +18,7 @@ async function seeded() {
   const bob = `Bob${run}`;
   const xss = `${XSS}${run}`;
   await api.control("/seed", {
-    users: [{ nickname: me }, { nickname: alex, ely_username: null }, { nickname: bob, is_sponsor: true }, { nickname: xss }, { nickname: `Zed${run}` }],
+    users: [{ nickname: me }, { nickname: alex, ely_username: null }, { nickname: bob, is_sponsor: true, ely_username: `BobEly${run}` }, { nickname: xss }, { nickname: `Zed${run}` }],
     friends: [
       [me, alex],
       [me, bob],
@@ -92,5 +92,30 @@ describe("friends", () => {
     await poll(() => page.getByTestId("toast").first().textContent()).toContain("Заявка уже есть или вы уже друзья.");
     const after = (await api.state()).requests.filter((r) => r.path === "/friends/requests" && r.method === "POST").length;
     expect(after - before).toBe(1);
+  });
+
+  it("a friend's card shows their head, their skin in the viewer and their achievements", async () => {
+    const world = await seeded();
+    const bobHead = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    // Only Bob has an Ely.by name, so only his head is asked for.
+    const page = await harness.open(baseAnswers({ get_ely_avatar: ok(bobHead) }), { setup: onlineSetup(api.base, world.tokens) });
+    await page.getByTestId("tab-friends").click();
+    const bobRow = page.getByTestId("friend-row").filter({ hasText: world.bob });
+    // Bob's Ely.by name finds his head; Alex, named by nothing, keeps his initial.
+    await poll(() => bobRow.getByTestId("person-avatar").getAttribute("src")).toBe(bobHead);
+    const alexRow = page.getByTestId("friend-row").filter({ hasText: world.alex });
+    expect(await alexRow.getByTestId("person-avatar").getAttribute("src")).toMatch(/^data:image\/svg\+xml/);
+    await bobRow.click();
+    const card = page.getByTestId("profile-card");
+    await poll(() => card.getByTestId("skin-viewer").getAttribute("data-skin")).toBe("shown");
+    expect(await card.getByTestId("skin-viewer-settings").count()).toBe(0);
+    // The card's viewer is lower than the screen's starting size: the model fits it, uncut.
+    const fit = await card.getByTestId("skin-viewer-area").evaluate((area) => [area.clientHeight, area.querySelector("canvas")?.clientHeight]);
+    expect(fit[0]).toBeLessThan(300);
+    expect(fit[1]).toBe(fit[0]);
+    expect(await card.getByTestId("person-avatar").getAttribute("src")).toBe(bobHead);
+    await poll(() => card.getByTestId("achievement").count()).toBeGreaterThan(0);
+    expect(await card.getByTestId("profile-friend-request").textContent()).toContain("Уже в друзьях");
+    await shot(page, "profile-card");
   });
 });

@@ -117,7 +117,7 @@ export const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
 export const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
 // The set-up every browser test file shares: one harness, started before the file's tests and
-// closed after them.
+// closed after them. `extraArgs` go to chromium (a file of tests without WebGL, say).
 export function harnessForFile(extraArgs: string[] = []): Harness {
   let harness: Harness | undefined;
   beforeAll(async () => {

@@ -1,8 +1,17 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Launcher-Version {{version}}",
   sidebar: { play: "Spielen", settings: "Einstellungen", mods: "Mods", modpacks: "Modpacks", friends: "Freunde", rooms: "Räume" },
+  splitView: {
+    zones: { left: "Links", right: "Rechts", top: "Oben", bottom: "Unten", center: "Mitte" },
+    closePane: "Diesen Bereich entfernen",
+    tooNarrow: "Das Fenster ist zu schmal für zwei Bereiche. Vergrößere das Fenster.",
+    tooNarrowBanner: "Zwei Bereiche sind ausgeblendet, solange das Fenster schmaler als 960px ist. Vergrößere es, um die Teilung zurückzuholen.",
+    dragHint: "{{tab}} - an einen Fensterrand ziehen für einen zweiten Bereich",
+    dragSidebarHint: "Teilen: Ziehe einen Tab der Seitenleiste an den Rand des Arbeitsbereichs",
+  },
   sessionNotifications: {
     title: "Launcher-Benachrichtigungen",
     heading: "Benachrichtigungen",
@@ -16,28 +25,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "{{count}}-mal wiederholt - gruppiert",
   },
-  accounts: {
-    newAccountNameBase: "Spieler",
-    addAccount: "Konto hinzufügen",
-    sidebarTooltip: "Konten",
-    switcherTitle: "Konto wechseln",
-    switcherHeading: "Konten",
-    manageAll: "Alle Konten & Anmeldung…",
-    activeBadge: "aktiv",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Offline",
-    emptyList: "Noch keine gespeicherten Konten.",
-    removeTitle: "Aus dem Launcher entfernen",
-    removeConfirm: "Dieses Konto aus der Liste entfernen? Die dafür gespeicherten Anmeldedaten werden gelöscht.",
-    toast: {
-      nicknameSaved: "Änderungen gespeichert!",
-      nicknameSaveFailed: "Spitzname konnte nicht gespeichert werden.",
-      switched: "Aktives Konto gewechselt.",
-      removed: "Konto aus der Liste entfernt.",
-      added: "Neues Konto erstellt und ausgewählt.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
     downloadStarted: "Download gestartet!",
@@ -81,6 +69,16 @@ export const app: Section<"app"> = {
     pinLimit: "Du kannst höchstens 3 Profile anheften.",
     fabricNotInstalled: "Für diese Version ist kein Fabric-Profil installiert.",
     quiltNotInstalled: "Für diese Version ist kein Quilt-Profil installiert.",
+  },
+  discord: {
+    play: "Im Hauptmenü",
+    settings: "Richtet den Launcher ein",
+    mods: "Wählt eine Mod",
+    modpacks: "Wählt ein Profil",
+    friends: "Sieht sich Freunde an",
+    rooms: "In Räumen",
+    accounts: "Verwaltet das Konto",
+    playing: "Spielt:",
   },
   social: {
     discord: "Tritt unserem Discord bei!\nSprich mit dem Team und teile deine Eindrücke!",

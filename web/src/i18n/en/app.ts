@@ -1,8 +1,17 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Launcher version {{version}}",
   sidebar: { play: "Play", settings: "Settings", mods: "Mods", modpacks: "Modpacks", friends: "Friends", rooms: "Rooms" },
+  splitView: {
+    zones: { left: "Left", right: "Right", top: "Top", bottom: "Bottom", center: "Center" },
+    closePane: "Remove this pane",
+    tooNarrow: "Window is too narrow for dual panes. Widen the window.",
+    tooNarrowBanner: "Dual panes are hidden while the window is under 960px. Widen it to restore the split.",
+    dragHint: "{{tab}} - drag to a window edge for a second pane",
+    dragSidebarHint: "Split: drag a sidebar tab to the edge of the work area",
+  },
   sessionNotifications: {
     title: "Launcher notifications",
     heading: "Notifications",
@@ -16,28 +25,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "Repeated {{count}} times - grouped",
   },
-  accounts: {
-    newAccountNameBase: "Player",
-    addAccount: "Add account",
-    sidebarTooltip: "Accounts",
-    switcherTitle: "Switch account",
-    switcherHeading: "Accounts",
-    manageAll: "All accounts & sign-in…",
-    activeBadge: "active",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Offline",
-    emptyList: "No saved accounts yet.",
-    removeTitle: "Remove from launcher",
-    removeConfirm: "Remove this account from the list? Saved credentials for it will be deleted.",
-    toast: {
-      nicknameSaved: "Changes saved!",
-      nicknameSaveFailed: "Failed to save nickname.",
-      switched: "Active account changed.",
-      removed: "Account removed from the list.",
-      added: "New account created and selected.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Settings saved!",
     downloadStarted: "Download started!",
@@ -81,6 +69,16 @@ export const app: Section<"app"> = {
     pinLimit: "You can pin up to 3 profiles.",
     fabricNotInstalled: "Fabric profile is not installed for this version.",
     quiltNotInstalled: "Quilt profile is not installed for this version.",
+  },
+  discord: {
+    play: "In the main menu",
+    settings: "Configuring the launcher",
+    mods: "Selecting a mod",
+    modpacks: "Selecting a profile",
+    friends: "Viewing friends",
+    rooms: "In rooms",
+    accounts: "Managing account",
+    playing: "Playing:",
   },
   social: {
     discord: "Join our Discord!\nChat with the team and share your emotions!",

@@ -8,8 +8,10 @@ import { rooms } from "./rooms";
 import { common } from "./common";
 import { modpacks } from "./modpacks";
 import { mods } from "./mods";
+import { onboarding } from "./onboarding";
 import { play } from "./play";
+import { productTour } from "./productTour";
 import { javaSettings } from "./javaSettings";
 import { settings } from "./settings";
 
-export const en: Dictionary = { common, settings, javaSettings, play, modpacks, mods, friends, rooms, notifications, achievements, platform, app };
+export const en: Dictionary = { common, settings, javaSettings, play, modpacks, mods, friends, rooms, notifications, achievements, platform, app, onboarding, productTour };

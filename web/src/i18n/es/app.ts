@@ -1,8 +1,17 @@
 import type { Section } from "../shape";
+import { accounts } from "./accounts";
 
 export const app: Section<"app"> = {
   launcherVersionTitle: "Versión del launcher {{version}}",
   sidebar: { play: "Jugar", settings: "Ajustes", mods: "Mods", modpacks: "Modpacks", friends: "Amigos", rooms: "Salas" },
+  splitView: {
+    zones: { left: "Izquierda", right: "Derecha", top: "Arriba", bottom: "Abajo", center: "Centro" },
+    closePane: "Quitar este panel",
+    tooNarrow: "La ventana es demasiado estrecha para dos paneles. Amplía la ventana.",
+    tooNarrowBanner: "Los dos paneles se ocultan mientras la ventana mida menos de 960px. Amplíala para recuperar la división.",
+    dragHint: "{{tab}} - arrastra a un borde de la ventana para un segundo panel",
+    dragSidebarHint: "División: arrastra una pestaña de la barra lateral al borde del área de trabajo",
+  },
   sessionNotifications: {
     title: "Notificaciones del launcher",
     heading: "Notificaciones",
@@ -16,28 +25,7 @@ export const app: Section<"app"> = {
     groupBadge: "×{{count}}",
     groupHint: "Repetido {{count}} veces - agrupado",
   },
-  accounts: {
-    newAccountNameBase: "Jugador",
-    addAccount: "Añadir cuenta",
-    sidebarTooltip: "Cuentas",
-    switcherTitle: "Cambiar de cuenta",
-    switcherHeading: "Cuentas",
-    manageAll: "Todas las cuentas e inicio de sesión…",
-    activeBadge: "activa",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Sin conexión",
-    emptyList: "Aún no hay cuentas guardadas.",
-    removeTitle: "Quitar del launcher",
-    removeConfirm: "¿Quitar esta cuenta de la lista? Se borrarán sus datos de inicio de sesión guardados.",
-    toast: {
-      nicknameSaved: "¡Cambios guardados!",
-      nicknameSaveFailed: "No se pudo guardar el apodo.",
-      switched: "Cuenta activa cambiada.",
-      removed: "Cuenta quitada de la lista.",
-      added: "Nueva cuenta creada y seleccionada.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "¡Ajustes guardados!",
     downloadStarted: "¡Descarga iniciada!",
@@ -81,6 +69,16 @@ export const app: Section<"app"> = {
     pinLimit: "Puedes fijar como máximo 3 perfiles.",
     fabricNotInstalled: "No hay un perfil de Fabric instalado para esta versión.",
     quiltNotInstalled: "No hay un perfil de Quilt instalado para esta versión.",
+  },
+  discord: {
+    play: "En el menú principal",
+    settings: "Configurando el launcher",
+    mods: "Eligiendo un mod",
+    modpacks: "Eligiendo un perfil",
+    friends: "Viendo amigos",
+    rooms: "En salas",
+    accounts: "Gestionando la cuenta",
+    playing: "Jugando:",
   },
   social: {
     discord: "¡Únete a nuestro Discord!\nHabla con el equipo y comparte tus emociones!",

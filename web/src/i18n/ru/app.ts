@@ -1,3 +1,5 @@
+import { accounts } from "./accounts";
+
 export const app = {
   launcherVersionTitle: "Версия лаунчера {{version}}",
   sidebar: {
@@ -7,6 +9,14 @@ export const app = {
     modpacks: "Сборки",
     friends: "Друзья",
     rooms: "Комнаты",
+  },
+  splitView: {
+    zones: { left: "Слева", right: "Справа", top: "Сверху", bottom: "Снизу", center: "По центру" },
+    closePane: "Убрать эту панель",
+    tooNarrow: "Окно слишком узкое для двух панелей. Расширьте окно.",
+    tooNarrowBanner: "Две панели временно скрыты - окно уже 960px. Расширьте окно, чтобы вернуть split.",
+    dragHint: "{{tab}} - перетащите на край окна для второй панели",
+    dragSidebarHint: "Split: перетащите вкладку сайдбара на край рабочей области",
   },
   sessionNotifications: {
     title: "Уведомления лаунчера",
@@ -21,28 +31,7 @@ export const app = {
     groupBadge: "×{{count}}",
     groupHint: "Повторялось {{count}} раз - собрано в группу",
   },
-  accounts: {
-    newAccountNameBase: "Игрок",
-    addAccount: "Добавить аккаунт",
-    sidebarTooltip: "Аккаунты",
-    switcherTitle: "Сменить аккаунт",
-    switcherHeading: "Аккаунты",
-    manageAll: "Все аккаунты и вход…",
-    activeBadge: "активен",
-    kindMicrosoft: "Microsoft",
-    kindEly: "Ely.by",
-    kindOffline: "Офлайн",
-    emptyList: "Пока нет сохранённых аккаунтов.",
-    removeTitle: "Удалить из лаунчера",
-    removeConfirm: "Удалить этот аккаунт из списка? Сохранённые для него данные входа будут удалены.",
-    toast: {
-      nicknameSaved: "Изменения сохранены!",
-      nicknameSaveFailed: "Не удалось сохранить никнейм.",
-      switched: "Активный аккаунт изменён.",
-      removed: "Аккаунт удалён из списка.",
-      added: "Создан новый аккаунт и выбран.",
-    },
-  },
+  accounts,
   toast: {
     settingsSaved: "Настройки сохранены!",
     downloadStarted: "Загрузка началась!",
@@ -87,6 +76,16 @@ export const app = {
     pinLimit: "Можно закрепить не более 3 сборок.",
     fabricNotInstalled: "Fabric-профиль не установлен для этой версии.",
     quiltNotInstalled: "Quilt-профиль не установлен для этой версии.",
+  },
+  discord: {
+    play: "В главном меню",
+    settings: "Настраивает лаунчер",
+    mods: "Выбирает мод",
+    modpacks: "Выбирает профиль",
+    friends: "Смотрит друзей",
+    rooms: "В комнатах",
+    accounts: "Управляет аккаунтом",
+    playing: "Играет:",
   },
   social: {
     discord: "Вступайте в наш Discord!\nОбщайтесь с командой и делитесь эмоциями!",

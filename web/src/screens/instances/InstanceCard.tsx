@@ -6,6 +6,7 @@ import type { InstanceListEntry } from "../../state/instances";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { InstanceAvatar } from "../../widgets/InstanceAvatar";
+import { InstanceBackdrop } from "../../widgets/InstanceBackdrop";
 import { useScreen } from "./screen-context";
 
 const CLOCKS = ["/launcher-assets/cllock.png", "/launcher-assets/clock.png"];
@@ -63,9 +64,7 @@ export function InstanceCard({ entry, selected, multi, pinned, refresh, onMenu }
       }}
       className={`interactive-press relative flex cursor-pointer items-center gap-3 overflow-hidden rounded-2xl border bg-black/30 p-3 ${border}`}
     >
-      <div className="pointer-events-none absolute inset-0 scale-110 opacity-20 blur-2xl">
-        <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-full w-full" refreshKey={refresh} />
-      </div>
+      <InstanceBackdrop id={entry.id} refreshKey={refresh} />
       <div className="relative">
         <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-12 w-12" refreshKey={refresh} />
       </div>

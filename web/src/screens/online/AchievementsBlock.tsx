@@ -63,7 +63,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
     </div>
   );
   return (
-    <section className={`flex flex-col gap-3 ${frameClassName}`} data-testid="achievements">
+    <section className={`flex min-h-0 flex-col gap-3 ${frameClassName}`} data-testid="achievements">
       {header}
       {!token ? (
         <p className="text-sm text-white/50">{t("achievements.signInFirst")}</p>
@@ -72,7 +72,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
       ) : items.length === 0 ? (
         <p className="text-sm text-white/50">{loading ? t("common.loading") : t("achievements.empty")}</p>
       ) : (
-        <ul className={`grid gap-2 ${compact ? "grid-cols-1" : "grid-cols-2"}`}>
+        <ul className={`grid min-h-0 gap-2 overflow-y-auto pr-1 ${compact ? "grid-cols-1" : "grid-cols-2"}`}>
           {items.map((a) => {
             const { title, description } = achievementTexts(a, t);
             return (

@@ -13,10 +13,11 @@ export interface PlatformAccountPanelProps {
   account: ActiveAccount;
   signInMicrosoft(): void;
   signInEly(): void;
+  // A game sign-in is under way: the identity links, which may start one, wait for it.
   signInBusy?: boolean;
 }
 
-export function PlatformAccountPanel({ showNotification, account, signInMicrosoft, signInEly }: PlatformAccountPanelProps) {
+export function PlatformAccountPanel({ showNotification, account, signInMicrosoft, signInEly, signInBusy = false }: PlatformAccountPanelProps) {
   const launcher = useLauncher();
   const t = useT();
   const consent = useRef<HTMLInputElement>(null);
@@ -41,7 +42,7 @@ export function PlatformAccountPanel({ showNotification, account, signInMicrosof
   const s = useStore(store.state);
   return (
     <div data-tour-id="tour-platform-register" data-testid="platform-panel">
-      {!s.loaded ? <div className="py-8 text-center text-sm text-white/50">{t("common.loading")}</div> : s.token ? <PlatformSignedIn store={store} account={account} /> : <PlatformSignIn store={store} consentRef={consent} />}
+      {!s.loaded ? <div className="py-8 text-center text-sm text-white/50">{t("common.loading")}</div> : s.token ? <PlatformSignedIn store={store} account={account} signInBusy={signInBusy} /> : <PlatformSignIn store={store} consentRef={consent} />}
     </div>
   );
 }

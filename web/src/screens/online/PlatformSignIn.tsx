@@ -49,7 +49,7 @@ function VerifyStep({ store }: { store: PlatformPanelStore }) {
       </Field>
       <div className="flex justify-center gap-1.5" aria-hidden>
         {Array.from({ length: CODE_LENGTH }, (_, i) => (
-          <span key={i} className={`h-1.5 w-8 rounded-full ${i < s.code.length ? "accent-bg" : "bg-white/15"}`} />
+          <span key={i} className={`h-1.5 w-8 rounded-full ${i < s.code.length ? "bg-sky-300" : "bg-white/15"}`} />
         ))}
       </div>
       <p className="text-xs text-white/45">{t("platform.emailSpamHint")}</p>

@@ -12,14 +12,14 @@ import { PasswordField } from "./PasswordField";
 
 const inGameName = (a: ActiveAccount) => a.ely_username?.trim() || a.mc_username?.trim() || a.nickname.trim() || "—";
 
-export function PlatformSignedIn({ store, account }: { store: PlatformPanelStore; account: ActiveAccount }) {
+export function PlatformSignedIn({ store, account, signInBusy }: { store: PlatformPanelStore; account: ActiveAccount; signInBusy: boolean }) {
   const t = useT();
   const s = useStore(store.state);
-  const linkButton = (provider: IdentityProvider, title: string) => (
+  const linkButton = (provider: IdentityProvider, name: string, title: string) => (
     <Button
       size="sm"
       variant={s.linked[provider] ? "emerald" : "secondary"}
-      disabled={s.linked[provider]}
+      disabled={s.linked[provider] || signInBusy}
       loading={s.busy === `link:${provider}`}
       loadingLabel={t("platform.linking")}
       onClick={() => void store.link(provider)}
@@ -27,7 +27,7 @@ export function PlatformSignedIn({ store, account }: { store: PlatformPanelStore
       data-testid={`platform-link-${provider}`}
     >
       <Link2 className="h-3.5 w-3.5" />
-      {title} · {t(s.linked[provider] ? "platform.linked" : "platform.link")}
+      {name} · {t(s.linked[provider] ? "platform.linked" : "platform.link")}
     </Button>
   );
   return (
@@ -56,8 +56,8 @@ export function PlatformSignedIn({ store, account }: { store: PlatformPanelStore
         </Button>
       </div>
       <div className="flex flex-wrap gap-2">
-        {linkButton("minecraft", t("platform.linkMicrosoftTitle"))}
-        {linkButton("ely", t("platform.linkElyTitle"))}
+        {linkButton("minecraft", "Minecraft", t("platform.linkMicrosoftTitle"))}
+        {linkButton("ely", "Ely.by", t("platform.linkElyTitle"))}
       </div>
       <div className="rounded-xl border border-red-400/20 bg-red-500/5 p-3">
         <div className="ui-section text-red-200/80">{t("platform.dangerZone")}</div>

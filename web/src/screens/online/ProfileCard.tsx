@@ -10,6 +10,7 @@ import { Button } from "../../widgets/Button";
 import { Modal } from "../../widgets/Modal";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
+import { SkinViewer } from "../../widgets/skin-viewer/SkinViewer";
 import { AchievementsBlock } from "./AchievementsBlock";
 
 export interface ProfileSeed {
@@ -93,6 +94,13 @@ export function ProfileCard({ language, seed, onClose, viewerId, isFriend, notif
             {person.ely_username && <div className="mt-0.5 truncate text-xs text-white/50">Ely.by · {person.ely_username}</div>}
           </div>
         </div>
+        <SkinViewer
+          key={[seed.user_id, person.ely_username ?? "", person.mc_uuid ?? ""].join("\n")}
+          profile={person}
+          username={nickname}
+          showTools={false}
+          frameClassName="glass-inset h-[280px]"
+        />
         {showRequest && (
           <div className="text-sm" data-testid="profile-friend-request">
             {isFriend ? (

@@ -14,7 +14,7 @@ function InstallControls() {
   const percent = Math.min(100, Math.max(0, play.progress?.percent ?? 0));
   const known = (play.progress?.total ?? 0) > 0;
   return (
-    <div className="flex w-80 flex-col gap-2" data-testid="install-controls">
+    <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="install-controls">
       <div className="flex gap-2">
         {play.paused ? (
           <Button variant="emerald" className="flex-1" onClick={() => launcher.installer.resume()}>
@@ -56,7 +56,7 @@ function PrimaryButton() {
       variant={variant}
       data-testid="primary-action"
       data-state={play.launching ? "launching" : running ? "running" : installed ? "installed" : "missing"}
-      className={`w-80 py-3.5 text-lg tracking-wide ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
+      className={`w-80 py-3.5 text-lg tracking-wide @max-4xl:w-full ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
       disabled={!entry || play.loading}
       onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}
     >
@@ -77,9 +77,11 @@ export function LaunchControls() {
     });
   };
   return (
-    <section data-tour-id="tour-launch-controls" className="glass-panel flex items-end justify-between gap-4 px-5 py-4">
+    // Narrower than its three parts (a split pane), the pickers share the first row and the
+    // primary button takes the second.
+    <section data-tour-id="tour-launch-controls" className="glass-panel flex items-end justify-between gap-4 px-5 py-4 @max-4xl:flex-wrap">
       <VersionPicker />
-      <div className="flex items-end gap-3">
+      <div className="flex items-end gap-3 @max-4xl:order-last @max-4xl:w-full">
         {play.installing || play.paused ? <InstallControls /> : <PrimaryButton />}
       </div>
       <div className="flex items-end gap-2">

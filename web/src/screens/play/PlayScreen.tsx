@@ -45,7 +45,7 @@ export function PlayScreen() {
     [launcher],
   );
   return (
-    <div className="mx-auto flex max-w-5xl flex-col gap-4 pb-2" data-testid="screen-play">
+    <div className="@container mx-auto flex max-w-5xl flex-col gap-4 pb-2" data-testid="screen-play">
       <BannerPanel />
       <RecentInstances />
       <LaunchControls />

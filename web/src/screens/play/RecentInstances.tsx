@@ -4,6 +4,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { recentInstances } from "../../state/instances";
 import { useStore } from "../../state/react";
 import { InstanceAvatar } from "../../widgets/InstanceAvatar";
+import { InstanceBackdrop } from "../../widgets/InstanceBackdrop";
 
 export function RecentInstances() {
   const launcher = useLauncher();
@@ -35,8 +36,11 @@ export function RecentInstances() {
               onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && launcher.selectInstance(entry)}
               className={`glass-panel group relative flex cursor-pointer items-center gap-3 overflow-hidden p-3 ${isSelected ? "ring-2 ring-emerald-400/70" : ""}`}
             >
-              <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-12 w-12" />
-              <div className="min-w-0 flex-1">
+              <InstanceBackdrop id={entry.id} />
+              <div className="relative">
+                <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-12 w-12" />
+              </div>
+              <div className="relative min-w-0 flex-1">
                 <div className="flex items-center gap-2">
                   <span className="truncate font-semibold">{entry.name}</span>
                   {isSelected && <span className="rounded-full bg-emerald-500/25 px-2 text-[10px] font-bold text-emerald-200">{t("play.home.selectedBadge")}</span>}

@@ -2,6 +2,7 @@
 // another launcher, each followed by opening the new instance.
 import { errorText } from "../../bridge/core";
 import type { ExternalLauncherType, ImportableInstance, ImportProgress, InstanceProfileSummary } from "../../bridge/records";
+import { externalImportArgs } from "../external-import";
 import { Store } from "../store";
 import { isCancelMessage, mrpackLabel } from "./names";
 import type { InstancesScreen } from "./screen";
@@ -187,16 +188,7 @@ export class ImportInstance {
     if (this.state.get().externalImporting) return;
     this.state.update({ externalImporting: true, externalProgress: null });
     try {
-      const kind = row.launcher_type === "unknown" || row.launcher_type === "auto" ? this.state.get().kind : row.launcher_type;
-      const created = await this.launcher.deps.call("import_selected_external_instance", {
-        launcherType: kind,
-        basePath: this.basePath(),
-        instancePath: row.path,
-        displayName: row.display_name,
-        loader: row.loader ?? null,
-        gameVersion: row.game_version ?? null,
-        iconPath: row.icon_path ?? null,
-      });
+      const created = await this.launcher.deps.call("import_selected_external_instance", externalImportArgs(row, this.state.get().kind, this.basePath()));
       await this.openImported(created);
       this.launcher.notify("success", "modpacks.toast.profileImported");
     } catch (error) {

@@ -1,4 +1,8 @@
-// A friend's or room member's head in a circle; the initial of their nickname until it is found.
+// A friend's or room member's head in a circle, found from their Ely.by name or Minecraft id.
+import { useLauncher } from "../../shell/launcher-context";
+import { initialAvatar } from "../../state/skins/initial-avatar";
+import { CircleHead, useFoundHead } from "../CircleHead";
+
 export interface Person {
   nickname?: string | null;
   ely_username?: string | null;
@@ -6,15 +10,8 @@ export interface Person {
 }
 
 export function PersonAvatar({ person, size = 40, className = "" }: { person: Person; size?: number; className?: string }) {
-  const letter = (person.nickname ?? "").trim().charAt(0).toUpperCase() || "?";
-  return (
-    <span
-      aria-hidden
-      className={`flex shrink-0 items-center justify-center rounded-full bg-gradient-to-br from-[#0b2648] to-[#102f55] font-bold text-[#d7e7ff] ${className}`}
-      style={{ width: size, height: size, fontSize: size * 0.44 }}
-      data-testid="person-avatar"
-    >
-      {letter}
-    </span>
-  );
+  const { heads } = useLauncher();
+  const { nickname, ely_username, mc_uuid } = person;
+  const [src, broken] = useFoundHead(initialAvatar(nickname), () => heads.personAvatar({ nickname, ely_username, mc_uuid }, 64), [heads, nickname, ely_username, mc_uuid]);
+  return <CircleHead src={src} size={size} onBroken={broken} className={className} testId="person-avatar" />;
 }

@@ -36,6 +36,7 @@ export function CacheBlock({ active }: { active: boolean }) {
     setClearing(true);
     try {
       await launcher.deps.call("clear_launcher_cache");
+      launcher.heads.clear();
       await read(0);
       launcher.notifications.show("success", t("settings.launcher.cache.cleared"));
     } catch {

@@ -1,0 +1,23 @@
+#include "shell/gtk/view_settings.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace shell::gtk {
+
+void apply_view_settings(WebKitSettings* settings) {
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The page never navigates back: a kept copy of a left page would only hold memory.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  // Tests see the page as a machine without WebGL shows it.
+  const char* no_webgl = std::getenv("QUARNEL_TEST_DISABLE_WEBGL");
+  if (no_webgl && std::string_view(no_webgl) == "1")
+    webkit_settings_set_enable_webgl(settings, FALSE);
+}
+
+}  // namespace shell::gtk

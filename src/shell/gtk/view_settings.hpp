@@ -1,0 +1,10 @@
+#pragma once
+// The WebKit settings every window of the launcher uses: what the page may do, and how much
+// memory the web processes keep while the launcher sits idle.
+#include <webkit2/webkit2.h>
+
+namespace shell::gtk {
+
+void apply_view_settings(WebKitSettings* settings);
+
+}  // namespace shell::gtk

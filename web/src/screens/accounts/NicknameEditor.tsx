@@ -1,0 +1,59 @@
+import { useRef, useState } from "react";
+import { Pencil } from "lucide-react";
+import { useLauncher, useT } from "../../shell/launcher-context";
+import { useStore } from "../../state/react";
+
+// The in-game nickname, edited in place while the account is not signed in to a service.
+export function NicknameEditor({ shown, editable, onEditing }: { shown: string; editable: boolean; onEditing(previous: string | null): void }) {
+  const launcher = useLauncher();
+  const t = useT();
+  const [editing, setEditing] = useState(false);
+  const previous = useRef("");
+  const ended = useRef(false);
+  const nickname = launcher.accounts.nickname;
+  const { editedNickname } = useStore(launcher.accounts.state);
+  const begin = () => {
+    previous.current = launcher.accounts.state.get().identity.nickname.trim();
+    ended.current = false;
+    setEditing(true);
+    onEditing(previous.current);
+  };
+  const finish = (run: () => unknown) => {
+    if (ended.current) return;
+    ended.current = true;
+    run();
+    setEditing(false);
+    onEditing(null);
+  };
+  if (editing)
+    return (
+      <input
+        autoFocus
+        className="glass-control w-48 px-2 py-0.5 text-sm font-semibold text-white outline-none focus:border-white/25"
+        value={editedNickname}
+        placeholder={t("app.accounts.nicknamePlaceholder")}
+        onChange={(e) => nickname.edit(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Escape") {
+            e.preventDefault();
+            e.stopPropagation();
+            finish(() => nickname.cancel(previous.current));
+          } else if (e.key === "Enter") finish(() => void nickname.commit(e.currentTarget.value, previous.current));
+        }}
+        onBlur={(e) => finish(() => void nickname.commit(e.currentTarget.value, previous.current))}
+        data-testid="nickname-input"
+      />
+    );
+  return (
+    <span className="flex min-w-0 items-center gap-1.5">
+      <span className={`truncate text-sm font-semibold ${shown ? "text-white" : "text-white/40"}`} data-testid="nickname-shown">
+        {shown || t("app.accounts.nicknamePlaceholder")}
+      </span>
+      {editable && (
+        <button className="rounded-md p-1 text-white/50 hover:bg-white/10 hover:text-white" title={t("app.accounts.editNickname")} aria-label={t("app.accounts.editNickname")} onClick={begin} data-testid="nickname-edit">
+          <Pencil className="h-3.5 w-3.5" />
+        </button>
+      )}
+    </span>
+  );
+}

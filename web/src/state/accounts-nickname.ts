@@ -1,0 +1,120 @@
+// The offline nickname's upkeep: the editor's text saved 700 ms after the last change, the save
+// on leaving the accounts tab, the inline editor's end (with its toast), and the hidden sound.
+import type { AccountsState } from "./accounts";
+import type { Deps } from "./deps";
+import type { Store } from "./store";
+
+export const AUTOSAVE_DELAY_MS = 700;
+export const HIDDEN_SOUND = `/launcher-assets/sounds/${encodeURIComponent("secret (shhh...).mp3")}`;
+const HIDDEN_NAME = "neco arc";
+
+const normalise = (nickname: string) => nickname.trim().toLowerCase().replace(/\s+/g, " ");
+const isAuthorised = (s: AccountsState) => !!(s.identity.ely_username?.trim() || s.identity.mc_username?.trim());
+
+export interface NicknameHooks {
+  notify(kind: "success" | "error", message: string): void;
+  text(key: string): string;
+  playSound(url: string, volume: number): void;
+}
+
+export class NicknameUpkeep {
+  private timer: number | null = null;
+  // The last nickname the native side has (loaded or sent), normalised, for the hidden sound.
+  private savedNormalised = "";
+  // The last nickname sent or loaded, so an edit that ends where it began but was autosaved on
+  // the way is set back.
+  private lastSent = "";
+
+  constructor(
+    private readonly deps: Deps,
+    private readonly state: Store<AccountsState>,
+    private readonly hooks: NicknameHooks,
+  ) {}
+
+  loaded(nickname: string): void {
+    this.savedNormalised = normalise(nickname);
+    this.lastSent = nickname.trim();
+  }
+
+  // The active account changed: the editor starts from its name, and an autosave waiting for the
+  // previous account's text is dropped rather than written to the new one.
+  accountChanged(): void {
+    this.cancelTimer();
+    this.state.update({ editedNickname: this.state.get().identity.nickname });
+  }
+
+  // Typing: the text shows at once and is saved once typing pauses.
+  edit(text: string): void {
+    const s = this.state.get();
+    this.state.update({ editedNickname: text, identity: { ...s.identity, nickname: text } });
+    this.cancelTimer();
+    if (isAuthorised(s)) return;
+    this.timer = this.deps.clock.setTimeout(() => {
+      this.timer = null;
+      const nickname = this.state.get().editedNickname.trim();
+      if (nickname && !isAuthorised(this.state.get())) void this.background(nickname);
+    }, AUTOSAVE_DELAY_MS);
+  }
+
+  // Escape: the view goes back to the name the edit began with, and nothing new is saved.
+  cancel(previous: string): void {
+    this.cancelTimer();
+    this.settle(previous.trim());
+    if (previous.trim() && this.lastSent !== previous.trim()) void this.background(previous.trim());
+  }
+
+  // Enter or leaving the field: the trimmed text becomes the nickname, saved with a toast when
+  // it differs from the name the edit began with.
+  async commit(text: string, previous: string): Promise<void> {
+    this.cancelTimer();
+    const nickname = text.trim();
+    this.settle(nickname);
+    if (nickname === previous.trim()) {
+      if (nickname && this.lastSent !== nickname) await this.background(nickname);
+      return;
+    }
+    try {
+      await this.save(nickname);
+      this.hooks.notify("success", this.hooks.text("app.accounts.toast.nicknameSaved"));
+    } catch {
+      this.hooks.notify("error", this.hooks.text("app.accounts.toast.nicknameSaveFailed"));
+    }
+  }
+
+  // Leaving the accounts tab keeps what the tab shows (the editor's text is the identity's).
+  async leaveTab(): Promise<void> {
+    this.cancelTimer();
+    const nickname = this.state.get().identity.nickname.trim();
+    if (nickname) await this.background(nickname);
+  }
+
+  dispose(): void {
+    this.cancelTimer();
+  }
+
+  private settle(nickname: string): void {
+    const s = this.state.get();
+    this.state.update({ editedNickname: nickname, identity: { ...s.identity, nickname } });
+  }
+
+  private async background(nickname: string): Promise<void> {
+    try {
+      await this.save(nickname);
+    } catch (error) {
+      this.deps.log("Не удалось сохранить никнейм:", error);
+    }
+  }
+
+  private async save(nickname: string): Promise<void> {
+    this.lastSent = nickname.trim();
+    await this.deps.call("set_profile", { nickname });
+    const normalised = normalise(nickname);
+    if (normalised === HIDDEN_NAME && this.savedNormalised !== HIDDEN_NAME) this.hooks.playSound(HIDDEN_SOUND, 0.05);
+    this.savedNormalised = normalised;
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== null) this.deps.clock.clearTimeout(this.timer);
+    this.timer = null;
+  }
+}

@@ -1,0 +1,202 @@
+// The 3D player on our canvas, with skinview3d and three in this bundle of their own, loaded
+// when the viewer is first shown.
+import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh } from "three";
+import { IdleAnimation, SkinViewer, type PlayerObject } from "skinview3d";
+import { voxelBoxes, type PartName } from "../../state/skins/voxel";
+import { disposeMesh, VOXEL_MESH_NAME, voxelMesh } from "./voxel-mesh";
+
+export const MIN_WIDTH = 280;
+export const MIN_HEIGHT = 360;
+
+export interface Viewer3d {
+  // Shows a decoded skin: ears hidden, arm model detected, outer layer in voxels.
+  showSkin(skin: ImageBitmap): void;
+  showCape(cape: ImageBitmap | null): void;
+  // The pointer over the panel, each axis in -1 ... 1.
+  point(x: number, y: number): void;
+  resize(width: number, height: number): void;
+  dispose(): void;
+}
+
+function addLights(viewer: SkinViewer): Light[] {
+  const hemisphere = new HemisphereLight(0xf4f7ff, 0x1a1c24, 1.15);
+  const key = new DirectionalLight(0xfff5e8, 1.85);
+  key.position.set(-2.4, 5.6, 4.6);
+  const rim = new DirectionalLight(0xb8d4ff, 0.95);
+  rim.position.set(3.6, 2.2, -1.2);
+  const fill = new PointLight(0xffffff, 0.45, 18, 2);
+  fill.position.set(0, 3.2, 6.5);
+  const lights = [hemisphere, key, rim, fill];
+  viewer.scene.add(...lights);
+  return lights;
+}
+
+function voxelLayer(player: PlayerObject, canvas: HTMLCanvasElement): void {
+  const skin = player.skin;
+  for (const m of collect(skin)) disposeMesh(m);
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  if (!context || canvas.width === 0) return;
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+  const parts = voxelBoxes(pixels, skin.modelType === "slim");
+  let any = false;
+  for (const { part, boxes } of parts) {
+    const body = skin[part as PartName];
+    if (boxes.length === 0) {
+      body.outerLayer.visible = true;
+      continue;
+    }
+    any = true;
+    body.outerLayer.parent?.add(voxelMesh(boxes));
+    body.outerLayer.visible = false;
+  }
+  if (!any) skin.setOuterLayerVisible(true);
+}
+
+function collect(root: PlayerObject["skin"]): Mesh[] {
+  const found: Mesh[] = [];
+  root.traverse((o) => {
+    if (o.name === VOXEL_MESH_NAME) found.push(o as Mesh);
+  });
+  return found;
+}
+
+// A WebGL context costs the web process over ten megabytes and is freed only when collected,
+// so a viewer that goes away is kept a while: one rebuilt for another account (or the tab
+// shown again soon) takes over its canvas and context instead of making new ones.
+const PARK_MS = 15_000;
+
+interface Scene3d {
+  canvas: HTMLCanvasElement;
+  viewer: SkinViewer;
+  lights: Light[];
+  pointer: { x: number; y: number };
+  lost: () => void;
+  // Called by the context-lost listener.
+  onLost: () => void;
+}
+
+let parked: { scene: Scene3d; timer: number } | null = null;
+
+function pose(player: PlayerObject): void {
+  player.resetJoints();
+  player.position.set(0, 0, 0);
+  player.rotation.set(0, 0.2 * Math.PI, 0);
+  player.scale.set(1, 1, 1);
+}
+
+function build(area: HTMLElement): Scene3d {
+  const canvas = document.createElement("canvas");
+  canvas.className = "skin-viewer-canvas";
+  canvas.style.cursor = "grab";
+  const viewer = new SkinViewer({
+    canvas,
+    width: Math.max(area.clientWidth, MIN_WIDTH),
+    height: Math.max(area.clientHeight, MIN_HEIGHT),
+    zoom: 0.9,
+    fov: 48,
+  });
+  viewer.autoRotate = false;
+  viewer.globalLight.intensity = 1.05;
+  viewer.globalLight.color.setHex(0xeef3ff);
+  viewer.cameraLight.intensity = 0.55;
+  viewer.cameraLight.color.setHex(0xfff8ef);
+  const pointer = { x: 0, y: 0 };
+  const animation = new IdleAnimation();
+  animation.speed = 0.9;
+  animation.addAnimation((p) => {
+    const head = p.skin.head.rotation;
+    head.y += (pointer.x * 0.75 - head.y) * 0.14;
+    head.x += (pointer.y * 0.45 - head.x) * 0.14;
+  });
+  // Setting the animation resets the pose, so the pose comes after it.
+  viewer.animation = animation;
+  pose(viewer.playerObject);
+  const scene: Scene3d = { canvas, viewer, lights: addLights(viewer), pointer, lost: () => {}, onLost: () => scene.lost() };
+  canvas.addEventListener("pointerdown", () => (canvas.style.cursor = "grabbing"));
+  canvas.addEventListener("pointerup", () => (canvas.style.cursor = "grab"));
+  canvas.addEventListener("pointerleave", () => (canvas.style.cursor = "grab"));
+  canvas.addEventListener("webglcontextlost", scene.onLost);
+  return scene;
+}
+
+function tearDown(scene: Scene3d): void {
+  const { canvas, viewer, lights } = scene;
+  canvas.removeEventListener("webglcontextlost", scene.onLost);
+  for (const m of collect(viewer.playerObject.skin)) disposeMesh(m);
+  for (const light of lights) {
+    viewer.scene.remove(light);
+    light.dispose();
+  }
+  viewer.dispose();
+  viewer.renderer.forceContextLoss();
+  canvas.remove();
+}
+
+// Throws when the page has no WebGL; `lost` is called when the context goes later.
+export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
+  let scene: Scene3d;
+  if (parked) {
+    window.clearTimeout(parked.timer);
+    scene = parked.scene;
+    parked = null;
+    scene.viewer.setSize(Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
+    scene.viewer.renderPaused = false;
+  } else {
+    scene = build(area);
+  }
+  const { canvas, viewer, pointer } = scene;
+  const player = viewer.playerObject;
+  scene.lost = () => {
+    tearDown(scene);
+    lost();
+  };
+  // Hidden until it wears this account's skin, so another account's never shows.
+  canvas.style.visibility = "hidden";
+  area.appendChild(canvas);
+  let gone = false;
+  return {
+    showSkin(skin) {
+      viewer.loadSkin(skin, { ears: false, model: "auto-detect" });
+      player.ears.visible = false;
+      voxelLayer(player, viewer.skinCanvas);
+      canvas.style.visibility = "visible";
+    },
+    showCape(cape) {
+      if (cape) viewer.loadCape(cape, { backEquipment: "cape" });
+      else viewer.loadCape(null);
+    },
+    point(x, y) {
+      pointer.x = x;
+      pointer.y = y;
+    },
+    // After the start the canvas follows its area, also one smaller than the starting size (the
+    // profile card's); a hidden area (no size) keeps the last one.
+    resize(width, height) {
+      if (width > 0 && height > 0) viewer.setSize(width, height);
+    },
+    dispose() {
+      if (gone) return;
+      gone = true;
+      scene.lost = () => tearDown(scene);
+      canvas.remove();
+      for (const m of collect(player.skin)) disposeMesh(m);
+      viewer.loadCape(null);
+      viewer.renderPaused = true;
+      pointer.x = 0;
+      pointer.y = 0;
+      pose(player);
+      if (parked) {
+        window.clearTimeout(parked.timer);
+        tearDown(parked.scene);
+      }
+      parked = {
+        scene,
+        timer: window.setTimeout(() => {
+          if (parked?.scene !== scene) return;
+          parked = null;
+          tearDown(scene);
+        }, PARK_MS),
+      };
+    },
+  };
+}

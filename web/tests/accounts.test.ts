@@ -1,0 +1,179 @@
+import { describe, expect, it } from "vitest";
+import { AUTOSAVE_DELAY_MS, HIDDEN_SOUND } from "../src/state/accounts-nickname";
+import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
+import { Accounts } from "../src/state/accounts";
+import { fakeDeps, settle, type Handler } from "./fake-deps";
+
+const offline = { id: "la_1", label: "Alex", kind: "offline", is_active: true };
+const other = { id: "la_2", label: "Bob", kind: "offline", is_active: false };
+
+function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (url: string) => Promise<void> = async () => {}) {
+  const world = fakeDeps({
+    list_launcher_accounts: [offline, other],
+    get_profile: { nickname: "Alex", ely_username: null, mc_username: null, mc_access_token: "secret" },
+    set_profile: null,
+    ...handlers,
+  });
+  const toasts: [string, string][] = [];
+  const sounds: string[] = [];
+  const opened: string[] = [];
+  const store = new Accounts(world.deps, {
+    notify: (kind, message) => void toasts.push([kind, message]),
+    text: (key) => (key === "app.accounts.newAccountNameBase" ? "Player" : key),
+    language: () => "en",
+    openUrl: (url) => (opened.push(url), openUrl(url)),
+    playSound: (url) => void sounds.push(url),
+  });
+  return { ...world, store, toasts, sounds, opened };
+}
+
+describe("nickname upkeep", () => {
+  it("saves the trimmed text 700 ms after the last change, once", async () => {
+    const a = accounts();
+    await a.store.reload();
+    a.store.nickname.edit("Ste");
+    a.clock.advance(AUTOSAVE_DELAY_MS - 1);
+    a.store.nickname.edit(" Steve ");
+    a.clock.advance(AUTOSAVE_DELAY_MS - 1);
+    expect(a.named("set_profile")).toEqual([]);
+    a.clock.advance(1);
+    await settle();
+    expect(a.named("set_profile")).toEqual([{ nickname: "Steve" }]);
+    expect(a.store.state.get().identity.nickname).toBe(" Steve ");
+  });
+
+  it("Escape restores the previous name and saves nothing; Enter on an unchanged name saves nothing", async () => {
+    const a = accounts();
+    await a.store.reload();
+    a.store.nickname.edit("Typo");
+    a.store.nickname.cancel("Alex ");
+    a.clock.advance(AUTOSAVE_DELAY_MS * 2);
+    await a.store.nickname.commit("  Alex", "Alex");
+    expect(a.named("set_profile")).toEqual([]);
+    expect(a.store.state.get().identity.nickname).toBe("Alex");
+    expect(a.toasts).toEqual([]);
+  });
+
+  it("Escape after an autosave puts the previous name back", async () => {
+    const a = accounts();
+    await a.store.reload();
+    a.store.nickname.edit("Typo");
+    a.clock.advance(AUTOSAVE_DELAY_MS);
+    a.store.nickname.cancel("Alex");
+    await settle();
+    expect(a.named("set_profile")).toEqual([{ nickname: "Typo" }, { nickname: "Alex" }]);
+  });
+
+  it("Enter with a new name saves it with a toast, and the hidden sound plays once when it becomes that name", async () => {
+    const a = accounts();
+    await a.store.reload();
+    await a.store.nickname.commit("  Neco   ARC ", "Alex");
+    await a.store.nickname.commit("neco arc", "  Neco   ARC ");
+    expect(a.named("set_profile")).toEqual([{ nickname: "Neco   ARC" }, { nickname: "neco arc" }]);
+    expect(a.toasts).toEqual([
+      ["success", "app.accounts.toast.nicknameSaved"],
+      ["success", "app.accounts.toast.nicknameSaved"],
+    ]);
+    expect(a.sounds).toEqual([HIDDEN_SOUND]);
+    expect(HIDDEN_SOUND).toBe("/launcher-assets/sounds/secret%20(shhh...).mp3");
+  });
+
+  it("a failed save says so; background saves only log", async () => {
+    const a = accounts({ set_profile: () => Promise.reject("disk") });
+    await a.store.reload();
+    await a.store.nickname.commit("Bob", "Alex");
+    a.store.nickname.edit("Carl");
+    a.clock.advance(AUTOSAVE_DELAY_MS);
+    await settle();
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.nicknameSaveFailed"]]);
+    expect(a.logs).toEqual(["Не удалось сохранить никнейм:"]);
+  });
+
+  it("a signed-in account's name is not autosaved, and a switch drops the save waiting for the old account", async () => {
+    const a = accounts({ get_profile: { nickname: "n", mc_username: "Notch" } });
+    await a.store.reload();
+    a.store.nickname.edit("x");
+    a.clock.advance(AUTOSAVE_DELAY_MS);
+
+    const b = accounts();
+    await b.store.reload();
+    b.store.nickname.edit("For Alex");
+    b.handlers.list_launcher_accounts = [{ ...offline, is_active: false }, { ...other, is_active: true }];
+    b.handlers.get_profile = { nickname: "Bob" };
+    await b.store.reload();
+    b.clock.advance(AUTOSAVE_DELAY_MS);
+    await settle();
+    expect([a.named("set_profile"), b.named("set_profile")]).toEqual([[], []]);
+    expect(b.store.state.get().editedNickname).toBe("Bob");
+  });
+});
+
+describe("saved accounts", () => {
+  it("adds an offline account named with the base word and the next number", async () => {
+    const a = accounts({ add_launcher_account: null });
+    await a.store.reload();
+    expect(await a.store.add()).toBe(true);
+    expect(a.named("add_launcher_account")).toEqual([{ nickname: "Player 3" }]);
+    expect(a.toasts).toEqual([["success", "app.accounts.toast.added"]]);
+  });
+});
+
+describe("browser sign-ins", () => {
+  it("Ely.by: the failure event's text is the toast, and the wait ends", async () => {
+    const a = accounts({ start_ely_oauth: "https://ely/authorize?x" });
+    await a.store.signIns.startEly();
+    expect(a.store.state.get().ely).toEqual({ busy: true, url: "https://ely/authorize?x" });
+    expect(a.opened).toEqual(["https://ely/authorize?x"]);
+    a.emit("ely-login-failed", "Таймаут");
+    expect(a.toasts).toEqual([["error", "Таймаут"]]);
+    expect(a.store.state.get().ely).toEqual({ busy: false, url: null });
+    a.emit("ely-login-complete", { ely_username: "late" });
+    expect(a.store.state.get().identity.ely_username).toBeNull();
+  });
+
+  it("Ely.by: the completion keeps only identity fields", async () => {
+    const a = accounts({ start_ely_oauth: "u" });
+    await a.store.signIns.startEly();
+    a.emit("ely-login-complete", { nickname: "n", ely_username: "Ann", ely_uuid: "e-1", ely_access_token: "tok", mc_access_token: "tok2" });
+    const identity = a.store.state.get().identity;
+    expect(identity).toMatchObject({ ely_username: "Ann", ely_uuid: "e-1" });
+    expect(JSON.stringify(identity)).not.toContain("tok");
+    expect(a.store.state.get().ely.busy).toBe(false);
+  });
+
+  it.each([
+    ["Microsoft", "startMicrosoft", { start_ms_oauth: "https://ms" }, "app.accounts.toast.msOpenBrowserFailed", "Не удалось открыть браузер для Microsoft OAuth:"],
+    ["Ely.by", "startEly", { start_ely_oauth: "https://ely" }, "app.accounts.toast.elyOpenBrowserFailed", "Не удалось открыть браузер для Ely.by OAuth:"],
+  ] as const)("%s: a browser that cannot be opened ends the wait", async (_, start, handlers, toast, log) => {
+    const a = accounts(handlers, () => Promise.reject(new Error("no browser")));
+    await a.store.signIns[start]();
+    expect(a.toasts).toEqual([["error", toast]]);
+    expect(a.logs).toEqual([log]);
+    expect(a.store.signIns.busy()).toBe(false);
+  });
+
+  it("Microsoft: a failed start says so; the language is the interface's", async () => {
+    const a = accounts({ start_ms_oauth: () => Promise.reject("boom") });
+    await a.store.signIns.startMicrosoft();
+    expect(a.named("start_ms_oauth")).toEqual([{ language: "en" }]);
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.msLoginFailed"]]);
+    expect(a.store.signIns.busy()).toBe(false);
+  });
+
+  it("Microsoft: both sign-ins wait until the listener's deadline, which ends with a failure; a late completion still counts", async () => {
+    const a = accounts({ start_ms_oauth: "https://ms", start_ely_oauth: "https://ely" });
+    await a.store.signIns.startMicrosoft();
+    await a.store.signIns.startMicrosoft();
+    await a.store.signIns.startEly();
+    expect(a.calls.filter((c) => c.cmd.startsWith("start_")).length).toBe(1);
+    a.clock.advance(MS_SIGN_IN_WAIT_MS - 1);
+    expect(a.store.state.get().microsoft).toEqual({ busy: true, url: "https://ms" });
+    a.clock.advance(1);
+    expect(a.store.state.get().microsoft).toEqual({ busy: false, url: null });
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.msLoginFailed"]]);
+    a.emit("ms-login-complete", { mc_username: "Notch", ms_id_token: "t" });
+    await settle();
+    expect(a.toasts.at(-1)).toEqual(["success", "app.accounts.toast.msLoggedIn"]);
+    expect(a.named("get_profile")).toHaveLength(1);
+  });
+});

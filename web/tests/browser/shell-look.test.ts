@@ -1,0 +1,175 @@
+// The main window's frame in a real browser with the fake bridge: the split view dragged out of
+// the sidebar with its divider and panes, shortcuts in a pane, the user theme, the background,
+// Discord presence and the seasonal decoration.
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { calls, harnessForFile, ok, poll, shot } from "./harness";
+import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
+import { instanceAnswers } from "./instances-fixture";
+
+const harness = harnessForFile();
+
+const SPLIT = { ...SETTINGS, split_view_enabled: true };
+const storedLayout = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("tab_split_layout_v1") ?? "null"));
+const activeTab = (page: Page) => page.locator("[aria-current=page]").getAttribute("data-testid");
+
+// A press on a sidebar tab, a move past the drag threshold and a release at (x, y).
+async function dragTab(page: Page, tab: string, x: number, y: number, check?: () => Promise<void>): Promise<void> {
+  const box = (await page.getByTestId(`tab-${tab}`).boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 30, box.y + box.height / 2, { steps: 3 });
+  await page.mouse.move(x, y, { steps: 5 });
+  await check?.();
+  await page.mouse.up();
+}
+
+describe("split view", { timeout: 180_000 }, () => {
+  it("drags settings to the left of play, moves the divider, focuses a pane, and closes one", async () => {
+    const page = await harness.open(instanceAnswers({ get_settings: ok(SPLIT) }));
+    await poll(() => page.getByTestId("split-hint").isVisible()).toBe(true);
+    expect(await page.getByTestId("tab-mods").getAttribute("class")).toContain("sidebar-icon-splittable");
+    await dragTab(page, "settings", 200, 360, async () => {
+      await poll(() => page.locator(".tab-split-zone-active").getAttribute("data-zone")).toBe("left");
+      await poll(() => page.getByTestId("tab-drag-ghost").isVisible()).toBe(true);
+      await shot(page, "split-dragging");
+    });
+    await poll(() => storedLayout(page)).toEqual({ direction: "horizontal", primary: "settings", secondary: "play", focused: "primary", ratio: 0.5 });
+    await page.getByTestId("split-pane-secondary").getByTestId("screen-play").waitFor();
+    expect(await activeTab(page)).toBe("tab-settings");
+    expect(await page.getByTestId("tab-play").getAttribute("class")).toContain("sidebar-icon-split-pane");
+    expect(await page.getByTestId("split-drop-overlay").count()).toBe(0);
+
+    // The divider: 100 px to the right of a 50 % split.
+    const bar = (await page.getByTestId("split-divider").boundingBox())!;
+    const main = (await page.getByTestId("split-main").boundingBox())!;
+    await page.mouse.move(bar.x + 2, bar.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(bar.x + 102, bar.y + 200, { steps: 4 });
+    await page.mouse.up();
+    const ratio = 0.5 + 100 / main.width;
+    await poll(async () => (await storedLayout(page)).ratio).toBeCloseTo(ratio, 2);
+    expect(await page.getByTestId("split-divider").getAttribute("aria-valuenow")).toBe(String(Math.round(ratio * 100)));
+    await shot(page, "split-view");
+
+    // A press in the unfocused pane focuses it; a sidebar click on a third tab takes its place.
+    await page.getByTestId("split-pane-secondary").click({ position: { x: 300, y: 300 } });
+    await poll(() => activeTab(page)).toBe("tab-play");
+    await page.getByTestId("tab-modpacks").click();
+    await poll(() => storedLayout(page)).toMatchObject({ primary: "settings", secondary: "modpacks", focused: "secondary" });
+    // Ctrl+N reaches the instances screen in its pane.
+    await page.getByTestId("split-pane-secondary").getByTestId("instance-list").waitFor();
+    await page.keyboard.press("Control+n");
+    await poll(() => page.getByTestId("screen-modpacks").getAttribute("data-view")).toBe("create");
+
+    await page.getByTestId("split-close-secondary").click();
+    await poll(() => storedLayout(page)).toBeNull();
+    await poll(() => activeTab(page)).toBe("tab-settings");
+    expect(await page.getByTestId("split-main").count()).toBe(0);
+  });
+
+  it("a press that moves 8 px or less is a click; a narrow window hides the split behind a banner and widening brings it back", async () => {
+    const stored = { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.3 };
+    const page = await harness.open(baseAnswers({ get_settings: ok(SPLIT), get_profiles: ok(PROFILES) }), { storage: { tab_split_layout_v1: JSON.stringify(stored) } });
+    await page.getByTestId("split-main").waitFor();
+    expect(await activeTab(page)).toBe("tab-play");
+    const box = (await page.getByTestId("tab-settings").boundingBox())!;
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 18, box.y + 18);
+    await page.mouse.up();
+    // A click: settings takes the focused pane's place.
+    await poll(() => storedLayout(page)).toEqual({ ...stored, secondary: "settings" });
+    await page.setViewportSize({ width: 900, height: 720 });
+    await poll(() => page.getByTestId("split-narrow-banner").isVisible()).toBe(true);
+    expect(await page.getByTestId("split-main").count()).toBe(0);
+    await shot(page, "split-narrow");
+    await page.setViewportSize({ width: 1280, height: 720 });
+    await page.getByTestId("split-main").waitFor();
+    expect(await storedLayout(page)).toEqual({ ...stored, secondary: "settings" });
+  });
+});
+
+describe("look", { timeout: 180_000 }, () => {
+  it("injects the theme with its folder's references rewritten, leaving those that climb out or are remote", async () => {
+    const css = [
+      ".glass-panel { background: rgba(76, 29, 149, 0.55) !important; border-color: #a78bfa !important; }",
+      ".glass-panel { background-image: url(img/panel.png) !important; }",
+      ".a { background: url('../../outside.png'); }",
+      ".b { background: url(https://example.test/x.png); }",
+    ].join("\n");
+    const page = await harness.open(
+      baseAnswers({
+        get_settings: ok({ ...SETTINGS, custom_theme_id: "violet" }),
+        get_theme_css: ok(css),
+        get_theme_dir: ok("/home/u/.local/share/Quarnel/themes/violet"),
+        get_profiles: ok(PROFILES),
+      }),
+    );
+    const text = () => page.evaluate(() => document.getElementById("custom-theme-style")?.textContent ?? null);
+    await poll(text).toContain("asset://localhost/");
+    const applied = (await text())!;
+    expect(applied).toContain(`url("asset://localhost/${encodeURIComponent("/home/u/.local/share/Quarnel/themes/violet/img/panel.png")}")`);
+    expect(applied).toContain("url('../../outside.png')");
+    expect(applied).toContain("url(https://example.test/x.png)");
+    expect(await calls(page, "get_theme_css")).toEqual([{ themeId: "violet" }]);
+    await shot(page, "theme-violet");
+  });
+
+  it("a theme that cannot be read leaves no style element", async () => {
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, custom_theme_id: "gone" }), get_theme_css: { ok: false, error: "Файл стилей темы «gone» не найден." } }));
+    await poll(() => calls(page, "get_theme_css")).toHaveLength(1);
+    await page.getByTestId("screen-play").waitFor();
+    expect(await page.evaluate(() => document.getElementById("custom-theme-style"))).toBeNull();
+  });
+
+  it("shows a still background from its data address with blur; a GIF path is shown as an image without a native read", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_image_url: "/home/u/.local/share/Quarnel/background.png" }), get_background_data_uri: ok(png) }));
+    await poll(() => page.getByTestId("background-image").evaluate((e) => (e as HTMLElement).style.backgroundImage)).toBe(`url("${png}")`);
+    expect(await page.getByTestId("background-image").evaluate((e) => (e as HTMLElement).style.filter)).toMatch(/blur\(\d+px\)/);
+    await shot(page, "background-still");
+
+    const gif = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_image_url: "/home/u/Pictures/Anim.GIF?v=1", background_blur_enabled: false }) }));
+    await poll(() => gif.getByTestId("background-image").getAttribute("src")).toBe(`asset://localhost/${encodeURIComponent("/home/u/Pictures/Anim.GIF?v=1")}`);
+    expect(await calls(gif, "get_background_data_uri")).toEqual([]);
+  });
+
+  it("tells Discord the tab and the open instance, and only clears while presence is off", async () => {
+    const page = await harness.open(instanceAnswers({ discord_presence_update: ok(null), discord_presence_clear: ok(null) }));
+    await poll(async () => (await calls(page, "discord_presence_update")).at(-1)).toEqual({ details: "В главном меню", state: null, tab: "play" });
+    await page.getByTestId("tab-modpacks").click();
+    await poll(async () => (await calls(page, "discord_presence_update")).at(-1)).toEqual({ details: "Выбирает профиль", state: null, tab: "modpacks" });
+
+    const off = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, discord_rpc_enabled: false }), discord_presence_update: ok(null), discord_presence_clear: ok(null) }));
+    await off.getByTestId("screen-play").waitFor();
+    await off.getByTestId("tab-mods").click();
+    await poll(async () => (await calls(off, "discord_presence_clear")).length).toBeGreaterThanOrEqual(2);
+    // Before the settings arrived the fallback said on; since then only clears.
+    const all = await off.evaluate(() => (window as unknown as { __fake: { calls: { cmd: string }[] } }).__fake.calls.map((c) => c.cmd).filter((c) => c.startsWith("discord_")));
+    expect(all.slice(all.indexOf("discord_presence_clear"))).not.toContain("discord_presence_update");
+  });
+
+  it("draws an instance's icon blurred behind its recent card, and nothing for one without an icon", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES), get_profile_icon_data_uri: ok(png) }));
+    await poll(() => page.getByTestId("recent-card").first().getByTestId("instance-backdrop").getAttribute("src")).toBe(png);
+    const plain = await harness.open(baseAnswers({ get_profiles: ok(PROFILES), get_profile_icon_data_uri: ok(null) }));
+    await plain.getByTestId("recent-card").first().waitFor();
+    await poll(() => calls(plain, "get_profile_icon_data_uri")).toHaveLength(2 * Math.min(4, PROFILES.length));
+    expect(await plain.getByTestId("instance-backdrop").count()).toBe(0);
+  });
+
+  it("shows the autumn decoration on 1 November and not when decorations are off", async () => {
+    const at = (time: string) => ({ setup: (context: import("playwright-core").BrowserContext) => context.clock.setFixedTime(new Date(time)) });
+    const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES) }), at("2025-11-01T20:00:00"));
+    await page.getByTestId("halloween-decor").waitFor();
+    await shot(page, "seasonal-decoration");
+    const after = await harness.open(baseAnswers(), at("2025-11-02T09:00:00"));
+    await after.getByTestId("screen-play").waitFor();
+    expect(await after.getByTestId("halloween-decor").count()).toBe(0);
+    const off = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, thematic_decorations_disabled: true }) }), at("2025-10-15T09:00:00"));
+    await off.getByTestId("screen-play").waitFor();
+    expect(await off.getByTestId("halloween-decor").count()).toBe(0);
+  });
+});
