@@ -9,8 +9,9 @@
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { dirname, extname, join, normalize } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { listen, pageServer as makePageServer } from "./page-server.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, "..", "web");
@@ -21,20 +22,7 @@ const vite = await import(pathToFileURL(require.resolve("vite")).href);
 const RUNS = Number(process.env.RUNS ?? 5);
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const listen = (server) => new Promise((done) => server.listen(0, "127.0.0.1", () => done(`http://127.0.0.1:${server.address().port}`)));
-
-// The page from web/dist.
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png", ".mp3": "audio/mpeg", ".jpg": "image/jpeg", ".svg": "image/svg+xml" };
-const pageServer = createServer(async (req, res) => {
-  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  let file = normalize(join(dist, path));
-  if (!file.startsWith(dist) || path === "/" || extname(file) === "") file = join(dist, "index.html");
-  try {
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(await readFile(file));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
+const pageServer = makePageServer(dist);
 
 // Modrinth: every search page holds 30 new projects; one project has 1,000 versions.
 const hit = (page, i) => ({ project_id: `p${page}-${i}`, slug: `p${page}-${i}`, title: `Project ${page}-${i}`, description: "A project ".repeat(8), icon_url: null, downloads: 1000 + i, follows: i, author: "dev", project_type: "mod" });

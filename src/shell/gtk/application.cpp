@@ -93,6 +93,9 @@ bool Application::on_close_requested(WebviewWindow& window) {
   bool keep = false;
   RunEvent event = CloseRequested{window.label(), [&keep] { keep = true; }};
   if (on_event_) on_event_(*this, event);
+  // A window the user closes unloads its page first, so its page-hide calls (leaving a room,
+  // going offline) are sent.
+  if (!keep) window.unload_page(std::chrono::seconds(2));
   return keep;
 }
 

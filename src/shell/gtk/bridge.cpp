@@ -49,6 +49,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto* bridge = static_cast<BridgeData*>(data);
   auto window = bridge->window.lock();
   const char* uri = window && window->view() ? webkit_web_view_get_uri(window->view()) : nullptr;
+  // The page that is going still speaks (its page-hide calls) while the view names the next one.
+  if (uri && std::string_view(uri) == "about:blank" && !window->unloading_uri().empty())
+    uri = window->unloading_uri().c_str();
   if (!uri || !page_scripts::is_app_page_uri(uri)) {
     webkit_script_message_reply_return_error_message(reply,
                                                      "the bridge is not available to this page");

@@ -64,6 +64,27 @@ void WebviewWindow::load() {
   if (view_) webkit_web_view_load_uri(view_, url_.c_str());
 }
 
+void WebviewWindow::unload_page(std::chrono::milliseconds limit) {
+  if (!view_) return;
+  bool unloaded = false;
+  auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+    if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+  };
+  const gulong handler = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load), &unloaded);
+  // Wakes the loop below while nothing else happens.
+  const guint tick = g_timeout_add(
+      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const char* current = webkit_web_view_get_uri(view_);
+  unloading_uri_ = current ? current : "";
+  webkit_web_view_load_uri(view_, "about:blank");
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!unloaded && std::chrono::steady_clock::now() < until)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  unloading_uri_.clear();
+  if (view_) g_signal_handler_disconnect(view_, handler);
+}
+
 gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<WebviewWindow*>(self);
   const bool keep = w->close_requested_ && w->close_requested_(*w);

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ class WebviewWindow : public shell::Window, public std::enable_shared_from_this<
 
   // Starts loading the page of the options; called once the bridge is installed.
   void load();
+  // Unloads the page (an empty one replaces it) so its page-hide handlers run and their calls go
+  // out; waits for that at most `limit`, serving the main loop meanwhile.
+  void unload_page(std::chrono::milliseconds limit);
+  // While `unload_page` runs, the page being unloaded (the view already names the empty one).
+  const std::string& unloading_uri() const { return unloading_uri_; }
 
   // Runs `script` in the page's main world; the result is ignored.
   void evaluate(const std::string& script);
@@ -102,6 +108,7 @@ class WebviewWindow : public shell::Window, public std::enable_shared_from_this<
   std::string invoke_key_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::string unloading_uri_;
   WebKitUserContentManager* content_manager_ = nullptr;
   std::function<bool(WebviewWindow&)> close_requested_;
   std::function<void(WebviewWindow&)> destroyed_;

@@ -1,6 +1,7 @@
 // The fake API server's control routes: what tests and benchmarks use to arrange its state,
 // push socket messages, inject faults and read what it saw.
 import { randomUUID } from "node:crypto";
+import { addMember, removeMember } from "./rooms.mjs";
 
 const ok = (body = {}) => ({ status: 200, body });
 
@@ -22,7 +23,7 @@ function seed(world, body) {
       const m = userOf(world, nick);
       return { user_id: m.id, nickname: m.nickname, role: i === 0 ? "owner" : "member", is_sponsor: m.is_sponsor, online: true };
     });
-    world.rooms.push({ id: r.id ?? randomUUID(), owner_user_id: owner.id, name: r.name ?? null, visibility: r.visibility ?? "public", max_players: r.max_players ?? 4, member_count: members.length, status: r.status ?? "open", members, game_version: r.game_version ?? "1.20.1", loader: r.loader ?? "vanilla", session_started_at: r.session_started_at ?? null });
+    world.rooms.push({ id: r.id ?? randomUUID(), owner_user_id: owner.id, name: r.name ?? null, visibility: r.visibility ?? "public", max_players: r.max_players ?? 4, member_count: members.length, status: r.status ?? "open", members, game_version: r.game_version ?? "1.20.1", loader: r.loader ?? "vanilla", session_started_at: r.session_started_at ?? null, password: r.password ?? null });
   }
   for (const n of body.notifications ?? []) {
     const item = { id: randomUUID(), user: userOf(world, n.to).id, type: n.type, payload: n.payload ?? {}, created_at: n.created_at ?? new Date().toISOString(), read_at: n.read_at ?? null };
@@ -47,6 +48,8 @@ export async function control(fake, method, url, body) {
         links: world.links.map(({ user, provider, provider_uuid, provider_username }) => ({ user, provider, provider_uuid, provider_username })),
         users: [...world.users.values()].map((u) => ({ id: u.id, nickname: u.nickname, email: u.email })),
         discord: [...world.discord.entries()].map(([id, s]) => ({ id, status: s.status })),
+        rooms: world.rooms.map(({ password, ...r }) => r),
+        room_leaves: world.roomLeaves,
         issued: world.issued,
         down: fake.down,
       });
@@ -96,6 +99,16 @@ export async function control(fake, method, url, body) {
         session.isNew = !existing;
         session.status = "done";
         return ok({ session_id: id });
+      }
+      // A user joins (or, with `leave`, leaves) a room of the given owner, as their launcher would.
+      case "/room-member": {
+        const owner = userOf(world, body.owner);
+        const room = world.rooms.find((r) => r.owner_user_id === owner.id);
+        if (!room) throw new Error(`no room of ${body.owner}`);
+        const user = userOf(world, body.nickname);
+        if (body.leave) removeMember(world, room, user.id);
+        else addMember(world, room, user);
+        return ok({ room_id: room.id });
       }
       case "/clear-log":
         fake.log.length = 0;

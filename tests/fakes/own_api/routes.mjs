@@ -1,5 +1,6 @@
 // The REST routes of the fake API server, with the paths, fields and errors the page relies on.
 import { randomInt, randomUUID } from "node:crypto";
+import { ROOM_ROUTES } from "./rooms.mjs";
 
 const ok = (body = {}) => ({ status: 200, body });
 const fail = (status, error) => ({ status, body: { error } });
@@ -297,39 +298,10 @@ export const ROUTES = [
       return { status: 204 };
     },
   ],
-  [
-    "GET",
-    "/rooms/friends",
-    (ctx) => {
-      const refused = needUser(ctx);
-      if (refused) return refused;
-      const friendIds = new Set(ctx.world.friendsOf(ctx.user.id).map((f) => f.id));
-      return ok({ rooms: ctx.world.rooms.filter((r) => friendIds.has(r.owner_user_id)) });
-    },
-  ],
-  ["GET", "/rooms", (ctx) => needUser(ctx) ?? ok({ rooms: ctx.world.rooms.filter((r) => r.members.some((m) => m.user_id === ctx.user.id)) })],
-  [
-    "POST",
-    "/rooms/join",
-    (ctx) => {
-      const refused = needUser(ctx);
-      if (refused) return refused;
-      const room = ctx.world.rooms.find((r) => r.id === ctx.body.room_id || (ctx.body.name && r.name === ctx.body.name));
-      if (!room) return fail(404, "room not found");
-      if (room.status !== "open") return fail(409, "room is full");
-      if (!room.members.some((m) => m.user_id === ctx.user.id)) {
-        room.members.push({ user_id: ctx.user.id, nickname: ctx.user.nickname, role: "member", online: true });
-        room.member_count = room.members.length;
-        if (room.member_count >= room.max_players) room.status = "full";
-        for (const m of room.members) ctx.world.push(m.user_id, { type: "room_member_joined", payload: { room_id: room.id, user_id: ctx.user.id } });
-      }
-      return ok({ room });
-    },
-  ],
 ];
 
 export function route(method, path) {
-  for (const [m, pattern, handler] of ROUTES) {
+  for (const [m, pattern, handler] of [...ROUTES, ...ROOM_ROUTES]) {
     if (m !== method) continue;
     if (typeof pattern === "string") {
       if (pattern === path) return { handler, params: [] };

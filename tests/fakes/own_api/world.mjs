@@ -17,6 +17,7 @@ export class World {
     this.friendships = new Set(); // "a|b" with a < b
     this.notifications = []; // {id, user, type, payload, created_at, read_at}
     this.rooms = [];
+    this.roomLeaves = []; // {room, user, by}
     this.sessions = new Map(); // id -> {user, pings, closed, body}
     this.presence = new Map(); // user id -> {online, last_seen, activity}
     this.sockets = new Map(); // user id -> Set of connections

@@ -18,6 +18,7 @@ export interface RoomContext {
   roomId: string;
   roomName: string | null;
   visibility: string | null;
+  joinCode?: string | null;
   memberNicknames: string[];
   sessionStartedAt: string | null;
 }

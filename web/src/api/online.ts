@@ -29,6 +29,8 @@ export class Online {
   // Set by the launch paths and the rooms screen.
   readonly launchContext = new Store<LaunchContext | null>(null);
   readonly roomContext = new Store<RoomContext | null>(null);
+  // While the owner shares the room's world: what it announces over the running game's context.
+  readonly roomLaunchContext = new Store<LaunchContext | null>(null);
   private unmounts: Unlisten[] = [];
 
   constructor(
@@ -59,7 +61,7 @@ export class Online {
   }
 
   activity() {
-    return deriveActivity({ ...this.hooks.activityInput(), room: this.roomContext.get(), launch: this.launchContext.get() });
+    return deriveActivity({ ...this.hooks.activityInput(), room: this.roomContext.get(), launch: this.roomLaunchContext.get() ?? this.launchContext.get() });
   }
 
   reportLaunch(): void {

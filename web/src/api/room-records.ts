@@ -113,3 +113,40 @@ export function visibleTo(room: Room, userId: string): boolean {
   if (room.visibility !== "private") return true;
   return room.owner_user_id === userId || (room.members ?? []).some((m) => m.user_id === userId);
 }
+
+export interface RoomSession {
+  id: string;
+  room_id: string;
+  host_user_id: string;
+  state: string;
+  created_at: string;
+  started_at?: string;
+  connection_type?: string;
+  fail_reason?: string;
+  closed_at?: string;
+}
+
+// A session answer is its `session` field when present; one without id, room, host, state or
+// creation time is none.
+export function normalizeSession(answer: unknown): RoomSession | null {
+  const value = recordOf(answer, "session");
+  if (!isRecord(value)) return null;
+  const id = text(value, "id", "session_id", "sessionId");
+  const roomId = text(value, "room_id", "roomId");
+  const host = text(value, "host_user_id", "hostUserId");
+  const state = text(value, "state");
+  const created = text(value, "created_at", "createdAt");
+  if (!id || !roomId || !host || !state || !created) return null;
+  const session: RoomSession = { id, room_id: roomId, host_user_id: host, state, created_at: created };
+  const optional = [
+    ["started_at", "startedAt"],
+    ["connection_type", "connectionType"],
+    ["fail_reason", "failReason"],
+    ["closed_at", "closedAt"],
+  ] as const;
+  for (const [key, alt] of optional) {
+    const v = text(value, key, alt);
+    if (v !== null) session[key] = v;
+  }
+  return session;
+}

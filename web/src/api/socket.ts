@@ -85,6 +85,24 @@ export class RealtimeSocket {
     return false;
   }
 
+  // Sends only while open; never queued (a message that repeats on its own would only push
+  // others out of the queue).
+  sendNow(message: OutgoingMessage): boolean {
+    const socket = this.socket;
+    if (!socket || socket.readyState !== OPEN) return false;
+    try {
+      socket.send(JSON.stringify(message));
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  // Takes queued messages back (those of a link that was disposed), by identity.
+  withdraw(messages: ReadonlySet<OutgoingMessage>): void {
+    if (messages.size) this.queue = this.queue.filter((m) => !messages.has(m));
+  }
+
   queued(): readonly OutgoingMessage[] {
     return this.queue;
   }

@@ -173,6 +173,12 @@ export interface CommandMap {
   download_modrinth_with_dependencies: { args: { category: string; versionId: string; gameVersion: string; loader: string; profileId: string | null }; result: { filename: string; skipped: boolean }[] };
   download_modrinth_file: { args: { category: string; url: string; filename: string; profileId: string | null }; result: null };
   download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null }; result: InstanceProfileSummary };
+  lan_bridge_start_host: { args: { sessionId: string; lanPort: number }; result: null };
+  lan_bridge_start_guest: { args: { sessionId: string }; result: number };
+  lan_bridge_write: { args: { sessionId: string; dataB64: string }; result: null };
+  lan_bridge_stop: { args: { sessionId: string | null }; result: null };
+  lan_bridge_guest_allow_forward: { args: { sessionId: string }; result: null };
+  get_local_lan_ip: { args: NoArgs; result: string | null };
 }
 
 export type CommandName = keyof CommandMap;

@@ -5,6 +5,7 @@ import { isMainTab } from "../state/navigation";
 import { useStore } from "../state/react";
 import { dividerRatio, paneTab, SPLIT_MIN_WIDTH, type DropZone, type PaneSide, type SplitLayout } from "../state/split/layout";
 import { useLauncher, useT } from "./launcher-context";
+import { RoomsScreen } from "../screens/rooms/RoomsScreen";
 import { TabContent } from "./TabContent";
 
 const ZONES: DropZone[] = ["left", "right", "top", "bottom", "center"];
@@ -146,11 +147,15 @@ export function MainArea({ area }: { area: RefObject<HTMLElement | null> }) {
       )}
       {panes ? (
         <SplitPanes layout={layout} />
-      ) : (
+      ) : tab === "rooms" ? null : (
         <div key={tab} className="tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" data-testid="main-content">
           <TabContent tab={tab} />
         </div>
       )}
+      {/* Kept mounted: its links and tunnel live on while another tab shows. */}
+      <div className={tab === "rooms" ? "tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" : "hidden"} data-testid={tab === "rooms" ? "main-content" : undefined}>
+        <RoomsScreen active={tab === "rooms"} />
+      </div>
       {split.drag && <DropOverlay zone={split.drag.zone} />}
     </main>
   );

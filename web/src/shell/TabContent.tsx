@@ -1,6 +1,5 @@
 import { lazy, Suspense } from "react";
 import { PlayScreen } from "../screens/play/PlayScreen";
-import { LaterScreen } from "../screens/LaterScreen";
 import { ModsScreen } from "../screens/mods/ModsScreen";
 import { FriendsScreen } from "../screens/friends/FriendsScreen";
 import type { Tab } from "../state/navigation";
@@ -11,7 +10,8 @@ const SettingsScreen = lazy(() => import("../screens/settings/SettingsScreen"));
 const InstancesScreen = lazy(() => import("../screens/instances/InstancesScreen"));
 const AccountsScreen = lazy(() => import("../screens/accounts/AccountsScreen"));
 
-// The screen of one tab, alone in the main area or in a pane of the split view.
+// The screen of one tab, alone in the main area or in a pane of the split view (rooms, which the
+// main area keeps mounted, is not drawn here).
 export function TabContent({ tab }: { tab: Tab }) {
   const t = useT();
   return tab === "play" ? (
@@ -32,7 +32,5 @@ export function TabContent({ tab }: { tab: Tab }) {
     <Suspense fallback={null}>
       <AccountsScreen />
     </Suspense>
-  ) : (
-    <LaterScreen tab={tab} />
-  );
+  ) : null; // rooms: the main area keeps that screen mounted itself
 }

@@ -37,6 +37,8 @@ export interface OpenOptions {
   endpoints?: Record<string, string>;
   // Runs on the fresh context before the page opens (request routes, for example).
   setup?: (context: BrowserContext) => Promise<void>;
+  // Keeps the pages opened before this one (two launchers side by side).
+  alongside?: boolean;
 }
 
 export interface Harness {
@@ -78,7 +80,7 @@ export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   return {
     url,
     async open(answers, options = {}) {
-      await closeAll();
+      if (!options.alongside) await closeAll();
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: "ru-RU" });
       opened.push(context);
       await context.addInitScript(bridge);

@@ -7,7 +7,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { FriendsStore, friendsView, type FriendRow } from "../../state/online/friends";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
-import { EmptyState } from "../../widgets/EmptyState";
+import { SignInGate } from "../../widgets/social/SignInGate";
 import { Modal } from "../../widgets/Modal";
 import { StatCard } from "../../widgets/social/StatCard";
 import { ProfileCard, type ProfileSeed } from "../online/ProfileCard";
@@ -64,18 +64,7 @@ export function FriendsScreen() {
           )}
         </header>
         {s.auth === "signed-out" ? (
-          <div data-testid="friends-gate">
-            <EmptyState
-              icon={<Users className="h-6 w-6 text-white/60" />}
-              title={t("friends.authGateTitle")}
-              description={t("friends.authGateBody")}
-              action={
-                <Button variant="primary" onClick={() => launcher.setTab("accounts")}>
-                  {t("common.goToAccounts")}
-                </Button>
-              }
-            />
-          </div>
+          <SignInGate icon={<Users className="h-6 w-6 text-white/60" />} title={t("friends.authGateTitle")} body={t("friends.authGateBody")} testId="friends-gate" />
         ) : s.auth === "signed-in" ? (
           <>
             <Stats store={store} />

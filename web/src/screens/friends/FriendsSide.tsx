@@ -9,10 +9,9 @@ import { Button } from "../../widgets/Button";
 import { MemberAvatars } from "../../widgets/social/MemberAvatars";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
+import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useFriends } from "./friends-context";
 
-const STATUS_KEYS: Record<string, string> = { open: "rooms.status.open", full: "rooms.status.full", closed: "rooms.status.closed" };
-const STATUS_TONES: Record<string, string> = { open: "bg-emerald-500/20 text-emerald-200", full: "bg-amber-500/20 text-amber-200", closed: "bg-white/10 text-white/50" };
 
 function Requests({ language }: { language: string }) {
   const t = useT();
@@ -59,7 +58,7 @@ function RoomCard({ room }: { room: Room }) {
           <div className="truncate text-sm font-semibold">{roomTitle(room, friends)}</div>
           <div className="truncate text-xs text-white/45">{t("rooms.ownedBy", { nick: roomOwnerNickname(room, friends) })}</div>
         </div>
-        <span className={`rounded-full px-2 py-0.5 text-[10px] font-bold uppercase ${STATUS_TONES[room.status] ?? STATUS_TONES.closed}`}>{STATUS_KEYS[room.status] ? t(STATUS_KEYS[room.status]) : room.status}</span>
+        <RoomStatusChip status={room.status} />
       </div>
       <div className="flex items-center gap-2 text-xs text-white/60">
         <MemberAvatars members={room.members ?? []} size={22} />

@@ -15,6 +15,7 @@ import { API_NICKNAME_KEY } from "../../api/tokens";
 import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind } from "../notifications";
 import { Store } from "../store";
+import { busyAction } from "./busy";
 import { Reloads } from "./reloads";
 import { TokenWatch } from "./token-watch";
 
@@ -207,16 +208,8 @@ export class FriendsStore {
   setFilter = (filter: FriendsFilter) => this.state.update({ filter });
   setNickname = (nickname: string) => this.state.update({ nickname });
 
-  private async action(busy: string, run: () => Promise<void>): Promise<void> {
-    if (this.state.get().busy.includes(busy)) return;
-    this.state.update({ busy: [...this.state.get().busy, busy] });
-    try {
-      await run();
-    } catch (error) {
-      this.hooks.notifyText("error", errorText(error));
-    } finally {
-      this.state.update({ busy: this.state.get().busy.filter((b) => b !== busy) });
-    }
+  private action(busy: string, run: () => Promise<void>): Promise<void> {
+    return busyAction(this.state, busy, run, (message) => this.hooks.notifyText("error", message));
   }
 
   add(): Promise<void> {

@@ -15,8 +15,16 @@ const LOAD_FAILED_KEYS: Partial<Record<Loader, string>> = {
   neoforge: "app.errors.neoforgeVersionsLoadFailed",
 };
 
+// A room's game: the play screen switches to its loader and selects its version.
+export interface RoomGameSettings {
+  loader: Loader;
+  gameVersion: string;
+}
+
 export class Catalogue {
   private loadRun = 0;
+  // A room's request that waits for its loader's list.
+  private roomRequest: RoomGameSettings | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -42,8 +50,11 @@ export class Catalogue {
       if (loader === "fabric") loaderSet = await deps.call("list_installed_fabric_game_versions").catch(() => []);
       if (loader === "quilt") loaderSet = await deps.call("list_installed_quilt_game_versions").catch(() => []);
       if (run !== this.loadRun) return;
-      const wanted = deps.storage.get(versionKey(loader));
-      const selected = entries.find((e) => e.id === wanted) ?? entries[0];
+      const request = this.roomRequest?.loader === loader ? this.roomRequest : null;
+      const wanted = request?.gameVersion ?? deps.storage.get(versionKey(loader));
+      const found = entries.find((e) => e.id === wanted);
+      if (request && found) this.roomRequest = null;
+      const selected = found ?? entries[0];
       state.update({ installedIds, entries, loaderSet, selectedId: selected?.id ?? null });
     } catch (error) {
       if (run !== this.loadRun) return;
@@ -61,6 +72,16 @@ export class Catalogue {
     this.ctx.deps.storage.set(LOADER_KEY, loader);
     this.ctx.state.update({ loader, entries: [], selectedId: null, fabricProfile: null, quiltProfile: null });
     void this.load();
+  }
+
+  applyRoomGameSettings(request: RoomGameSettings): void {
+    this.roomRequest = request;
+    const s = this.ctx.state.get();
+    if (request.loader !== s.loader) return this.setLoader(request.loader);
+    if (s.entries.some((e) => e.id === request.gameVersion)) {
+      this.roomRequest = null;
+      this.select(request.gameVersion);
+    }
   }
 
   select(id: string): void {

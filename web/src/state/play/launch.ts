@@ -9,9 +9,6 @@ import { activeKind } from "../accounts";
 import type { LaunchContext } from "../../api/activity";
 
 export const EARLY_EXIT_MS = 5000;
-export const OFFLINE_SERVER_LAUNCH =
-  "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты.";
-
 
 export interface ServerLaunchOptions {
   requireOnlineAccount?: boolean;
@@ -84,7 +81,7 @@ export class GameLauncher {
     if (!isInstalled(s, entry)) throw text("app.warnings.needInstalledVersion");
     if (s.status === "running" || s.launching) throw text("app.warnings.closeGameFirst");
     const kind = activeKind(this.ctx.accounts.state.get());
-    if (options.requireOnlineAccount && kind === "offline") throw OFFLINE_SERVER_LAUNCH;
+    if (options.requireOnlineAccount && kind === "offline") throw text("rooms.errors.offlineJoin");
     try {
       await this.ctx.accounts.saveNicknameForLaunch();
       const now = state.get();

@@ -1,0 +1,155 @@
+// The pump between one peer's data channel and its native LAN bridge session: bridge reads go
+// to the channel in order, the channel's binary messages to the bridge in order. A stream that
+// cannot go on whole (queue past its bound, a write that keeps failing, the channel gone) ends
+// the session instead of losing bytes.
+import { base64ToBuffer, bytesToBase64 } from "../../bridge/peer/transport";
+import type { Invoker } from "../../bridge/commands";
+import type { NativeEvents } from "../../state/deps";
+import type { RoomPeerConnection } from "./peer-connection";
+
+export const SEND_WAIT_MS = 8;
+export const WRITE_TRIES = 40;
+export const QUEUE_WARN_CHUNKS = 256;
+// Game bytes waiting for the channel; past this the peer is not keeping up.
+export const QUEUE_LIMIT_BYTES = 8 * 1024 * 1024;
+
+export interface BridgeStatusPayload {
+  session_id: string;
+  state: string;
+  detail?: string;
+}
+
+interface BridgeDataPayload {
+  session_id: string;
+  data_b64: string;
+}
+
+export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount">;
+
+export interface PumpDeps {
+  call: Invoker;
+  events: NativeEvents;
+  timers: { setTimeout(run: () => void, ms: number): number };
+  log(message: string, detail?: unknown): void;
+}
+
+export interface PumpHooks {
+  status(payload: BridgeStatusPayload): void;
+  // The stream broke; the pump has stopped and the caller ends the session.
+  broken(reason: string): void;
+}
+
+// The peer's user id trimmed; empty is "default", as the native side names it.
+export function bridgeSessionId(peerUserId: string): string {
+  return peerUserId.trim() || "default";
+}
+
+// What the benchmark reads.
+export interface PumpStats {
+  queuedBytes: number;
+  peakQueuedBytes: number;
+  peakQueuedChunks: number;
+  peakBufferedAmount: number;
+}
+
+export class BridgePump {
+  private queue: Uint8Array[] = [];
+  private queuedBytes = 0;
+  private draining = false;
+  private stopped = false;
+  private chain: Promise<void> = Promise.resolve();
+  private offs: (() => void)[] = [];
+  readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0 };
+
+  private constructor(
+    readonly sessionId: string,
+    private readonly connection: PumpConnection,
+    private readonly deps: PumpDeps,
+    private readonly hooks: PumpHooks,
+  ) {}
+
+  static async attach(sessionId: string, connection: PumpConnection, deps: PumpDeps, hooks: PumpHooks): Promise<BridgePump> {
+    const pump = new BridgePump(sessionId, connection, deps, hooks);
+    pump.offs.push(connection.onBinary((bytes) => pump.fromPeer(bytes)));
+    pump.offs.push(connection.onChannelClose(() => pump.break("the data channel closed")));
+    const offData = await deps.events.listen<BridgeDataPayload>("lan-bridge-data", (p) => p?.session_id === sessionId && pump.fromBridge(p.data_b64));
+    const offStatus = await deps.events.listen<BridgeStatusPayload>("lan-bridge-status", (p) => p?.session_id === sessionId && !pump.stopped && hooks.status(p));
+    pump.offs.push(offData, offStatus);
+    if (pump.stopped) pump.detach();
+    return pump;
+  }
+
+  detach(): void {
+    this.stopped = true;
+    this.queue = [];
+    this.queuedBytes = 0;
+    for (const off of this.offs.splice(0)) off();
+  }
+
+  private break(reason: string): void {
+    if (this.stopped) return;
+    this.deps.log(`[LanTunnel:${this.sessionId}] ${reason}: the tunnel stops`);
+    this.detach();
+    this.hooks.broken(reason);
+  }
+
+  private sleep(ms: number): Promise<void> {
+    return new Promise((resolve) => this.deps.timers.setTimeout(resolve, ms));
+  }
+
+  private fromBridge(dataB64: unknown): void {
+    if (this.stopped || typeof dataB64 !== "string") return;
+    const bytes = new Uint8Array(base64ToBuffer(dataB64));
+    if (bytes.length === 0) return;
+    this.queue.push(bytes);
+    this.queuedBytes += bytes.length;
+    this.stats.queuedBytes = this.queuedBytes;
+    this.stats.peakQueuedBytes = Math.max(this.stats.peakQueuedBytes, this.queuedBytes);
+    this.stats.peakQueuedChunks = Math.max(this.stats.peakQueuedChunks, this.queue.length);
+    if (this.queuedBytes > QUEUE_LIMIT_BYTES) return this.break(`more than ${QUEUE_LIMIT_BYTES} bytes wait for the channel`);
+    if (this.queue.length === QUEUE_WARN_CHUNKS) this.deps.log(`[LanTunnel:${this.sessionId}] ${QUEUE_WARN_CHUNKS} chunks wait for the channel`);
+    void this.drain();
+  }
+
+  private async drain(): Promise<void> {
+    if (this.draining) return;
+    this.draining = true;
+    try {
+      while (!this.stopped && this.queue.length) {
+        if (!this.connection.isChannelOpen()) return this.break("the data channel closed");
+        if (!this.connection.canSendBinary() || !this.connection.sendBinary(this.queue[0])) {
+          await this.sleep(SEND_WAIT_MS);
+          continue;
+        }
+        this.queuedBytes -= this.queue.shift()!.length;
+        this.stats.queuedBytes = this.queuedBytes;
+        this.stats.peakBufferedAmount = Math.max(this.stats.peakBufferedAmount, this.connection.bufferedAmount());
+      }
+    } finally {
+      this.draining = false;
+    }
+  }
+
+  private fromPeer(bytes: Uint8Array): void {
+    if (this.stopped) return;
+    const copy = bytes.slice();
+    this.chain = this.chain.then(() => this.write(copy));
+  }
+
+  private async write(bytes: Uint8Array): Promise<void> {
+    const dataB64 = bytesToBase64(bytes);
+    for (let i = 0; i < WRITE_TRIES; i++) {
+      if (this.stopped) return;
+      try {
+        await this.deps.call("lan_bridge_write", { sessionId: this.sessionId, dataB64 });
+        return;
+      } catch (error) {
+        if (i === WRITE_TRIES - 1) {
+          this.deps.log(`[LanTunnel:${this.sessionId}] a chunk failed ${WRITE_TRIES} writes:`, error);
+          return this.break("the bridge refused a chunk");
+        }
+        await this.sleep(25 + 10 * i);
+      }
+    }
+  }
+}

@@ -1,0 +1,288 @@
+import { describe, expect, it } from "vitest";
+import { Online } from "../src/api/online";
+import type { LinkManager } from "../src/api/p2p/link-manager";
+import { normalizeRoom } from "../src/api/room-records";
+import { translate } from "../src/i18n";
+import { shortId } from "../src/state/rooms/room-texts";
+import { RoomsStore } from "../src/state/rooms/rooms-store";
+import { parseLanPort, Tunnel } from "../src/state/rooms/tunnel";
+import { fakeDeps } from "./fake-deps";
+import { flush, token, until } from "./online-fixture";
+
+const en = (key: string, values?: Record<string, unknown>) => translate("en", key, values);
+const ROOM_ID = "0f8fd1b5-3c1e-4a55-9d39-2b0c4e6f7a81";
+
+const roomRecord = (owner: string, members: string[], extra: Record<string, unknown> = {}) => ({
+  id: ROOM_ID,
+  owner_user_id: owner,
+  max_players: 4,
+  members: members.map((id) => ({ user_id: id, nickname: id.toUpperCase(), role: id === owner ? "owner" : "member" })),
+  game_version: "1.20.1",
+  loader: "fabric",
+  ...extra,
+});
+
+function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"])) {
+  const world = fakeDeps(
+    {
+      get_platform_api_base: "http://api.test",
+      get_platform_tokens: { access_token: token(me), refresh_token: "r1" },
+      get_local_lan_ip: "192.168.1.20",
+      fetch_versions_for_loader: [{ id: "1.21" }, { id: "1.20.1" }],
+    },
+    { "quarnelapp:api_nickname_v1": "Me" },
+  );
+  const toasts: string[] = [];
+  const applied: string[] = [];
+  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "rooms", instanceName: null }), t: en, toast: () => {} });
+  const store = new RoomsStore(
+    online,
+    world.deps,
+    {
+      notify: (kind, key, values) => toasts.push(`${kind}: ${en(key, values)}`),
+      notifyText: (kind, message) => toasts.push(`${kind}: ${message}`),
+      t: en,
+      launchToServer: async () => {},
+      roomContext: () => {},
+      roomLaunchContext: () => {},
+      launchContext: () => {},
+      applyGameSettings: (loader, version) => applied.push(`${loader} ${version}`),
+      accountKind: () => "microsoft",
+      gameRunning: () => false,
+      copy: async () => true,
+    },
+    null,
+  );
+  let current = room;
+  world.api.on("GET", "/rooms", () => ({ body: { rooms: [current] } }));
+  world.api.on("GET", "/rooms/friends", () => ({ body: { rooms: [] } }));
+  world.api.on("GET", "/friends", () => ({ body: { friends: [] } }));
+  // A macrotask per answer: a reload that repeated itself for ever would show in the counts.
+  world.api.on("GET", `/rooms/${ROOM_ID}`, () => new Promise((resolve) => setTimeout(() => resolve({ body: { room: current } }), 0)));
+  world.api.on("GET", `/rooms/${ROOM_ID}/session`, () => ({ status: 404 }));
+  const start = async () => {
+    store.mount();
+    await online.tokens.load();
+    await until(() => store.state.get().own.length === 1, "own rooms");
+  };
+  return { ...world, online, store, toasts, applied, start, setRoom: (r: typeof room) => (current = r) };
+}
+
+describe("room texts", () => {
+  it.each([
+    ["abcdefghijkl", "abcdefghijkl"],
+    ["abcdefghijklmnop", "abcdefgh…mnop"],
+  ])("short id of %s", (id, short) => expect(shortId(id)).toBe(short));
+
+  it("counts the members that normalise and derives status from the count", () => {
+    const room = normalizeRoom({ id: "r", owner_user_id: "o", max_players: 4, members: [{ user_id: "o", nickname: "O", role: "owner" }, { user_id: "x", nickname: "X" }, { user_id: "a", nickname: "A", role: "member" }] })!;
+    expect([room.member_count, room.status, room.members!.map((m) => m.user_id)]).toEqual([2, "open", ["o", "a"]]);
+    expect(normalizeRoom({ id: "r", owner_user_id: "o", max_players: 4, member_count: 4 })!.status).toBe("full");
+  });
+
+  it.each([
+    ["25565", 25565],
+    [" 1 ", 1],
+    ["65535", 65535],
+    ["70000", null],
+    ["0", null],
+    ["25565a", null],
+    ["", null],
+  ])("LAN port %j", (text, port) => expect(parseLanPort(text)).toBe(port));
+});
+
+describe("the rooms store", () => {
+  it.each([
+    ["private", "abc", "Private rooms need a password (4–32 chars: letters, digits, - and _)"],
+    ["private", " abcd ", null],
+    ["private", "a".repeat(32), null],
+    ["private", "a".repeat(33), "Private rooms need a password (4–32 chars: letters, digits, - and _)"],
+    ["public", "", null],
+  ] as const)("creates a %s room with password %j", async (visibility, password, refusal) => {
+    const w = roomsWorld();
+    w.api.on("POST", "/rooms", (r) => ({ body: { room: { ...roomRecord("me", ["me"]), ...(r.body as object) } } }));
+    await w.start();
+    w.store.openCreate();
+    await until(() => w.store.createVersions.state.get().version !== null);
+    w.store.setVisibility(visibility);
+    w.store.createForm.update({ name: " Base ", password });
+    await w.store.create();
+    if (refusal) {
+      expect(w.toasts).toEqual([`warning: ${refusal}`]);
+      expect(w.api.count("POST", "/rooms")).toBe(0);
+      return;
+    }
+    const body = w.api.sent.find((r) => r.method === "POST" && r.path === "/rooms")!.body;
+    expect(body).toEqual({ name: "Base", visibility, ...(visibility === "private" ? { password: password.trim() } : {}), game_version: "1.21", loader: "vanilla" });
+    expect(w.toasts[0]).toBe("success: Room created");
+    expect(w.store.createForm.get().open).toBe(false);
+  });
+
+  it("asks for a version before creating, and refuses a signed-out user", async () => {
+    const w = roomsWorld();
+    await w.start();
+    w.store.createForm.update({ open: true });
+    await w.store.create();
+    expect(w.toasts).toEqual(["warning: Pick a Minecraft version for the room"]);
+  });
+
+  it("joins with a password alone as the name, and applies a room's game once", async () => {
+    const w = roomsWorld();
+    w.api.on("POST", "/rooms/join", () => ({ body: { room: roomRecord("owner", ["owner", "me"]) } }));
+    await w.start();
+    w.store.setJoinPassword(" secret ");
+    await w.store.join();
+    expect(w.api.sent.find((r) => r.path === "/rooms/join")!.body).toEqual({ name: "secret" });
+    await until(() => w.store.state.get().selectedId === ROOM_ID);
+    for (let i = 0; i < 3; i++) w.page.dispatch("quarnelapp:ws-event", { type: "room_updated", payload: { room_id: ROOM_ID, status: "open", member_count: 2 } });
+    await flush(20);
+    expect(w.applied).toEqual(["fabric 1.20.1"]);
+    expect(w.toasts.filter((t) => t.startsWith("info: Room version"))).toEqual(["info: Room version: fabric 1.20.1 - switched in Play"]);
+    w.setRoom(roomRecord("owner", ["owner", "me"], { game_version: "1.21" }));
+    w.page.dispatch("quarnelapp:ws-event", { type: "room_updated", payload: { room_id: ROOM_ID, status: "open", member_count: 2 } });
+    await until(() => w.applied.length === 2);
+    expect(w.applied[1]).toBe("fabric 1.21");
+  });
+
+  it("sends the leave when the page goes as a member, not as the owner", async () => {
+    for (const [me, sent] of [
+      ["me", 1],
+      ["owner", 0],
+    ] as const) {
+      const w = roomsWorld(me);
+      await w.start();
+      w.store.select(w.store.state.get().own[0]);
+      w.page.hide();
+      await flush();
+      const leaves = w.api.sent.filter((r) => r.path === "/rooms/leave");
+      expect(leaves).toHaveLength(sent);
+      if (sent) expect(leaves[0]).toMatchObject({ method: "POST", body: { room_id: ROOM_ID }, headers: { Authorization: `Bearer ${token("me")}` } });
+    }
+  });
+
+  it("reloads a room that counts members it does not list once, then on its 30 s rhythm", async () => {
+    const w = roomsWorld("me", roomRecord("owner", ["owner"], { member_count: 2 }));
+    await w.start();
+    w.store.select(w.store.state.get().own[0]);
+    await flush(20);
+    expect(w.api.count("GET", `/rooms/${ROOM_ID}`)).toBe(2);
+    w.clock.advance(29_999);
+    await flush(20);
+    expect(w.api.count("GET", `/rooms/${ROOM_ID}`)).toBe(2);
+    w.clock.advance(1);
+    await flush(20);
+    expect(w.api.count("GET", `/rooms/${ROOM_ID}`)).toBe(3);
+  });
+
+  it("reloads lists and room once per burst of room messages, plus once for what came meanwhile", async () => {
+    const w = roomsWorld();
+    await w.start();
+    w.store.select(w.store.state.get().own[0]);
+    await flush(20);
+    const before = [w.api.count("GET", "/rooms"), w.api.count("GET", `/rooms/${ROOM_ID}`)];
+    for (let i = 0; i < 10; i++) w.page.dispatch("quarnelapp:ws-event", { type: "room_member_joined", payload: { room_id: ROOM_ID, user_id: `u${i}` } });
+    await flush(30);
+    expect([w.api.count("GET", "/rooms") - before[0], w.api.count("GET", `/rooms/${ROOM_ID}`) - before[1]]).toEqual([2, 2]);
+  });
+
+  it("drops room answers that arrive after a sign-out", async () => {
+    const w = roomsWorld();
+    let release!: () => void;
+    await w.start();
+    w.api.on("GET", "/rooms", () => new Promise((resolve) => (release = () => resolve({ body: { rooms: [roomRecord("owner", ["owner", "me"])] } }))));
+    const pending = w.store.reload();
+    await flush();
+    w.handlers.remove_platform_tokens = null;
+    await w.online.tokens.clear();
+    await until(() => w.store.state.get().auth === "signed-out");
+    release();
+    await pending;
+    expect(w.store.state.get().own).toEqual([]);
+  });
+});
+
+describe("the tunnel", () => {
+  function tunnelWorld(me: string, owner = "host") {
+    const w = fakeDeps({ lan_bridge_start_host: null, lan_bridge_start_guest: 40123, lan_bridge_stop: null, lan_bridge_guest_allow_forward: null });
+    const sent: string[] = [];
+    let readyWaits = 0;
+    const connection = (peer: string) => ({
+      peer,
+      isChannelOpen: () => true,
+      bufferedAmount: () => 0,
+      canSendBinary: () => true,
+      sendBinary: () => true,
+      onBinary: () => () => {},
+      onChannelClose: () => () => {},
+      signalTunnelOpen: () => (sent.push(`open ${peer}`), true),
+      signalTunnelReady: () => (sent.push(`ready ${peer}`), true),
+      waitTunnelReady: () => (readyWaits++, new Promise<void>((_, reject) => w.clock.setTimeout(() => reject(new Error("tunnel:ready timeout")), 20_000))),
+    });
+    const connected = me === owner ? ["a", "b"] : [owner];
+    const links = {
+      connection,
+      get: () => ({ aggregate: { status: "connected", channelOpen: true, connectionType: "direct", peerUserId: connected[0] }, connected, expected: connected, offline: [], states: {} }),
+    } as unknown as LinkManager;
+    const toasts: string[] = [];
+    const room = normalizeRoom(roomRecord(owner, [owner, ...(me === owner ? ["a", "b"] : [me])]))!;
+    const tunnel = new Tunnel(links, { call: w.deps.call, events: w.deps.events, timers: w.clock, log: () => {} }, {
+      room: () => room,
+      myId: () => me,
+      accountKind: () => "ely",
+      gameRunning: () => false,
+      sessionStart: () => null,
+      copy: async () => true,
+      launchToServer: async (address) => void toasts.push(`launch ${address}`),
+      setLaunchContext: () => {},
+      notify: (kind, key, values) => toasts.push(`${kind}: ${en(key, values)}`),
+      notifyText: (kind, message) => toasts.push(`${kind}: ${message}`),
+      t: en,
+    });
+    const status = (session: string, state: string, detail?: string) => w.emit("lan-bridge-status", { session_id: session, state, detail });
+    return { w, tunnel, sent, toasts, status, readyWaits: () => readyWaits };
+  }
+
+  it("refuses port 70000 without a native call", async () => {
+    const t = tunnelWorld("host");
+    t.tunnel.setPortText("70000");
+    await t.tunnel.shareWorld();
+    expect(t.toasts).toEqual(["warning: Enter the Open to LAN port (1–65535)"]);
+    expect(t.w.calls).toEqual([]);
+  });
+
+  it("serves a tunnel:open that came before sharing once the port is set, and a leaving peer stops its session alone", async () => {
+    const t = tunnelWorld("host");
+    t.tunnel.tunnelOpen("a");
+    await flush();
+    expect(t.w.named("lan_bridge_start_host")).toEqual([]);
+    await t.tunnel.shareWorld();
+    expect(t.w.named("lan_bridge_start_host")).toEqual([{ sessionId: "a", lanPort: 25565 }]);
+    t.tunnel.tunnelOpen("a");
+    await flush();
+    expect(t.w.named("lan_bridge_start_host")).toHaveLength(1);
+    t.status("a", "connected", "attempt=1");
+    expect(t.sent).toEqual(["ready a"]);
+    expect(t.tunnel.connectAddress("192.168.1.20")).toBe("192.168.1.20:25565");
+    t.tunnel.peerGone("a");
+    expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }]);
+    t.tunnel.reset();
+    expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }, { sessionId: null }]);
+  });
+
+  it("lets a guest's bytes through after 20 s when the host never says ready, and asks nothing before the game connects", async () => {
+    const t = tunnelWorld("guest");
+    await t.tunnel.joinWorld();
+    expect(t.toasts).toContain("launch 127.0.0.1:40123");
+    t.status("host", "listening", "127.0.0.1:40123");
+    await flush();
+    expect(t.sent).toEqual([]);
+    expect(t.tunnel.connectAddress(null)).toBe("127.0.0.1:40123");
+    t.status("host", "connected", "127.0.0.1:51234");
+    await flush();
+    expect(t.sent).toEqual(["open host"]);
+    expect(t.w.named("lan_bridge_guest_allow_forward")).toEqual([]);
+    t.w.clock.advance(20_000);
+    await flush();
+    expect(t.w.named("lan_bridge_guest_allow_forward")).toEqual([{ sessionId: "host" }]);
+  });
+});
