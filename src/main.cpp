@@ -28,6 +28,7 @@
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/plugins.hpp"
+#include "shell/restart.hpp"
 
 namespace {
 
@@ -127,6 +128,7 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  shell::wait_for_replaced_program();
   platform::keep_freed_heap_for_reuse();
   env::load_entry_env();
   return run(std::vector<std::string>(argv, argv + argc));

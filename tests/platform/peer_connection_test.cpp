@@ -228,7 +228,7 @@ TEST(PeerConnection, TwoPeersCarry64MiBEachWayInOrder) {
   }
   ASSERT_TRUE(a.events->wait([&] { return a.events->last.connection == "connected"; }));
   // Data channels alone: the states come from their transport, not from media transceivers.
-  for (const std::string ice :
+  for (const std::string& ice :
        {a.events->last.ice_connection, b.connection->states().ice_connection})
     EXPECT_TRUE(ice == "connected" || ice == "completed") << ice;
   auto pair = a.connection->selected_pair();

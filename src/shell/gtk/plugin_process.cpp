@@ -1,5 +1,7 @@
 #include <glib.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +11,7 @@
 #include "shell/gtk/error_text.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
+#include "shell/restart.hpp"
 
 namespace shell::gtk::plugins {
 namespace {
@@ -38,9 +41,13 @@ std::expected<void, std::string> spawn_again(const std::optional<std::filesystem
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The new program waits for this one to end before it opens its window (see main).
+  gchar** env = g_environ_setenv(g_get_environ(), shell::RESTART_OF_VARIABLE,
+                                 std::to_string(::getpid()).c_str(), TRUE);
   GError* error = nullptr;
-  const bool spawned = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+  const bool spawned = g_spawn_async(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr,
                                      nullptr, nullptr, &error);
+  g_strfreev(env);
   if (spawned) return {};
   return std::unexpected("restart: " + take_error_text(error));
 }
