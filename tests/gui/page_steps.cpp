@@ -17,7 +17,11 @@ nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
         expression +
         ")).catch(() => null).then((v) => { if (v || Date.now() > until) done(v ?? null);"
         " else setTimeout(poll, 50); }); poll();");
-    if (!value.is_null() && value != false) return value;
+    // The driver now and then answers a round with an error of its own ("Could not parse script
+    // result") while the page is busy: that round says nothing about the page.
+    const bool driver_error = value.is_object() && value.contains("error") &&
+                              value.contains("message") && value.contains("stacktrace");
+    if (!driver_error && !value.is_null() && value != false) return value;
   }
   return nullptr;
 }
