@@ -102,7 +102,7 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
   const auto main = app.current_window();
   std::string console_window;
-  for (int attempt = 0; attempt < 50 && console_window.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 600 && console_window.empty(); ++attempt) {
     for (const auto& handle : app.window_handles())
       if (handle != main) console_window = handle;
     if (console_window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));

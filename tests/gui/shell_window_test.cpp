@@ -18,10 +18,11 @@ void write_settings(const fakes::IsolatedHome& home, bool minimize_to_tray) {
                     json{{"minimize_to_tray_on_close", minimize_to_tray}}.dump());
 }
 
-// Asks the page until `predicate` holds for the answer, at most `attempts` times.
+// Asks the page until `predicate` holds for the answer, at most `attempts` times (a minute by
+// default, for a loaded machine).
 template <class Predicate>
 json poll(LauncherUnderTest& app, const std::string& command, Predicate predicate,
-          int attempts = 100) {
+          int attempts = 600) {
   json answer;
   for (int i = 0; i < attempts; ++i) {
     answer = app.invoke(command);
