@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/display_capture.hpp"
 #include "infra/http.hpp"
-#include "shell/http_plugin.hpp"
 
 namespace gui {
 namespace fs = std::filesystem;
@@ -208,8 +208,26 @@ void LauncherUnderTest::switch_to_window(const std::string& handle) {
 }
 
 std::string LauncherUnderTest::screenshot_png() {
-  auto answer = webdriver("GET", "/session/" + session_ + "/screenshot", nullptr);
-  return shell::http_plugin::base64_decode(answer.value("value", "")).value_or("");
+  // The page's viewport where the current window shows it on the display (no window manager
+  // runs, so nothing frames or moves the window), read once the page has drawn two frames.
+  const auto framed_rect = [this] {
+    return run_async(
+        "requestAnimationFrame(() => requestAnimationFrame(() =>"
+        " done([window.screenX, window.screenY, window.innerWidth, window.innerHeight])))");
+  };
+  // The window shows a frame a little after the page drew it: the picture is taken once two
+  // reads a frame apart agree (an animating page gives its last read).
+  std::string last;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const nlohmann::json rect = framed_rect();
+    if (!rect.is_array() || rect.size() != 4) return {};
+    std::string png = capture_display_png(
+        env_.at("DISPLAY"),
+        {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()});
+    if (png == last) return png;
+    last = std::move(png);
+  }
+  return last;
 }
 
 int LauncherUnderTest::second_start(const std::vector<std::string>& args) {

@@ -16,32 +16,36 @@ struct BridgeData {
   std::weak_ptr<WebviewWindow> window;
 };
 
+// Answers are made in one script context of our own that lives as long as the program. Holding
+// on to the context a message came in until a slow call's answer kept it past WebKit's own use of
+// it, and a later switch of accounts then crashed the program in WebKit's script engine.
+JSCContext* reply_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
 // One page call waiting for its answer. The answer is handed to WebKit on the main thread; a
 // call that is dropped unanswered still gets an error, so the page's promise never hangs.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  explicit PendingReply(WebKitScriptMessageReply* reply)
+      : reply_(webkit_script_message_reply_ref(reply)) {}
   ~PendingReply() {
     if (reply_) answer(encode_reply(std::unexpected(std::string("the call was dropped"))));
   }
   void answer(std::string text) {
     auto* reply = std::exchange(reply_, nullptr);
-    auto* context = std::exchange(context_, nullptr);
     if (!reply) return;
-    run_on_main([reply, context, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
+    run_on_main([reply, text = std::move(text)] {
+      JSCValue* value = jsc_value_new_string(reply_context(), text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
     });
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -64,7 +68,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   char* text = jsc_value_to_string(value);
   const std::string message = text ? text : "";
   g_free(text);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  auto pending = std::make_shared<PendingReply>(reply);
   bridge->app->router().route(
       window->label(), window->invoke_key(), message,
       [pending](CallResult result) { pending->answer(encode_reply(result)); });
