@@ -126,10 +126,10 @@ struct GameTraffic {
 TEST(LanPlay, ASharedWorldCarriesEachGuestsGameAndALeavingGuestEndsOnlyItsOwnSession) {
   fakes::TempDir logs;
   gui::OwnApiProcess api((logs.path() / "own-api.log").string());
-  const json ids = api.control("/seed", json::parse(R"({"users": [{"nickname": "Hostess"},
+  api.control("/seed", json::parse(R"({"users": [{"nickname": "Hostess"},
       {"nickname": "Gina"}, {"nickname": "Gus"}], "friends": [["Hostess", "Gina"],
       ["Hostess", "Gus"]], "rooms": [{"owner": "Hostess", "name": "Lan evening",
-      "members": ["Gina"], "max_players": 4, "game_version": "1.20.1"}]})"))["users"];
+      "members": ["Gina"], "max_players": 4, "game_version": "1.20.1"}]})"));
 
   auto host = start_player(api, "Hostess", false);
   auto gina = start_player(api, "Gina", true);
