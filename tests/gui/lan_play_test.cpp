@@ -16,6 +16,7 @@
 #include "gui/launcher_under_test.hpp"
 #include "gui/own_api_process.hpp"
 #include "gui/page_steps.hpp"
+#include "gui/version_services.hpp"
 
 namespace {
 
@@ -125,11 +126,13 @@ struct GameTraffic {
 
 TEST(LanPlay, ASharedWorldCarriesEachGuestsGameAndALeavingGuestEndsOnlyItsOwnSession) {
   fakes::TempDir logs;
+  // The version lists of the play screen and the room's game block.
+  gui::VersionServices versions("not a jar", std::chrono::milliseconds(0));
   gui::OwnApiProcess api((logs.path() / "own-api.log").string());
   api.control("/seed", json::parse(R"({"users": [{"nickname": "Hostess"},
       {"nickname": "Gina"}, {"nickname": "Gus"}], "friends": [["Hostess", "Gina"],
       ["Hostess", "Gus"]], "rooms": [{"owner": "Hostess", "name": "Lan evening",
-      "members": ["Gina"], "max_players": 4, "game_version": "1.20.1"}]})"));
+      "members": ["Gina"], "max_players": 4, "game_version": "1.0"}]})"));
 
   auto host = start_player(api, "Hostess", false);
   auto gina = start_player(api, "Gina", true);
