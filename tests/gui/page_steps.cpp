@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "fakes/temp_dir.hpp"
 #include "gui/child_process.hpp"
@@ -52,6 +54,25 @@ bool fill(LauncherUnderTest& app, const std::string& selector, const std::string
                        nlohmann::json(text).dump() +
                        "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true);") ==
          true;
+}
+
+std::string text_of(const std::string& test_id) {
+  return "document.querySelector('[data-testid=" + test_id + "]')?.textContent";
+}
+
+bool reload_page(LauncherUnderTest& app) {
+  app.run_async("window.__old_page = true; setTimeout(() => location.reload(), 0); done(true);");
+  for (int i = 0; i < 600; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    nlohmann::json ready;
+    try {
+      ready = app.run_async(
+          "done(!window.__old_page && !!document.querySelector('[data-testid=tab-rooms]'))");
+    } catch (const std::exception&) {
+      continue;  // the page was between documents
+    }
+    if (ready == true) return true;
+  }
+  return false;
 }
 
 std::string toast_with(const std::string& text) {

@@ -19,6 +19,11 @@ bool press(LauncherUnderTest& app, const std::string& selector);
 // Types `text` into the field of `selector` as a user would (the page's input handlers see it);
 // false when the field never shows.
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
+// The page expression for the text of the element with test id `test_id` (undefined without one).
+std::string text_of(const std::string& test_id);
+// Loads the page anew (so it reads what was stored meanwhile, such as tokens) and waits for its
+// shell; false when it never comes back.
+bool reload_page(LauncherUnderTest& app);
 // The page expression that is true while a notification shows `text`.
 std::string toast_with(const std::string& text);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text

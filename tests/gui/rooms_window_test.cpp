@@ -18,12 +18,10 @@ namespace {
 
 using gui::LauncherUnderTest;
 using gui::press;
+using gui::reload_page;
+using gui::text_of;
 using gui::wait_for;
 using nlohmann::json;
-
-std::string text_of(const std::string& test_id) {
-  return "document.querySelector('[data-testid=" + test_id + "]')?.textContent";
-}
 
 // Types into a controlled field of the page as the user would: its value, then an input event.
 bool type_into(LauncherUnderTest& app, const std::string& test_id, const std::string& text) {
@@ -34,22 +32,6 @@ bool type_into(LauncherUnderTest& app, const std::string& test_id, const std::st
              ".set.call(el, " +
              json(text).dump() +
              "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true); }") == true;
-}
-
-// Loads the page anew (so it reads the stored tokens) and waits for its shell.
-bool reload_page(LauncherUnderTest& app) {
-  app.run_async("window.__old_page = true; setTimeout(() => location.reload(), 0); done(true);");
-  for (int i = 0; i < 600; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-    json ready;
-    try {
-      ready = app.run_async(
-          "done(!window.__old_page && !!document.querySelector('[data-testid=tab-rooms]'))");
-    } catch (const std::exception&) {
-      continue;  // the page was between documents
-    }
-    if (ready == true) return true;
-  }
-  return false;
 }
 
 bool left_by(const json& state, const std::string& user, const std::string& by) {

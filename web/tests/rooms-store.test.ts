@@ -206,6 +206,7 @@ describe("the tunnel", () => {
     const w = fakeDeps({ lan_bridge_start_host: null, lan_bridge_start_guest: 40123, lan_bridge_stop: null, lan_bridge_guest_allow_forward: null });
     const sent: string[] = [];
     let readyWaits = 0;
+    const closeHandlers = new Map<string, Set<() => void>>();
     const connection = (peer: string) => ({
       peer,
       isChannelOpen: () => true,
@@ -213,7 +214,11 @@ describe("the tunnel", () => {
       canSendBinary: () => true,
       sendBinary: () => true,
       onBinary: () => () => {},
-      onChannelClose: () => () => {},
+      onChannelClose: (handler: () => void) => {
+        const handlers = closeHandlers.get(peer) ?? new Set();
+        closeHandlers.set(peer, handlers.add(handler));
+        return () => void handlers.delete(handler);
+      },
       signalTunnelOpen: () => (sent.push(`open ${peer}`), true),
       signalTunnelReady: () => (sent.push(`ready ${peer}`), true),
       waitTunnelReady: () => (readyWaits++, new Promise<void>((_, reject) => w.clock.setTimeout(() => reject(new Error("tunnel:ready timeout")), 20_000))),
@@ -239,7 +244,8 @@ describe("the tunnel", () => {
       t: en,
     });
     const status = (session: string, state: string, detail?: string) => w.emit("lan-bridge-status", { session_id: session, state, detail });
-    return { w, tunnel, sent, toasts, status, readyWaits: () => readyWaits };
+    const closeChannel = (peer: string) => [...(closeHandlers.get(peer) ?? [])].forEach((handler) => handler());
+    return { w, tunnel, sent, toasts, status, closeChannel, readyWaits: () => readyWaits };
   }
 
   it("refuses port 70000 without a native call", async () => {
@@ -267,6 +273,22 @@ describe("the tunnel", () => {
     expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }]);
     t.tunnel.reset();
     expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }, { sessionId: null }]);
+  });
+
+  it("ends only the session of a peer whose channel closed, and shows the tunnel broken once none is left", async () => {
+    const t = tunnelWorld("host");
+    await t.tunnel.shareWorld();
+    for (const peer of ["a", "b"]) t.tunnel.tunnelOpen(peer);
+    await flush();
+    t.status("b", "connected", "attempt=1");
+    t.closeChannel("a");
+    await flush();
+    expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }]);
+    expect(t.tunnel.state.get().bridgeStatus).toBe("connected");
+    t.closeChannel("b");
+    await flush();
+    expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }, { sessionId: "b" }]);
+    expect(t.tunnel.state.get().bridgeStatus).toBe("broken");
   });
 
   it("lets a guest's bytes through after 20 s when the host never says ready, and asks nothing before the game connects", async () => {

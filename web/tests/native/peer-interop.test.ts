@@ -1,11 +1,14 @@
 // Our peer connection (the page's RTCPeerConnection over the native one, in a helper process)
-// against Chromium's own, offering both ways: the channel opens, ping texts and bytes cross in
-// order both ways, and both ends report the link connected. CTest runs this in a network
-// namespace of its own, where only loopback exists.
+// against Chromium's own, offering both ways, signalled through the fake API server's socket as
+// two launchers in a room signal: the channel opens, ping texts and bytes cross in order both
+// ways, and both ends report the link connected. CTest runs this in a network namespace of its
+// own, where only loopback exists.
 import { chromium, type Browser, type Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { peerConnectionClass } from "../../src/bridge/peer/install";
 import { CHROMIUM_ARGS } from "../browser/harness";
+import { ownApiForFile } from "../browser/own-api";
+import { signallingPair, type Signal, type SignalSocket } from "./api-signalling";
 import { startPeerTool, type PeerTool } from "./peer-tool";
 
 const MiB = 1024 * 1024;
@@ -13,11 +16,6 @@ const MiB = 1024 * 1024;
 // is 16 KiB); PEER_INTEROP_REPORT prints the throughput.
 const TOTAL = Number(process.env.PEER_INTEROP_MIB ?? 8) * MiB;
 const CHUNK = Number(process.env.PEER_INTEROP_CHUNK ?? 16 * 1024);
-
-// One signalling message, as the rooms' socket carries them between the two launchers.
-type Signal =
-  | { kind: "offer" | "answer"; sdp: string }
-  | { kind: "candidate"; candidate: { candidate: string; sdpMid: string | null; sdpMLineIndex: number | null } };
 
 interface End {
   // Signalling messages this end wants the other to get.
@@ -43,15 +41,14 @@ function queueingEarlyCandidates(end: End): End {
   };
 }
 
-// The signalling step: one message from one end to the other. (Later through the own API.)
-async function deliver(to: End, message: Signal): Promise<void> {
-  await to.receive(message);
-}
-
-function wire(a: End, b: End): void {
+// Each end's signals go out on its own socket; what the other socket receives goes to the
+// other end.
+function wire(a: End, b: End, [sa, sb]: [SignalSocket, SignalSocket]): void {
   const [qa, qb] = [queueingEarlyCandidates(a), queueingEarlyCandidates(b)];
-  a.onSignal((m) => void deliver(qb, m));
-  b.onSignal((m) => void deliver(qa, m));
+  a.onSignal((m) => sa.send(m));
+  b.onSignal((m) => sb.send(m));
+  sa.onReceive((m) => void qa.receive(m));
+  sb.onReceive((m) => void qb.receive(m));
 }
 
 // Byte i of the stream that side `seed` sends: a lost, doubled or reordered chunk breaks it.
@@ -175,6 +172,7 @@ class ChromiumEnd implements End {
   }
 }
 
+const api = ownApiForFile();
 let browser: Browser;
 let tool: PeerTool;
 beforeAll(async () => {
@@ -199,7 +197,8 @@ describe.each([
   it(`opens the channel and carries ${TOTAL / MiB} MiB each way in order`, async () => {
     const ours = new OurEnd(tool, oursOffers);
     const theirs = await ChromiumEnd.open(browser, !oursOffers);
-    wire(ours, theirs);
+    const sockets = await signallingPair(api, oursOffers ? "A" : "B");
+    wire(ours, theirs, sockets);
     const started = performance.now();
     await (oursOffers ? ours.offer() : theirs.offer());
 
@@ -245,6 +244,15 @@ describe.each([
           `${usage.cpuSeconds.toFixed(2)} s CPU, peak RSS ${usage.peakRssKiB} KiB`,
       );
     }
+    // Every signal went through the fake: the offer from one user, the answer from the other,
+    // candidates from both.
+    const passed = (await api.state()).sockets.filter((m) => m.from === sockets[0].userId || m.from === sockets[1].userId);
+    const [offerer, answerer] = oursOffers ? sockets : [sockets[1], sockets[0]];
+    const of = (user: string, type: string) => passed.filter((m) => m.from === user && m.type === type).length;
+    expect([of(offerer.userId, "offer"), of(answerer.userId, "answer")]).toEqual([1, 1]);
+    expect(of(offerer.userId, "ice_candidate")).toBeGreaterThan(0);
+    expect(of(answerer.userId, "ice_candidate")).toBeGreaterThan(0);
+    for (const socket of sockets) socket.close();
     ours.pc.close();
     await theirs.page.close();
   });

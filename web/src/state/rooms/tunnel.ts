@@ -119,7 +119,9 @@ export class Tunnel {
     this.pumps.delete(sessionId);
     this.started.delete(peer);
     this.stopSession(sessionId);
-    this.state.update({ bridgeStatus: "broken" });
+    // One text tells of the room's tunnels: a peer that went (a guest leaving) does not mark the
+    // others' running ones broken.
+    if (this.pumps.size === 0) this.state.update({ bridgeStatus: "broken" });
   }
 
   private stopSession(sessionId: string): void {
