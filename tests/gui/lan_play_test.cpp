@@ -200,7 +200,8 @@ TEST(LanPlay, ASharedWorldCarriesEachGuestsGameAndALeavingGuestEndsOnlyItsOwnSes
   EXPECT_TRUE(seen(*host->app, link_status_is("готово · direct")))
       << wait_for(*host->app, text_of("room-link-status"));
   // The tunnel the host shows is Gus's, still connected.
-  EXPECT_EQ(wait_for(*host->app, text_of("room-bridge-status")), "connected");
+  EXPECT_TRUE(seen(*host->app, text_of("room-bridge-status") + " === 'connected'"))
+      << wait_for(*host->app, text_of("room-bridge-status")) << host->app->app_log();
   for (auto* flow : {&gina_traffic.up, &gina_traffic.down, &gus_traffic.up, &gus_traffic.down})
     EXPECT_EQ(flow->corrupt_at(), std::nullopt);
   ASSERT_TRUE(gui::save_screenshot(*host->app, "lan-play-host-after-leave"));

@@ -12,10 +12,29 @@
 
 namespace gui {
 
+namespace {
+
+// Every toast text the page shows, recorded the moment it shows: a toast lives a few seconds, and
+// on a loaded machine its removal can come before a poll's next look. Each entry can be claimed
+// by one wait (see toast_with).
+constexpr const char* TOAST_LOG =
+    "(window.__toastLog ??= (() => { const log = []; const last = new WeakMap();"
+    " const record = () => { for (const t of document.querySelectorAll('[data-testid=toast]')) {"
+    " const text = t.textContent; if (last.get(t) !== text) { last.set(t, text);"
+    " log.push({ text }); } } };"
+    " new MutationObserver(record).observe(document.documentElement,"
+    " { childList: true, subtree: true, characterData: true }); record(); return log; })())";
+
+}  // namespace
+
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
+  // The rounds of one wait share its number, so a toast one wait claimed stays its own.
+  static int wait_number = 0;
+  const std::string wait_id = std::to_string(++wait_number);
   for (int round = 0; round < 6; ++round) {
     nlohmann::json value = app.run_async(
-        "const until = Date.now() + 9000; const poll = () => Promise.resolve().then(() => (" +
+        "window.__waitId = " + wait_id + "; " + TOAST_LOG +
+        "; const until = Date.now() + 9000; const poll = () => Promise.resolve().then(() => (" +
         expression +
         ")).catch(() => null).then((v) => { if (v || Date.now() > until) done(v ?? null);"
         " else setTimeout(poll, 50); }); poll();");
@@ -34,8 +53,10 @@ bool seen(LauncherUnderTest& app, const std::string& expression) {
 }
 
 bool click(LauncherUnderTest& app, const std::string& selector) {
-  return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
-                       "); if (el) el.click(); done(!!el);") == true;
+  // The toast log starts before the click, so the toast it brings is recorded.
+  return app.run_async(std::string(TOAST_LOG) + "; const el = document.querySelector(" +
+                       nlohmann::json(selector).dump() + "); if (el) el.click(); done(!!el);") ==
+         true;
 }
 
 bool press(LauncherUnderTest& app, const std::string& selector) {
@@ -76,9 +97,15 @@ bool reload_page(LauncherUnderTest& app) {
 }
 
 std::string toast_with(const std::string& text) {
-  return "[...document.querySelectorAll('[data-testid=toast]')].some((t) => "
-         "t.textContent.includes(" +
-         nlohmann::json(text).dump() + "))";
+  return std::string("((log) => { const e = log.find((x) => x.text.includes(") +
+         nlohmann::json(text).dump() +
+         ") && (x.claim === undefined || x.claim === window.__waitId));"
+         " if (e) e.claim = window.__waitId; return !!e; })(" +
+         TOAST_LOG + ")";
+}
+
+std::string toasts_shown(LauncherUnderTest& app) {
+  return app.run_async(std::string("done(") + TOAST_LOG + ".map((x) => x.text))").dump();
 }
 
 bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text) {

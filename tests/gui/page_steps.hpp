@@ -24,8 +24,11 @@ std::string text_of(const std::string& test_id);
 // Loads the page anew (so it reads what was stored meanwhile, such as tokens) and waits for its
 // shell; false when it never comes back.
 bool reload_page(LauncherUnderTest& app);
-// The page expression that is true while a notification shows `text`.
+// The page expression that is true once a notification showed `text` that no earlier wait took
+// (one shown before the page's toast log began, by the first wait or click, counts if still shown).
 std::string toast_with(const std::string& text);
+// The texts of the notifications the page showed since its toast log began, for failure messages.
+std::string toasts_shown(LauncherUnderTest& app);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text
 // starts with `text`; false when the option never shows.
 bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text);

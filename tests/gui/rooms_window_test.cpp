@@ -34,6 +34,13 @@ bool type_into(LauncherUnderTest& app, const std::string& test_id, const std::st
              "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true); }") == true;
 }
 
+int invite_requests(gui::OwnApiProcess& api) {
+  int count = 0;
+  for (const auto& request : api.state()["requests"])
+    if (request.value("path", std::string()) == "/rooms/invite") ++count;
+  return count;
+}
+
 bool left_by(const json& state, const std::string& user, const std::string& by) {
   const json& leaves = state["room_leaves"];
   for (const auto& leave : leaves)
@@ -106,7 +113,10 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
   EXPECT_TRUE(left_by(api.state(), ids["Bobby"], ids["Hostess"]));
   ASSERT_TRUE(type_into(app, "room-invite-nickname", "Bobby"));
   ASSERT_TRUE(press(app, "[data-testid=room-invite-submit]"));
-  EXPECT_EQ(wait_for(app, gui::toast_with("Игрок приглашён")), true);
+  EXPECT_EQ(wait_for(app, gui::toast_with("Игрок приглашён")), true)
+      << "toasts: " << gui::toasts_shown(app) << "\ninvite requests: " << invite_requests(api)
+      << "\nfield: "
+      << wait_for(app, "document.querySelector('[data-testid=room-invite-nickname]')?.value");
   ASSERT_TRUE(press(app, "[data-testid=room-close]"));
   ASSERT_EQ(wait_for(app, text_of("own-rooms") + "?.includes('Пока нет комнат')"), true);
 

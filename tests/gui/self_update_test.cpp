@@ -213,8 +213,7 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
         gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.dataset.badge"),
         "outdated");
     if (refusal.tamper) screenshot(app, "update-block-available");
-    // The earlier refusal's notice is gone, so the next one is this package's.
-    ASSERT_EQ(gui::wait_for(app, "!(" + failed + ")"), true);
+    // The earlier refusal's notice was taken by its wait, so the next one is this package's.
     ASSERT_TRUE(gui::click(app, "[data-testid=update-install]"));
     ASSERT_EQ(gui::wait_for(app, failed), true) << app.app_log();
     EXPECT_EQ(gui::wait_for(app, status_is("available")), true);
