@@ -32,31 +32,41 @@ export function ProductTour() {
   const positioned = placedStep === index;
   const step = TOUR_STEPS[index];
 
-  const position = useCallback(() => {
+  // Whether the card could be placed (false while the step's element is not drawn).
+  const position = useCallback((): boolean => {
     const width = Math.min(CARD_MAX_WIDTH, window.innerWidth - 2 * WINDOW_MARGIN);
     if (!step.target) {
       setLayout({ highlight: null, card: null, width });
       setPlacedStep(index);
-      return;
+      return true;
     }
     const highlight = targetBox(step.target);
     if (!highlight) {
       // The card keeps its place until the element is drawn.
-      setLayout((l) => ({ ...l, highlight: null, width }));
+      setLayout((l) => (l.highlight === null && l.width === width ? l : { ...l, highlight: null, width }));
       setPlacedStep(null);
-      return;
+      return false;
     }
     const height = Math.max(CARD_MIN_HEIGHT, card.current?.offsetHeight || CARD_MIN_HEIGHT);
     setLayout({ highlight, card: placeCard(highlight, width, height, window.innerWidth, window.innerHeight, step.placement), width });
     setPlacedStep(index);
+    return true;
   }, [step, index]);
 
-  // Each step waits for its tab to draw, then places the card.
+  // Each step waits for its tab to draw, then places the card. An element drawn later than that
+  // (a busy machine, a panel the step opens) is looked for again each frame until it is there.
   useEffect(() => {
     if (!active) return;
     setPlacedStep(null);
-    const timer = window.setTimeout(position, positionDelay(step));
-    return () => window.clearTimeout(timer);
+    let frame = 0;
+    const place = () => {
+      if (!position()) frame = requestAnimationFrame(place);
+    };
+    const timer = window.setTimeout(place, positionDelay(step));
+    return () => {
+      window.clearTimeout(timer);
+      cancelAnimationFrame(frame);
+    };
   }, [active, step, position]);
 
   // Placed again once per frame while the window, the page or the card changes size.
@@ -65,7 +75,7 @@ export function ProductTour() {
     let frame = 0;
     const again = () => {
       cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(position);
+      frame = requestAnimationFrame(() => position());
     };
     const observer = new ResizeObserver(again);
     observer.observe(document.documentElement);

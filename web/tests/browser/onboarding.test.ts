@@ -111,8 +111,14 @@ describe("onboarding", { timeout: 180_000 }, () => {
     // The card stands to the right of the sidebar and off the highlight.
     const [highlight, card] = await Promise.all([page.getByTestId("tour-highlight").boundingBox(), page.getByTestId("tour-card").boundingBox()]);
     expect(card!.x).toBeGreaterThanOrEqual(highlight!.x + highlight!.width + 20 - 1);
+    // The next step's element is drawn only after the tour first looked for it (a page timer set
+    // after the step's own wait, and longer, has run): the card is placed once it shows.
+    await page.evaluate(() => document.querySelector<HTMLElement>("[data-tour-id=tour-launch-controls]")!.style.setProperty("display", "none"));
     await page.getByTestId("tour-next").click();
     await poll(() => tourStep(page)).toBe("launch-controls");
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    expect(await page.getByTestId("product-tour").getAttribute("data-positioned")).toBe("false");
+    await page.evaluate(() => document.querySelector<HTMLElement>("[data-tour-id=tour-launch-controls]")!.style.removeProperty("display"));
     await poll(() => page.getByTestId("product-tour").getAttribute("data-positioned")).toBe("true");
     await shot(page, "tour-3-launch-controls");
     await page.getByTestId("tour-skip").click();
