@@ -275,6 +275,19 @@ describe("the tunnel", () => {
     expect(t.w.named("lan_bridge_stop")).toEqual([{ sessionId: "a" }, { sessionId: null }]);
   });
 
+  it("keeps a status the bridge reported before the start's answer came", async () => {
+    const t = tunnelWorld("host");
+    t.w.handlers.lan_bridge_start_host = (args: Record<string, unknown>) => {
+      t.status(String(args.sessionId), "connecting", "attempt=1");
+      t.status(String(args.sessionId), "connected", "attempt=1");
+      return null;
+    };
+    await t.tunnel.shareWorld();
+    t.tunnel.tunnelOpen("a");
+    await flush();
+    expect(t.tunnel.state.get().bridgeStatus).toBe("connected");
+  });
+
   it("ends only the session of a peer whose channel closed, and shows the tunnel broken once none is left", async () => {
     const t = tunnelWorld("host");
     await t.tunnel.shareWorld();

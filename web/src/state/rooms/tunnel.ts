@@ -52,6 +52,8 @@ export class Tunnel {
   private waiting = new Set<string>();
   // Sessions the native side may hold (a stop is due when they go).
   private sessions = new Set<string>();
+  // Peers whose bridge session reported a status since its start was asked for.
+  private reported = new Set<string>();
 
   constructor(
     private readonly links: LinkManager,
@@ -89,6 +91,7 @@ export class Tunnel {
   }
 
   private status(peer: string, payload: BridgeStatusPayload): void {
+    this.reported.add(peer);
     this.state.update({ bridgeStatus: payload.state });
     if (this.isHost()) {
       if (payload.state === "connected") this.links.connection(peer)?.signalTunnelReady();
@@ -145,8 +148,11 @@ export class Tunnel {
       await this.attach(peer);
       const sessionId = bridgeSessionId(peer);
       this.sessions.add(sessionId);
+      this.reported.delete(peer);
       await this.deps.call("lan_bridge_start_host", { sessionId, lanPort });
-      this.state.update({ bridgeStatus: "connecting" });
+      // The bridge's status events can come before the start's answer: "connecting" must not
+      // cover a "connected" that already came.
+      if (!this.reported.has(peer)) this.state.update({ bridgeStatus: "connecting" });
     } catch (error) {
       this.started.delete(peer);
       this.hooks.notifyText("error", errorText(error));
@@ -164,6 +170,7 @@ export class Tunnel {
     this.pumps.delete(sessionId);
     this.started.delete(peer);
     this.waiting.delete(peer);
+    this.reported.delete(peer);
     this.stopSession(sessionId);
   }
 
@@ -175,6 +182,7 @@ export class Tunnel {
     this.attaching.clear();
     this.started.clear();
     this.waiting.clear();
+    this.reported.clear();
     this.sessions.clear();
     this.state.update({ sharedPort: null, sharing: false, guestPort: null, bridgeStatus: "idle" });
     if (active) void this.deps.call("lan_bridge_stop", { sessionId: null }).catch(() => {});
