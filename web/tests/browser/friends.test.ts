@@ -69,7 +69,7 @@ describe("friends", () => {
     await shot(page, "friends-filled");
 
     await api.control("/notify", { nickname: world.me, type: "friend_request", payload: { from_nickname: XSS } });
-    await poll(() => page.getByTestId("toast").first().textContent()).toContain(`Заявка в друзья от ${XSS}`);
+    await poll(() => page.getByTestId("toast").filter({ hasText: `Заявка в друзья от ${XSS}` }).count()).toBeGreaterThan(0);
     expect(await page.locator("img[src=x]").count()).toBe(0);
 
     await page.getByTestId("friend-request").getByRole("button", { name: "Принять" }).click();
@@ -86,10 +86,10 @@ describe("friends", () => {
     const before = (await api.state()).requests.filter((r) => r.path === "/friends/requests" && r.method === "POST").length;
     await page.getByTestId("friend-nickname").fill(` ${world.me} `);
     await page.getByTestId("friend-nickname").press("Enter");
-    await poll(() => page.getByTestId("toast").first().textContent()).toContain("Нельзя отправить заявку самому себе");
+    await poll(() => page.getByTestId("toast").filter({ hasText: "Нельзя отправить заявку самому себе" }).count()).toBeGreaterThan(0);
     await page.getByTestId("friend-nickname").fill(world.zed);
     await page.getByTestId("friend-add").click();
-    await poll(() => page.getByTestId("toast").first().textContent()).toContain("Заявка уже есть или вы уже друзья.");
+    await poll(() => page.getByTestId("toast").filter({ hasText: "Заявка уже есть или вы уже друзья." }).count()).toBeGreaterThan(0);
     const after = (await api.state()).requests.filter((r) => r.path === "/friends/requests" && r.method === "POST").length;
     expect(after - before).toBe(1);
   });

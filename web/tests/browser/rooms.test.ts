@@ -58,7 +58,7 @@ describe("rooms over real peer connections", () => {
 
     // The host shares; nothing reaches its bridge before a guest asks for the tunnel.
     await hostPage.getByTestId("room-share-world").click();
-    await poll(() => hostPage.getByTestId("toast").first().textContent()).toContain("Мир готов к подключению");
+    await poll(() => hostPage.getByTestId("toast").filter({ hasText: "Мир готов к подключению" }).count()).toBeGreaterThan(0);
     await poll(() => hostPage.getByTestId("room-connect-address").textContent()).toBe("192.168.1.20:25565");
     expect(await calls(hostPage, "lan_bridge_start_host")).toEqual([]);
 
