@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
@@ -102,11 +103,11 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=console]')"), true);
   const auto main = app.current_window();
   std::string console_window;
-  for (int attempt = 0; attempt < 600 && console_window.empty(); ++attempt) {
+  gui::eventually([&] {
     for (const auto& handle : app.window_handles())
       if (handle != main) console_window = handle;
-    if (console_window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return !console_window.empty();
+  });
   ASSERT_FALSE(console_window.empty());
   app.switch_to_window(console_window);
   EXPECT_EQ(wait_for(app,

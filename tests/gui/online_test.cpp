@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/own_api_process.hpp"
@@ -59,19 +60,9 @@ std::string files_besides_credentials(const fs::path& folder) {
   return all;
 }
 
-// The window's picture once two more frames were painted, so it shows what the page holds now.
-bool painted_screenshot(LauncherUnderTest& app, const std::string& name) {
-  app.run_async("requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
-  return gui::save_screenshot(app, name);
-}
-
-// Asks the fake for its state until `holds` is true of it; false when it never is (~60 s).
+// Asks the fake for its state until `holds` is true of it; false when it never is.
 bool fake_reaches(gui::OwnApiProcess& api, const std::function<bool(const json&)>& holds) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    if (holds(api.state())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return gui::eventually([&] { return holds(api.state()); });
 }
 
 class CredentialFileBackend {
@@ -104,7 +95,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(gui::press(app, "[data-testid=tab-friends]"), "friends tab", app);
     step(wait_for(app, "!!document.querySelector('[data-testid=friends-gate]')") == true,
          "the sign-in gate", app);
-    ASSERT_TRUE(painted_screenshot(app, "friends-gate"));
+    ASSERT_TRUE(gui::save_screenshot(app, "friends-gate"));
 
     // Registration with the e-mail code, in the platform tab of the accounts screen's dialog.
     step(gui::press(app, "[data-testid=tab-accounts]"), "accounts tab", app);
@@ -112,9 +103,9 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(gui::press(app, "[data-testid=settings-tab-platform]"), "platform tab", app);
     step(wait_for(app, "!!document.querySelector('[data-testid=platform-login]')") == true,
          "the login form", app);
-    ASSERT_TRUE(painted_screenshot(app, "platform-login"));
+    ASSERT_TRUE(gui::save_screenshot(app, "platform-login"));
     step(gui::press(app, "[data-testid=platform-mode-signup]"), "sign-up mode", app);
-    ASSERT_TRUE(painted_screenshot(app, "platform-signup"));
+    ASSERT_TRUE(gui::save_screenshot(app, "platform-signup"));
     step(gui::fill(app, "[data-testid=platform-email]", EMAIL), "e-mail", app);
     step(gui::fill(app, "[data-testid=platform-nickname]", "Steve"), "nickname", app);
     step(gui::fill(app, "[data-testid=platform-password]", "password123"), "password", app);
@@ -123,7 +114,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     step(wait_for(app, "!!document.querySelector('[data-testid=platform-code]')") == true,
          "the code step", app);
     const std::string code = api.state()["codes"][EMAIL].get<std::string>();
-    ASSERT_TRUE(painted_screenshot(app, "platform-code-step"));
+    ASSERT_TRUE(gui::save_screenshot(app, "platform-code-step"));
     step(gui::fill(app, "[data-testid=platform-code]", code), "code", app);
     step(gui::click(app, "[data-testid=platform-create]"), "create", app);
     step(wait_for(app, gui::toast_with("Аккаунт создан")) == true, "account created", app);
@@ -131,7 +122,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "document.querySelector('[data-testid=platform-signed-in]')?.textContent"
                   ".includes('Steve')") == true,
          "signed in", app);
-    ASSERT_TRUE(painted_screenshot(app, "platform-signed-in"));
+    ASSERT_TRUE(gui::save_screenshot(app, "platform-signed-in"));
 
     // The socket opened, its token carried as the second subprotocol.
     EXPECT_TRUE(fake_reaches(api, [](const json& state) {
@@ -162,7 +153,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
     // The sign-up's notices go first: they cover the header.
     step(wait_for(app, "!document.querySelector('[data-testid=toast]')") == true, "no notices",
          app);
-    ASSERT_TRUE(painted_screenshot(app, "accounts-signed-in"));
+    ASSERT_TRUE(gui::save_screenshot(app, "accounts-signed-in"));
 
     step(gui::press(app, "[data-testid=tab-friends]"), "friends tab", app);
     step(wait_for(app,
@@ -185,7 +176,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                             {"type", "friend_request"},
                             {"payload", {{"from_nickname", "Alex"}}}});
     step(wait_for(app, gui::toast_with("Заявка в друзья от Alex")) == true, "pushed toast", app);
-    ASSERT_TRUE(painted_screenshot(app, "friends-filled"));
+    ASSERT_TRUE(gui::save_screenshot(app, "friends-filled"));
     step(gui::click(app, "[data-testid=friend-row]"), "profile card", app);
     step(wait_for(app,
                   "document.querySelector('[data-testid=profile-card]')?.textContent"
@@ -199,7 +190,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "!!document.querySelector('[data-testid=profile-card] "
                   "[data-testid=skin-viewer][data-skin=shown]')") == true,
          "the friend's skin viewer", app);
-    ASSERT_TRUE(painted_screenshot(app, "profile-card"));
+    ASSERT_TRUE(gui::save_screenshot(app, "profile-card"));
     app.run_async(
         "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));"
         " window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); done(1)");
@@ -214,7 +205,7 @@ TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
                   "document.querySelector('[data-testid=notification-item]')?.textContent"
                   ".includes('Заявка в друзья от Alex')") == true,
          "the notification listed", app);
-    ASSERT_TRUE(painted_screenshot(app, "notifications"));
+    ASSERT_TRUE(gui::save_screenshot(app, "notifications"));
     app.run_async("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); done(1)");
 
     // The test game: installed, played, and announced by the next heartbeat.

@@ -9,6 +9,7 @@
 
 #include "fakes/temp_dir.hpp"
 #include "gui/child_process.hpp"
+#include "gui/eventually.hpp"
 
 namespace gui {
 
@@ -83,17 +84,15 @@ std::string text_of(const std::string& test_id) {
 
 bool reload_page(LauncherUnderTest& app) {
   app.run_async("window.__old_page = true; setTimeout(() => location.reload(), 0); done(true);");
-  for (int i = 0; i < 600; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-    nlohmann::json ready;
+  return eventually([&] {
     try {
-      ready = app.run_async(
-          "done(!window.__old_page && !!document.querySelector('[data-testid=tab-rooms]'))");
+      return app.run_async(
+                 "done(!window.__old_page && "
+                 "!!document.querySelector('[data-testid=tab-rooms]'))") == true;
     } catch (const std::exception&) {
-      continue;  // the page was between documents
+      return false;  // the page was between documents
     }
-    if (ready == true) return true;
-  }
-  return false;
+  });
 }
 
 std::string toast_with(const std::string& text) {

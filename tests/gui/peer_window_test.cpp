@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
 
 namespace {
@@ -38,14 +39,6 @@ int webrtc_threads(pid_t pid) {
       ++count;
   }
   return count;
-}
-
-// Waits until `done` holds, asking every 50 ms for at most a minute.
-template <class F>
-bool eventually(F done) {
-  for (int i = 0; i < 1200; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    if (done()) return true;
-  return false;
 }
 
 // Two connections of the page, signalled within it: an offer, an answer, the candidates, and
@@ -102,7 +95,7 @@ TEST(PeerWindow, ThePageGetsANativePeerConnectionLoadedAtItsFirstUse) {
   EXPECT_NE(std::find(mapped.begin(), mapped.end(), "quarnel-webrtc.so"), mapped.end());
   EXPECT_NE(std::find(mapped.begin(), mapped.end(), "libgstwebrtc-1.0"), mapped.end());
   // Closed by the page: nothing of them keeps running.
-  EXPECT_TRUE(eventually([&] { return webrtc_threads(app.pid()) == 0; }));
+  EXPECT_TRUE(gui::eventually([&] { return webrtc_threads(app.pid()) == 0; }));
 
   // A connection the page leaves open ends when the page loads anew.
   ASSERT_EQ(
@@ -113,7 +106,7 @@ TEST(PeerWindow, ThePageGetsANativePeerConnectionLoadedAtItsFirstUse) {
       "have-local-offer");
   ASSERT_GT(webrtc_threads(app.pid()), 0);
   app.run_async("setTimeout(() => location.reload(), 0); done(true);");
-  EXPECT_TRUE(eventually([&] { return webrtc_threads(app.pid()) == 0; }))
+  EXPECT_TRUE(gui::eventually([&] { return webrtc_threads(app.pid()) == 0; }))
       << webrtc_threads(app.pid()) << " threads still run";
 }
 

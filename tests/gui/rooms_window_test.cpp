@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/own_api_process.hpp"
 #include "gui/page_steps.hpp"
@@ -101,10 +102,7 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
         return true;
     return false;
   };
-  bool seen = false;
-  for (int i = 0; i < 200 && !seen; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    seen = signalled();
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(gui::eventually(signalled));
   ASSERT_TRUE(gui::save_screenshot(app, "rooms-owner-view"));
 
   ASSERT_TRUE(press(app, "[data-testid=room-kick]"));
@@ -148,10 +146,8 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
                           " setTimeout(() => b.click(), 50); done(!!b);"),
             true);
   EXPECT_EQ(app.wait_for_exit(), 0);
-  bool left = false;
-  for (int i = 0; i < 100 && !left; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    left = left_by(api.state(), ids["Hostess"], ids["Hostess"]);
-  EXPECT_TRUE(left) << app.app_log();
+  EXPECT_TRUE(gui::eventually([&] { return left_by(api.state(), ids["Hostess"], ids["Hostess"]); }))
+      << app.app_log();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fakes/temp_dir.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "gui/child_process.hpp"
+#include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
 
@@ -239,8 +240,7 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
   EXPECT_EQ(app.invoke("plugin:app|version"), (json{{"ok", "3.2.13"}}));
   EXPECT_EQ(fakes::read_file(installed / "VERSION"), "3.2.13\n");
   // The replaced folder goes once the new program has started.
-  for (int round = 0; round < 150 && fakes::entry_names(opt).size() > 1; ++round)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gui::eventually([&] { return fakes::entry_names(opt).size() <= 1; });
   EXPECT_EQ(fakes::entry_names(opt), std::vector<std::string>{"quarnel"});
 
   // The new program finds itself up to date.

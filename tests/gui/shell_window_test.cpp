@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
 
 namespace {
@@ -18,17 +19,11 @@ void write_settings(const fakes::IsolatedHome& home, bool minimize_to_tray) {
                     json{{"minimize_to_tray_on_close", minimize_to_tray}}.dump());
 }
 
-// Asks the page until `predicate` holds for the answer, at most `attempts` times (a minute by
-// default, for a loaded machine).
+// Asks the page until `predicate` holds for the answer (a minute at most); the last answer.
 template <class Predicate>
-json poll(LauncherUnderTest& app, const std::string& command, Predicate predicate,
-          int attempts = 600) {
+json poll(LauncherUnderTest& app, const std::string& command, Predicate predicate) {
   json answer;
-  for (int i = 0; i < attempts; ++i) {
-    answer = app.invoke(command);
-    if (predicate(answer)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  gui::eventually([&] { return predicate(answer = app.invoke(command)); });
   return answer;
 }
 
