@@ -3,6 +3,11 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { availableParallelism } from "node:os";
 
+// Browser test files at once (each drives a Chromium of its own): QUARNEL_BROWSER_WORKERS, else
+// half the cores, at least one. More than that gains nothing: one file's Chromium keeps more than
+// a core busy while its page works, and beyond it every test only runs slower.
+const browserWorkers = Number(process.env.QUARNEL_BROWSER_WORKERS) || Math.max(1, Math.floor(availableParallelism() / 2));
+
 // The bundle is packed into the program, so file names only need to be stable per build.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
@@ -10,16 +15,31 @@ export default defineConfig({
   server: { port: 1420, strictPort: true },
   build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
   test: {
-    include: ["tests/**/*.test.ts"],
-    // The native ones run under CTest (vitest.native.config.ts).
-    exclude: [...configDefaults.exclude, "tests/native/**"],
     environment: "node",
-    testTimeout: 30000,
-    hookTimeout: 30000,
-    // Browser tests spend half their time waiting on the page, so even two cores take three files
-    // at once.
-    maxWorkers: Math.max(3, availableParallelism() - 1),
-    // A page on a busy machine can take seconds to settle; one second is too short a wait.
-    expect: { poll: { timeout: 10000 } },
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "logic",
+          include: ["tests/*.test.ts"],
+          // The native ones run under CTest (vitest.native.config.ts).
+          exclude: [...configDefaults.exclude, "tests/native/**", "tests/browser/**"],
+          testTimeout: 30_000,
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "browser",
+          include: ["tests/browser/*.test.ts"],
+          maxWorkers: browserWorkers,
+          // Bounds for a hang, not the time a test is expected to take: every wait inside a test
+          // waits on a state of the page, and a loaded machine may take long to reach it.
+          testTimeout: 180_000,
+          hookTimeout: 120_000,
+          expect: { poll: { timeout: 60_000 } },
+        },
+      },
+    ],
   },
 });

@@ -17,10 +17,16 @@ namespace gui {
 namespace fs = std::filesystem;
 namespace {
 
-// Start-up steps are retried this many times, a fifth of a second apart.
-constexpr int START_ATTEMPTS = 150;
+// Start-up steps are asked again a fifth of a second apart until they hold; the limit is a bound
+// for a hang, as a loaded machine can take long to start a program and its web process.
+constexpr auto START_LIMIT = std::chrono::minutes(2);
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+struct StartDeadline {
+  std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now() + START_LIMIT;
+  bool open() const { return std::chrono::steady_clock::now() < at; }
+};
 
 // Xvfb picks a free display and writes its number to the descriptor it is given.
 std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb() {
@@ -87,7 +93,7 @@ void LauncherUnderTest::attach() {
 
   const nlohmann::json capabilities = {
       {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
-  for (int attempt = 0; attempt < START_ATTEMPTS && session_.empty(); ++attempt) {
+  for (StartDeadline deadline; deadline.open() && session_.empty();) {
     if (!app_->running()) throw std::runtime_error("the launcher ended at start:\n" + app_log());
     auto answer = webdriver("POST", "/session", capabilities);
     if (answer.contains("value") && answer["value"].contains("sessionId"))
@@ -97,7 +103,7 @@ void LauncherUnderTest::attach() {
   }
   if (session_.empty()) throw std::runtime_error("no WebDriver session:\n" + app_log());
   // The page's bridge appears once the page has run its script.
-  for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+  for (StartDeadline deadline; deadline.open();) {
     auto ready = webdriver("POST", "/session/" + session_ + "/execute/sync",
                            {{"script", "return typeof window.__QUARNEL_BRIDGE__ === 'object'"},
                             {"args", nlohmann::json::array()}});
@@ -111,7 +117,7 @@ fs::path LauncherUnderTest::follow_restart() {
   const pid_t old = app_->pid();
   app_->wait();
   // The restarted program was started by the old one, which has ended: it is ours now.
-  for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+  for (StartDeadline deadline; deadline.open();) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;

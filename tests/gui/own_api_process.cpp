@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gui/eventually.hpp"
 #include "infra/http.hpp"
 
 namespace gui {
@@ -34,20 +35,21 @@ OwnApiProcess::OwnApiProcess(const std::string& log_file) {
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/env", "node", SERVER.string()},
       std::map<std::string, std::string>{}, log_file);
-  // The server's first line says its port.
-  for (int attempt = 0; attempt < 300 && base_.empty(); ++attempt) {
-    std::ifstream in(log_file);
-    std::string line;
-    if (std::getline(in, line) && !line.empty()) {
-      auto parsed = nlohmann::json::parse(line, nullptr, false);
-      if (parsed.is_object() && parsed.contains("port"))
-        base_ = "http://127.0.0.1:" + std::to_string(parsed["port"].get<int>());
-    }
-    if (base_.empty()) {
-      if (!process_->running()) throw std::runtime_error("the fake API server ended at start");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
+  // The server's first line says its port; a loaded machine can take long to start node.
+  gui::eventually(
+      [&] {
+        std::ifstream in(log_file);
+        std::string line;
+        if (std::getline(in, line) && !line.empty()) {
+          auto parsed = nlohmann::json::parse(line, nullptr, false);
+          if (parsed.is_object() && parsed.contains("port"))
+            base_ = "http://127.0.0.1:" + std::to_string(parsed["port"].get<int>());
+        }
+        if (base_.empty() && !process_->running())
+          throw std::runtime_error("the fake API server ended at start");
+        return !base_.empty();
+      },
+      std::chrono::minutes(2));
   if (base_.empty()) throw std::runtime_error("the fake API server never said its port");
   setenv("PLATFORM_API_BASE_URL", base_.c_str(), 1);
 }

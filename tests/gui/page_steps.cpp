@@ -19,7 +19,7 @@ namespace {
 // on a loaded machine its removal can come before a poll's next look. Each entry can be claimed
 // by one wait (see toast_with).
 constexpr const char* TOAST_LOG =
-    "(window.__toastLog ??= (() => { const log = []; const last = new WeakMap();"
+    "(window.__toastLog ||= (() => { const log = []; const last = new WeakMap();"
     " const record = () => { for (const t of document.querySelectorAll('[data-testid=toast]')) {"
     " const text = t.textContent; if (last.get(t) !== text) { last.set(t, text);"
     " log.push({ text }); } } };"

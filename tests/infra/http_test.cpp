@@ -120,8 +120,10 @@ TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
 // next one, whether that is a GET after a GET or a GET after another method.
 TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
   FakeServer server;
+  // Later than the first request's time-out and stall limit, which are in turn far longer than
+  // the fake takes to answer it on a loaded machine.
   Reply slow = Reply::ok("late");
-  slow.delay = std::chrono::milliseconds(1500);
+  slow.delay = std::chrono::milliseconds(3500);
   server.on_get("/slow", {slow});
   server.on_get("/doc", {Reply::ok("doc")});
   server.on("POST", "/json", {Reply::ok("{}")});
@@ -130,8 +132,8 @@ TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
 
   Request quick{.url = server.url("/doc"),
                 .headers = {{"X-Once", "1"}},
-                .timeout = std::chrono::milliseconds(200),
-                .stall_timeout = std::chrono::milliseconds(500)};
+                .timeout = std::chrono::milliseconds(2000),
+                .stall_timeout = std::chrono::milliseconds(2000)};
   ASSERT_TRUE(client.send(quick));
   // No header, no time-out and no stall limit of the first: the slow answer comes after both.
   auto late = client.send(Request{.url = server.url("/slow")});
@@ -213,7 +215,8 @@ TEST(HttpClient, FailuresAreClassified) {
   Client client = infra::http::http_client();
   using std::chrono::milliseconds;
   using std::chrono::seconds;
-
+  // The windows that must end the stalled transfer are far longer than the fake takes to send
+  // the head on a loaded machine, which each case with a head depends on.
   struct Case {
     const char* name;
     Request request;
@@ -228,12 +231,12 @@ TEST(HttpClient, FailuresAreClassified) {
        true},
       {"reset mid-body", {.url = server.url("/reset")}, FailureKind::interrupted, true},
       {"nothing received for the stall limit",
-       {.url = server.url("/stall"), .timeout = seconds(20), .stall_timeout = milliseconds(500)},
+       {.url = server.url("/stall"), .timeout = seconds(20), .stall_timeout = seconds(2)},
        FailureKind::interrupted,
        true},
       // The total time-out is the client's verdict, whether the body had begun or not.
       {"total time-out mid-body",
-       {.url = server.url("/stall"), .timeout = milliseconds(500), .stall_timeout = seconds(30)},
+       {.url = server.url("/stall"), .timeout = seconds(2), .stall_timeout = seconds(30)},
        FailureKind::transport,
        true},
       {"total time-out before the head",

@@ -89,7 +89,9 @@ TEST_F(UpdaterService, OffersOnlyANewerReleaseAndFallsBackToTheApiEndpoint) {
 }
 
 TEST_F(UpdaterService, AReleaseEndpointThatDoesNotAnswerIsPassedOver) {
-  auto u = updater(key.public_key_base64(), std::chrono::milliseconds(300));
+  // Far longer than the second endpoint takes to answer on a loaded machine, far shorter than the
+  // stalled one's delay.
+  auto u = updater(key.public_key_base64(), std::chrono::seconds(3));
   publish("3.2.13", package_of("3.2.13", "new"), key);
   // What the stalled endpoint would say, were it waited for.
   Reply stalled = Reply::ok(fakes::release_manifest("3.2.20", endpoints.repository.url("/x"), "x"));

@@ -192,7 +192,7 @@ describe("skin tools of a Microsoft account", () => {
     await page.keyboard.press("Escape");
     await poll(() => page.getByTestId("tool-popover").count()).toBe(0);
     expect(await viewerMode(page)).toBe("model");
-  }, 90_000);
+  });
 
   it("an offline account has no tools", async () => {
     const page = await harness.open(baseAnswers());

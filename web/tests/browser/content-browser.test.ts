@@ -20,7 +20,7 @@ const searches = (seen: Recorded[]) => seen.filter((r) => r.path === "/v2/search
 const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 const pressed = (page: Page) => page.locator("[data-category][aria-pressed=true]").evaluateAll((els) => els.map((e) => e.getAttribute("data-category")));
 
-describe("content browser", { timeout: 180_000 }, () => {
+describe("content browser", () => {
   it("sends one query for a burst of typing, and a provider switch clears the categories", async () => {
     const { page, seen } = await openMods(
       {

@@ -82,6 +82,8 @@ export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
     async open(answers, options = {}) {
       if (!options.alongside) await closeAll();
       const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: "ru-RU" });
+      // A bound for a hang: a loaded machine can take long to show what a step waits for.
+      context.setDefaultTimeout(60_000);
       opened.push(context);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
@@ -138,8 +140,8 @@ export function harnessForFile(extraArgs: string[] = []): Harness {
   };
 }
 
-// The machine may be busy: waits get room before they count as failed.
-export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 20_000, interval: 100 });
+// The machine may be busy: a wait on the page's state is bounded only against a hang.
+export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 60_000, interval: 100 });
 
 export const ok = (value: unknown = null) => ({ ok: true, value });
 export const fail = (error: string) => ({ ok: false, error });

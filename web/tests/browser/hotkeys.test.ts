@@ -45,7 +45,7 @@ async function openInstances(): Promise<Page> {
   return page;
 }
 
-describe("keyboard shortcuts", { timeout: 180_000 }, () => {
+describe("keyboard shortcuts", () => {
   it("Ctrl+N on the instances tab opens creation with a fresh automatic name and the versions; Ctrl+I opens import", async () => {
     const page = await openInstances();
     await page.keyboard.press("Control+n");
@@ -92,7 +92,7 @@ describe("keyboard shortcuts", { timeout: 180_000 }, () => {
   });
 });
 
-describe("mouse back and forward", { timeout: 180_000 }, () => {
+describe("mouse back and forward", () => {
   it("walks between tabs and instances views, and a side button released in a text field does not move", async () => {
     const page = await openInstances();
     await page.getByTestId("open-create").click();

@@ -37,7 +37,7 @@ async function dropFiles(page: Page, paths: string[], where: "inside" | "outside
   await emitEvent(page, "quarnel://drag-drop", { type: "drop", paths, position });
 }
 
-describe("instance detail", { timeout: 180_000 }, () => {
+describe("instance detail", () => {
   it("shows titles with the file name beneath, the Modrinth logo, and switches an item off", async () => {
     const page = await openDetail({ set_profile_item_enabled: ok(null), delete_item: ok(null) });
     await poll(() => row(page, "sodium-0.5.jar").getByTestId("item-title").textContent()).toBe("Sodium");

@@ -1,14 +1,13 @@
 // The instance dialogs (settings, export, backups, screenshots) in a real browser with the fake
 // bridge. The settings dialog opens from the title bar's instance pill; the others through the
 // automation handle, as the instances screen opens them with their kind.
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, release, shot } from "./harness";
+import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, poll, release, shot } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
 
 const harness = harnessForFile();
 // Each test drives a whole browser; on a busy machine that takes a while.
-vi.setConfig({ testTimeout: 90_000 });
 
 const FABRIC = { ...PROFILES[1], loader_version: "0.15.11" };
 // A 16:9 tile in two colours, small enough to inline.
@@ -62,7 +61,7 @@ describe("instance settings dialog", () => {
     const dialog = page.getByTestId("instance-settings-dialog");
     await dialog.waitFor();
     // Over the instance's detail, which the screen shows once it has loaded.
-    await expect.poll(() => page.getByTestId("detail-name").textContent(), { timeout: 20_000 }).toBe("Create Above");
+    await poll(() => page.getByTestId("detail-name").textContent()).toBe("Create Above");
     await expect.poll(() => page.getByTestId("current-version").textContent()).toBe("1.20.1 · Fabric 0.15.11");
     await expect.poll(() => page.getByTestId("conflict-card").count()).toBe(2);
     expect(await page.getByTestId("conflict-card").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-conflict-id")))).toEqual(["dup:sodium-fabric", "loader:jei"]);

@@ -24,7 +24,7 @@ const toasts = (page: Page) => page.getByTestId("toast").allTextContents();
 const cardIds = (page: Page, group: string) => page.locator(`[data-group="${group}"] [data-card]`).evaluateAll((els) => els.map((e) => e.getAttribute("data-card")));
 const storedGroups = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("modpacks_profile_groups") ?? "null"));
 
-describe("instance list", { timeout: 180_000 }, () => {
+describe("instance list", () => {
   it("shows groups in stored order, drops vanished ids, and hides a group the search leaves empty", async () => {
     const page = await openInstances({}, { modpacks_profile_groups: JSON.stringify(GROUPS) });
     await page.getByTestId("card-p3").waitFor();
@@ -134,7 +134,7 @@ describe("instance list", { timeout: 180_000 }, () => {
   });
 });
 
-describe("instance creation", { timeout: 180_000 }, () => {
+describe("instance creation", () => {
   it("names the instance after loader and version, then installs the missing version before the loader", async () => {
     const created = { ...PROFILES[1], id: "new1", name: "Fabric 1.21", game_version: "1.21.1" };
     const page = await openInstances({
@@ -201,7 +201,7 @@ describe("instance creation", { timeout: 180_000 }, () => {
   });
 });
 
-describe("requests from outside", { timeout: 180_000 }, () => {
+describe("requests from outside", () => {
   it("a .mrpack opened from outside switches to the screen and imports it; a launch request waits for its instance", async () => {
     const imported = { ...PROFILES[1], id: "pack1", name: "Pack" };
     const page = await harness.open(

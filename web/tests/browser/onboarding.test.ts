@@ -22,7 +22,7 @@ async function toAccountChoice(page: Page): Promise<void> {
   await poll(() => step(page)).toBe("account-select");
 }
 
-describe("onboarding", { timeout: 180_000 }, () => {
+describe("onboarding", () => {
   it("walks the steps: English at once, an Ely.by sign-in by password, three imports with the second failing, then the tour", async () => {
     const page = await harness.open(
       baseAnswers({

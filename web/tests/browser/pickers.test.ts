@@ -31,7 +31,7 @@ async function openSettings(overrides: Record<string, unknown> = {}): Promise<Pa
 const focused = (page: Page) => page.evaluate(() => `${document.activeElement?.getAttribute("role") ?? document.activeElement?.tagName}:${document.activeElement?.textContent?.trim()}`);
 const listOpen = (page: Page) => page.getByRole("listbox").count();
 
-describe("drop-down lists", { timeout: 120_000 }, () => {
+describe("drop-down lists", () => {
   it("the Java runtime is chosen with the arrows and Enter, and the focus comes back to the button", async () => {
     const page = await openSettings();
     await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();

@@ -24,7 +24,7 @@ async function dragTab(page: Page, tab: string, x: number, y: number, check?: ()
   await page.mouse.up();
 }
 
-describe("split view", { timeout: 180_000 }, () => {
+describe("split view", () => {
   it("drags settings to the left of play, moves the divider, focuses a pane, and closes one", async () => {
     const page = await harness.open(instanceAnswers({ get_settings: ok(SPLIT) }));
     await poll(() => page.getByTestId("split-hint").isVisible()).toBe(true);
@@ -90,7 +90,7 @@ describe("split view", { timeout: 180_000 }, () => {
   });
 });
 
-describe("look", { timeout: 180_000 }, () => {
+describe("look", () => {
   it("injects the theme with its folder's references rewritten, leaving those that climb out or are remote", async () => {
     const css = [
       ".glass-panel { background: rgba(76, 29, 149, 0.55) !important; border-color: #a78bfa !important; }",

@@ -56,7 +56,7 @@ describe("update popup", () => {
   it("shows once per version at start, and again on a manual check", async () => {
     serveFeed();
     const page = await open();
-    await popup(page).waitFor({ timeout: 20_000 });
+    await popup(page).waitFor();
     expect(await page.getByTestId("update-popup-title").textContent()).toBe("Quarnel 3.2.13");
     expect(await page.getByTestId("update-popup-version").textContent()).toBe("Версия 3.2.13");
     expect(await badge(page)).toBe("outdated");
@@ -162,7 +162,7 @@ describe("news banners", () => {
 
     feed.mirror.serve("banner.json", { status: 503 });
     const failing = await open({}, { check_updates_on_start: false });
-    await failing.getByTestId("banner-failed").waitFor({ timeout: 20_000 });
+    await failing.getByTestId("banner-failed").waitFor();
     await shot(failing, "play-banner-failed");
   });
 

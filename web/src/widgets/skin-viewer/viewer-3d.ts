@@ -3,6 +3,7 @@
 import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh } from "three";
 import { IdleAnimation, SkinViewer, type PlayerObject } from "skinview3d";
 import { voxelBoxes, type PartName } from "../../state/skins/voxel";
+import { FramePacer } from "./frame-pacer";
 import { disposeMesh, VOXEL_MESH_NAME, voxelMesh } from "./voxel-mesh";
 
 export const MIN_WIDTH = 280;
@@ -94,6 +95,8 @@ function build(area: HTMLElement): Scene3d {
     height: Math.max(area.clientHeight, MIN_HEIGHT),
     zoom: 0.9,
     fov: 48,
+    // Our pacer draws it (frame-pacer.ts), not the library's loop of every display frame.
+    renderPaused: true,
   });
   viewer.autoRotate = false;
   viewer.globalLight.intensity = 1.05;
@@ -140,7 +143,6 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     scene = parked.scene;
     parked = null;
     scene.viewer.setSize(Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
-    scene.viewer.renderPaused = false;
   } else {
     scene = build(area);
   }
@@ -150,6 +152,27 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     tearDown(scene);
     lost();
   };
+  const pacer = new FramePacer({
+    draw(stepMs) {
+      viewer.animation?.update(player, stepMs / 1000);
+      viewer.controls.update();
+      viewer.render();
+    },
+    now: () => performance.now(),
+    animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
+    requestFrame: (callback) => window.requestAnimationFrame(callback),
+    cancelFrame: (handle) => window.cancelAnimationFrame(handle),
+  });
+  const wake = () => pacer.wake();
+  // A minimised window hides the page; another window taking the focus blurs it.
+  const shown = () => pacer.setShown(document.visibilityState === "visible");
+  const blurred = () => pacer.setShown(false);
+  document.addEventListener("visibilitychange", shown);
+  window.addEventListener("focus", shown);
+  window.addEventListener("blur", blurred);
+  canvas.addEventListener("pointerdown", wake);
+  canvas.addEventListener("wheel", wake, { passive: true });
+  viewer.controls.addEventListener("change", wake);
   // Hidden until it wears this account's skin, so another account's never shows.
   canvas.style.visibility = "hidden";
   area.appendChild(canvas);
@@ -160,28 +183,41 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       player.ears.visible = false;
       voxelLayer(player, viewer.skinCanvas);
       canvas.style.visibility = "visible";
+      wake();
     },
     showCape(cape) {
       if (cape) viewer.loadCape(cape, { backEquipment: "cape" });
       else viewer.loadCape(null);
+      wake();
     },
     point(x, y) {
+      if (x === pointer.x && y === pointer.y) return;
       pointer.x = x;
       pointer.y = y;
+      wake();
     },
     // After the start the canvas follows its area, also one smaller than the starting size (the
     // profile card's); a hidden area (no size) keeps the last one.
     resize(width, height) {
-      if (width > 0 && height > 0) viewer.setSize(width, height);
+      if (width > 0 && height > 0) {
+        viewer.setSize(width, height);
+        wake();
+      }
     },
     dispose() {
       if (gone) return;
       gone = true;
+      pacer.stop();
+      document.removeEventListener("visibilitychange", shown);
+      window.removeEventListener("focus", shown);
+      window.removeEventListener("blur", blurred);
+      canvas.removeEventListener("pointerdown", wake);
+      canvas.removeEventListener("wheel", wake);
+      viewer.controls.removeEventListener("change", wake);
       scene.lost = () => tearDown(scene);
       canvas.remove();
       for (const m of collect(player.skin)) disposeMesh(m);
       viewer.loadCape(null);
-      viewer.renderPaused = true;
       pointer.x = 0;
       pointer.y = 0;
       pose(player);

@@ -246,7 +246,7 @@ TEST_F(DownloadFile, ABodyThatBreaksOffIsFetchedAgainAndCountedOnce) {
     dl::DownloadProgress shared{"1.20.1", body.size(), recording_emit(), 0, 0ms};
     auto r = dl::download_file_checked(client,
                                        dl::FileDownload{server.url(path), target(), sha1_of(body)},
-                                       shared, recording_waits());
+                                       shared, recording_waits(STALL_TO_SEE));
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(fakes::read_file(target()), body);
     EXPECT_EQ(server.count("GET", path), 2u);
@@ -270,7 +270,8 @@ TEST_F(DownloadFile, ABodyThatKeepsBreakingOffFailsAsAReadError) {
 
   // The client's total time-out ends the file at once: another attempt would take as long.
   waits.clear();
-  auto impatient = infra::http::Client::create({.total_timeout = 500ms}).value();
+  // Long enough for the head and the first bytes on a loaded machine.
+  auto impatient = infra::http::Client::create({.total_timeout = 2s}).value();
   server.on_get("/slow.jar", {Reply::stalled(body, 30'000), Reply::ok(body)});
   dl::Waits patient = recording_waits();
   patient.stall = 30s;  // the time-out, not the stall limit, ends this one
@@ -413,9 +414,9 @@ TEST_F(DownloadFile, FileThatAppearsDuringTheDownloadStandsOnlyWhenItVerifies) {
   const infra::UniqueFd folder(
       ::open(target().parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(folder);
-  for (const Case& c : {Case{body, true, false}, Case{"a stale copy", false, false},
-                        Case{body, true, true}, Case{"a stale copy", false, true},
-                        Case{"", false, true}}) {
+  for (const Case& c :
+       {Case{body, true, false}, Case{"a stale copy", false, false}, Case{body, true, true},
+        Case{"a stale copy", false, true}, Case{"", false, true}}) {
     SCOPED_TRACE(c.planted.size());
     SCOPED_TRACE(c.by_folder);
     std::filesystem::remove(target());

@@ -25,15 +25,18 @@ class DownloadFixture : public ::testing::Test {
   void SetUp() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
   void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
 
-  // Waits between attempts are recorded, not slept; a transfer that receives nothing for half
-  // a second is broken off.
-  dl::Waits recording_waits() {
+  // Waits between attempts are recorded, not slept. A transfer is broken off after `stall` with
+  // nothing received: by default far longer than any answer of the fake takes on a loaded
+  // machine (building a 64 MiB body can pause it for seconds), and STALL_TO_SEE in the tests
+  // that make a transfer stall on purpose.
+  static constexpr std::chrono::milliseconds STALL_TO_SEE{2000};
+  dl::Waits recording_waits(std::chrono::milliseconds stall = std::chrono::seconds(60)) {
     return {.sleep =
                 [this](std::chrono::milliseconds d) {
                   std::lock_guard lock(mutex_);
                   waits.push_back(d);
                 },
-            .stall = 500ms};
+            .stall = stall};
   }
 
   // Every figure is kept: the interval is 0.

@@ -9,8 +9,11 @@ using fakes::Reply;
 
 class DownloadText : public DownloadFixture {
  protected:
-  std::expected<std::string, std::string> text(const std::string& path, unsigned attempts = 6) {
-    return dl::download_text_with_retries(client, server.url(path), attempts, recording_waits());
+  std::expected<std::string, std::string> text(
+      const std::string& path, unsigned attempts = 6,
+      std::chrono::milliseconds stall = std::chrono::seconds(60)) {
+    return dl::download_text_with_retries(client, server.url(path), attempts,
+                                          recording_waits(stall));
   }
   std::optional<std::string> remote_sha1(const std::string& artifact) {
     return dl::try_fetch_remote_sha1(client, server.url(artifact), recording_waits());
@@ -58,7 +61,7 @@ TEST_F(DownloadText, ADocumentThatBreaksOffIsFetchedAgain) {
   const Reply broken[] = {Reply::short_body(document, 10), Reply::reset(document, 10),
                           Reply::stalled(document, 10)};
   server.on_get("/1.20.1.json", {broken[0], broken[1], broken[2], Reply::ok(document)});
-  auto r = text("/1.20.1.json");
+  auto r = text("/1.20.1.json", 6, STALL_TO_SEE);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, document);
   EXPECT_EQ(server.count("GET", "/1.20.1.json"), 4u);

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# CI on a busy machine: `.ci/run` of a fresh clone of the committed main, RUNS times (default 5),
+# while a load of its own runs beside it: a second clone built cold (no compiler cache) with as
+# many jobs as cores, again and again. Prints each run's result and time, the tests that failed,
+# and the count of green runs. Each run's whole output is kept in WORK/run-N.log.
+#
+# Settings (environment):
+#   CI_CORES     pin both the runs and the load to this many cores (taskset, cores 0..N-1);
+#                default: every core
+#   CI_REV       what to clone (default main)
+#   CI_WORK      working folder (default /tmp/quarnel-ci-under-load); emptied first
+#   CI_NO_LOAD   set to 1 for runs on a quiet machine, to compare
+#   CI_COLD      set to 1 to build every run without the compiler cache, as a new machine does
+#                (by default the runs share the machine's cache, as CI on this machine does)
+set -uo pipefail
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+RUNS="${1:-5}"
+REV="${CI_REV:-main}"
+WORK="${CI_WORK:-/tmp/quarnel-ci-under-load}"
+CORES="${CI_CORES:-$(nproc)}"
+PIN=()
+if [ -n "${CI_CORES:-}" ]; then PIN=(taskset -c "0-$((CORES - 1))"); fi
+
+log() { printf '%s\n' "$*" >&2; }
+
+rm -rf "$WORK"
+mkdir -p "$WORK"
+clone() { git clone --quiet --no-local --branch "$REV" "$REPO" "$1"; }
+
+# The load: a cold build of a clone of its own, in a loop, until this script ends. It borrows the
+# page's packages and builds the page once, so that the loop is the native build alone.
+load_pid=""
+start_load() {
+  clone "$WORK/load" || return 1
+  (
+    cd "$WORK/load" || exit 1
+    ln -s "$REPO/web/node_modules" web/node_modules
+    (cd web && npm run build --silent) >"$WORK/load-page.log" 2>&1
+    export CCACHE_DISABLE=1
+    while :; do
+      rm -rf build-load
+      "${PIN[@]}" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
+      "${PIN[@]}" cmake --build build-load -j "$CORES" >"$WORK/load-build.log" 2>&1
+    done
+  ) &
+  load_pid=$!
+}
+stop_load() {
+  [ -n "$load_pid" ] || return 0
+  # The loop and every compiler under it.
+  pkill -TERM -P "$load_pid" 2>/dev/null
+  kill -TERM -- "-$load_pid" 2>/dev/null || kill -TERM "$load_pid" 2>/dev/null
+  pkill -TERM -f "$WORK/load/" 2>/dev/null
+  wait "$load_pid" 2>/dev/null
+  load_pid=""
+}
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+# A process group of its own, so that stopping the load reaches every compiler in it.
+set -m
+if [ "${CI_NO_LOAD:-}" != 1 ]; then
+  start_load || { log "the load's clone failed"; exit 1; }
+fi
+set +m
+
+log "CI of $(git -C "$REPO" rev-parse --short "$REV") under load: $RUNS runs on ${CORES} cores" \
+  "${CI_NO_LOAD:+(no load)}"
+green=0
+results=()
+for i in $(seq 1 "$RUNS"); do
+  rm -rf "$WORK/ci"
+  clone "$WORK/ci" || { log "clone failed"; exit 1; }
+  start=$SECONDS
+  log "run $i: load $(cut -d' ' -f1-3 /proc/loadavg) at start"
+  (
+    cd "$WORK/ci" || exit 1
+    [ "${CI_COLD:-}" != 1 ] || export CCACHE_DISABLE=1
+    "${PIN[@]}" .ci/run
+  ) >"$WORK/run-$i.log" 2>&1
+  status=$?
+  took=$((SECONDS - start))
+  # The summary names every failed test under its suite (scripts/test-summary.py).
+  failed=$(sed -n '/^== Test summary ==/,/^Slowest tests:/p' "$WORK/run-$i.log" | grep -E '^    ' |
+    sed 's/^    //' | paste -sd ';' -)
+  [ -n "$failed" ] || [ "$status" -eq 0 ] || failed="(no summary: see run-$i.log)"
+  if [ "$status" -eq 0 ]; then
+    green=$((green + 1))
+    verdict=green
+  else
+    verdict="FAILED ($status)"
+  fi
+  line=$(printf 'run %d: %-12s %4d min %02d s  %s' "$i" "$verdict" $((took / 60)) $((took % 60)) "$failed")
+  results+=("$line")
+  log "$line"
+  cp -r "$WORK/ci/build/test-results" "$WORK/results-$i" 2>/dev/null
+done
+
+echo
+echo "CI under load on $CORES cores${CI_NO_LOAD:+ (no load)}, $(git -C "$REPO" rev-parse --short "$REV"):"
+printf '%s\n' "${results[@]}"
+echo "green: $green of $RUNS"
+[ "$green" -eq "$RUNS" ]
