@@ -66,6 +66,8 @@ function serve(): Promise<{ server: Server; url: string }> {
   }));
 }
 
+const LOOPBACK = new Set(["127.0.0.1", "localhost", "[::1]"]);
+
 export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
   const { server, url } = await serve();
@@ -85,6 +87,9 @@ export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
       // A bound for a hang: a loaded machine can take long to show what a step waits for.
       context.setDefaultTimeout(60_000);
       opened.push(context);
+      // Nothing leaves the machine: a request past loopback (a web font, say) fails at once instead
+      // of waiting on a name lookup. Routes a test adds in its set-up come later and go first.
+      await context.route((address) => address.protocol.startsWith("http") && !LOOPBACK.has(address.hostname), (route) => route.abort());
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
       // Services the page reaches itself point at a closed loopback port unless a test routes them.
