@@ -9,6 +9,7 @@
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "platform/folders.hpp"
 
@@ -168,12 +169,10 @@ std::expected<void, std::string> check_new_game_root(const fs::path& source,
 
 std::expected<void, std::string> check_game_directory_change(
     const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting) {
-  auto old_root = game_root_from_directory_setting(old_setting);
-  if (!old_root) return std::unexpected(old_root.error());
-  auto new_root = game_root_from_directory_setting(new_setting);
-  if (!new_root) return std::unexpected(new_root.error());
-  if (same_path(*old_root, *new_root)) return {};
-  return check_new_game_root(*old_root, *new_root);
+  auto old_root = TRY(game_root_from_directory_setting(old_setting));
+  auto new_root = TRY(game_root_from_directory_setting(new_setting));
+  if (same_path(old_root, new_root)) return {};
+  return check_new_game_root(old_root, new_root);
 }
 
 std::expected<void, std::string> migrate_between_game_roots(const fs::path& source,
@@ -219,12 +218,10 @@ std::expected<void, std::string> migrate_between_game_roots(const fs::path& sour
 
 std::expected<void, std::string> migrate_game_directory_change(
     const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting) {
-  auto old_root = game_root_from_directory_setting(old_setting);
-  if (!old_root) return std::unexpected(old_root.error());
-  auto new_root = game_root_from_directory_setting(new_setting);
-  if (!new_root) return std::unexpected(new_root.error());
-  if (!same_path(*old_root, *new_root)) {
-    if (auto r = migrate_between_game_roots(*old_root, *new_root); !r) return r;
+  auto old_root = TRY(game_root_from_directory_setting(old_setting));
+  auto new_root = TRY(game_root_from_directory_setting(new_setting));
+  if (!same_path(old_root, new_root)) {
+    if (auto r = migrate_between_game_roots(old_root, new_root); !r) return r;
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "platform/folders.hpp"
@@ -48,7 +49,7 @@ fs::path instances_root_dir(const fs::path& game_root) { return game_root / "ins
 
 std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std::string_view id) {
   const fs::path root = instances_root_dir(game_root);
-  if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
+  TRY(validate_path_component(id));
   const fs::path named = root / std::string(id);
   if (infra::fs_query::is_folder(named)) return named;
   if (!infra::fs_query::is_folder(root)) return named;
@@ -70,15 +71,13 @@ std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std
 }
 
 std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id) {
-  auto data = launcher_data_dir();
-  if (!data) return std::unexpected(data.error());
-  if (auto valid = validate_path_component(id); !valid) return std::unexpected(valid.error());
-  return *data / "build_preset_icons" / (std::string(id) + ".png");
+  auto data = TRY(launcher_data_dir());
+  TRY(validate_path_component(id));
+  return data / "build_preset_icons" / (std::string(id) + ".png");
 }
 
 std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_root) {
-  auto default_root = game_root_from_directory_setting(std::nullopt);
-  if (!default_root) return std::unexpected(default_root.error());
+  auto default_root = TRY(game_root_from_directory_setting(std::nullopt));
   auto data = launcher_data_dir();
   if (!data) return std::unexpected(data.error());
 
@@ -97,8 +96,8 @@ std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_ro
       fs::remove(legacy, ec);
   }
 
-  if (!same_path(game_root, *default_root) && infra::fs_query::is_folder(*default_root))
-    return app::game_data_migrate::migrate_between_game_roots(*default_root, game_root);
+  if (!same_path(game_root, default_root) && infra::fs_query::is_folder(default_root))
+    return app::game_data_migrate::migrate_between_game_roots(default_root, game_root);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/try.hpp"
 #include "json/record.hpp"
 
 namespace commands {
@@ -36,9 +37,8 @@ class Args {
   std::expected<std::optional<T>, std::string> optional(std::string_view key) const {
     const nlohmann::json* value = find(key);
     if (!value || value->is_null()) return std::optional<T>{};
-    auto v = convert<T>(key, *value);
-    if (!v) return std::unexpected(std::move(v.error()));
-    return std::optional<T>(std::move(*v));
+    auto v = TRY(convert<T>(key, *value));
+    return std::optional<T>(std::move(v));
   }
 
  private:

@@ -12,8 +12,7 @@ namespace {
 namespace install = services::game::install;
 
 Result text_or(std::expected<std::string, std::string> done) {
-  if (!done) return std::unexpected(std::move(done.error()));
-  return json::Document(std::move(*done));
+  return json::Document(TRY(std::move(done)));
 }
 
 // "repair": true when the file check reported damage; present libraries are then verified.

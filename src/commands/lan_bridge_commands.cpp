@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "infra/try.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
 #include "services/game/runtime/lan_bridge/local_ip.hpp"
 
@@ -12,60 +13,50 @@ namespace {
 namespace lan_bridge = services::game::runtime::lan_bridge;
 
 Result null_or(const std::expected<void, std::string>& done) {
-  if (!done) return std::unexpected(done.error());
+  TRY(done);
   return nullptr;
 }
 
 Result lan_bridge_start_host(const Args& args, const Context& context) {
-  auto session_id = args.required<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  auto lan_port = args.required<std::uint16_t>("lanPort");
-  if (!lan_port) return std::unexpected(lan_port.error());
-  return null_or(lan_bridge::start_host(context.app, *session_id, *lan_port));
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  auto lan_port = TRY(args.required<std::uint16_t>("lanPort"));
+  return null_or(lan_bridge::start_host(context.app, session_id, lan_port));
 }
 
 Result lan_bridge_start_guest(const Args& args, const Context& context) {
-  auto session_id = args.required<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  auto port = lan_bridge::start_guest(context.app, *session_id);
-  if (!port) return std::unexpected(port.error());
-  return json::Document(*port);
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  auto port = TRY(lan_bridge::start_guest(context.app, session_id));
+  return json::Document(port);
 }
 
 Result lan_bridge_write(const Args& args, const Context&) {
-  auto session_id = args.required<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  auto data = args.required<std::string>("dataB64");
-  if (!data) return std::unexpected(data.error());
-  return null_or(lan_bridge::write(*session_id, *data));
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  auto data = TRY(args.required<std::string>("dataB64"));
+  return null_or(lan_bridge::write(session_id, data));
 }
 
 Result lan_bridge_stop(const Args& args, const Context&) {
-  auto session_id = args.optional<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  lan_bridge::stop(*session_id);
+  auto session_id = TRY(args.optional<std::string>("sessionId"));
+  lan_bridge::stop(session_id);
   return nullptr;
 }
 
 Result lan_bridge_guest_port(const Args& args, const Context&) {
-  auto session_id = args.optional<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  const auto port = lan_bridge::guest_port(*session_id);
+  auto session_id = TRY(args.optional<std::string>("sessionId"));
+  const auto port = lan_bridge::guest_port(session_id);
   if (!port) return nullptr;
   return json::Document(*port);
 }
 
 Result lan_bridge_guest_allow_forward(const Args& args, const Context&) {
-  auto session_id = args.required<std::string>("sessionId");
-  if (!session_id) return std::unexpected(session_id.error());
-  return null_or(lan_bridge::guest_allow_forward(*session_id));
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  return null_or(lan_bridge::guest_allow_forward(session_id));
 }
 
 Result get_local_lan_ip(const Args&, const Context&) {
-  auto address = lan_bridge::local_lan_ip(lan_bridge::route_probe_address());
-  if (!address) return std::unexpected(address.error());
-  if (!*address) return nullptr;
-  return json::Document(**address);
+  auto address = TRY(lan_bridge::local_lan_ip(lan_bridge::route_probe_address()));
+  if (!address) return nullptr;
+  return json::Document(*address);
 }
 
 }  // namespace

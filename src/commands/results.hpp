@@ -4,19 +4,19 @@
 #include <string>
 
 #include "commands/command_table.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 
 namespace commands {
 
 inline Result answer_of(const std::expected<void, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
+  TRY(r);
   return nullptr;
 }
 
 template <class T>
 Result answer_of(const std::expected<T, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return json::to_document(*r);
+  return json::to_document(TRY(r));
 }
 
 }  // namespace commands

@@ -17,8 +17,7 @@ using versions::Fetcher;
 
 template <class T>
 Result answer(std::expected<T, std::string> value) {
-  if (!value) return std::unexpected(std::move(value.error()));
-  return json::to_document(*value);
+  return json::to_document(TRY(std::move(value)));
 }
 
 // The catalogue: one fresh client per command.
@@ -50,10 +49,9 @@ Result fetch_forge_versions(const Args&, const Context&) {
 }
 
 Result fetch_forge_builds_for_game(const Args& args, const Context&) {
-  auto game = args.required<std::string>("gameVersion");
-  if (!game) return std::unexpected(game.error());
+  auto game = TRY(args.required<std::string>("gameVersion"));
   const bool fallback = services::game::settings::load_settings_from_disk().forge_proxy_fallback;
-  return answer(versions::fetch_forge_builds_for_game(Fetcher{}, *game, fallback));
+  return answer(versions::fetch_forge_builds_for_game(Fetcher{}, game, fallback));
 }
 
 Result fetch_neoforge_versions(const Args&, const Context&) {

@@ -3,6 +3,7 @@
 #include "infra/base64.hpp"
 #include "infra/file_text.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 
 namespace infra::data_uri {
@@ -23,9 +24,8 @@ std::string encode(std::string_view media_type, std::string_view bytes) {
 }
 
 std::expected<std::string, std::string> image_file(const std::filesystem::path& path) {
-  auto bytes = file_text::read_bytes(path);
-  if (!bytes) return std::unexpected(bytes.error());
-  return encode(image_media_type(path), *bytes);
+  auto bytes = TRY(file_text::read_bytes(path));
+  return encode(image_media_type(path), bytes);
 }
 
 }  // namespace infra::data_uri

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "infra/try.hpp"
+
 namespace infra::discord_ipc {
 
 namespace fs = std::filesystem;
@@ -122,14 +124,13 @@ std::expected<void, std::string> send_frame(int fd, std::uint32_t op, std::strin
 
 std::expected<Frame, std::string> read_frame(int fd, std::uint32_t max_payload) {
   std::array<char, 8> header{};
-  if (auto r = read_exactly(fd, header.data(), header.size()); !r)
-    return std::unexpected(r.error());
+  TRY(read_exactly(fd, header.data(), header.size()));
   const auto* h = reinterpret_cast<const unsigned char*>(header.data());
   Frame frame{get_le32(h), {}};
   const std::uint32_t size = get_le32(h + 4);
   if (size > max_payload) return std::unexpected("reply too long");
   frame.payload.resize(size);
-  if (auto r = read_exactly(fd, frame.payload.data(), size); !r) return std::unexpected(r.error());
+  TRY(read_exactly(fd, frame.payload.data(), size));
   return frame;
 }
 

@@ -54,9 +54,7 @@ std::expected<void, std::string> install_entry(const infra::http::Client& client
   const RawFile& raw = *entry.downloads->raw;
   const auto cached = verify_cache(*target, raw.size, raw.sha1);
   if (!cached || !*cached) {
-    auto downloaded =
-        download_java_file(client, {rel, raw.url, *target, raw.sha1, raw.size}, sleep);
-    if (!downloaded) return std::unexpected(downloaded.error());
+    TRY(download_java_file(client, {rel, raw.url, *target, raw.sha1, raw.size}, sleep));
   }
   if (entry.executable) infra::ignore_failure(set_executable(*target, Execute::on));
   return {};
@@ -70,17 +68,15 @@ std::expected<fs::path, std::string> install_into(const fs::path& folder,
   log("Установка Java " + std::to_string(major) + " (" + std::string(component) + ") для " +
       std::string(runtime_platform()));
   const infra::http::Client client = http_client();
-  auto manifest = fetch_file_manifest(client, component);
-  if (!manifest) return std::unexpected(manifest.error());
+  auto manifest = TRY(fetch_file_manifest(client, component));
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(ec.message());
   fs::remove(folder / INSTALL_MARKER, ec);
 
-  for (const auto& [rel, entry] : install_order(*manifest)) {
-    auto done = install_entry(client, folder, rel, entry, sleep);
-    if (!done) return std::unexpected(done.error());
+  for (const auto& [rel, entry] : install_order(manifest)) {
+    TRY(install_entry(client, folder, rel, entry, sleep));
   }
 
   const fs::path java = java_bin_path(folder);
@@ -90,7 +86,7 @@ std::expected<fs::path, std::string> install_into(const fs::path& folder,
   if (!home) return std::unexpected("Не удалось определить JAVA_HOME");
   if (!is_runtime_ready(*home, major))
     return std::unexpected("Установленная Java повреждена (проверка готовности не пройдена)");
-  if (auto marked = write_marker(folder); !marked) return std::unexpected(marked.error());
+  TRY(write_marker(folder));
   return java;
 }
 
@@ -142,13 +138,12 @@ std::expected<fs::path, std::string> replace_runtime(const fs::path& folder,
 std::expected<std::optional<std::string>, std::string> resolve_existing(const fs::path& game_root,
                                                                         std::string_view component,
                                                                         std::uint8_t major) {
-  auto folder = runtime_dir(game_root, component, major);
-  if (!folder) return std::unexpected(folder.error());
-  const fs::path marker = *folder / INSTALL_MARKER;
+  auto folder = TRY(runtime_dir(game_root, component, major));
+  const fs::path marker = folder / INSTALL_MARKER;
   if (!infra::fs_query::is_file(marker)) return std::nullopt;
-  const fs::path java = java_bin_path(*folder);
+  const fs::path java = java_bin_path(folder);
   if (!infra::fs_query::is_file(java)) return std::nullopt;
-  if (has_ready_java(*folder, major)) return java.string();
+  if (has_ready_java(folder, major)) return java.string();
   std::error_code ec;
   fs::remove(marker, ec);
   return std::nullopt;
@@ -158,22 +153,20 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path
                                                                   std::string_view component,
                                                                   std::uint8_t major, Force force,
                                                                   const Sleeper& sleep) {
-  auto folder = runtime_dir(game_root, component, major);
-  if (!folder) return std::unexpected(folder.error());
+  auto folder = TRY(runtime_dir(game_root, component, major));
 
   std::expected<fs::path, std::string> java;
-  if (force == Force::yes && infra::fs_query::exists(*folder)) {
+  if (force == Force::yes && infra::fs_query::exists(folder)) {
     log("Принудительная переустановка Java " + std::to_string(major) + " (" +
         std::string(component) + ")");
-    java = replace_runtime(*folder, component, major, sleep);
+    java = replace_runtime(folder, component, major, sleep);
   } else {
-    auto existing = resolve_existing(game_root, component, major);
-    if (!existing) return std::unexpected(existing.error());
-    if (*existing) {
-      log("Найден готовый Java " + std::to_string(major) + ": " + **existing);
-      return **existing;
+    auto existing = TRY(resolve_existing(game_root, component, major));
+    if (existing) {
+      log("Найден готовый Java " + std::to_string(major) + ": " + *existing);
+      return *existing;
     }
-    java = install_into(*folder, component, major, sleep);
+    java = install_into(folder, component, major, sleep);
   }
   if (!java) return std::unexpected(java.error());
   log("Готово: " + java->string());

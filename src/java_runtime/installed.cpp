@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "java_runtime/runtime_folder.hpp"
 
@@ -55,9 +56,8 @@ std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> list_inst
 std::expected<std::vector<RuntimeSpec>, std::string> list_local_runtime_specs(
     const fs::path& game_root) {
   std::vector<RuntimeSpec> specs;
-  auto listed = for_each_runtime_folder(
-      game_root, [&](const fs::path&, RuntimeSpec spec) { specs.push_back(std::move(spec)); });
-  if (!listed) return std::unexpected(listed.error());
+  TRY(for_each_runtime_folder(
+      game_root, [&](const fs::path&, RuntimeSpec spec) { specs.push_back(std::move(spec)); }));
   std::ranges::stable_sort(specs, [](const RuntimeSpec& a, const RuntimeSpec& b) {
     if (a.major != b.major) return a.major > b.major;
     return a.component < b.component;

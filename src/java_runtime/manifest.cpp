@@ -4,6 +4,7 @@
 
 #include "app/relative_path.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/try.hpp"
 #include "platform/host.hpp"
 
 namespace java_runtime {
@@ -12,12 +13,11 @@ namespace {
 // A failed status reads like the HTTP client's own error for it.
 std::expected<std::string, std::string> get_body(const infra::http::Client& client,
                                                  const std::string& url) {
-  auto response = client.get(url);
-  if (!response) return std::unexpected(response.error());
-  if (response->status >= 400)
-    return std::unexpected("HTTP status " + infra::http::status_text(response->status) +
+  auto response = TRY(client.get(url));
+  if (response.status >= 400)
+    return std::unexpected("HTTP status " + infra::http::status_text(response.status) +
                            " for url (" + url + ")");
-  return std::move(response->body);
+  return std::move(response.body);
 }
 
 int group_of(std::string_view path) {
@@ -36,23 +36,20 @@ std::string_view runtime_platform() { return platform::host().java_runtime_platf
 
 std::expected<FileManifest, std::string> fetch_file_manifest(const infra::http::Client& client,
                                                              std::string_view component) {
-  auto index_text = get_body(client, index_url());
-  if (!index_text) return std::unexpected(index_text.error());
-  auto index = json::read<JavaIndex>(*index_text);
-  if (!index) return std::unexpected(index.error());
+  auto index_text = TRY(get_body(client, index_url()));
+  auto index = TRY(json::read<JavaIndex>(index_text));
 
   const std::string not_found =
       "Java не найдена для " + std::string(runtime_platform()) + "/" + std::string(component);
-  auto platform = index->find(std::string(runtime_platform()));
-  if (platform == index->end()) platform = index->find("gamecore");
-  if (platform == index->end()) return std::unexpected(not_found);
+  auto platform = index.find(std::string(runtime_platform()));
+  if (platform == index.end()) platform = index.find("gamecore");
+  if (platform == index.end()) return std::unexpected(not_found);
   const auto entries = platform->second.find(std::string(component));
   if (entries == platform->second.end() || entries->second.empty())
     return std::unexpected(not_found);
 
-  auto manifest_text = get_body(client, entries->second.front().manifest.url);
-  if (!manifest_text) return std::unexpected(manifest_text.error());
-  return json::read<FileManifest>(*manifest_text);
+  auto manifest_text = TRY(get_body(client, entries->second.front().manifest.url));
+  return json::read<FileManifest>(manifest_text);
 }
 
 EntryKind entry_kind(const FileEntry& entry) {

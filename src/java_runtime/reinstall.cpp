@@ -1,5 +1,6 @@
 #include "java_runtime/reinstall.hpp"
 
+#include "infra/try.hpp"
 #include "java_runtime/install.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/installed.hpp"
@@ -31,11 +32,9 @@ std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall
     const std::filesystem::path& game_root,
     const std::optional<std::vector<std::uint8_t>>& majors) {
   InstallLockGuard hold(JAVA_INSTALL_LOCK);
-  auto specs = chosen_specs(game_root, majors);
-  if (!specs) return std::unexpected(specs.error());
-  for (const RuntimeSpec& spec : *specs) {
-    auto installed = ensure_java_runtime_inner(game_root, spec.component, spec.major, Force::yes);
-    if (!installed) return std::unexpected(installed.error());
+  auto specs = TRY(chosen_specs(game_root, majors));
+  for (const RuntimeSpec& spec : specs) {
+    TRY(ensure_java_runtime_inner(game_root, spec.component, spec.major, Force::yes));
   }
   return list_installed_runtimes(game_root);
 }

@@ -5,6 +5,7 @@
 
 #include "app/path_component.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 
 namespace java_runtime {
 namespace {
@@ -28,8 +29,7 @@ std::string runtime_dir_name(std::string_view component, std::uint8_t major) {
 
 std::expected<fs::path, std::string> runtime_dir(const fs::path& game_root,
                                                  std::string_view component, std::uint8_t major) {
-  if (auto valid = app::paths::validate_path_component(component); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(component));
   return runtimes_root(game_root) / runtime_dir_name(component, major);
 }
 

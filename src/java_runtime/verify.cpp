@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "java_runtime/client.hpp"
 #include "java_runtime/file_check.hpp"
 #include "java_runtime/installed.hpp"
@@ -52,26 +53,23 @@ FileCounts verify_runtime_files(const fs::path& runtime_folder,
 
 std::expected<models::java::JavaIntegrityCheckResult, std::string> verify_installed_java_runtimes(
     const fs::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors) {
-  auto specs = list_local_runtime_specs(game_root);
-  if (!specs) return std::unexpected(specs.error());
-  if (majors) *specs = filter_specs_by_majors(*specs, *majors);
+  auto specs = TRY(list_local_runtime_specs(game_root));
+  if (majors) specs = filter_specs_by_majors(specs, *majors);
 
   models::java::JavaIntegrityCheckResult result;
-  if (!specs->empty()) {
+  if (!specs.empty()) {
     const infra::http::Client client = http_client();
-    for (const RuntimeSpec& spec : *specs) {
-      auto folder = runtime_dir(game_root, spec.component, spec.major);
-      if (!folder) return std::unexpected(folder.error());
-      if (!infra::fs_query::is_folder(*folder)) continue;
+    for (const RuntimeSpec& spec : specs) {
+      auto folder = TRY(runtime_dir(game_root, spec.component, spec.major));
+      if (!infra::fs_query::is_folder(folder)) continue;
       log("Проверка файлов Java " + std::to_string(spec.major) + " (" + spec.component + ")");
-      auto manifest = fetch_file_manifest(client, spec.component);
-      if (!manifest) return std::unexpected(manifest.error());
-      const FileCounts counts = verify_runtime_files(*folder, manifest->files);
+      auto manifest = TRY(fetch_file_manifest(client, spec.component));
+      const FileCounts counts = verify_runtime_files(folder, manifest.files);
       add(result.checked_files, counts.checked);
       add(result.missing_files, counts.missing);
       add(result.corrupted_files, counts.corrupted);
       add(result.runtimes_checked, 1);
-      const fs::path java = java_bin_path(*folder);
+      const fs::path java = java_bin_path(folder);
       const auto home = java_home_of(java);
       if (!home || !is_runtime_ready(*home, spec.major)) add(result.corrupted_files, 1);
     }

@@ -52,9 +52,8 @@ std::expected<void, std::string> setup_tray(shell::AppHandle& app) {
       .on_menu_item = [&app](const std::string& id) { on_tray_menu_item(app, id); },
       .on_activate = [&app] { show_main_window(app); },
   };
-  auto tray = app.create_tray(std::move(spec));
-  if (!tray) return std::unexpected(tray.error());
-  infra::ignore_failure((*tray)->set_visible(settings.minimize_to_tray_on_close));
+  auto tray = TRY(app.create_tray(std::move(spec)));
+  infra::ignore_failure(tray->set_visible(settings.minimize_to_tray_on_close));
   return {};
 }
 

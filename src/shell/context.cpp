@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "infra/try.hpp"
+
 namespace shell {
 
 std::expected<Icon, std::string> decode_png_icon(std::span<const unsigned char> png) {
@@ -33,9 +35,8 @@ std::expected<ApplicationContext, std::string> build_context(
     return std::unexpected("the embedded assets have no /index.html");
   ApplicationContext context{assets, std::nullopt};
   if (!icon_png.empty()) {
-    auto icon = decode_png_icon(icon_png);
-    if (!icon) return std::unexpected(icon.error());
-    context.default_window_icon = std::move(*icon);
+    auto icon = TRY(decode_png_icon(icon_png));
+    context.default_window_icon = std::move(icon);
   }
   return context;
 }

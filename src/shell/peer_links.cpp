@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "infra/base64.hpp"
+#include "infra/try.hpp"
 #include "shell/peer_events.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -176,17 +177,15 @@ const std::vector<std::string_view>& PeerLinks::operations() {
 }
 
 CallResult PeerLinks::create(const std::string& label, const Json& args) {
-  auto configuration = configuration_of(args);
-  if (!configuration) return std::unexpected(configuration.error());
+  auto configuration = TRY(configuration_of(args));
   std::uint64_t id = 0;
   {
     std::lock_guard guard(mutex_);
     id = next_id_++;
   }
-  auto made = factory_(*configuration, std::make_shared<WindowEvents>(emit_, label, id));
-  if (!made) return std::unexpected(made.error());
+  auto made = TRY(factory_(configuration, std::make_shared<WindowEvents>(emit_, label, id)));
   std::lock_guard guard(mutex_);
-  links_[id] = std::make_shared<Link>(Link{label, std::move(*made)});
+  links_[id] = std::make_shared<Link>(Link{label, std::move(made)});
   return json::Document{{"connectionId", id}};
 }
 

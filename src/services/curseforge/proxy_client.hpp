@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/try.hpp"
 #include "json/record.hpp"
 
 namespace services::curseforge {
@@ -23,10 +24,9 @@ std::string cf_decode_failure();
 
 template <class T>
 std::expected<T, std::string> cf_get_json(std::string_view path_and_query) {
-  auto body = cf_get_body(path_and_query);
-  if (!body) return std::unexpected(std::move(body.error()));
+  auto body = TRY(cf_get_body(path_and_query));
   // The reader's own detail (line, column, missing key) is not shown to the user.
-  auto record = json::read<T>(*body);
+  auto record = json::read<T>(body);
   if (!record) return std::unexpected(cf_decode_failure());
   return record;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 
 namespace services::build_export {
@@ -112,9 +113,8 @@ std::expected<std::vector<IgnoreSequence>, IgnoreGlobError> expand_ignore(const 
       ++i;
     } else if (c == U'[') {
       ++i;
-      auto cls = read_class_ignore(p, i);
-      if (!cls) return std::unexpected(cls.error());
-      add(*cls ? std::move(**cls) : ignore_literal(U'['));
+      auto cls = TRY(read_class_ignore(p, i));
+      add(cls ? std::move(*cls) : ignore_literal(U'['));
     } else if (c == U'{') {
       if (in_group)
         return std::unexpected(IgnoreGlobError{"nested alternate groups are not allowed"});

@@ -7,6 +7,7 @@
 
 #include "app/paths.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "platform/folders.hpp"
 
 namespace services::game::cache {
@@ -15,22 +16,20 @@ namespace {
 namespace fs = std::filesystem;
 
 std::expected<fs::path, std::string> cache_root() {
-  auto data = app::paths::launcher_data_dir();
-  if (!data) return std::unexpected(data.error());
-  return *data / "cache";
+  auto data = TRY(app::paths::launcher_data_dir());
+  return data / "cache";
 }
 
 std::expected<fs::path, std::string> under_cache(const fs::path& rel) {
-  auto root = cache_root();
-  if (!root) return std::unexpected(root.error());
-  return *root / rel;
+  auto root = TRY(cache_root());
+  return root / rel;
 }
 
 std::expected<void, std::string> create_folder(const std::expected<fs::path, std::string>& folder,
                                                const char* message) {
-  if (!folder) return std::unexpected(folder.error());
+  const fs::path path = TRY(folder);
   std::error_code ec;
-  fs::create_directories(*folder, ec);
+  fs::create_directories(path, ec);
   if (ec) return std::unexpected(std::string(message) + ec.message());
   return {};
 }
@@ -39,9 +38,9 @@ std::expected<void, std::string> create_folder(const std::expected<fs::path, std
 // because the new place had them are discarded, the new copy wins.
 std::expected<void, std::string> absorb_legacy(const fs::path& legacy,
                                                const std::expected<fs::path, std::string>& target) {
-  if (!target) return std::unexpected(target.error());
+  const fs::path target_dir = TRY(target);
   if (!infra::fs_query::is_folder(legacy)) return {};
-  if (auto merged = copy_tree_merge(legacy, *target); !merged) return merged;
+  if (auto merged = copy_tree_merge(legacy, target_dir); !merged) return merged;
   std::error_code ec;
   fs::remove_all(legacy, ec);
   return {};
@@ -81,9 +80,8 @@ std::expected<void, std::string> migrate_legacy_launcher_cache() {
         !r)
       return r;
   }
-  auto data = app::paths::launcher_data_dir();
-  if (!data) return std::unexpected(data.error());
-  return absorb_legacy(*data / "tmp", tmp_cache_dir());
+  auto data = TRY(app::paths::launcher_data_dir());
+  return absorb_legacy(data / "tmp", tmp_cache_dir());
 }
 
 std::expected<void, std::string> copy_tree_merge(const fs::path& source, const fs::path& target) {
@@ -141,18 +139,16 @@ SizeAndCount dir_size_and_count(const fs::path& path) {
 }
 
 std::expected<std::uint64_t, std::string> get_launcher_cache_size() {
-  if (auto r = ensure_launcher_cache_layout(); !r) return std::unexpected(r.error());
-  auto root = cache_root();
-  if (!root) return std::unexpected(root.error());
-  return dir_size_and_count(*root).bytes;
+  TRY(ensure_launcher_cache_layout());
+  auto root = TRY(cache_root());
+  return dir_size_and_count(root).bytes;
 }
 
 std::expected<void, std::string> clear_launcher_cache() {
-  auto root = cache_root();
-  if (!root) return std::unexpected(root.error());
-  if (infra::fs_query::anything_at(*root)) {
+  auto root = TRY(cache_root());
+  if (infra::fs_query::anything_at(root)) {
     std::error_code ec;
-    fs::remove_all(*root, ec);
+    fs::remove_all(root, ec);
     if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
   }
   return ensure_launcher_cache_layout();

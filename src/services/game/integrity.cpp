@@ -8,6 +8,7 @@
 #include "app/paths.hpp"
 #include "app/relative_path.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/integrity/description.hpp"
 #include "services/game/integrity/file_checks.hpp"
 #include "services/game/library_rules.hpp"
@@ -52,24 +53,19 @@ std::vector<FileCheck> files_of(const VersionDetail& detail, const fs::path& gam
 std::expected<VersionIntegrityCheckResult, std::string> check_version_files_integrity(
     const versions::Fetcher& fetch, std::string_view version_id,
     const std::optional<std::string>& version_url) {
-  if (auto valid = app::paths::validate_path_component(version_id); !valid)
-    return std::unexpected(valid.error());
-  auto game_root = services::game::settings::game_root_dir();
-  if (!game_root) return std::unexpected(game_root.error());
-  auto libraries = services::game::settings::libraries_dir();
-  if (!libraries) return std::unexpected(libraries.error());
-  auto versions_dir = services::game::settings::versions_dir();
-  if (!versions_dir) return std::unexpected(versions_dir.error());
+  TRY(app::paths::validate_path_component(version_id));
+  auto game_root = TRY(services::game::settings::game_root_dir());
+  auto libraries = TRY(services::game::settings::libraries_dir());
+  auto versions_dir = TRY(services::game::settings::versions_dir());
 
   const std::string id(version_id);
-  const fs::path json_path = *versions_dir / id / (id + ".json");
-  auto detail = load_checked_description(fetch, *versions_dir, json_path, version_url);
-  if (!detail) return std::unexpected(detail.error());
+  const fs::path json_path = versions_dir / id / (id + ".json");
+  auto detail = TRY(load_checked_description(fetch, versions_dir, json_path, version_url));
 
   // The version JSON itself is the first file looked at.
   FileCounts counts{.checked = 1, .missing = infra::fs_query::exists(json_path) ? 0u : 1u};
   const FileCounts files =
-      check_files(files_of(*detail, *game_root, *libraries, id), hashing_parallelism());
+      check_files(files_of(detail, game_root, libraries, id), hashing_parallelism());
   counts.checked += files.checked;
   counts.missing += files.missing;
   counts.corrupted += files.corrupted;

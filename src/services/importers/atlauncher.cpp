@@ -1,4 +1,5 @@
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
 
@@ -15,13 +16,12 @@ std::expected<fs::path, std::string> root_above_instances(const fs::path& p) {
 FoldersOrMessage normalize_atlauncher_path(const fs::path& p) {
   if (!infra::fs_query::exists(p))
     return std::unexpected("Путь не найден. Укажите корень ATLauncher или папку instances.");
-  auto root = root_above_instances(p);
-  if (!root) return std::unexpected(root.error());
-  const fs::path instances = *root / "instances";
+  auto root = TRY(root_above_instances(p));
+  const fs::path instances = root / "instances";
   if (!infra::fs_query::is_folder(instances))
     return std::unexpected(
         "Не найдена папка instances. Укажите корень ATLauncher или саму папку instances.");
-  return LauncherFolders{*root, instances};
+  return LauncherFolders{root, instances};
 }
 
 }  // namespace services::importers

@@ -1,6 +1,7 @@
 #include "services/importers/resolve.hpp"
 
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/importers/detect.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
@@ -43,10 +44,9 @@ std::expected<NormalizedLauncherPath, std::string> normalize_launcher_path(
   const fs::path p{std::string(trimmed)};
   // Recognition never answers auto, so this settles the kind in one step.
   if (kind == auto_detect || kind == unknown) kind = autodetect_launcher_type(p);
-  auto folders = apply_rule(kind, p);
-  if (!folders) return std::unexpected(folders.error());
-  return NormalizedLauncherPath{.root = text_of(folders->root),
-                                .instances_dir = text_of(folders->instances),
+  auto folders = TRY(apply_rule(kind, p));
+  return NormalizedLauncherPath{.root = text_of(folders.root),
+                                .instances_dir = text_of(folders.instances),
                                 .launcher_type = kind};
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/unicode_case.hpp"
 #include "infra/utf8.hpp"
 #include "services/importers/cfg_kv.hpp"
@@ -119,13 +120,12 @@ ImportableList scan_generic_instances(ExternalLauncherType kind, const fs::path&
 
 ImportableList list_importable_instances(ExternalLauncherType kind,
                                          std::optional<std::string_view> base_path) {
-  auto resolved = normalize_launcher_path(kind, base_path);
-  if (!resolved) return std::unexpected(resolved.error());
-  const ExternalLauncherType found = resolved->launcher_type;
+  auto resolved = TRY(normalize_launcher_path(kind, base_path));
+  const ExternalLauncherType found = resolved.launcher_type;
   if (is_multimc_family(found))
-    return scan_multimc_like_instances(found, resolved->root, resolved->instances_dir);
+    return scan_multimc_like_instances(found, resolved.root, resolved.instances_dir);
   if (found == a_t_launcher || found == g_d_launcher || found == curse_forge)
-    return scan_generic_instances(found, resolved->instances_dir);
+    return scan_generic_instances(found, resolved.instances_dir);
   return std::unexpected("Неподдерживаемый тип лаунчера");
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "infra/http.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 
 namespace services::modrinth::client {
@@ -38,9 +39,8 @@ std::expected<T, std::string> modrinth_parse(std::string_view body, std::string_
 template <class T>
 std::expected<T, std::string> modrinth_get_json(const infra::http::Client& client,
                                                 std::string address, std::string_view label) {
-  auto body = modrinth_send(client, {.url = std::move(address)}, label);
-  if (!body) return std::unexpected(std::move(body.error()));
-  return modrinth_parse<T>(*body, label);
+  auto body = TRY(modrinth_send(client, {.url = std::move(address)}, label));
+  return modrinth_parse<T>(body, label);
 }
 
 // base + "/project/{id}/version?game_versions=[...]" and, when the loader filters,

@@ -29,12 +29,11 @@ void apply(WebviewWindow& w, const window_state::WindowState& s) {
 }
 
 std::expected<void, std::string> save_all(Application& app) {
-  auto file = window_state::state_file_path();
-  if (!file) return std::unexpected(file.error());
-  auto states = window_state::load(*file);
+  auto file = TRY(window_state::state_file_path());
+  auto states = window_state::load(file);
   for (const auto& label : app.window_labels())
     if (auto w = app.webview(label); w && w->gtk_window()) states[label] = capture(*w);
-  return window_state::save(*file, states);
+  return window_state::save(file, states);
 }
 
 void restore(WebviewWindow& w) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "infra/try.hpp"
 #include "platform/folders.hpp"
 #include "shell/gtk/error_text.hpp"
 #include "shell/gtk/icon_pixbuf.hpp"
@@ -86,16 +87,15 @@ class Indicator : public TrayIcon, public std::enable_shared_from_this<Indicator
 }  // namespace
 
 std::expected<std::shared_ptr<TrayIcon>, std::string> create_indicator(TrayIconSpec spec) {
-  auto icon_file = write_icon_file(spec.id, spec.icon);
-  if (!icon_file) return std::unexpected(icon_file.error());
-  AppIndicator* indicator = app_indicator_new(("quarnel-" + spec.id).c_str(), icon_file->c_str(),
+  auto icon_file = TRY(write_icon_file(spec.id, spec.icon));
+  AppIndicator* indicator = app_indicator_new(("quarnel-" + spec.id).c_str(), icon_file.c_str(),
                                               APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return std::unexpected("tray: cannot create the indicator");
   app_indicator_set_title(indicator, spec.tooltip.c_str());
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
   TrayMenu menu = spec.menu;
-  auto tray = std::make_shared<Indicator>(std::move(spec), indicator, *icon_file);
-  if (auto set = tray->set_menu(std::move(menu)); !set) return std::unexpected(set.error());
+  auto tray = std::make_shared<Indicator>(std::move(spec), indicator, icon_file);
+  TRY(tray->set_menu(std::move(menu)));
   return tray;
 }
 

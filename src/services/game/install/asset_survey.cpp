@@ -7,6 +7,7 @@
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "platform/heap_tuning.hpp"
@@ -47,12 +48,11 @@ std::expected<version_types::AssetIndexJson, std::string> parse_index(std::strin
 std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_stored_index(
     const version_types::AssetIndexRef& index, const fs::path& file) {
   if (!infra::fs_query::anything_at(file)) return std::nullopt;
-  auto bytes = infra::file_text::read_bytes(file);
-  if (!bytes) return std::unexpected(bytes.error());
+  auto bytes = TRY(infra::file_text::read_bytes(file));
   const bool matches =
-      !index.sha1 || infra::sha1::hex_equal(infra::sha1::hex_of(*bytes), *index.sha1);
-  if (!matches || !infra::utf8::is_valid(*bytes)) return std::nullopt;
-  auto parsed = parse_index(*bytes);
+      !index.sha1 || infra::sha1::hex_equal(infra::sha1::hex_of(bytes), *index.sha1);
+  if (!matches || !infra::utf8::is_valid(bytes)) return std::nullopt;
+  auto parsed = parse_index(bytes);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }

@@ -6,6 +6,7 @@
 #include "app/path_component.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/try.hpp"
 #include "services/game/install/asset_survey.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -40,11 +41,10 @@ std::expected<version_types::AssetIndexJson, std::string> load_index(
   auto stored = read_stored_index(index, file);
   if (!stored) return std::unexpected("Ошибка чтения индекса: " + stored.error());
   if (*stored) return std::move(**stored);
-  auto text = dl::download_text_checked(client, index.url, index.sha1, dl::DEFAULT_ATTEMPTS);
-  if (!text) return std::unexpected(text.error());
-  auto parsed = parse_index(*text);
+  auto text = TRY(dl::download_text_checked(client, index.url, index.sha1, dl::DEFAULT_ATTEMPTS));
+  auto parsed = parse_index(text);
   if (!parsed) return std::unexpected("Ошибка разбора индекса ассетов: " + parsed.error());
-  if (auto stored = store_index(file, *text); !stored) return std::unexpected(stored.error());
+  TRY(store_index(file, text));
   return parsed;
 }
 
@@ -66,12 +66,10 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
   if (auto made = create_folders(indexes, "Не удалось создать папку indexes: "); !made) return made;
   if (auto made = create_folders(objects, "Не удалось создать папку objects: "); !made) return made;
 
-  if (auto valid = app::paths::validate_path_component(index.id); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(index.id));
   if (!surveyed) {
-    auto parsed = load_index(client, index, indexes / (index.id + ".json"));
-    if (!parsed) return std::unexpected(parsed.error());
-    surveyed = order_objects(std::move(*parsed));
+    auto parsed = TRY(load_index(client, index, indexes / (index.id + ".json")));
+    surveyed = order_objects(std::move(parsed));
   } else if (surveyed->fetched_text) {
     if (auto stored = store_index(indexes / (index.id + ".json"), *surveyed->fetched_text); !stored)
       return stored;
@@ -108,8 +106,7 @@ std::expected<void, std::string> download_assets(const infra::http::Client& clie
       download.declared_size = object.size;
       download.folder_swept = folder.swept;
       download.folder = folder.descriptor;
-      auto done = dl::download_file_checked(client, download, progress);
-      if (!done) return std::unexpected(done.error());
+      TRY(dl::download_file_checked(client, download, progress));
       return {};
     });
     if (batch.size() == SPAWN_BATCH) tasks.spawn_all(std::exchange(batch, {}));

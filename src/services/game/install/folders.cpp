@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 
 namespace services::game::install {
@@ -16,19 +17,13 @@ std::expected<void, std::string> create_folders(const fs::path& folder, std::str
 }
 
 std::expected<InstallFolders, std::string> ensure_install_folders(const FolderMessages& messages) {
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  auto libraries = services::game::settings::libraries_dir();
-  if (!libraries) return std::unexpected(libraries.error());
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
-  if (auto made = create_folders(*root, messages.game_root); !made)
-    return std::unexpected(made.error());
-  if (auto made = create_folders(*libraries, messages.libraries); !made)
-    return std::unexpected(made.error());
-  if (auto made = create_folders(*versions, messages.versions); !made)
-    return std::unexpected(made.error());
-  return InstallFolders{*root, *libraries, *versions};
+  auto root = TRY(services::game::settings::game_root_dir());
+  auto libraries = TRY(services::game::settings::libraries_dir());
+  auto versions = TRY(services::game::settings::versions_dir());
+  TRY(create_folders(root, messages.game_root));
+  TRY(create_folders(libraries, messages.libraries));
+  TRY(create_folders(versions, messages.versions));
+  return InstallFolders{root, libraries, versions};
 }
 
 }  // namespace services::game::install

@@ -45,10 +45,8 @@ std::expected<ForgeVersionNames, std::string> split_id(std::string_view id) {
   if (!parts) parts = version_types::parse_neoforge_id(id);
   if (!parts) return std::unexpected(fill("Некорректный id версии Forge/NeoForge: {}", id));
   // The id and the game version name folders and files.
-  if (auto valid = app::paths::validate_path_component(id); !valid)
-    return std::unexpected(valid.error());
-  if (auto valid = app::paths::validate_path_component(parts->mc_version); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(id));
+  TRY(app::paths::validate_path_component(parts->mc_version));
   return ForgeVersionNames{std::string(id), parts->mc_version, parts->build,
                            id.find("-neoforge-") != std::string_view::npos};
 }
@@ -98,49 +96,45 @@ std::expected<InstallerRun, std::string> run_installer(app::EventSink& app, cons
 std::expected<void, std::string> install_forge(app::EventSink& app, std::string_view version_id,
                                                std::string_view installer_url) {
   runtime::reset_download_cancel_flag();
-  auto names = split_id(version_id);
-  if (!names) return std::unexpected(names.error());
+  auto names = TRY(split_id(version_id));
   // The installer is a program this launcher runs: it only comes from the known repositories.
   if (auto allowed = check_installer_url(installer_url); !allowed) return allowed;
 
-  auto folders = ensure_install_folders(
+  auto folders = TRY(ensure_install_folders(
       {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
-       "Не удалось создать папку версий: "});
-  if (!folders) return std::unexpected(folders.error());
+       "Не удалось создать папку версий: "}));
 
   const std::string lookup =
-      names->neoforge ? versions::neoforge_minecraft_version_for_install(names->build, names->game)
-                      : names->game;
+      names.neoforge ? versions::neoforge_minecraft_version_for_install(names.build, names.game)
+                     : names.game;
   auto base = versions::resolve_mojang_version(versions::Fetcher{}, lookup);
   if (!base) return std::unexpected(base.error());
   if (auto valid = app::paths::validate_path_component(base->id); !valid) return valid;
-  if (!infra::fs_query::anything_at(folders->versions / base->id / (base->id + ".json"))) {
+  if (!infra::fs_query::anything_at(folders.versions / base->id / (base->id + ".json"))) {
     if (auto installed = install_version(app, base->id, base->url); !installed) return installed;
   }
-  if (auto profiles = dl::ensure_launcher_profiles_json(folders->game_root, base->id); !profiles)
+  if (auto profiles = dl::ensure_launcher_profiles_json(folders.game_root, base->id); !profiles)
     return profiles;
 
   const models::settings::Settings settings = settings::load_settings_from_disk();
   const infra::http::Client client = infra::http::http_client_for_binary_download();
   // The game root is taken again, from the settings just loaded: they may have changed while
   // the base version was installed.
-  auto root = app::game_data_migrate::game_root_from_directory_setting(settings.game_directory);
-  if (!root) return std::unexpected(root.error());
-  auto jar = ensure_forge_installer(*root, names->id, installer_url, settings, client, app);
-  if (!jar) return std::unexpected(jar.error());
+  auto root =
+      TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
+  auto jar = TRY(ensure_forge_installer(root, names.id, installer_url, settings, client, app));
 
-  if (auto done = predownload_client_jar(app, client, folders->versions, *names, base->id); !done)
+  if (auto done = predownload_client_jar(app, client, folders.versions, names, base->id); !done)
     return done;
 
-  const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names->game);
-  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
-                                                runtime.component, runtime.major);
-  if (!java) return std::unexpected(java.error());
+  const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names.game);
+  const auto game_root = TRY(services::game::settings::game_root_dir());
+  const auto java =
+      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major));
 
-  auto run = run_installer(app, *java, *jar, *root);
-  if (!run) return std::unexpected(run.error());
-  if (!run->status.success()) return std::unexpected(installer_failure_message(*run, *root));
-  return normalize_forge_version_json(folders->versions, *names);
+  auto run = TRY(run_installer(app, java, jar, root));
+  if (!run.status.success()) return std::unexpected(installer_failure_message(run, root));
+  return normalize_forge_version_json(folders.versions, names);
 }
 
 std::expected<void, std::string> install_neoforge(app::EventSink& app,

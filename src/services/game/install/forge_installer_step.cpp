@@ -5,6 +5,7 @@
 #include "infra/fill.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
+#include "infra/try.hpp"
 #include "services/game/console.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/forge_installer_source.hpp"
@@ -56,8 +57,7 @@ std::expected<void, std::string> attempt(const infra::http::Client& client, std:
                                          const fs::path& jar, std::string_view version_id,
                                          app::EventSink& app) {
   if (auto allowed = check_installer_url(url); !allowed) return allowed;
-  auto fetched = dl::download_forge_installer_once(client, url, jar, version_id, app);
-  if (!fetched) return std::unexpected(fetched.error());
+  TRY(dl::download_forge_installer_once(client, url, jar, version_id, app));
   return verify_published_sha1(client, url, jar);
 }
 
@@ -72,10 +72,7 @@ std::expected<fs::path, std::string> ensure_forge_installer(
     const models::settings::Settings& settings, const infra::http::Client& client,
     app::EventSink& app) {
   const fs::path jar = forge_installer_path(game_root, version_id);
-  if (auto made =
-          create_folders(jar.parent_path(), "Не удалось создать папку для Forge installer: ");
-      !made)
-    return std::unexpected(made.error());
+  TRY(create_folders(jar.parent_path(), "Не удалось создать папку для Forge installer: "));
   if (reusable(jar)) return jar;
 
   auto first = attempt(client, installer_url, jar, version_id, app);

@@ -8,6 +8,7 @@
 #include "infra/endpoints.hpp"
 #include "infra/fill.hpp"
 #include "infra/fs_atomic.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/console.hpp"
@@ -114,10 +115,8 @@ std::expected<FabricProfile, std::string> Installation::fetch_profile(
   if (!profile)
     return std::unexpected(fill("Ошибка разбора профиля {}: {}", loader_.name, profile.error()));
   // Both ids become folder and file names.
-  if (auto valid = app::paths::validate_path_component(profile->id); !valid)
-    return std::unexpected(valid.error());
-  if (auto valid = app::paths::validate_path_component(profile->inheritsFrom); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(profile->id));
+  TRY(app::paths::validate_path_component(profile->inheritsFrom));
   return profile;
 }
 
@@ -126,8 +125,7 @@ std::expected<void, std::string> Installation::download(const std::string& url,
                                                         std::optional<std::string> sha1,
                                                         std::uint64_t listed_size) {
   if (auto made = create_folders(file.parent_path(), ""); !made) return made;
-  auto done = dl::download_file_checked(fetch_.client, {url, file, std::move(sha1)}, *progress_);
-  if (!done) return std::unexpected(done.error());
+  TRY(dl::download_file_checked(fetch_.client, {url, file, std::move(sha1)}, *progress_));
   // The counter comes back to the sum of listed sizes after every file.
   downloaded_ = saturating_add(downloaded_, listed_size);
   if (progress_->counted() < downloaded_) progress_->add(downloaded_ - progress_->counted());
@@ -143,24 +141,21 @@ std::expected<void, std::string> Installation::base_libraries(const VersionDetai
     if (!file) return file;
     std::optional<std::string> sha1 = artifact.sha1;
     if (!sha1) sha1 = dl::try_fetch_remote_sha1(fetch_.client, artifact.url);
-    if (auto done = download(artifact.url, *file, std::move(sha1), artifact.size); !done)
-      return std::unexpected(done.error());
+    TRY(download(artifact.url, *file, std::move(sha1), artifact.size));
     return file;
   };
   for (const auto& library : base.libraries) {
     if (!library_rules::library_applies(library)) continue;
     if (const auto& artifact = library.downloads.artifact) {
-      auto file = fetch_jar(*artifact);
-      if (!file) return std::unexpected(file.error());
+      auto file = TRY(fetch_jar(*artifact));
       std::error_code ec;
       if (library_rules::is_probably_native_jar_path(artifact->path) &&
-          fs::is_regular_file(*file, ec))
-        extract_version_natives(*file, natives, base_id, library.name, artifact->path);
+          fs::is_regular_file(file, ec))
+        extract_version_natives(file, natives, base_id, library.name, artifact->path);
     }
     if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
-      auto file = fetch_jar(*native);
-      if (!file) return std::unexpected(file.error());
-      extract_version_natives(*file, natives, base_id, library.name, native->path);
+      auto file = TRY(fetch_jar(*native));
+      extract_version_natives(file, natives, base_id, library.name, native->path);
     }
   }
   return {};
@@ -170,13 +165,12 @@ std::expected<void, std::string> Installation::profile_libraries(const FabricPro
                                                                  const fs::path& libraries) {
   for (const FabricProfileLibrary& library : profile.libraries) {
     const std::string relative = library_rules::fabric_library_path(library.name);
-    auto file = app::paths::join_inside(libraries, relative);
-    if (!file) return std::unexpected(file.error());
+    auto file = TRY(app::paths::join_inside(libraries, relative));
     std::string base = library.url ? *library.url : endpoints::url(loader_.maven) + "/";
     while (base.ends_with('/')) base.pop_back();
     const std::string url = base + "/" + relative;
     if (auto done =
-            download(url, *file, dl::try_fetch_remote_sha1(fetch_.client, url), library.size);
+            download(url, file, dl::try_fetch_remote_sha1(fetch_.client, url), library.size);
         !done)
       return done;
   }
@@ -196,16 +190,14 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
       profile->libraries.push_back({coordinate, endpoints::url(endpoints::FABRIC_MAVEN) + "/", 0});
   }
 
-  auto base_url = versions::get_mojang_version_url(fetch_, base_id);
-  if (!base_url) return std::unexpected(base_url.error());
-  log(fill("Манифест Mojang для базовой версии {}: {}", base_id, *base_url));
-  auto base_text = fetch_.text(*base_url);
-  if (!base_text) return std::unexpected(base_text.error());
-  auto base = json::read<VersionDetail>(*base_text);
+  auto base_url = TRY(versions::get_mojang_version_url(fetch_, base_id));
+  log(fill("Манифест Mojang для базовой версии {}: {}", base_id, base_url));
+  auto base_text = TRY(fetch_.text(base_url));
+  auto base = json::read<VersionDetail>(base_text);
   if (!base) return std::unexpected("Ошибка разбора версии Mojang: " + base.error());
 
-  auto folders = ensure_install_folders({"Папка игры: ", "Папка библиотек: ", "Папка версий: "});
-  if (!folders) return std::unexpected(folders.error());
+  auto folders =
+      TRY(ensure_install_folders({"Папка игры: ", "Папка библиотек: ", "Папка версий: "}));
   if (!base->downloads) return std::unexpected("Версия Mojang без downloads");
 
   const std::uint64_t total =
@@ -214,42 +206,33 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
   log(fill("Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
 
   progress_.emplace(profile->id, total, dl::emit_to(app_));
-  const fs::path jar = folders->game_root / (base_id + ".jar");
+  const fs::path jar = folders.game_root / (base_id + ".jar");
   log(fill("Загрузка клиентского JAR в {}", jar.string()));
   const auto& client_jar = base->downloads->client;
-  if (auto done = download(client_jar.url, jar, client_jar.sha1, client_jar.size); !done)
-    return std::unexpected(done.error());
+  TRY(download(client_jar.url, jar, client_jar.sha1, client_jar.size));
 
-  const fs::path profile_dir = folders->versions / profile->id;
+  const fs::path profile_dir = folders.versions / profile->id;
   const fs::path natives = profile_dir / "natives";
-  if (auto made = create_folders(natives, "Не удалось создать папку natives: "); !made)
-    return std::unexpected(made.error());
+  TRY(create_folders(natives, "Не удалось создать папку natives: "));
   log("Загрузка библиотек и natives Mojang");
-  if (auto done = base_libraries(*base, folders->libraries, natives, base_id); !done)
-    return std::unexpected(done.error());
-  if (auto done = profile_libraries(*profile, folders->libraries); !done)
-    return std::unexpected(done.error());
+  TRY(base_libraries(*base, folders.libraries, natives, base_id));
+  TRY(profile_libraries(*profile, folders.libraries));
   progress_->flush();
 
   if (const auto& index = base->assetIndex) {
-    if (auto done = download_assets(fetch_.client, *index, folders->game_root, app_, profile->id,
-                                    total, downloaded_);
-        !done)
-      return std::unexpected(done.error());
+    TRY(download_assets(fetch_.client, *index, folders.game_root, app_, profile->id, total,
+                        downloaded_));
   }
-  if (auto done = ensure_base_version_json(folders->versions, base_id, *base_text); !done)
-    return std::unexpected(done.error());
+  TRY(ensure_base_version_json(folders.versions, base_id, base_text));
 
-  if (auto made = create_folders(profile_dir, ""); !made) return std::unexpected(made.error());
+  TRY(create_folders(profile_dir, ""));
   if (auto written = replace_whole(profile_dir / "profile.json",
                                    version_types::write_fabric_profile(*profile), Flush::none);
       !written)
     return std::unexpected("Ошибка записи профиля: " + written.error());
 
   if (loader_.replaces_old_profiles) {
-    if (auto removed = version_remove::remove_fabric_profiles_for_game_version(game, profile->id);
-        !removed)
-      return std::unexpected(removed.error());
+    TRY(version_remove::remove_fabric_profiles_for_game_version(game, profile->id));
     log(fill("Удалены старые профили Fabric для {}", game));
   }
   return profile->id;

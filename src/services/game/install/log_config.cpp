@@ -2,6 +2,7 @@
 
 #include "app/path_component.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/game/runtime/downloads.hpp"
 
 namespace services::game::install {
@@ -14,9 +15,7 @@ std::expected<fs::path, std::string> ensure_log_config(
   if (auto valid = app::paths::validate_path_component(file.id); !valid)
     return std::unexpected("Конфигурация логирования: " + valid.error());
   const fs::path target = assets_dir / "log_configs" / file.id;
-  auto done =
-      runtime::downloads::download_file_checked(client, {file.url, target, file.sha1}, progress);
-  if (!done) return std::unexpected(done.error());
+  TRY(runtime::downloads::download_file_checked(client, {file.url, target, file.sha1}, progress));
   return target;
 }
 

@@ -3,6 +3,7 @@
 #include "app/relative_path.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/sha1.hpp"
+#include "infra/try.hpp"
 #include "services/game/runtime/downloads.hpp"
 
 namespace services::game::install {
@@ -39,15 +40,13 @@ std::expected<void, std::string> lay_out_named_assets(const version_types::Asset
                                                       const fs::path& into) {
   for (const auto& [name, object] : index.objects) {
     if (object.hash.size() < 2) continue;
-    auto copy = app::paths::join_inside(into, name);
-    if (!copy) return std::unexpected(copy.error());
+    auto copy = TRY(app::paths::join_inside(into, name));
     auto source =
-        app::paths::join_inside(objects_dir, object.hash.substr(0, 2) + "/" + object.hash);
-    if (!source) return std::unexpected(source.error());
-    if (holds_object(*copy, object)) continue;
+        TRY(app::paths::join_inside(objects_dir, object.hash.substr(0, 2) + "/" + object.hash));
+    if (holds_object(copy, object)) continue;
     std::error_code ec;
-    if (!fs::is_regular_file(*source, ec)) continue;
-    if (auto copied = infra::fs_copy::copy_entry(*source, *copy); !copied)
+    if (!fs::is_regular_file(source, ec)) continue;
+    if (auto copied = infra::fs_copy::copy_entry(source, copy); !copied)
       return std::unexpected("Не удалось разложить ассет " + name + ": " + copied.error());
   }
   return {};

@@ -54,7 +54,8 @@ struct LibraryPhase {
 
 // Whether a present jar stays: always for a plain installation; for a repair only when it
 // has no published SHA-1 or still matches it. A jar that does not match is removed.
-bool keeps_present(const LibraryPhase& phase, const fs::path& file, const LibraryArtifact& artifact) {
+bool keeps_present(const LibraryPhase& phase, const fs::path& file,
+                   const LibraryArtifact& artifact) {
   if (!infra::fs_query::anything_at(file)) return false;
   if (phase.present == PresentLibraries::kept || !artifact.sha1) return true;
   auto actual = dl::sha1_hex_of_file(file);
@@ -75,8 +76,7 @@ dl::TaskGroup::Task library_task(const LibraryPhase& phase, const Library& libra
     dl::FileDownload download{artifact.url, file, sha1};
     download.seen_absent = true;
     download.declared_size = artifact.size;
-    auto done = dl::download_file_checked(phase.client, download, phase.progress);
-    if (!done) return std::unexpected(done.error());
+    TRY(dl::download_file_checked(phase.client, download, phase.progress));
     if (check == NativeCheck::always || library_rules::is_probably_native_jar_path(artifact.path))
       extract_version_natives(file, phase.natives_dir, phase.version_id, library.name,
                               artifact.path);
@@ -90,26 +90,24 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
                                               const Library& library,
                                               const fs::path& libraries_dir) {
   if (const auto& artifact = library.downloads.artifact) {
-    auto file = app::paths::join_inside(libraries_dir, artifact->path);
-    if (!file) return std::unexpected(file.error());
-    if (keeps_present(phase, *file, *artifact)) {
+    auto file = TRY(app::paths::join_inside(libraries_dir, artifact->path));
+    if (keeps_present(phase, file, *artifact)) {
       if (library_rules::is_probably_native_jar_path(artifact->path))
-        extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
+        extract_version_natives(file, phase.natives_dir, phase.version_id, library.name,
                                 artifact->path);
       return {};
     }
-    tasks.spawn(library_task(phase, library, *artifact, std::move(*file), NativeCheck::by_path),
+    tasks.spawn(library_task(phase, library, *artifact, std::move(file), NativeCheck::by_path),
                 artifact->size);
   }
   if (const LibraryArtifact* native = library_rules::resolve_native_artifact(library)) {
-    auto file = app::paths::join_inside(libraries_dir, native->path);
-    if (!file) return std::unexpected(file.error());
-    if (keeps_present(phase, *file, *native)) {
-      extract_version_natives(*file, phase.natives_dir, phase.version_id, library.name,
+    auto file = TRY(app::paths::join_inside(libraries_dir, native->path));
+    if (keeps_present(phase, file, *native)) {
+      extract_version_natives(file, phase.natives_dir, phase.version_id, library.name,
                               native->path);
       return {};
     }
-    tasks.spawn(library_task(phase, library, *native, std::move(*file), NativeCheck::always),
+    tasks.spawn(library_task(phase, library, *native, std::move(file), NativeCheck::always),
                 native->size);
   }
   return {};
@@ -123,9 +121,8 @@ std::expected<void, std::string> install_version(app::EventSink& app, std::strin
   const infra::http::Client client = infra::http::http_client();
   log_to_console(app,
                  fill("[Vanilla] Начало установки версии {}\nURL манифеста: {}", version_id, url));
-  auto text = dl::download_text_with_retries(client, url, dl::DEFAULT_ATTEMPTS);
-  if (!text) return std::unexpected(text.error());
-  return install_version_from_json(app, version_id, *text, present);
+  auto text = TRY(dl::download_text_with_retries(client, url, dl::DEFAULT_ATTEMPTS));
+  return install_version_from_json(app, version_id, text, present);
 }
 
 std::expected<void, std::string> install_local_version(app::EventSink& app,
@@ -133,9 +130,8 @@ std::expected<void, std::string> install_local_version(app::EventSink& app,
                                                        PresentLibraries present) {
   runtime::reset_download_cancel_flag();
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
-  const fs::path file = *versions / std::string(version_id) / (std::string(version_id) + ".json");
+  auto versions = TRY(services::game::settings::versions_dir());
+  const fs::path file = versions / std::string(version_id) / (std::string(version_id) + ".json");
   auto text = infra::file_text::read_text(file);
   if (!text)
     return std::unexpected(
@@ -159,10 +155,9 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
     return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
   library_coordinates::complete_coordinate_libraries(version->libraries);
 
-  auto folders = ensure_install_folders(
+  auto folders = TRY(ensure_install_folders(
       {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
-       "Не удалось создать папку версий: "});
-  if (!folders) return std::unexpected(folders.error());
+       "Не удалось создать папку версий: "}));
 
   const std::uint64_t total = expected_total(*version, NativeSize::classifier_of_os);
   dl::DownloadProgress progress(id, total, dl::emit_to(app));
@@ -172,17 +167,16 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   // The asset phase's reading (its index, stored or fetched once, and which objects are there)
   // runs beside the jar and the libraries; it writes nothing.
   std::optional<AssetSurveyAhead> survey;
-  if (const auto& index = version->assetIndex) survey.emplace(client, *index, folders->game_root);
+  if (const auto& index = version->assetIndex) survey.emplace(client, *index, folders.game_root);
 
-  const fs::path jar = folders->game_root / (id + ".jar");
+  const fs::path jar = folders.game_root / (id + ".jar");
   log_to_console(app, fill("[Vanilla] Загрузка клиентского JAR в {}", jar.string()));
   const auto& client_jar = version->downloads->client;
   dl::FileDownload jar_download{client_jar.url, jar, client_jar.sha1};
   jar_download.declared_size = client_jar.size;
-  if (auto done = dl::download_file_checked(client, jar_download, progress); !done)
-    return std::unexpected(done.error());
+  TRY(dl::download_file_checked(client, jar_download, progress));
 
-  const fs::path natives_dir = folders->versions / id / "natives";
+  const fs::path natives_dir = folders.versions / id / "natives";
   if (auto made = create_folders(natives_dir, "Не удалось создать папку natives: "); !made)
     return made;
 
@@ -192,7 +186,7 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
     dl::TaskGroup tasks(LIBRARY_PARALLELISM);
     for (const Library& library : version->libraries) {
       if (!library_rules::library_applies(library)) continue;
-      if (auto planned = plan_library(phase, tasks, library, folders->libraries); !planned)
+      if (auto planned = plan_library(phase, tasks, library, folders.libraries); !planned)
         return planned;
     }
     auto finished = dl::task_outcome(tasks.wait(), "Ошибка задачи загрузки библиотек: ");
@@ -202,20 +196,18 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
 
   if (const auto& index = version->assetIndex) {
     log_to_console(app, fill("[Vanilla] Загрузка ассетов из {}", index->url));
-    if (auto done = download_assets(client, *index, folders->game_root, app, id, total,
+    if (auto done = download_assets(client, *index, folders.game_root, app, id, total,
                                     progress.counted(), survey->take());
         !done)
       return done;
   }
 
   if (const auto& logging = version->logging; logging && logging->client) {
-    auto stored =
-        ensure_log_config(client, logging->client->file, folders->game_root / "assets", progress);
-    if (!stored) return std::unexpected(stored.error());
+    TRY(ensure_log_config(client, logging->client->file, folders.game_root / "assets", progress));
   }
 
   log_to_console(app, "[Vanilla] Сохранение json-описания версии и финализация установки");
-  const fs::path version_dir = folders->versions / id;
+  const fs::path version_dir = folders.versions / id;
   infra::ignore_failure(create_folders(version_dir, ""));
   if (auto written = replace_whole(version_dir / (id + ".json"), json_text, Flush::none); !written)
     return std::unexpected("Не удалось сохранить описание версии: " + written.error());

@@ -3,6 +3,7 @@
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/versions/folder_listing.hpp"
 #include "services/game/versions/manifest.hpp"
@@ -26,9 +27,8 @@ std::expected<VersionDetail, std::string> own_description(
     const versions::Fetcher& fetch, const fs::path& json_path,
     const std::optional<std::string>& version_url) {
   if (version_url) {
-    auto text = fetch.text(*version_url);
-    if (!text) return std::unexpected(text.error());
-    auto detail = json::read<VersionDetail>(*text);
+    auto text = TRY(fetch.text(*version_url));
+    auto detail = json::read<VersionDetail>(text);
     if (!detail) return std::unexpected("Ошибка разбора описания версии: " + detail.error());
     return detail;
   }
@@ -44,8 +44,7 @@ std::expected<VersionDetail, std::string> parent_description(const versions::Fet
                                                              const std::string& parent,
                                                              bool have_url) {
   // The parent's name comes from the description's text and names a folder under versions.
-  if (auto valid = app::paths::validate_path_component(parent); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(parent));
   const fs::path local = versions_dir / parent / (parent + ".json");
   if (infra::fs_query::exists(local))
     return read_local(
@@ -54,11 +53,9 @@ std::expected<VersionDetail, std::string> parent_description(const versions::Fet
     return std::unexpected("Не найден parent version.json для '" + parent +
                            "'. Переустановите версию.");
 
-  auto resolved = versions::resolve_mojang_version(fetch, parent);
-  if (!resolved) return std::unexpected(resolved.error());
-  auto text = fetch.text(resolved->url);
-  if (!text) return std::unexpected(text.error());
-  auto detail = json::read<VersionDetail>(*text);
+  auto resolved = TRY(versions::resolve_mojang_version(fetch, parent));
+  auto text = TRY(fetch.text(resolved.url));
+  auto detail = json::read<VersionDetail>(text);
   if (!detail) return std::unexpected("Ошибка разбора parent версии: " + detail.error());
   return detail;
 }
@@ -81,9 +78,8 @@ std::expected<VersionDetail, std::string> load_checked_description(
   if (!own) return own;
   if (!own->inheritsFrom) return own;
   auto parent =
-      parent_description(fetch, versions_dir, *own->inheritsFrom, version_url.has_value());
-  if (!parent) return std::unexpected(parent.error());
-  return merge_with_parent(std::move(*own), *parent);
+      TRY(parent_description(fetch, versions_dir, *own->inheritsFrom, version_url.has_value()));
+  return merge_with_parent(std::move(*own), parent);
 }
 
 }  // namespace services::game::integrity

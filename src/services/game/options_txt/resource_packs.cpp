@@ -7,6 +7,7 @@
 
 #include "infra/file_text.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/game/options_txt/properties.hpp"
 
 namespace services::game::options_txt {
@@ -60,8 +61,7 @@ std::expected<PackIds, std::string> read_resource_packs(const fs::path& options_
 
 std::expected<void, std::string> write_resource_packs(const fs::path& options_txt,
                                                       const PackIds& ids) {
-  auto lines = read_lines(options_txt);
-  if (!lines) return std::unexpected(lines.error());
+  auto lines = TRY(read_lines(options_txt));
   std::string array;
   try {
     array = nlohmann::json(ids).dump();
@@ -69,13 +69,13 @@ std::expected<void, std::string> write_resource_packs(const fs::path& options_tx
     return std::unexpected(std::string("Не удалось сериализовать resourcePacks: ") + e.what());
   }
   const std::string new_line = std::string(kPrefix) + array;
-  auto found = std::find_if(lines->begin(), lines->end(), is_pack_line);
-  if (found != lines->end())
+  auto found = std::find_if(lines.begin(), lines.end(), is_pack_line);
+  if (found != lines.end())
     *found = new_line;
   else
-    lines->push_back(new_line);
+    lines.push_back(new_line);
   std::string text;
-  for (const std::string& line : *lines) text += line + "\n";
+  for (const std::string& line : lines) text += line + "\n";
   return write_whole_file(options_txt, text, "Не удалось записать options.txt: ");
 }
 

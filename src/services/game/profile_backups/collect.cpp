@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/folder_id.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profile_backups/backup_files.hpp"
 
@@ -63,7 +64,7 @@ std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const fs::path& instance_folder, const std::optional<fs::path>& exclude) {
   Walk walk{instance_folder, exclude ? infra::folder_id(*exclude) : std::nullopt, {}, {}};
   if (auto id = infra::folder_id(instance_folder)) walk.chain.push_back(*id);
-  if (auto done = walk.folder(instance_folder); !done) return std::unexpected(done.error());
+  TRY(walk.folder(instance_folder));
   return std::move(walk.files);
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/folder_name.hpp"
@@ -67,13 +68,12 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
 }  // namespace
 
 std::expected<std::vector<InstanceProfileSummary>, std::string> load_all_instance_profiles() {
-  auto root = services::game::settings::instances_root_dir();
-  if (!root) return std::unexpected(root.error());
+  auto root = TRY(services::game::settings::instances_root_dir());
   std::error_code ec;
-  const auto root_status = fs::status(*root, ec);
+  const auto root_status = fs::status(root, ec);
   if (ec || !fs::exists(root_status)) return std::vector<InstanceProfileSummary>{};
 
-  fs::directory_iterator it(*root, ec);
+  fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected("Ошибка чтения папки instances: " + ec.message());
   std::vector<Listed> listed;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
@@ -90,7 +90,7 @@ std::expected<std::vector<InstanceProfileSummary>, std::string> load_all_instanc
   }
   if (ec) return std::unexpected("Ошибка чтения entry: " + ec.message());
 
-  rename_legacy_folders(*root, listed);
+  rename_legacy_folders(root, listed);
 
   std::vector<InstanceProfileSummary> summaries;
   for (const Listed& l : listed)
@@ -103,9 +103,8 @@ std::expected<std::vector<InstanceProfileSummary>, std::string> load_all_instanc
 std::expected<std::optional<InstanceProfileSummary>, std::string> get_selected_profile() {
   auto selected = read_selected_profile_id();
   if (!selected) return std::optional<InstanceProfileSummary>{};
-  auto all = load_all_instance_profiles();
-  if (!all) return std::unexpected(all.error());
-  for (auto& s : *all)
+  auto all = TRY(load_all_instance_profiles());
+  for (auto& s : all)
     if (s.id == *selected) return std::optional<InstanceProfileSummary>(std::move(s));
   return std::optional<InstanceProfileSummary>{};
 }

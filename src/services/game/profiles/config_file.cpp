@@ -25,18 +25,16 @@ bool is_plain_instance_id(std::string_view id) {
 
 std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::string_view id) {
   if (!is_plain_instance_id(id)) return std::optional<fs::path>{};
-  auto dir = services::game::settings::instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
-  return std::optional<fs::path>(std::move(*dir));
+  auto dir = TRY(services::game::settings::instance_dir(id));
+  return std::optional<fs::path>(std::move(dir));
 }
 
 std::expected<fs::path, std::string> existing_instance_folder(std::string_view id) {
-  auto dir = find_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
+  auto dir = TRY(find_instance_dir(id));
   std::error_code ec;
-  if (!*dir || !fs::is_directory(**dir, ec))
+  if (!dir || !fs::is_directory(*dir, ec))
     return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
-  return std::move(**dir);
+  return std::move(*dir);
 }
 
 bool has_instance_config(const fs::path& folder) {

@@ -3,6 +3,7 @@
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/random_id.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -19,14 +20,13 @@ using models::profile::InstanceProfileSummary;
 using models::profile::InstanceSettings;
 
 std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
-  auto root = services::game::settings::instances_root_dir();
-  if (!root) return std::unexpected(root.error());
+  auto root = TRY(services::game::settings::instances_root_dir());
   std::error_code ec;
-  fs::create_directories(*root, ec);
+  fs::create_directories(root, ec);
   if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
 
   const std::string id = infra::random_alphanumeric(12);
-  const fs::path folder = *root / unique_new_instance_folder_name(*root, request.name);
+  const fs::path folder = root / unique_new_instance_folder_name(root, request.name);
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку сборки: " + ec.message());
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
@@ -54,8 +54,7 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
                         .created_at = unix_seconds_now(),
                         .play_time_seconds = 0,
                         .last_played_at = std::nullopt};
-  if (auto w = write_instance_config(folder / "config.json", config); !w)
-    return std::unexpected(w.error());
+  TRY(write_instance_config(folder / "config.json", config));
 
   const InstanceSettings settings = request.initial_settings.value_or(InstanceSettings{});
   if (auto w =

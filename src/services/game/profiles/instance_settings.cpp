@@ -5,6 +5,7 @@
 
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "models/java.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -77,14 +78,12 @@ InstanceSettings merge_instance_settings_patch(InstanceSettings record,
 std::expected<void, std::string> update_profile_settings(std::string_view id,
                                                          const nlohmann::json& patch) {
   // An id that names no instance creates nothing.
-  auto dir = existing_instance_folder(id);
-  if (!dir) return std::unexpected(dir.error());
-  const fs::path file = *dir / "settings.json";
+  auto dir = TRY(existing_instance_folder(id));
+  const fs::path file = dir / "settings.json";
 
-  auto record =
-      read_settings_file(file, "Ошибка чтения settings.json: ", "Ошибка разбора settings.json: ");
-  if (!record) return std::unexpected(record.error());
-  const InstanceSettings merged = merge_instance_settings_patch(std::move(*record), patch);
+  auto record = TRY(
+      read_settings_file(file, "Ошибка чтения settings.json: ", "Ошибка разбора settings.json: "));
+  const InstanceSettings merged = merge_instance_settings_patch(std::move(record), patch);
 
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
@@ -99,15 +98,12 @@ load_selected_instance_settings() {
   using Answer = std::optional<std::pair<std::string, InstanceSettings>>;
   auto id = read_selected_profile_id();
   if (!id) return Answer{};
-  auto dir = find_instance_dir(*id);
-  if (!dir) return std::unexpected(dir.error());
+  auto dir = TRY(find_instance_dir(*id));
   // An id that names no instance folder has no overrides.
-  if (!*dir) return Answer(std::pair{std::move(*id), InstanceSettings{}});
-  auto record =
-      read_settings_file(**dir / "settings.json",
-                         "Ошибка чтения настроек сборки: ", "Ошибка разбора настроек сборки: ");
-  if (!record) return std::unexpected(record.error());
-  return Answer(std::pair{std::move(*id), std::move(*record)});
+  if (!dir) return Answer(std::pair{std::move(*id), InstanceSettings{}});
+  auto record = TRY(read_settings_file(*dir / "settings.json", "Ошибка чтения настроек сборки: ",
+                                       "Ошибка разбора настроек сборки: "));
+  return Answer(std::pair{std::move(*id), std::move(record)});
 }
 
 }  // namespace services::game::profiles

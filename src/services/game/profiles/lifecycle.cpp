@@ -8,6 +8,7 @@
 #include "app/paths.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/consolidate.hpp"
@@ -34,14 +35,12 @@ struct LoadedInstance {
 // The instance of `id` with its config read; an id that names no folder with a config, plain
 // or not, answers the same "not found" message.
 std::expected<LoadedInstance, std::string> load_instance(std::string_view id) {
-  auto dir = find_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
-  if (!*dir || !has_instance_config(**dir)) return std::unexpected(kConfigMissing);
-  const fs::path config_path = **dir / "config.json";
-  auto config = read_instance_config(config_path);
-  if (!config) return std::unexpected(config.error());
+  auto dir = TRY(find_instance_dir(id));
+  if (!dir || !has_instance_config(*dir)) return std::unexpected(kConfigMissing);
+  const fs::path config_path = *dir / "config.json";
+  auto config = TRY(read_instance_config(config_path));
   if (!config_path.has_parent_path()) return std::unexpected("Не удалось определить папку сборки");
-  return LoadedInstance{config_path, config_path.parent_path(), std::move(*config)};
+  return LoadedInstance{config_path, config_path.parent_path(), std::move(config)};
 }
 
 bool has_numbered_suffix_of(const std::string& folder_name, const std::string& sanitized) {
@@ -78,15 +77,14 @@ std::string quoted_path(const fs::path& path) {
 }  // namespace
 
 std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name) {
-  auto loaded = load_instance(id);
-  if (!loaded) return std::unexpected(loaded.error());
-  const fs::path& folder = loaded->folder;
+  auto loaded = TRY(load_instance(id));
+  const fs::path& folder = loaded.folder;
   std::string current = folder.filename().string();
   if (!infra::utf8::is_valid(current)) current.clear();
-  loaded->config.name = std::string(name);
+  loaded.config.name = std::string(name);
 
   const std::string sanitized = sanitize_instance_folder_name(name);
-  fs::path config_path = loaded->config_path;
+  fs::path config_path = loaded.config_path;
   if (sanitized != current && !has_numbered_suffix_of(current, sanitized)) {
     const fs::path root = folder.parent_path();
     const std::string candidate = first_free_folder_name(sanitized, [&](const std::string& c) {
@@ -99,7 +97,7 @@ std::expected<void, std::string> rename_profile(std::string_view id, std::string
       if (!ec) config_path = target / "config.json";
     }
   }
-  return write_instance_config(config_path, loaded->config);
+  return write_instance_config(config_path, loaded.config);
 }
 
 std::expected<InstanceProfileSummary, std::string> change_profile_version(
@@ -120,8 +118,7 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
   if (config.game_version == version && config.loader_version == new_loader_version)
     return std::unexpected("Сборка уже использует выбранную версию");
 
-  if (auto r = consolidate_profile_game_content(loaded->folder, config.game_version); !r)
-    return std::unexpected(r.error());
+  TRY(consolidate_profile_game_content(loaded->folder, config.game_version));
 
   if (kind == "fabric" || kind == "quilt") {
     // Remapped jars belong to the old game version and would be loaded by mistake.
@@ -137,24 +134,22 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
 
   config.game_version = version;
   config.loader_version = kind == "vanilla" ? std::nullopt : new_loader_version;
-  if (auto w = write_instance_config(loaded->config_path, config); !w)
-    return std::unexpected(w.error());
+  TRY(write_instance_config(loaded->config_path, config));
   return instance_profile_summary_for_dir(config, loaded->folder);
 }
 
 std::expected<void, std::string> delete_profile(std::string_view id) {
-  auto dir = find_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
+  auto dir = TRY(find_instance_dir(id));
   std::error_code ec;
-  if (!*dir || !fs::exists(fs::status(**dir, ec)) || ec)
+  if (!dir || !fs::exists(fs::status(*dir, ec)) || ec)
     return std::unexpected("Папка сборки не найдена");
 
   if (read_selected_profile_id() == id)
     if (auto cleared = set_selected_profile(std::nullopt); !cleared) return cleared;
 
-  fs::remove_all(**dir, ec);
+  fs::remove_all(*dir, ec);
   if (ec)
-    return std::unexpected("Не удалось удалить папку сборки " + quoted_path(**dir) + ": " +
+    return std::unexpected("Не удалось удалить папку сборки " + quoted_path(*dir) + ": " +
                            ec.message());
   return {};
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/game_data_migrate.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/settings.hpp"
@@ -23,10 +24,9 @@ constexpr Wording kProfileWording{"Не удалось создать папку
                                   "Путь к папке сборки не в UTF-8"};
 
 std::expected<fs::path, std::string> instance_folder(std::string_view id) {
-  auto dir = find_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
-  if (!*dir) return std::unexpected("Папка сборки не найдена");
-  return std::move(**dir);
+  auto dir = TRY(find_instance_dir(id));
+  if (!dir) return std::unexpected("Папка сборки не найдена");
+  return std::move(*dir);
 }
 
 std::expected<void, std::string> create_and_open(platform::Opener& opener, const fs::path& folder,
@@ -54,9 +54,8 @@ std::expected<void, std::string> open_game_folder(platform::Opener& opener,
 
 std::expected<void, std::string> open_profile_folder(platform::Opener& opener,
                                                      std::string_view profile_id) {
-  auto folder = instance_folder(profile_id);
-  if (!folder) return std::unexpected(folder.error());
-  return create_and_open(opener, *folder, kProfileWording);
+  auto folder = TRY(instance_folder(profile_id));
+  return create_and_open(opener, folder, kProfileWording);
 }
 
 }  // namespace services::game::profiles

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <limits>
 
+#include "infra/try.hpp"
 #include "services/game/profiles/config_file.hpp"
 
 namespace services::game::profiles {
@@ -14,11 +15,10 @@ namespace {
 // Adds `delta` to the instance's stored total; the new total, or the step's failure.
 std::expected<std::uint64_t, std::string> add_to_play_time(const std::string& id,
                                                            std::uint64_t delta) {
-  auto dir = find_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
-  if (!*dir || !has_instance_config(**dir))
+  auto dir = TRY(find_instance_dir(id));
+  if (!dir || !has_instance_config(*dir))
     return std::unexpected("config.json не найден для профиля " + id);
-  const fs::path config_path = **dir / "config.json";
+  const fs::path config_path = *dir / "config.json";
   auto config = read_instance_config(config_path);
   if (!config) return std::unexpected("Ошибка чтения config.json для playtime: " + config.error());
   const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
@@ -54,8 +54,8 @@ std::optional<PlaytimeStep> PlaytimeTracker::flush() {
     return std::nullopt;
   }
   active_->flushed_secs = elapsed;
-  return PlaytimeStep{.profile_id = active_->profile_id, .delta_seconds = delta,
-                      .total_seconds = *total};
+  return PlaytimeStep{
+      .profile_id = active_->profile_id, .delta_seconds = delta, .total_seconds = *total};
 }
 
 std::optional<PlaytimeStep> PlaytimeTracker::finish() {
@@ -79,10 +79,9 @@ std::optional<PlaytimeStep> flush_active_playtime() { return active_playtime().f
 std::optional<PlaytimeStep> finish_playtime_session() { return active_playtime().finish(); }
 
 std::expected<std::uint64_t, std::string> record_profile_last_played(std::string_view profile_id) {
-  auto dir = find_instance_dir(profile_id);
-  if (!dir) return std::unexpected(dir.error());
-  if (!*dir || !has_instance_config(**dir)) return 0;
-  const fs::path config_path = **dir / "config.json";
+  auto dir = TRY(find_instance_dir(profile_id));
+  if (!dir || !has_instance_config(*dir)) return 0;
+  const fs::path config_path = *dir / "config.json";
   auto config = read_instance_config(config_path);
   if (!config) return 0;
   const std::uint64_t now = unix_seconds_now();
@@ -94,10 +93,9 @@ std::expected<std::uint64_t, std::string> record_profile_last_played(std::string
 
 std::expected<std::uint64_t, std::string> get_profile_play_time_seconds(
     std::string_view profile_id) {
-  auto dir = find_instance_dir(profile_id);
-  if (!dir) return std::unexpected(dir.error());
-  if (!*dir || !has_instance_config(**dir)) return 0;
-  auto config = read_instance_config(**dir / "config.json");
+  auto dir = TRY(find_instance_dir(profile_id));
+  if (!dir || !has_instance_config(*dir)) return 0;
+  auto config = read_instance_config(*dir / "config.json");
   if (!config) return std::unexpected("Ошибка чтения config.json для playtime: " + config.error());
   return config->play_time_seconds;
 }

@@ -6,6 +6,7 @@
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "models/profile.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -31,9 +32,8 @@ std::optional<std::string> read_selected_profile_id() {
 }
 
 std::expected<void, std::string> set_selected_profile(std::optional<std::string_view> id) {
-  auto dir = app::paths::launcher_data_dir();
-  if (!dir) return std::unexpected(dir.error());
-  const fs::path file = *dir / kSelectedFile;
+  auto dir = TRY(app::paths::launcher_data_dir());
+  const fs::path file = dir / kSelectedFile;
   std::error_code ec;
 
   if (!id || infra::text::trim(*id).empty()) {
@@ -44,7 +44,7 @@ std::expected<void, std::string> set_selected_profile(std::optional<std::string_
     return {};
   }
 
-  fs::create_directories(*dir, ec);
+  fs::create_directories(dir, ec);
   if (ec)
     return std::unexpected("Не удалось создать папку для selected_profile.json: " + ec.message());
   const std::string text =

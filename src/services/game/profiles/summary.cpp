@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 
@@ -73,8 +74,7 @@ std::expected<InstanceProfileSummary, std::string> summary_with_stored_icon(
   s.created_at = config.created_at;
   s.play_time_seconds = config.play_time_seconds;
   s.last_played_at = config.last_played_at;
-  if (auto filled = fill_content_totals(s, folder); !filled)
-    return std::unexpected(std::move(filled.error()));
+  TRY(fill_content_totals(s, folder));
   return s;
 }
 

@@ -32,7 +32,7 @@ std::expected<models::settings::Settings, std::string> reset_settings_to_default
     const DesktopSync& desktop) {
   const models::settings::Settings current = load_settings_from_disk();
   const models::settings::Settings defaults{};
-  if (auto saved = save_settings_to_disk(defaults); !saved) return std::unexpected(saved.error());
+  TRY(save_settings_to_disk(defaults));
   TRY(app::game_data_migrate::migrate_game_directory_change(current.game_directory, std::nullopt));
   TRY(ensure_game_data_layout());
   if (desktop.sync_tray)

@@ -63,9 +63,8 @@ JavaSettings load_java_settings() {
 }
 
 std::expected<void, std::string> save_java_settings(const JavaSettings& java) {
-  auto dir = app::paths::launcher_data_dir();
-  if (!dir) return std::unexpected(dir.error());
-  return save_java_settings_to_path(*dir / kJavaSettingsFile, java);
+  auto dir = TRY(app::paths::launcher_data_dir());
+  return save_java_settings_to_path(dir / kJavaSettingsFile, java);
 }
 
 std::expected<void, std::string> set_java_settings(const JavaSettings& java) {
@@ -81,9 +80,8 @@ JavaSettings get_profile_java_settings(std::string_view id) {
 
 std::expected<void, std::string> set_profile_java_settings(std::string_view id,
                                                            const JavaSettings& java) {
-  auto dir = existing_instance_dir(id);
-  if (!dir) return std::unexpected(dir.error());
-  const fs::path file = *dir / "settings.json";
+  auto dir = TRY(existing_instance_dir(id));
+  const fs::path file = dir / "settings.json";
   InstanceSettings record;
   if (infra::fs_query::exists(file)) {
     auto text = infra::file_text::read_text(file);

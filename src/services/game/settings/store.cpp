@@ -63,11 +63,9 @@ Settings load_settings_from_disk() {
 }
 
 std::expected<void, std::string> save_settings_to_disk(const Settings& settings) {
-  auto dir = app::paths::launcher_data_dir();
-  if (!dir) return std::unexpected(dir.error());
+  auto dir = TRY(app::paths::launcher_data_dir());
   auto written = infra::fs_atomic::write_atomic_keeping_good_backup(
-      *dir / kSettingsFile, models::settings::write_settings_pretty(settings),
-      settings_text_parses);
+      dir / kSettingsFile, models::settings::write_settings_pretty(settings), settings_text_parses);
   if (!written) return written;
   infra::ignore_failure(save_game_directory_sidecar(settings.game_directory));
   return {};
@@ -103,14 +101,13 @@ std::optional<std::string> load_game_directory_sidecar() {
 
 std::expected<void, std::string> save_game_directory_sidecar(
     const std::optional<std::string>& game_directory) {
-  auto dir = app::paths::launcher_data_dir();
-  if (!dir) return std::unexpected(dir.error());
+  auto dir = TRY(app::paths::launcher_data_dir());
   const GameDirectorySidecar sidecar{trimmed_non_blank(game_directory)};
   // Several first reads may rewrite the companion at once; one writer at a time keeps every
   // write whole.
   static std::mutex write_lock;
   std::lock_guard lock(write_lock);
-  return infra::fs_atomic::write_atomic(*dir / kSidecarFile, json::write_pretty(sidecar));
+  return infra::fs_atomic::write_atomic(dir / kSidecarFile, json::write_pretty(sidecar));
 }
 
 }  // namespace services::game::settings

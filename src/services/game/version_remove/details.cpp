@@ -1,6 +1,7 @@
 #include "services/game/version_remove/details.hpp"
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/entry_ids.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
@@ -14,13 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::expected<bool, std::string> has_game_files(const std::string& game_id) {
-  auto folder = services::game::settings::versions_dir();
-  if (!folder) return std::unexpected(folder.error());
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  const fs::path version = *folder / game_id;
+  auto folder = TRY(services::game::settings::versions_dir());
+  auto root = TRY(services::game::settings::game_root_dir());
+  const fs::path version = folder / game_id;
   return infra::fs_query::is_file(version / (game_id + ".json")) ||
-         infra::fs_query::is_file(*root / (game_id + ".jar")) ||
+         infra::fs_query::is_file(root / (game_id + ".jar")) ||
          infra::fs_query::is_file(version / (game_id + ".jar"));
 }
 
@@ -41,30 +40,26 @@ std::expected<void, std::string> remove_loader_part(std::string_view loader, con
 
 std::expected<VersionInstallDetails, std::string> get_version_install_details(
     std::string_view loader, std::string_view item_id) {
-  auto ids = resolve_game_and_loader_ids(loader, item_id);
-  if (!ids) return std::unexpected(ids.error());
+  auto ids = TRY(resolve_game_and_loader_ids(loader, item_id));
   VersionInstallDetails details;
-  details.gameVersion = ids->game_id;
-  auto game_files = has_game_files(ids->game_id);
-  if (!game_files) return std::unexpected(game_files.error());
-  details.hasGameFiles = *game_files;
+  details.gameVersion = ids.game_id;
+  auto game_files = TRY(has_game_files(ids.game_id));
+  details.hasGameFiles = game_files;
 
   if (auto kind = profile_kind(loader)) {
-    auto profiles = find_mod_loader_profiles(ids->game_id, *kind);
-    if (!profiles) return std::unexpected(profiles.error());
-    for (const LoaderProfileEntry& p : *profiles) {
+    auto profiles = TRY(find_mod_loader_profiles(ids.game_id, *kind));
+    for (const LoaderProfileEntry& p : profiles) {
       details.profileIds.push_back(p.folder);
       details.loaderVersions.push_back(p.loader_version);
     }
-    details.hasLoader = !profiles->empty();
-  } else if (ids->loader_id) {
-    auto present = forge_loader_dir_exists(*ids->loader_id);
-    if (!present) return std::unexpected(present.error());
-    details.hasLoader = *present;
+    details.hasLoader = !profiles.empty();
+  } else if (ids.loader_id) {
+    auto present = TRY(forge_loader_dir_exists(*ids.loader_id));
+    details.hasLoader = present;
     auto parts = loader == "forge" ? version_types::parse_forge_id(item_id)
                                    : version_types::parse_neoforge_id(item_id);
     if (parts) details.loaderVersions.push_back(parts->build);
-    details.loaderVersionId = ids->loader_id;
+    details.loaderVersionId = ids.loader_id;
   }
   return details;
 }
@@ -72,15 +67,14 @@ std::expected<VersionInstallDetails, std::string> get_version_install_details(
 std::expected<void, std::string> delete_minecraft_installation(std::string_view loader,
                                                                std::string_view item_id,
                                                                VersionDeleteScope scope) {
-  auto ids = resolve_game_and_loader_ids(loader, item_id);
-  if (!ids) return std::unexpected(ids.error());
-  const bool known = loader == "vanilla" || profile_kind(loader) || ids->loader_id;
+  auto ids = TRY(resolve_game_and_loader_ids(loader, item_id));
+  const bool known = loader == "vanilla" || profile_kind(loader) || ids.loader_id;
   if (!known) return std::unexpected("Неизвестный загрузчик: " + std::string(loader));
 
-  if (scope == VersionDeleteScope::game) return remove_game_version_files(ids->game_id);
-  if (auto removed = remove_loader_part(loader, *ids); !removed) return removed;
+  if (scope == VersionDeleteScope::game) return remove_game_version_files(ids.game_id);
+  if (auto removed = remove_loader_part(loader, ids); !removed) return removed;
   if (scope == VersionDeleteScope::all && loader != "vanilla")
-    return remove_game_version_files(ids->game_id);
+    return remove_game_version_files(ids.game_id);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "services/game/version_remove/entry_ids.hpp"
 
 #include "app/path_component.hpp"
+#include "infra/try.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 
 namespace services::game::version_remove {
@@ -20,11 +21,9 @@ std::expected<EntryIds, std::string> resolve_game_and_loader_ids(std::string_vie
   } else {
     ids.game_id = std::string(item_id);
   }
-  if (auto valid = app::paths::validate_path_component(ids.game_id); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(ids.game_id));
   if (ids.loader_id) {
-    if (auto valid = app::paths::validate_path_component(*ids.loader_id); !valid)
-      return std::unexpected(valid.error());
+    TRY(app::paths::validate_path_component(*ids.loader_id));
   }
   return ids;
 }

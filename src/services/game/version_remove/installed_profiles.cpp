@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/removal.hpp"
 #include "services/game/versions/folder_listing.hpp"
@@ -32,14 +33,12 @@ void report_damaged_profile(const fs::path& file) {
 
 std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_profiles(
     std::string_view game_id, LoaderKind kind) {
-  auto folder = services::game::settings::versions_dir();
-  if (!folder) return std::unexpected(folder.error());
+  auto folder = TRY(services::game::settings::versions_dir());
   std::vector<LoaderProfileEntry> out;
-  if (!infra::fs_query::exists(*folder)) return out;
-  auto entries = versions::list_versions_folder(*folder);
-  if (!entries) return std::unexpected(entries.error());
+  if (!infra::fs_query::exists(folder)) return out;
+  auto entries = TRY(versions::list_versions_folder(folder));
   const std::string_view prefix = versions::loader_profile_prefix(kind);
-  for (const FolderEntry& entry : *entries) {
+  for (const FolderEntry& entry : entries) {
     if (!entry.is_directory) continue;
     const fs::path file = entry.path / "profile.json";
     if (!infra::fs_query::exists(file)) continue;
@@ -61,24 +60,20 @@ std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_prof
 
 std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id,
                                                             LoaderKind kind) {
-  auto profiles = find_mod_loader_profiles(game_id, kind);
-  if (!profiles) return std::unexpected(profiles.error());
-  auto folder = services::game::settings::versions_dir();
-  if (!folder) return std::unexpected(folder.error());
-  for (const LoaderProfileEntry& entry : *profiles)
-    if (auto removed = remove_dir_if_exists(*folder / entry.folder); !removed) return removed;
+  auto profiles = TRY(find_mod_loader_profiles(game_id, kind));
+  auto folder = TRY(services::game::settings::versions_dir());
+  for (const LoaderProfileEntry& entry : profiles)
+    if (auto removed = remove_dir_if_exists(folder / entry.folder); !removed) return removed;
   return {};
 }
 
 std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::string_view game_id,
                                                                          std::string_view keep) {
-  auto folder = services::game::settings::versions_dir();
-  if (!folder) return std::unexpected(folder.error());
-  if (!infra::fs_query::exists(*folder)) return {};
-  auto entries = versions::list_versions_folder(*folder);
-  if (!entries) return std::unexpected(entries.error());
+  auto folder = TRY(services::game::settings::versions_dir());
+  if (!infra::fs_query::exists(folder)) return {};
+  auto entries = TRY(versions::list_versions_folder(folder));
   const std::string suffix = "-" + std::string(game_id);
-  for (const FolderEntry& entry : *entries) {
+  for (const FolderEntry& entry : entries) {
     if (!entry.is_directory || (!keep.empty() && entry.name == keep)) continue;
     bool remove =
         entry.name && entry.name->starts_with("fabric-loader-") && entry.name->ends_with(suffix);

@@ -5,6 +5,7 @@
 #include "app/paths.hpp"
 #include "infra/debug_form.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -22,8 +23,7 @@ std::string removal_failed(const fs::path& path, const std::error_code& ec) {
 std::expected<fs::path, std::string> named_under(std::expected<fs::path, std::string> folder,
                                                  std::string_view name) {
   if (!folder) return folder;
-  if (auto valid = app::paths::validate_path_component(name); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(name));
   return *folder / std::string(name);
 }
 
@@ -38,12 +38,10 @@ std::expected<void, std::string> remove_dir_if_exists(const fs::path& path) {
 }
 
 std::expected<void, std::string> remove_game_version_files(std::string_view game_id) {
-  auto folder = named_under(services::game::settings::versions_dir(), game_id);
-  if (!folder) return std::unexpected(folder.error());
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  if (auto removed = remove_dir_if_exists(*folder); !removed) return removed;
-  const fs::path jar = *root / (std::string(game_id) + ".jar");
+  auto folder = TRY(named_under(services::game::settings::versions_dir(), game_id));
+  auto root = TRY(services::game::settings::game_root_dir());
+  if (auto removed = remove_dir_if_exists(folder); !removed) return removed;
+  const fs::path jar = root / (std::string(game_id) + ".jar");
   if (infra::fs_query::is_file(jar)) {
     std::error_code ec;
     fs::remove(jar, ec);
@@ -53,18 +51,15 @@ std::expected<void, std::string> remove_game_version_files(std::string_view game
 }
 
 std::expected<void, std::string> remove_forge_loader(std::string_view loader_id) {
-  auto folder = named_under(services::game::settings::versions_dir(), loader_id);
-  if (!folder) return std::unexpected(folder.error());
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  if (auto removed = remove_dir_if_exists(*folder); !removed) return removed;
-  return remove_dir_if_exists(*root / "forge_installers" / std::string(loader_id));
+  auto folder = TRY(named_under(services::game::settings::versions_dir(), loader_id));
+  auto root = TRY(services::game::settings::game_root_dir());
+  if (auto removed = remove_dir_if_exists(folder); !removed) return removed;
+  return remove_dir_if_exists(root / "forge_installers" / std::string(loader_id));
 }
 
 std::expected<bool, std::string> forge_loader_dir_exists(std::string_view loader_id) {
-  auto folder = named_under(services::game::settings::versions_dir(), loader_id);
-  if (!folder) return std::unexpected(folder.error());
-  return infra::fs_query::is_file(*folder / (std::string(loader_id) + ".json"));
+  auto folder = TRY(named_under(services::game::settings::versions_dir(), loader_id));
+  return infra::fs_query::is_file(folder / (std::string(loader_id) + ".json"));
 }
 
 }  // namespace services::game::version_remove

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "infra/endpoints.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/version_types/loader_meta.hpp"
@@ -114,12 +115,11 @@ std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_version
 
 std::expected<std::vector<LoaderVersionOption>, std::string> fetch_forge_builds_for_game(
     const Fetcher& fetch, std::string_view game_version, bool official_fallback) {
-  auto text = forge_metadata(fetch, official_fallback);
-  if (!text) return std::unexpected(text.error());
+  auto text = TRY(forge_metadata(fetch, official_fallback));
 
   const std::string prefix = std::string(game_version) + "-";
   std::vector<std::string> builds;
-  for (const std::string& version : parse_maven_metadata_versions(*text)) {
+  for (const std::string& version : parse_maven_metadata_versions(text)) {
     if (!version.starts_with(prefix)) continue;
     std::string rest = version.substr(prefix.size());
     if (!rest.empty() && rest.find('-') == std::string::npos) builds.push_back(std::move(rest));

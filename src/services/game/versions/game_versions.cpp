@@ -4,6 +4,7 @@
 #include <set>
 
 #include "infra/endpoints.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/versions/installed_versions.hpp"
@@ -24,11 +25,10 @@ bool visible(const std::string& type, bool show_snapshots, bool show_alpha) {
 
 std::expected<std::vector<VersionSummary>, std::string> with_custom_versions(
     std::vector<VersionSummary> visible_list, const std::set<std::string, std::less<>>& known) {
-  auto customs = read_custom_version_summaries(known);
-  if (!customs) return std::unexpected(customs.error());
+  auto customs = TRY(read_custom_version_summaries(known));
   std::set<std::string, std::less<>> shown;
   for (const VersionSummary& v : visible_list) shown.insert(v.id);
-  for (VersionSummary& custom : *customs)
+  for (VersionSummary& custom : customs)
     if (!shown.contains(custom.id)) visible_list.push_back(std::move(custom));
   sort_by_release_time_desc(visible_list);
   return visible_list;
@@ -70,11 +70,10 @@ std::expected<std::vector<VersionSummary>, std::string> fetch_versions_for_loade
   if (kind == "neoforge" || kind == "forge")
     return std::unexpected("Для загрузчика " + std::string(loader) +
                            " используйте fetch_forge_versions или fetch_neoforge_versions");
-  auto full = load_all_versions(fetch);
-  if (!full) return std::unexpected(full.error());
+  auto full = TRY(load_all_versions(fetch));
   std::set<std::string, std::less<>> known;
-  for (const VersionSummary& v : *full) known.insert(v.id);
-  auto visible_list = apply_version_visibility_filter(std::move(*full), show_snapshots, show_alpha);
+  for (const VersionSummary& v : full) known.insert(v.id);
+  auto visible_list = apply_version_visibility_filter(std::move(full), show_snapshots, show_alpha);
 
   if (kind == "vanilla") return with_custom_versions(std::move(visible_list), known);
   if (kind == "fabric" || kind == "quilt")

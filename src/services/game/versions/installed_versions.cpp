@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -29,25 +30,21 @@ bool is_loader_like(std::string_view name) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_installed_versions() {
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
+  auto root = TRY(services::game::settings::game_root_dir());
+  auto versions = TRY(services::game::settings::versions_dir());
 
   std::set<std::string> ids;
-  if (infra::fs_query::exists(*root)) {
-    auto entries = list_folder(*root, "Ошибка чтения папки игры: ");
-    if (!entries) return std::unexpected(entries.error());
-    for (const FolderEntry& entry : *entries) {
+  if (infra::fs_query::exists(root)) {
+    auto entries = TRY(list_folder(root, "Ошибка чтения папки игры: "));
+    for (const FolderEntry& entry : entries) {
       if (!entry.name) return std::unexpected("Неверная кодировка имени файла");
       if (entry.name->ends_with(".jar"))
         ids.insert(entry.name->substr(0, entry.name->size() - std::string_view(".jar").size()));
     }
   }
-  if (infra::fs_query::exists(*versions)) {
-    auto entries = list_versions_folder(*versions);
-    if (!entries) return std::unexpected(entries.error());
-    for (const FolderEntry& entry : *entries) {
+  if (infra::fs_query::exists(versions)) {
+    auto entries = TRY(list_versions_folder(versions));
+    for (const FolderEntry& entry : entries) {
       if (!entry.is_directory || !entry.name || entry.name->empty()) continue;
       if (infra::fs_query::exists(entry.path / "profile.json") ||
           infra::fs_query::exists(entry.path / (*entry.name + ".json")))
@@ -59,13 +56,11 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
 
 std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summaries(
     const std::set<std::string, std::less<>>& known) {
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
+  auto versions = TRY(services::game::settings::versions_dir());
   std::vector<VersionSummary> out;
-  if (!infra::fs_query::exists(*versions)) return out;
-  auto entries = list_versions_folder(*versions);
-  if (!entries) return std::unexpected(entries.error());
-  for (const FolderEntry& entry : *entries) {
+  if (!infra::fs_query::exists(versions)) return out;
+  auto entries = TRY(list_versions_folder(versions));
+  for (const FolderEntry& entry : entries) {
     if (!entry.is_directory || !entry.name || entry.name->empty() || is_loader_like(*entry.name))
       continue;
     const std::string& name = *entry.name;

@@ -5,6 +5,7 @@
 
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
@@ -24,13 +25,11 @@ struct Candidate {
 // Every folder under versions whose profile.json reads and whose id has the kind's prefix, in
 // listing order. A missing versions folder has none.
 std::expected<std::vector<Candidate>, std::string> profiles_of_kind(LoaderKind kind) {
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
+  auto versions = TRY(services::game::settings::versions_dir());
   std::vector<Candidate> out;
-  if (!infra::fs_query::exists(*versions)) return out;
-  auto entries = list_versions_folder(*versions);
-  if (!entries) return std::unexpected(entries.error());
-  for (const FolderEntry& entry : *entries) {
+  if (!infra::fs_query::exists(versions)) return out;
+  auto entries = TRY(list_versions_folder(versions));
+  for (const FolderEntry& entry : entries) {
     if (!entry.is_directory) continue;
     const fs::path file = entry.path / "profile.json";
     if (!infra::fs_query::exists(file)) continue;
@@ -51,10 +50,9 @@ bool matches(LoaderKind kind, const Candidate& c, std::string_view game_version,
 }
 
 std::expected<std::vector<std::string>, std::string> installed_game_versions(LoaderKind kind) {
-  auto candidates = profiles_of_kind(kind);
-  if (!candidates) return std::unexpected(candidates.error());
+  auto candidates = TRY(profiles_of_kind(kind));
   std::set<std::string> versions;
-  for (const Candidate& c : *candidates) {
+  for (const Candidate& c : candidates) {
     if (kind == LoaderKind::fabric && is_legacy_fabric_profile(c.profile)) continue;
     if (!c.profile.inheritsFrom.empty()) versions.insert(c.profile.inheritsFrom);
   }
@@ -99,15 +97,14 @@ bool is_legacy_fabric_profile(const FabricProfile& profile) {
 
 std::expected<std::optional<std::string>, std::string> get_installed_fabric_profile_id(
     std::string_view game_version, const std::optional<std::string>& loader_version) {
-  auto candidates = profiles_of_kind(LoaderKind::fabric);
-  if (!candidates) return std::unexpected(candidates.error());
+  auto candidates = TRY(profiles_of_kind(LoaderKind::fabric));
   struct Ranked {
     std::string folder;
     std::string loader;
     bool legacy;
   };
   std::vector<Ranked> ranked;
-  for (const Candidate& c : *candidates)
+  for (const Candidate& c : candidates)
     if (matches(LoaderKind::fabric, c, game_version, loader_version))
       ranked.push_back({c.folder, fabric_loader_version_from_profile_id(c.folder, game_version),
                         is_legacy_fabric_profile(c.profile)});
@@ -121,9 +118,8 @@ std::expected<std::optional<std::string>, std::string> get_installed_fabric_prof
 
 std::expected<std::optional<std::string>, std::string> get_installed_quilt_profile_id(
     std::string_view game_version, const std::optional<std::string>& loader_version) {
-  auto candidates = profiles_of_kind(LoaderKind::quilt);
-  if (!candidates) return std::unexpected(candidates.error());
-  for (const Candidate& c : *candidates)
+  auto candidates = TRY(profiles_of_kind(LoaderKind::quilt));
+  for (const Candidate& c : candidates)
     if (matches(LoaderKind::quilt, c, game_version, loader_version))
       return std::optional<std::string>(c.folder);
   return std::optional<std::string>{};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "infra/endpoints.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/versions/version_order.hpp"
@@ -92,9 +93,8 @@ std::expected<ResolvedVersion, std::string> resolve_mojang_version(const Fetcher
 
 std::expected<std::string, std::string> get_mojang_version_url(const Fetcher& fetch,
                                                                std::string_view id) {
-  auto resolved = resolve_mojang_version(fetch, id);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  return std::move(resolved->url);
+  auto resolved = TRY(resolve_mojang_version(fetch, id));
+  return std::move(resolved.url);
 }
 
 }  // namespace services::game::versions

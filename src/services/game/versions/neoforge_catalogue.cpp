@@ -4,6 +4,7 @@
 
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
+#include "infra/try.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/versions/maven_metadata.hpp"
 #include "services/game/versions/neoforge_versions.hpp"
@@ -29,10 +30,9 @@ std::expected<std::string, std::string> fetch_neoforge_maven_metadata(const Fetc
 std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_versions(
     const Fetcher& fetch) {
   runtime::reset_download_cancel_flag();
-  auto text = fetch_neoforge_maven_metadata(fetch);
-  if (!text) return std::unexpected(text.error());
+  auto text = TRY(fetch_neoforge_maven_metadata(fetch));
   std::vector<NeoForgeVersionSummary> out;
-  for (const std::string& v : parse_maven_metadata_versions(*text)) {
+  for (const std::string& v : parse_maven_metadata_versions(text)) {
     if (v.empty() || v.front() < '0' || v.front() > '9') continue;
     auto mc = parse_neoforge_mc_version(v);
     if (!mc) continue;
@@ -52,10 +52,9 @@ std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_v
 
 std::expected<std::vector<LoaderVersionOption>, std::string> fetch_neoforge_builds_for_game(
     const Fetcher& fetch, std::string_view game_version) {
-  auto text = fetch_neoforge_maven_metadata(fetch);
-  if (!text) return std::unexpected(text.error());
+  auto text = TRY(fetch_neoforge_maven_metadata(fetch));
   std::vector<std::string> builds;
-  for (std::string& v : parse_maven_metadata_versions(*text))
+  for (std::string& v : parse_maven_metadata_versions(text))
     if (neoforge_build_matches_mc(v, game_version)) builds.push_back(std::move(v));
   dedupe_sort_versions(builds);
   std::vector<LoaderVersionOption> options;

@@ -4,6 +4,7 @@
 
 #include "app/path_component.hpp"
 #include "infra/file_text.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/install/assets.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -46,19 +47,12 @@ std::expected<fs::path, std::string> prepare_game_assets_for_launch(
   const fs::path objects = assets_dir / "objects";
   if (any_object_missing(*index, objects)) {
     const infra::http::Client client = infra::http::http_client();
-    if (auto done = install::download_assets(client, ref, assets_dir.parent_path(), events,
-                                             version_id, 0, 0);
-        !done)
-      return std::unexpected(done.error());
+    TRY(install::download_assets(client, ref, assets_dir.parent_path(), events, version_id, 0, 0));
   }
   if (index->is_virtual)
-    if (auto laid = install::lay_out_named_assets(*index, objects,
-                                                  install::virtual_assets_dir(assets_dir, ref.id));
-        !laid)
-      return std::unexpected(laid.error());
-  if (index->map_to_resources)
-    if (auto laid = install::lay_out_named_assets(*index, objects, *named); !laid)
-      return std::unexpected(laid.error());
+    TRY(install::lay_out_named_assets(*index, objects,
+                                      install::virtual_assets_dir(assets_dir, ref.id)));
+  if (index->map_to_resources) TRY(install::lay_out_named_assets(*index, objects, *named));
   return *named;
 }
 

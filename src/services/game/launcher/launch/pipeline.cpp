@@ -65,10 +65,9 @@ std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
     std::cerr << "[Launch] " << kind << " java_version в manifest: используем Java "
               << unsigned(runtime.major) << " (" << runtime.component << ")\n";
   }
-  auto java = java_runtime::ensure_java_runtime(TRY(services::game::settings::game_root_dir()),
-                                                runtime.component, runtime.major);
-  if (!java) return std::unexpected(java.error());
-  runtime.java = *java;
+  const auto game_root = TRY(services::game::settings::game_root_dir());
+  runtime.java =
+      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major));
   std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "
             << runtime.component << ")\n";
   return runtime;
@@ -113,23 +112,20 @@ arguments::LaunchPlaceholderValues placeholders_for(
 }
 
 std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchRequest& request) {
-  auto prepared = prepare_launch(app, request);
-  if (!prepared) return std::unexpected(prepared.error());
-  const PreparedLaunch& p = *prepared;
+  auto prepared = TRY(prepare_launch(app, request));
+  const PreparedLaunch& p = prepared;
 
   auto account =
-      runtime::session::prepare_launch_account({.game_dir = p.game_dir,
-                                                .version_id = request.version_id,
-                                                .raw_server_address = request.server_address});
-  if (!account) return std::unexpected(account.error());
-  auto runtime = ensure_runtime(p, request.version_id);
-  if (!runtime) return std::unexpected(runtime.error());
+      TRY(runtime::session::prepare_launch_account({.game_dir = p.game_dir,
+                                                    .version_id = request.version_id,
+                                                    .raw_server_address = request.server_address}));
+  auto runtime = TRY(ensure_runtime(p, request.version_id));
 
   const models::settings::Settings effective = profiles::effective_settings_for_launch();
   const std::optional<InstanceSettings> instance = read_instance_settings();
   std::optional<arguments::AuthlibInjectorAgent> agent;
-  if (account->authlib_injector_jar)
-    agent = arguments::AuthlibInjectorAgent{*account->authlib_injector_jar,
+  if (account.authlib_injector_jar)
+    agent = arguments::AuthlibInjectorAgent{*account.authlib_injector_jar,
                                             runtime::session::ely_authlib_api_root()};
   arguments::ArgumentStageInput input{
       .detail = p.detail,
@@ -137,9 +133,9 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
       .is_forge = p.forge,
       .base_version_id = p.base_id,
       .version_id = request.version_id,
-      .java_major = runtime->major,
+      .java_major = runtime.major,
       .features = p.features,
-      .placeholders = placeholders_for(p, request, *account),
+      .placeholders = placeholders_for(p, request, account),
       .client_jar = p.client_jar,
       .natives_dir = p.natives_dir,
       .logging_argument = p.logging_argument,
@@ -151,18 +147,17 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
       .join_address = p.join_address,
       .game_dir = p.game_dir,
       .authlib_injector = agent,
-      .account = {account->auth_mode, account->identity.user_type, account->has_access_token,
+      .account = {account.auth_mode, account.identity.user_type, account.has_access_token,
                   agent.has_value()},
   };
-  auto stage = arguments::assemble_launch_arguments(input);
-  if (!stage) return std::unexpected(stage.error());
+  auto stage = TRY(arguments::assemble_launch_arguments(input));
 
   const models::java::JavaSettings java = java_settings_for(instance);
   const bool custom_java = java.java_path && !infra::text::trim(*java.java_path).empty();
   std::optional<std::string> forced;
-  if ((p.forge || p.fabric_profile) && !custom_java) forced = runtime->java;
+  if ((p.forge || p.fabric_profile) && !custom_java) forced = runtime.java;
   auto command = runtime::jvm::build_java_command({
-      .runtime_java = runtime->java,
+      .runtime_java = runtime.java,
       .settings = effective,
       .instance = instance,
       .java = java,
@@ -171,15 +166,15 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
                  .game_dir = p.game_dir.string(),
                  .assets_dir = p.assets_dir.string(),
                  .version_id = request.version_id},
-      .jvm_args = std::move(stage->jvm_args),
+      .jvm_args = std::move(stage.jvm_args),
       .forced_java = forced,
   });
   if (auto found = services::java::detect::detect_java_major_version(command.java);
-      found && *found < runtime->major)
+      found && *found < runtime.major)
     return std::unexpected(fill(
         "Для Minecraft {} нужна Java {}, а для запуска выбрана Java {}. Проверьте путь к Java в "
         "настройках — для Fabric/Forge используется встроенная Java Mojang.",
-        p.base_id, unsigned(runtime->major), unsigned(*found)));
+        p.base_id, unsigned(runtime.major), unsigned(*found)));
   if (auto ok = java_runtime::ensure_executable(command.java); !ok)
     std::cerr << "[Launch] Warning: Failed to set execute permission for " << command.java << ": "
               << ok.error() << '\n';
@@ -191,7 +186,7 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
                     {.java = command.java,
                      .jvm_args = std::move(jvm),
                      .main_class = p.detail.mainClass,
-                     .game_args = std::move(stage->game_args),
+                     .game_args = std::move(stage.game_args),
                      .game_dir = p.game_dir,
                      .client_jar = p.client_jar,
                      .instance_id = p.instance_id,

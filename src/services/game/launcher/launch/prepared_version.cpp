@@ -9,6 +9,7 @@
 #include "infra/fill.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/launcher/launch/game_assets.hpp"
 #include "services/game/launcher/launch/log_config_prep.hpp"
@@ -42,24 +43,22 @@ std::expected<void, std::string> create_folder(const fs::path& folder, std::stri
 std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest& request,
                                                              PreparedLaunch& out) {
   const auto settings = settings::load_settings_from_disk();
-  auto root = app::game_data_migrate::game_root_from_directory_setting(settings.game_directory);
-  if (!root) return std::unexpected(root.error());
-  out.game_root = *root;
-  auto libraries = services::game::settings::libraries_dir();
-  if (!libraries) return std::unexpected(libraries.error());
+  auto root =
+      TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
+  out.game_root = root;
+  auto libraries = TRY(services::game::settings::libraries_dir());
   auto versions = services::game::settings::versions_dir();
   if (!versions) return std::unexpected(versions.error());
-  out.libraries_dir = *libraries;
+  out.libraries_dir = libraries;
   out.versions_dir = *versions;
   out.instance_id = profiles::read_selected_profile_id();
   out.game_dir = profiles::selected_instance_dir().value_or(out.game_root);
 
   const versions::Fetcher fetch;
-  auto loaded =
-      prep::load_version_detail(fetch, out.versions_dir, request.version_id, request.version_url);
-  if (!loaded) return std::unexpected(loaded.error());
-  out.detail = std::move(loaded->detail);
-  out.fabric_profile = loaded->fabric_profile;
+  auto loaded = TRY(
+      prep::load_version_detail(fetch, out.versions_dir, request.version_id, request.version_url));
+  out.detail = std::move(loaded.detail);
+  out.fabric_profile = loaded.fabric_profile;
   if (auto merged = prep::merge_parent_version(fetch, out.versions_dir, out.detail); !merged)
     return merged;
   library_coordinates::complete_coordinate_libraries(out.detail.libraries);
@@ -119,45 +118,35 @@ std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
                                                           const LaunchRequest& request) {
   // The id names folders and files under the versions folder, whatever source the
   // description comes from.
-  if (auto valid = app::paths::validate_path_component(request.version_id); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(request.version_id));
   PreparedLaunch out;
-  if (auto done = resolve_folders_and_version(request, out); !done)
-    return std::unexpected(done.error());
-  if (auto done = resolve_client_jar(request, out); !done) return std::unexpected(done.error());
+  TRY(resolve_folders_and_version(request, out));
+  TRY(resolve_client_jar(request, out));
   resolve_join(request, out);
 
-  if (auto done = prep::ensure_library_artifacts_present_for_launch(
-          app, out.detail, out.libraries_dir, request.version_id);
-      !done)
-    return std::unexpected(done.error());
+  TRY(prep::ensure_library_artifacts_present_for_launch(app, out.detail, out.libraries_dir,
+                                                        request.version_id));
   auto classpath =
-      prep::build_launch_classpath(out.detail, out.libraries_dir, out.base_id, out.client_jar);
-  if (!classpath) return std::unexpected(classpath.error());
-  if (auto done = prep::ensure_lwjgl_fallback_for_modern_versions(app, *classpath,
-                                                                  out.libraries_dir, out.base_id);
-      !done)
-    return std::unexpected(done.error());
-  out.classpath = classpath->entries();
+      TRY(prep::build_launch_classpath(out.detail, out.libraries_dir, out.base_id, out.client_jar));
+  TRY(prep::ensure_lwjgl_fallback_for_modern_versions(app, classpath, out.libraries_dir,
+                                                      out.base_id));
+  out.classpath = classpath.entries();
   out.classpath_text = prep::classpath_text(out.classpath);
 
-  if (auto done = prepare_game_dir(out); !done) return std::unexpected(done.error());
-  auto natives = prep::prepare_natives_for_launch(app, out.detail, out.libraries_dir,
-                                                  out.versions_dir, request.version_id);
-  if (!natives) return std::unexpected(natives.error());
-  out.natives_dir = *natives;
+  TRY(prepare_game_dir(out));
+  auto natives = TRY(prep::prepare_natives_for_launch(app, out.detail, out.libraries_dir,
+                                                      out.versions_dir, request.version_id));
+  out.natives_dir = natives;
 
   out.assets_dir = out.game_root / "assets";
   std::error_code ignored;
   fs::create_directories(out.assets_dir, ignored);
-  auto game_assets = prepare_game_assets_for_launch(app, out.detail, out.assets_dir,
-                                                          out.game_dir, request.version_id);
-  if (!game_assets) return std::unexpected(game_assets.error());
-  out.game_assets_dir = *game_assets;
+  auto game_assets = TRY(prepare_game_assets_for_launch(app, out.detail, out.assets_dir,
+                                                        out.game_dir, request.version_id));
+  out.game_assets_dir = game_assets;
   auto logging =
-      prepare_log_config_for_launch(app, out.detail, out.assets_dir, request.version_id);
-  if (!logging) return std::unexpected(logging.error());
-  out.logging_argument = std::move(*logging);
+      TRY(prepare_log_config_for_launch(app, out.detail, out.assets_dir, request.version_id));
+  out.logging_argument = std::move(logging);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "infra/sha1.hpp"
 #include "infra/sha1_pipe.hpp"
 #include "infra/temp_file.hpp"
+#include "infra/try.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
@@ -34,9 +35,8 @@ Found look_at(const fs::path& p) {
 std::expected<bool, std::string> verifies(const fs::path& destination,
                                           const std::optional<std::string>& expected) {
   if (!expected) return true;
-  auto actual = sha1_hex_of_file(destination);
-  if (!actual) return std::unexpected(std::move(actual.error()));
-  return infra::sha1::hex_equal(*actual, *expected);
+  auto actual = TRY(sha1_hex_of_file(destination));
+  return infra::sha1::hex_equal(actual, *expected);
 }
 
 std::expected<bool, std::string> keep_present_file(const fs::path& destination,
@@ -174,17 +174,15 @@ std::expected<std::uint64_t, std::string> move_into_place(infra::TempFile& temp,
   if (placed) return received;
   if (placed.error() == std::errc::file_exists ||
       (placed.error() == std::errc::not_supported && infra::fs_query::exists(file.destination))) {
-    auto ok = verifies(file.destination, file.expected_sha1);
-    if (!ok) return std::unexpected(std::move(ok.error()));
-    if (*ok) return received;
+    auto ok = TRY(verifies(file.destination, file.expected_sha1));
+    if (ok) return received;
     remove_quietly(file.destination);
   }
   auto renamed = temp.rename_to(file.destination);
   if (renamed) return received;
   if (infra::fs_query::exists(file.destination)) {
-    auto ok = verifies(file.destination, file.expected_sha1);
-    if (!ok) return std::unexpected(std::move(ok.error()));
-    if (*ok) return received;
+    auto ok = TRY(verifies(file.destination, file.expected_sha1));
+    if (ok) return received;
   }
   return std::unexpected("Не удалось финализировать файл: " + renamed.error().message() +
                          " (url: " + file.url + ", target: " + file.destination.string() + ")");
@@ -204,9 +202,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     if (CANCEL_DOWNLOAD.load()) return cancelled();
 
     if (n > 0 || !file.seen_absent) {
-      auto kept = keep_present_file(file.destination, file.expected_sha1);
-      if (!kept) return std::unexpected(std::move(kept.error()));
-      if (*kept) return 0;
+      auto kept = TRY(keep_present_file(file.destination, file.expected_sha1));
+      if (kept) return 0;
     }
     if (n == 0 && !file.folder_swept) infra::remove_stale_temp_files(file.destination);
 

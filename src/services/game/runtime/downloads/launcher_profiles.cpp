@@ -6,6 +6,7 @@
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 
@@ -60,9 +61,8 @@ std::expected<void, std::string> ensure_launcher_profiles_json(const fs::path& g
   if (!infra::utf8::is_valid(game_dir))
     return std::unexpected(std::string("Путь к gameDir не в UTF-8"));
 
-  auto loaded = load(file);
-  if (!loaded) return std::unexpected(loaded.error());
-  Document& doc = *loaded;
+  auto loaded = TRY(load(file));
+  Document& doc = loaded;
 
   if (!doc.contains("profiles") || !doc["profiles"].is_object())
     doc["profiles"] = Document::object();

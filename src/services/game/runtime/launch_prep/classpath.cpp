@@ -4,6 +4,7 @@
 
 #include "app/relative_path.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/launch_prep/release_version.hpp"
@@ -79,12 +80,11 @@ std::expected<ClasspathBuilder, std::string> build_launch_classpath(
     const auto& artifact = *library.downloads.artifact;
     const bool native = library_rules::is_probably_native_jar_path(artifact.path);
     if (native && !natives_on_classpath) continue;
-    auto entry = app::paths::join_inside(libraries_dir, artifact.path);
-    if (!entry) return std::unexpected(entry.error());
+    auto entry = TRY(app::paths::join_inside(libraries_dir, artifact.path));
     if (native)
-      builder.place_key_only(*entry);
+      builder.place_key_only(entry);
     else
-      builder.place_library(library.name, *entry);
+      builder.place_library(library.name, entry);
   }
   if (detail.assetIndex || infra::fs_query::is_file(client_jar)) builder.place_key_only(client_jar);
   return builder;

@@ -6,6 +6,7 @@
 #include "infra/endpoints.hpp"
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -73,15 +74,13 @@ std::expected<void, std::string> ensure_library_artifacts_present_for_launch(
   for (const auto& library : detail.libraries) {
     if (!library_rules::library_applies(library) || !library.downloads.artifact) continue;
     const auto& artifact = *library.downloads.artifact;
-    auto file = app::paths::join_inside(libraries_dir, artifact.path);
-    if (!file) return std::unexpected(file.error());
-    if (keep_present_file(*file, artifact.sha1)) continue;
-    std::cerr << "[Launch] Missing/corrupt library artifact, downloading: " << file->string()
+    auto file = TRY(app::paths::join_inside(libraries_dir, artifact.path));
+    if (keep_present_file(file, artifact.sha1)) continue;
+    std::cerr << "[Launch] Missing/corrupt library artifact, downloading: " << file.string()
               << '\n';
     const std::string url = artifact_url(artifact.url, artifact.path);
-    auto done = download_for_launch(client, url, *file,
-                                    expected_sha1(client, library, artifact, url), artifact.size,
-                                    progress);
+    auto done = download_for_launch(
+        client, url, file, expected_sha1(client, library, artifact, url), artifact.size, progress);
     if (!done) return done;
   }
   return {};

@@ -1,6 +1,7 @@
 #include "services/game/runtime/launch_prep/lwjgl_fallback.hpp"
 
 #include "infra/fill.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "platform/host.hpp"
 #include "services/game/console.hpp"
@@ -20,9 +21,7 @@ std::expected<fs::path, std::string> ensure_jar(const infra::http::Client& clien
                                                 downloads::DownloadProgress& progress) {
   const fs::path file = libraries_dir / relative;
   if (keep_present_file(file, std::nullopt)) return file;
-  auto done = download_for_launch(client, artifact_url({}, relative), file, std::nullopt, 0,
-                                  progress);
-  if (!done) return std::unexpected(done.error());
+  TRY(download_for_launch(client, artifact_url({}, relative), file, std::nullopt, 0, progress));
   return file;
 }
 
@@ -52,13 +51,11 @@ std::expected<void, std::string> ensure_lwjgl_fallback_for_modern_versions(
     const std::string module(m);
     const std::string folder = "org/lwjgl/" + module + "/" + version + "/";
     auto jar =
-        ensure_jar(client, libraries_dir, folder + module + "-" + version + ".jar", progress);
-    if (!jar) return std::unexpected(jar.error());
-    classpath.place_key_only(*jar);
-    auto native = ensure_jar(
-        client, libraries_dir,
-        folder + module + "-" + version + "-" + std::string(classifier) + ".jar", progress);
-    if (!native) return std::unexpected(native.error());
+        TRY(ensure_jar(client, libraries_dir, folder + module + "-" + version + ".jar", progress));
+    classpath.place_key_only(jar);
+    TRY(ensure_jar(client, libraries_dir,
+                   folder + module + "-" + version + "-" + std::string(classifier) + ".jar",
+                   progress));
   }
   return {};
 }

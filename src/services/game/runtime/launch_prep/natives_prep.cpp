@@ -4,6 +4,7 @@
 
 #include "app/relative_path.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/natives_jar.hpp"
@@ -57,19 +58,17 @@ std::expected<void, std::string> second_pass(app::EventSink& app,
     unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
     const auto* native = library_rules::resolve_native_artifact(library);
     if (!native) continue;
-    auto jar = app::paths::join_inside(libraries_dir, native->path);
-    if (!jar) return std::unexpected(jar.error());
-    if (!keep_present_file(*jar, std::nullopt)) {
+    auto jar = TRY(app::paths::join_inside(libraries_dir, native->path));
+    if (!keep_present_file(jar, std::nullopt)) {
       const std::string url = artifact_url(native->url, native->path);
-      auto done = download_for_launch(client, url, *jar,
-                                      expected_sha1(client, library, *native, url),
-                                      native->size, progress);
+      auto done = download_for_launch(
+          client, url, jar, expected_sha1(client, library, *native, url), native->size, progress);
       if (!done) return done;
     }
     const fs::path into =
         resolve_natives_extract_dir(natives_dir, version_id, library.name, native->path);
-    if (auto unpacked = downloads::extract_natives_jar(*jar, into); !unpacked)
-      std::cerr << "[Launch] Не удалось распаковать natives " << jar->string() << ": "
+    if (auto unpacked = downloads::extract_natives_jar(jar, into); !unpacked)
+      std::cerr << "[Launch] Не удалось распаковать natives " << jar.string() << ": "
                 << unpacked.error() << '\n';
   }
   return {};
@@ -88,8 +87,7 @@ std::expected<fs::path, std::string> prepare_natives_for_launch(
   first_pass(detail, libraries_dir, natives_dir, version_id);
   if (natives_dir_has_files(natives_dir)) return natives_dir;
 
-  if (auto done = second_pass(app, detail, libraries_dir, natives_dir, version_id); !done)
-    return std::unexpected(done.error());
+  TRY(second_pass(app, detail, libraries_dir, natives_dir, version_id));
   if (natives_dir_has_files(natives_dir)) return natives_dir;
   return resolve_natives_dir_for_launch(versions_dir, version_id, usable_parent_id(detail));
 }

@@ -4,6 +4,7 @@
 #include "infra/endpoints.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/try.hpp"
 #include "json/record.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/version_types/loader_meta.hpp"
@@ -35,9 +36,8 @@ std::expected<T, std::string> read_as(const fs::path& path, std::string_view rea
 template <class T>
 std::expected<T, std::string> fetch_as(const versions::Fetcher& fetch, const std::string& url,
                                        std::string_view parse_failure) {
-  auto text = fetch.text(url);
-  if (!text) return std::unexpected(text.error());
-  return parse_as<T>(*text, parse_failure);
+  auto text = TRY(fetch.text(url));
+  return parse_as<T>(text, parse_failure);
 }
 
 // The detail of a loader profile: the profile's main class, JVM arguments and libraries (from
@@ -66,14 +66,11 @@ VersionDetail detail_from_profile(const FabricProfile& profile, VersionDetail va
 
 std::expected<LoadedVersion, std::string> load_from_profile(const versions::Fetcher& fetch,
                                                             const fs::path& profile_path) {
-  auto profile = read_as<FabricProfile>(
-      profile_path, "Ошибка чтения profile.json: ", "Ошибка разбора profile.json: ");
-  if (!profile) return std::unexpected(profile.error());
-  auto url = versions::get_mojang_version_url(fetch, profile->inheritsFrom);
-  if (!url) return std::unexpected(url.error());
-  auto vanilla = fetch_as<VersionDetail>(fetch, *url, "Ошибка разбора: ");
-  if (!vanilla) return std::unexpected(vanilla.error());
-  return LoadedVersion{detail_from_profile(*profile, std::move(*vanilla)), true};
+  auto profile = TRY(read_as<FabricProfile>(
+      profile_path, "Ошибка чтения profile.json: ", "Ошибка разбора profile.json: "));
+  auto url = TRY(versions::get_mojang_version_url(fetch, profile.inheritsFrom));
+  auto vanilla = TRY(fetch_as<VersionDetail>(fetch, url, "Ошибка разбора: "));
+  return LoadedVersion{detail_from_profile(profile, std::move(vanilla)), true};
 }
 
 template <class T>
@@ -88,9 +85,9 @@ std::expected<LoadedVersion, std::string> load_version_detail(
     const versions::Fetcher& fetch, const fs::path& versions_dir, std::string_view version_id,
     const std::optional<std::string>& version_url) {
   if (version_url) {
-    auto detail = fetch_as<VersionDetail>(fetch, *version_url, "Ошибка разбора описания версии: ");
-    if (!detail) return std::unexpected(detail.error());
-    return LoadedVersion{std::move(*detail), false};
+    auto detail =
+        TRY(fetch_as<VersionDetail>(fetch, *version_url, "Ошибка разбора описания версии: "));
+    return LoadedVersion{std::move(detail), false};
   }
   // An id that is not a single plain name cannot be an installed version.
   if (!app::paths::validate_path_component(version_id))
@@ -98,10 +95,9 @@ std::expected<LoadedVersion, std::string> load_version_detail(
   const fs::path folder = versions_dir / std::string(version_id);
   const fs::path json_path = folder / (std::string(version_id) + ".json");
   if (infra::fs_query::exists(json_path)) {
-    auto detail = read_as<VersionDetail>(
-        json_path, "Ошибка чтения version.json: ", "Ошибка разбора version.json: ");
-    if (!detail) return std::unexpected(detail.error());
-    return LoadedVersion{std::move(*detail), false};
+    auto detail = TRY(read_as<VersionDetail>(
+        json_path, "Ошибка чтения version.json: ", "Ошибка разбора version.json: "));
+    return LoadedVersion{std::move(detail), false};
   }
   if (const fs::path profile = folder / "profile.json"; infra::fs_query::exists(profile))
     return load_from_profile(fetch, profile);
@@ -137,18 +133,15 @@ std::expected<void, std::string> merge_parent_version(const versions::Fetcher& f
   if (usable_parent_id(detail)) {
     const fs::path local = versions_dir / parent_id / (parent_id + ".json");
     if (infra::fs_query::exists(local)) {
-      auto read = read_as<VersionDetail>(
-          local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: ");
-      if (!read) return std::unexpected(read.error());
-      parent = std::move(*read);
+      auto read = TRY(read_as<VersionDetail>(
+          local, "Ошибка чтения parent version.json: ", "Ошибка разбора parent version.json: "));
+      parent = std::move(read);
     }
   }
   if (!parent) {
-    auto url = versions::get_mojang_version_url(fetch, parent_id);
-    if (!url) return std::unexpected(url.error());
-    auto read = fetch_as<VersionDetail>(fetch, *url, "Ошибка разбора parent версии: ");
-    if (!read) return std::unexpected(read.error());
-    parent = std::move(*read);
+    auto url = TRY(versions::get_mojang_version_url(fetch, parent_id));
+    auto read = TRY(fetch_as<VersionDetail>(fetch, url, "Ошибка разбора parent версии: "));
+    parent = std::move(read);
   }
   merge_with_parent(detail, std::move(*parent));
   return {};
