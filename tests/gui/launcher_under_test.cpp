@@ -77,8 +77,9 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
     throw std::runtime_error("cannot become a subreaper");
   auto app_env = env_;
   app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port_);
-  app_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.binary, "--automation"},
-                                        app_env, (home_ / "app.log").string());
+  std::vector<std::string> argv{options.binary, "--automation"};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  app_ = std::make_unique<ChildProcess>(argv, app_env, (home_ / "app.log").string());
   attach();
 }
 

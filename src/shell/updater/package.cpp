@@ -75,7 +75,8 @@ std::expected<void, std::string> unpack_package(std::string_view bytes, const fs
     const std::string name = raw ? raw : "";
     const std::string_view relative = relative_name(name);
     const auto type = archive_entry_filetype(entry);
-    if (type != AE_IFREG && type != AE_IFDIR)
+    // A hard link that carries data reads as a plain file; it is still a link.
+    if (archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
       return std::unexpected("the package entry " + name + " is neither a file nor a folder");
     if (relative.empty()) {
       if (type == AE_IFDIR) continue;

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <set>
+
+#include "fakes/killed_after_change.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "shell/updater/package.hpp"
@@ -57,6 +61,20 @@ TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
       {"climbing inside",
        {.name = "bin/../../escaped", .contents = "x"},
        "leaves the program folder"},
+      // As GNU tar writes a second name of a file.
+      {"hard link",
+       {.name = "bin/other", .kind = PackageEntry::Kind::hardlink, .link_to = "bin/quarnel"},
+       "is neither a file nor a folder"},
+      {"hard link out of the folder",
+       {.name = "escaped", .kind = PackageEntry::Kind::hardlink, .link_to = "/etc/passwd"},
+       "is neither a file nor a folder"},
+      // A pax reader takes a link that carries bytes for a plain file.
+      {"hard link with bytes",
+       {.name = "bin/other",
+        .contents = "bytes",
+        .kind = PackageEntry::Kind::hardlink,
+        .link_to = "bin/quarnel"},
+       "is neither a file nor a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,6 +86,8 @@ TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
     ASSERT_FALSE(unpacked);
     EXPECT_NE(unpacked.error().find(c.message), std::string::npos) << unpacked.error();
     EXPECT_FALSE(fs::exists(dir / "escaped"));
+    EXPECT_FALSE(fs::exists(dir / "staging/escaped"));
+    EXPECT_FALSE(fs::exists(dir / "staging/bin/other"));
   }
   fakes::TempDir dir;
   EXPECT_FALSE(unpack_package("not a gzip tar at all", dir.path()));
@@ -145,6 +165,56 @@ TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
     EXPECT_NE(installed.error().find(c.message), std::string::npos) << installed.error();
     expect_unchanged();
   }
+}
+
+// A program that starts: a script saying its version.
+std::vector<PackageEntry> startable(const std::string& version) {
+  return program(version, "#!/bin/sh\necho " + version + "\n");
+}
+
+// What starting the program at `exe` prints, or "" when it does not start.
+std::string start(const fs::path& exe) {
+  std::FILE* out = ::popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
+  if (!out) return "";
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  return ::pclose(out) == 0 ? text : "";
+}
+
+TEST_F(UpdaterInstall, AnInstallKilledAtAnyStepLeavesAStartableProgram) {
+  const std::string package = fakes::tar_gz(startable("3.2.13"));
+  std::set<std::string> seen;
+  int step = 1;
+  for (;; ++step) {
+    ASSERT_LT(step, 1000) << "the install never ran to its end";
+    SCOPED_TRACE("killed after file change " + std::to_string(step));
+    fs::remove_all(folder);
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_TRUE(unpack_package(fakes::tar_gz(startable("3.2.12")), folder));
+    fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
+    const auto location = where();
+    const auto end = fakes::run_killed_after_change(step, [&] {
+      if (!install_package(package, "3.2.13", location)) ::_exit(3);
+    });
+
+    // Whatever the install had done, the program folder starts one version or the other, whole.
+    const std::string version = start(exe);
+    ASSERT_TRUE(version == "3.2.12\n" || version == "3.2.13\n") << "nothing starts";
+    EXPECT_EQ(fakes::read_file(folder / "VERSION"), version);
+    EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
+    seen.insert(version);
+    // The next start removes whatever the install left beside it.
+    shell::updater::remove_leftovers(location);
+    EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
+    if (end == fakes::TracedEnd::finished) {
+      EXPECT_EQ(version, "3.2.13\n");
+      break;
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"3.2.12\n", "3.2.13\n"}));
+  EXPECT_GT(step, 10);  // every file the install writes was a point to die at
+  RecordProperty("points_killed_at", step - 1);
 }
 
 TEST_F(UpdaterInstall, OnlyAFolderOfItsOwnWithVersionCanBeReplaced) {
