@@ -169,7 +169,7 @@ constexpr std::array<Expected, 171> all_commands{{
     {"default_external_launcher_path", Kind::sync},
     {"list_importable_instances", Kind::sync},
     {"list_themes", Kind::sync},
-    {"import_theme_zip", Kind::sync},
+    {"import_theme_zip", Kind::async},
     {"get_theme_css", Kind::sync},
     {"save_custom_theme_css", Kind::sync},
     {"create_empty_theme", Kind::sync},

@@ -112,7 +112,7 @@ std::expected<InstallLocation, std::string> install_location(const fs::path& exe
   return InstallLocation{folder, executable};
 }
 
-std::expected<void, std::string> install_package(std::string_view package, std::string_view version,
+std::expected<void, std::string> install_package(const fs::path& package, std::string_view version,
                                                  const InstallLocation& where) {
   const fs::path staging = new_sibling(where, "update");
   std::error_code ec;

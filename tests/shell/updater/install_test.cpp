@@ -20,6 +20,20 @@ using shell::updater::install_location;
 using shell::updater::install_package;
 using shell::updater::unpack_package;
 
+// The package as the file the updater keeps it in, in a folder of its own.
+class Packages {
+ public:
+  fs::path operator()(const std::vector<PackageEntry>& entries) {
+    const fs::path file = dir_ / ("package-" + std::to_string(next_++) + ".tar.gz");
+    fakes::write_file(file, fakes::tar_gz(entries));
+    return file;
+  }
+
+ private:
+  fakes::TempDir dir_;
+  int next_ = 0;
+};
+
 int mode_of(const fs::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
@@ -37,9 +51,10 @@ std::vector<PackageEntry> program(const std::string& version, const std::string&
 
 TEST(UpdaterPackage, UnpacksFilesAndFoldersKeepingOnlyTheExecuteBit) {
   fakes::TempDir dir;
+  Packages packed;
   auto entries = program("3.2.13", "new program");
   entries.push_back({.name = "./bin/helper", .contents = "x", .mode = 04755});
-  ASSERT_TRUE(unpack_package(fakes::tar_gz(entries), dir.path()));
+  ASSERT_TRUE(unpack_package(packed(entries), dir.path()));
   EXPECT_EQ(fakes::read_file(dir / "bin/quarnel"), "new program");
   EXPECT_EQ(mode_of(dir / "bin/quarnel"), 0755);
   EXPECT_EQ(mode_of(dir / "bin/helper"), 0755);  // no set-user-id bit
@@ -76,13 +91,14 @@ TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
         .link_to = "bin/quarnel"},
        "is neither a file nor a folder"},
   };
+  Packages packed;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::TempDir dir;
     fs::create_directory(dir / "staging");
     auto entries = program("3.2.13", "p");
     entries.push_back(c.entry);
-    auto unpacked = unpack_package(fakes::tar_gz(entries), dir / "staging");
+    auto unpacked = unpack_package(packed(entries), dir / "staging");
     ASSERT_FALSE(unpacked);
     EXPECT_NE(unpacked.error().find(c.message), std::string::npos) << unpacked.error();
     EXPECT_FALSE(fs::exists(dir / "escaped"));
@@ -90,7 +106,22 @@ TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
     EXPECT_FALSE(fs::exists(dir / "staging/bin/other"));
   }
   fakes::TempDir dir;
-  EXPECT_FALSE(unpack_package("not a gzip tar at all", dir.path()));
+  fakes::write_file(dir / "junk.tar.gz", "not a gzip tar at all");
+  EXPECT_FALSE(unpack_package(dir / "junk.tar.gz", dir / "staging"));
+}
+
+TEST(UpdaterPackage, ABombIsRefusedNamingThePackageAndTheBound) {
+  fakes::TempDir dir;
+  Packages packed;
+  auto entries = program("3.2.13", "p");
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  entries.push_back({.name = "bin/resources/huge.bin", .contents = std::string(5u << 20, '\0')});
+  const fs::path package = packed(entries);
+  auto unpacked = unpack_package(package, dir.path());
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("архив " + package.filename().string() +
+                                           " при распаковке превышает свой размер ("))
+      << unpacked.error();
 }
 
 class UpdaterInstall : public ::testing::Test {
@@ -98,10 +129,11 @@ class UpdaterInstall : public ::testing::Test {
   fakes::TempDir dir;
   fs::path folder = dir / "quarnel";
   fs::path exe = folder / "bin/quarnel";
+  Packages packed;
 
   void SetUp() override {
     ASSERT_TRUE(fs::create_directory(folder));
-    ASSERT_TRUE(unpack_package(fakes::tar_gz(program("3.2.12", "old program")), folder));
+    ASSERT_TRUE(unpack_package(packed(program("3.2.12", "old program")), folder));
     fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
   }
 
@@ -123,7 +155,7 @@ TEST_F(UpdaterInstall, SwapsTheNewFolderInKeepingTheUsersFilesAndCleansUpAtTheNe
   auto package = program("3.2.13", "new program");
   package.pop_back();  // a resource the new release no longer has
   const auto location = where();
-  ASSERT_TRUE(install_package(fakes::tar_gz(package), "3.2.13", location));
+  ASSERT_TRUE(install_package(packed(package), "3.2.13", location));
   EXPECT_EQ(fakes::read_file(exe), "new program");
   EXPECT_EQ(mode_of(exe), 0755);
   EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
@@ -160,7 +192,7 @@ TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto installed = install_package(fakes::tar_gz(c.entries), "3.2.13", where());
+    auto installed = install_package(packed(c.entries), "3.2.13", where());
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().find(c.message), std::string::npos) << installed.error();
     expect_unchanged();
@@ -183,7 +215,8 @@ std::string start(const fs::path& exe) {
 }
 
 TEST_F(UpdaterInstall, AnInstallKilledAtAnyStepLeavesAStartableProgram) {
-  const std::string package = fakes::tar_gz(startable("3.2.13"));
+  Packages packed;
+  const fs::path package = packed(startable("3.2.13"));
   std::set<std::string> seen;
   int step = 1;
   for (;; ++step) {
@@ -191,7 +224,7 @@ TEST_F(UpdaterInstall, AnInstallKilledAtAnyStepLeavesAStartableProgram) {
     SCOPED_TRACE("killed after file change " + std::to_string(step));
     fs::remove_all(folder);
     ASSERT_TRUE(fs::create_directory(folder));
-    ASSERT_TRUE(unpack_package(fakes::tar_gz(startable("3.2.12")), folder));
+    ASSERT_TRUE(unpack_package(packed(startable("3.2.12")), folder));
     fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
     const auto location = where();
     const auto end = fakes::run_killed_after_change(step, [&] {
