@@ -187,7 +187,7 @@ export class Launcher {
     this.split = new SplitView(deps.storage, true);
     this.tabs = new Tabs(this.shell, this.split, {
       soundsOn: () => this.soundsOn(),
-      playTabSound: () => deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
+      playTabSound: () => this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
       tooNarrow: () => this.notify("warning", "app.splitView.tooNarrow"),
     });
     this.background = new BackgroundPicture(deps.call);
@@ -295,6 +295,11 @@ export class Launcher {
 
   soundsOn(): boolean {
     return this.settings.current().ui_sounds_enabled !== false;
+  }
+
+  // A tab of a screen's own (the settings screen's bottom bar and sub-tabs) was pressed.
+  tabSound(): void {
+    if (this.soundsOn()) this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME);
   }
 
   // Sidebar, links between screens and outside requests: the split view decides where it shows.
