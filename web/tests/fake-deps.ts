@@ -108,6 +108,11 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
       relaunch: async () => {},
       endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
       playSound: (url: string) => void sounds.push(url),
+      // The page is never idle here: a task runs at its time-out.
+      whenIdle: (task: () => void, timeoutMs = 1500) => {
+        const id = clock.setTimeout(task, timeoutMs);
+        return () => clock.clearTimeout(id);
+      },
     }),
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
