@@ -39,7 +39,7 @@ export function InstancePill() {
         </span>
       )}
       {running ? (
-        <button className="rounded-full p-1 text-red-300 hover:bg-red-500/20 disabled:opacity-40" disabled={play.stopping} aria-label={t("app.playAction.stop")} onClick={() => launcher.game.stop()}>
+        <button className="rounded-full p-1 text-red-300 hover:bg-red-500/20 disabled:opacity-40" disabled={play.stopping} aria-label={t("app.playAction.stop")} onClick={() => launcher.game.stop()} data-testid="instance-pill-stop">
           <Square className="h-3 w-3" />
         </button>
       ) : (
@@ -47,6 +47,7 @@ export function InstancePill() {
           className="rounded-full p-1 text-emerald-300 hover:bg-emerald-500/20 disabled:opacity-40"
           disabled={play.launching}
           aria-label={t("app.playAction.play")}
+          data-testid="instance-pill-play"
           onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}
         >
           <Play className="h-3 w-3" />
