@@ -37,7 +37,7 @@ const std::string RECORD_SOUNDS =
     "};"
     "done(true);";
 
-void shot(LauncherUnderTest& app, const std::string& name) {
+void console_sounds_shot(LauncherUnderTest& app, const std::string& name) {
   ASSERT_TRUE(gui::save_settled_screenshot(app, name)) << name;
 }
 
@@ -78,7 +78,7 @@ TEST(ConsoleAndSounds, TheDetailsOpenConsoleShowsARunningGameAndTabsSound) {
   EXPECT_TRUE(gui::seen(app, lines + "?.includes('Fake game tick 2')")) << app.app_log();
   EXPECT_TRUE(gui::seen(app, "!!document.querySelector('[data-testid=instance-pill-stop]')"))
       << "the game ended before its lines showed";
-  shot(app, "instance-detail-running-console");
+  console_sounds_shot(app, "instance-detail-running-console");
   ASSERT_TRUE(gui::click(app, "[data-testid=instance-pill-stop]"));
   ASSERT_TRUE(gui::seen(app, "document.querySelector('[data-testid=instance-pill-play]')"));
 
@@ -107,27 +107,28 @@ TEST(ConsoleAndSounds, TheDetailsOpenConsoleShowsARunningGameAndTabsSound) {
     ASSERT_TRUE(gui::seen(app, "document.documentElement.lang === '" + language +
                                    "' || document.querySelector('[data-lang=" + language +
                                    "]')?.getAttribute('aria-pressed') === 'true'"));
-    shot(app, "sounds-settings-launcher-" + language);
+    console_sounds_shot(app, "sounds-settings-launcher-" + language);
     ASSERT_TRUE(gui::press(app, "[data-testid=settings-tabs] [data-tab-id=game]"));
-    shot(app, "settings-game-subtabs-" + language);
+    console_sounds_shot(app, "settings-game-subtabs-" + language);
     ASSERT_TRUE(gui::click(app, "[data-testid=tab-play]"));
     ASSERT_TRUE(gui::seen(app, "document.querySelector('[data-testid=screen-play]')"));
-    shot(app, "play-indicator-pill-" + language);
+    console_sounds_shot(app, "play-indicator-pill-" + language);
     ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]"));
     ASSERT_TRUE(gui::seen(app,
                           "document.querySelector('[data-testid=manage-console], "
                           "[data-testid=card-" +
                               id + "]')"));
-    if (app.run_async("done(!!document.querySelector('[data-testid=manage-console]'))") != true)
+    if (app.run_async("done(!!document.querySelector('[data-testid=manage-console]'))") != true) {
       ASSERT_TRUE(gui::press(app, "[data-testid=card-" + id + "]"));
+    }
     ASSERT_TRUE(gui::seen(app, "document.querySelector('[data-testid=manage-console]')"));
-    shot(app, "instance-detail-console-" + language);
+    console_sounds_shot(app, "instance-detail-console-" + language);
     ASSERT_TRUE(gui::press(app, "[data-testid=back-to-list]"));
     ASSERT_TRUE(gui::press(app, "[data-testid=open-create]"));
-    shot(app, "instances-create-" + language);
+    console_sounds_shot(app, "instances-create-" + language);
     ASSERT_TRUE(gui::click(app, "[data-testid=tab-friends]"));
     ASSERT_TRUE(gui::seen(app, "document.querySelector('[data-testid=friends-gate]')"));
-    shot(app, "friends-sign-in-prompt-" + language);
+    console_sounds_shot(app, "friends-sign-in-prompt-" + language);
     ASSERT_TRUE(gui::click(app, "[data-testid=tab-settings]"));
   }
 }
