@@ -108,6 +108,28 @@ describe("in a pane", () => {
   });
 });
 
+describe("tab switch", () => {
+  it("shows a spinner while the settings screen's bundle loads, and the sidebar answers at once", async () => {
+    let letThrough = () => {};
+    const held = new Promise<void>((resolve) => (letThrough = resolve));
+    const page = await harness.open(baseAnswers(), {
+      setup: async (context) => {
+        await context.route(/\/assets\/SettingsScreen-[^/]*\.js$/, async (route) => {
+          await held;
+          await route.continue();
+        });
+      },
+    });
+    await page.getByTestId("tab-settings").click();
+    await page.getByTestId("screen-loading").waitFor();
+    expect(await activeTab(page)).toBe("tab-settings");
+    expect(await page.getByTestId("screen-settings").count()).toBe(0);
+    letThrough();
+    await page.getByTestId("screen-settings").waitFor();
+    expect(await page.getByTestId("screen-loading").count()).toBe(0);
+  });
+});
+
 describe("sidebar", () => {
   it("the active tab's indicator takes the accent colour", async () => {
     const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_accent_color: "#7c3aed" }) }));
