@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { formatMemoryMb, parseMemoryMb, validateJavaSettings, DEFAULT_JAVA_SETTINGS } from "../src/state/java-settings";
 import { inThematicPeriod, searchSettings } from "../src/state/settings-screen/search";
-import { hexToHsv, hsvToHex, normaliseHex } from "../src/state/settings-screen/values";
+import { hexToHsv, hsvToHex, normaliseHex, systemMemory } from "../src/state/settings-screen/values";
 import { translate } from "../src/i18n";
 
 describe("heap texts", () => {
@@ -37,5 +37,21 @@ describe("search and colours", () => {
   it("normalises hex and round-trips through HSV", () => {
     expect([normaliseHex("ABCDEF"), normaliseHex("#12345"), normaliseHex(" ")]).toEqual(["#abcdef", null, null]);
     expect(hsvToHex(hexToHsv("#2ecc71"))).toBe("#2ecc71");
+  });
+});
+
+describe("system memory", () => {
+  it.each([
+    [15.6, 16],
+    [1, 1],
+    [128, 64],
+    [0, 16],
+    [0.4, 16],
+    [-8, 16],
+    [Number.NaN, 16],
+    ["32", 16],
+    [null, 16],
+  ])("an answer of %s gives %s GiB", (answer, gb) => {
+    expect(systemMemory(answer)).toBe(gb);
   });
 });

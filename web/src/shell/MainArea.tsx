@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useDeferredValue, useEffect, useRef, type RefObject } from "react";
 import { X } from "lucide-react";
 import type { Launcher } from "../state/launcher";
 import { isMainTab } from "../state/navigation";
@@ -128,7 +128,9 @@ export function useWindowWidth(launcher: Launcher): void {
 export function MainArea({ area }: { area: RefObject<HTMLElement | null> }) {
   const launcher = useLauncher();
   const t = useT();
-  const { tab } = useStore(launcher.shell);
+  // The tab switch is a low-priority update: the sidebar answers at once while the new screen
+  // renders behind the old one.
+  const tab = useDeferredValue(useStore(launcher.shell).tab);
   const split = useStore(launcher.split.state);
   const layout = launcher.split.effective(split);
   const available = launcher.split.available(split);

@@ -7,6 +7,7 @@ import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
+import { ManageConsolePanel } from "./console/manage-panel";
 import { ConsoleWindowLink } from "./console/window-link";
 import type { Deps, Unlisten } from "./deps";
 import { InstanceDialogsController } from "./instance-dialogs/controller";
@@ -64,6 +65,7 @@ export class Launcher {
   readonly skins: SkinSourceEnv;
   readonly console: GameConsole;
   readonly consoleWindow: ConsoleWindowLink;
+  readonly manageConsole: ManageConsolePanel;
   readonly play: Store<PlayState>;
   readonly catalogue: Catalogue;
   readonly installer: Installer;
@@ -91,6 +93,8 @@ export class Launcher {
   readonly remoteNotifications: RemoteNotifications;
   readonly socialPrompt: SocialPrompt;
   private unlisteners: Unlisten[] = [];
+  // The instance detail is on screen with its console expanded.
+  private manageConsoleExpanded = false;
   private disposed = false;
   private started = false;
 
@@ -155,6 +159,7 @@ export class Launcher {
       progress: null,
       runningSince: null,
     });
+    this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {
       selectedId: () => this.instances.state.get().selected?.id,
       gameRunning: () => this.play.get().status === "running",
@@ -182,7 +187,7 @@ export class Launcher {
     this.split = new SplitView(deps.storage, true);
     this.tabs = new Tabs(this.shell, this.split, {
       soundsOn: () => this.soundsOn(),
-      playTabSound: () => deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
+      playTabSound: () => this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
       tooNarrow: () => this.notify("warning", "app.splitView.tooNarrow"),
     });
     this.background = new BackgroundPicture(deps.call);
@@ -263,9 +268,19 @@ export class Launcher {
     return this.settings.current().show_console_on_launch || p.installing || p.paused;
   }
 
+  // Someone looks at the console: the play screen's (shown while on), the detached window, or
+  // the instance detail's expanded panel.
   consoleWatched(): boolean {
     const c = this.console.state.get();
-    return c.detached || (this.consoleEnabled() && c.visible);
+    return c.detached || (this.consoleEnabled() && c.visible) || this.manageConsoleExpanded;
+  }
+
+  // The instance detail tells whether it is on screen with its console expanded (false when it
+  // goes away); expanding it brings in the lines held meanwhile.
+  onManageConsoleExpandedChange(expanded: boolean): void {
+    const before = this.manageConsoleExpanded;
+    this.manageConsoleExpanded = expanded;
+    if (expanded && !before) this.console.releaseHeld();
   }
 
   showConsole(): void {
@@ -280,6 +295,11 @@ export class Launcher {
 
   soundsOn(): boolean {
     return this.settings.current().ui_sounds_enabled !== false;
+  }
+
+  // A tab of a screen's own (the settings screen's bottom bar and sub-tabs) was pressed.
+  tabSound(): void {
+    if (this.soundsOn()) this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME);
   }
 
   // Sidebar, links between screens and outside requests: the split view decides where it shows.

@@ -90,6 +90,55 @@ describe("split view", () => {
   });
 });
 
+describe("in a pane", () => {
+  it.each([
+    ["a side-by-side split", { direction: "horizontal", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.5 }],
+    ["the lower 70 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.3 }],
+    ["the lower 22 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.78 }],
+  ])("the play banner fits %s, between 7rem and the lesser of 220 px and 42 percent of the pane", async (_name, layout) => {
+    const page = await harness.open(baseAnswers({ get_settings: ok(SPLIT) }), { storage: { tab_split_layout_v1: JSON.stringify(layout) } });
+    const pane = page.getByTestId("split-pane-secondary");
+    await pane.getByTestId("banner-panel").waitFor();
+    const paneHeight = await pane.locator(".tab-pane-fill").evaluate((el) => {
+      const style = getComputedStyle(el);
+      return el.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    });
+    const banner = (await pane.getByTestId("banner-panel").boundingBox())!.height;
+    expect(banner).toBeCloseTo(Math.max(112, Math.min(220, 0.42 * paneHeight)), 0);
+  });
+});
+
+describe("tab switch", () => {
+  it("shows a spinner while the settings screen's bundle loads, and the sidebar answers at once", async () => {
+    let letThrough = () => {};
+    const held = new Promise<void>((resolve) => (letThrough = resolve));
+    const page = await harness.open(baseAnswers(), {
+      setup: async (context) => {
+        await context.route(/\/assets\/SettingsScreen-[^/]*\.js$/, async (route) => {
+          await held;
+          await route.continue();
+        });
+      },
+    });
+    await page.getByTestId("tab-settings").click();
+    await page.getByTestId("screen-loading").waitFor();
+    expect(await activeTab(page)).toBe("tab-settings");
+    expect(await page.getByTestId("screen-settings").count()).toBe(0);
+    letThrough();
+    await page.getByTestId("screen-settings").waitFor();
+    expect(await page.getByTestId("screen-loading").count()).toBe(0);
+  });
+});
+
+describe("sidebar", () => {
+  it("the active tab's indicator takes the accent colour", async () => {
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_accent_color: "#7c3aed" }) }));
+    const indicator = page.getByTestId("sidebar-indicator");
+    await poll(() => indicator.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    expect(await indicator.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe("rgb(124, 58, 237)");
+  });
+});
+
 describe("look", () => {
   it("injects the theme with its folder's references rewritten, leaving those that climb out or are remote", async () => {
     const css = [

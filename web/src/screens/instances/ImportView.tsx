@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { Upload } from "lucide-react";
 import { formatSize } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
@@ -30,6 +30,9 @@ export function ImportView() {
   const [kindOpen, setKindOpen] = useState(false);
   const [sortOpen, setSortOpen] = useState(false);
   useFileDrop(true, (event) => event.type === "drop" && importer.dropped(event.paths));
+  // Each opening asks for the chosen launcher's usual folder again while the path is blank: it
+  // may exist by now.
+  useEffect(() => void importer.fillDefaultPath(), [importer]);
   const p = s.progress;
   const percent = p && (p.total ?? 0) > 0 && typeof p.current === "number" ? Math.round((p.current / p.total!) * 100) : null;
   const kindLabel = (k: string) => (k === "auto" ? t("modpacks.externalImport.auto") : KIND_LABELS[k] ?? k);

@@ -12,6 +12,7 @@ import { formatCount, ProjectIcon } from "./ResultList";
 import { useBrowser } from "./use-browser";
 import { VersionsTab } from "./VersionsTab";
 import { isWebAddress } from "../../state/web-address";
+import { Skeleton } from "../../widgets/Skeletons";
 
 const open = (url: string | undefined) => isWebAddress(url) && void openUrl(url.trim()).catch(() => {});
 
@@ -99,18 +100,18 @@ function Header({ project }: { project: ProjectDetail }) {
   );
 }
 
-function Skeleton() {
+function PageSkeleton() {
   return (
-    <div className="flex animate-pulse flex-col gap-3" data-testid="mods-detail-loading">
-      <div className="h-8 w-32 rounded-lg bg-white/10" />
+    <div className="flex flex-col gap-3" aria-busy data-testid="mods-detail-loading">
+      <Skeleton className="h-8 w-32 rounded-lg" />
       <div className="flex gap-4">
-        <div className="h-16 w-16 rounded-xl bg-white/10" />
+        <Skeleton className="h-16 w-16 rounded-xl" />
         <div className="flex flex-1 flex-col gap-2">
-          <div className="h-5 w-1/3 rounded bg-white/10" />
-          <div className="h-3 w-1/2 rounded bg-white/5" />
+          <Skeleton className="h-5 w-1/3 rounded" />
+          <Skeleton className="h-3 w-1/2 rounded" soft />
         </div>
       </div>
-      <div className="h-40 rounded-xl bg-white/5" />
+      <Skeleton className="h-40 rounded-xl" soft />
     </div>
   );
 }
@@ -123,7 +124,7 @@ export function ProjectPage() {
   const rowCount = useMemo(() => browser.rows(s).length, [browser, s.versions, s.type, s.gameVersion, s.loader]); // eslint-disable-line react-hooks/exhaustive-deps
   const project = s.detail.project;
   if (!project) {
-    if (s.detail.loading) return <Skeleton />;
+    if (s.detail.loading) return <PageSkeleton />;
     return (
       <div className="flex flex-col items-start gap-3" data-testid="mods-detail-failed">
         <Button size="sm" variant="ghost" onClick={() => browser.closeProject()} data-testid="mods-back">

@@ -13,6 +13,7 @@ import { MemberAvatars } from "../../widgets/social/MemberAvatars";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useRooms } from "./rooms-context";
+import { ListRowSkeleton } from "../../widgets/Skeletons";
 
 function JoinForm() {
   const t = useT();
@@ -89,10 +90,10 @@ export function RoomLists() {
             {t("rooms.yourRooms")} · {s.own.length}
           </h2>
           {s.loading && s.own.length === 0 ? (
-            <>
-              <div className="h-12 animate-pulse rounded-xl bg-white/5" />
-              <div className="h-12 animate-pulse rounded-xl bg-white/5" />
-            </>
+            <div aria-busy className="flex flex-col gap-1">
+              <ListRowSkeleton />
+              <ListRowSkeleton />
+            </div>
           ) : s.own.length === 0 ? (
             <EmptyState
               compact

@@ -20,9 +20,11 @@ export function commitWindowSize(width: string, height: string): WindowSizeCommi
   return { kind: "set", width: clamp(a, WINDOW_MIN, WINDOW_MAX), height: clamp(b, WINDOW_MIN, WINDOW_MAX) };
 }
 
+// The machine's memory in whole GiB, 1 to 64; an answer that is not a number of at least 1
+// (0, a fraction below 1, a negative one) gives 16.
 export function systemMemory(value: unknown): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : 16;
-  return clamp(n, 1, 64);
+  if (typeof value !== "number" || !Number.isFinite(value) || value < 1) return 16;
+  return clamp(Math.round(value), 1, 64);
 }
 
 export function ramGb(ramMb: number | null | undefined): number {
