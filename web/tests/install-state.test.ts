@@ -104,6 +104,41 @@ describe("launch and exit", () => {
     expect(launcher.console.shownLines().map((l) => l.line)).toEqual(["Fake game ready"]);
   });
 
+  // The console follows the selected instance's own setting, as the settings screen shows it.
+  it.each([
+    ["the instance asks for the console and the launcher does not", false, true],
+    ["the launcher asks for it and the instance does not", true, false],
+  ])("%s", async (_, launcherWide, own) => {
+    const instance = (id: string) => ({ id, name: id, game_version: "1.21.1", loader: "vanilla", loader_version: null });
+    const { launcher } = await started({
+      get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: launcherWide },
+      get_selected_profile: instance("own"),
+      // Another instance keeps the launcher's choice.
+      get_effective_settings: ({ profileId }) => ({ ...FALLBACK_SETTINGS, show_console_on_launch: profileId === "own" ? own : launcherWide }),
+      update_profile_settings: null,
+      list_installed_versions: ["1.21.1"],
+      launch_game: null,
+      set_profile: null,
+    });
+    await settle();
+    expect(launcher.consoleEnabled()).toBe(own);
+    launcher.console.state.update({ visible: false });
+    await launcher.game.launch();
+    expect(launcher.console.state.get().visible).toBe(own);
+
+    // A quick launch of another instance asks for that one's own choice.
+    launcher.console.state.update({ visible: false });
+    launcher.play.update({ status: "stopped" });
+    await launcher.game.quickLaunch(instance("other"));
+    expect(launcher.console.state.get().visible).toBe(launcherWide);
+    await settle();
+    expect(launcher.consoleEnabled()).toBe(launcherWide);
+
+    // Switching it for the selected instance takes effect at once.
+    launcher.settings.save({ show_console_on_launch: !launcherWide }, "other");
+    expect(launcher.consoleEnabled()).toBe(!launcherWide);
+  });
+
   it("keeps only identity fields of the account", async () => {
     const { launcher } = await started();
     expect(launcher.accounts.state.get().identity).toEqual({

@@ -260,7 +260,7 @@ export class Launcher {
   // The console is on while the setting asks for it or a version install runs or waits.
   consoleEnabled(): boolean {
     const p = this.play.get();
-    return this.settings.current().show_console_on_launch || p.installing || p.paused;
+    return this.settings.effective().show_console_on_launch || p.installing || p.paused;
   }
 
   consoleWatched(): boolean {
@@ -320,7 +320,12 @@ export class Launcher {
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
-    this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(
+      this.instances.state.subscribe(() => {
+        this.launchPending();
+        void this.settings.followInstance(this.instances.state.get().selected?.id ?? null);
+      }),
+    );
     this.unlisteners.push(this.followAccountsTab());
     this.unlisteners.push(
       this.settings.state.subscribe(() => {

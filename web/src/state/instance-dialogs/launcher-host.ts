@@ -23,6 +23,7 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
     },
     replaceInstance: (summary) => instances.replace(summary),
     modsChanged: (id) => launcher.instanceDialogs.changedByDialog(id),
+    instanceSettingsSaved: (id, patch) => launcher.settings.instanceSaved(id, patch),
     prepareInstallConsole: (id) => {
       launcher.console.prepareInstall(id);
       launcher.showConsole();
