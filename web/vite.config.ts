@@ -25,6 +25,8 @@ export default defineConfig({
           // The native ones run under CTest (vitest.native.config.ts).
           exclude: [...configDefaults.exclude, "tests/native/**", "tests/browser/**"],
           testTimeout: 30_000,
+          // Projects with different worker counts run as groups, one after the other.
+          sequence: { groupOrder: 0 },
         },
       },
       {
@@ -33,6 +35,7 @@ export default defineConfig({
           name: "browser",
           include: ["tests/browser/*.test.ts"],
           maxWorkers: browserWorkers,
+          sequence: { groupOrder: 1 },
           // Bounds for a hang, not the time a test is expected to take: every wait inside a test
           // waits on a state of the page, and a loaded machine may take long to reach it.
           testTimeout: 180_000,
