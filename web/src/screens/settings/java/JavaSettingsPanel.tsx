@@ -15,6 +15,7 @@ import {
   parseMemoryMb,
   PLACEHOLDERS,
   PRESETS,
+  runtimeLabel,
   runtimeMajor,
   validateJavaSettings,
   type JavaValidation,
@@ -103,7 +104,7 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
       if (found.length === 0) notify("warning", "javaSettings.toast.noSuitableRuntimes");
       else {
         edit({ java_path: found[0].path });
-        notify("success", "javaSettings.toast.detected", { version: found[0].version });
+        notify("success", "javaSettings.toast.detected", { version: runtimeLabel(found[0]) });
       }
     } catch {
       notify("error", "javaSettings.toast.detectFailed");
