@@ -11,6 +11,8 @@ import { useStore } from "../state/react";
 import { JobsList } from "../widgets/JobsList";
 import { preloadSounds } from "../state/sound";
 import { Toasts } from "../widgets/Toasts";
+import { installTooltips } from "../widgets/tooltip-layer";
+import { WidgetLanguage } from "../widgets/widget-language";
 import { Background } from "./Background";
 import { HalloweenDecor } from "./HalloweenDecor";
 import { LauncherContext, useLauncher } from "./launcher-context";
@@ -72,7 +74,7 @@ function Frame({ children, alwaysBlur }: { children: ReactNode; alwaysBlur: bool
   return (
     <div className="relative flex h-full flex-col overflow-hidden" style={{ "--accent-color": accent } as CSSProperties} data-testid="main-root">
       <Background accent={accent} blur={alwaysBlur || record.background_blur_enabled !== false} setting={record.background_image_url} dataUri={picture.dataUri} />
-      {children}
+      <WidgetLanguage.Provider value={language}>{children}</WidgetLanguage.Provider>
     </div>
   );
 }
@@ -107,6 +109,7 @@ export function MainWindowRoot() {
   useEffect(() => {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
+    const uninstallTooltips = installTooltips(document);
     void launcher.start();
     // End-to-end tests open an instance dialog directly while the instances screen is elsewhere.
     if (nativeMeta()?.automation) {
@@ -120,6 +123,7 @@ export function MainWindowRoot() {
       .catch(() => {});
     return () => {
       document.removeEventListener("contextmenu", suppress, { capture: true });
+      uninstallTooltips();
     };
   }, [launcher]);
   return (

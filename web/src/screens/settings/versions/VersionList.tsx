@@ -23,7 +23,7 @@ function Row({ tab, row, language }: { tab: VersionsTab; row: VersionRow; langua
     <div className="flex items-center gap-3 rounded-xl px-3 py-2 hover:bg-white/5" data-testid="version-row" data-version={row.id}>
       <div className="min-w-0 flex-1">
         <div className="flex flex-wrap items-center gap-2">
-          <span className="truncate text-sm font-semibold text-white">{row.id}</span>
+          <span className="truncate text-sm font-semibold text-white" title={row.id} data-tip-overflow>{row.id}</span>
           <span className="glass-chip px-2 py-0.5 text-[11px]">{t(`settings.versions.loader.${row.loader}`)}</span>
           <span className="glass-chip px-2 py-0.5 text-[11px] text-white/60">{row.version_type}</span>
           {installed && <span className="rounded-full bg-emerald-500/20 px-2 py-0.5 text-[11px] text-emerald-200">{t("settings.versions.installedBadge")}</span>}
