@@ -62,7 +62,7 @@ export function VersionList({ tab, language }: { tab: VersionsTab; language: str
   const s = useStore(tab.state);
   const rows = (s.rows ?? []).filter((r) => s.versionFilter === null || r.id === s.versionFilter);
   return (
-    <div className="glass-inset max-h-[26rem] min-h-40 overflow-y-auto p-1" data-testid="version-list">
+    <div className="glass-inset min-h-40 flex-1 overflow-y-auto p-1" data-testid="version-list">
       {s.loading ? (
         <div className="p-4 text-sm text-white/60">{t("settings.versions.loading")}</div>
       ) : rows.length === 0 ? (
