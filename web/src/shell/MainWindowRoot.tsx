@@ -8,7 +8,6 @@ import { inAutumnSeason } from "../state/look/seasonal";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
 import { useStore } from "../state/react";
-import { JobsList } from "../widgets/JobsList";
 import { preloadSounds } from "../state/sound";
 import { Toasts } from "../widgets/Toasts";
 import { installTooltips } from "../widgets/tooltip-layer";
@@ -49,7 +48,6 @@ function Shell() {
         <UpdatePopup />
         <SocialPrompt />
         <Toasts />
-        <JobsList />
       </div>
       <ProductTour />
     </>
