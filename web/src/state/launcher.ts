@@ -348,7 +348,9 @@ export class Launcher {
       .finally(() => this.navigation.begin());
     await Promise.all([
       settingsLoaded.then(() => this.catalogue.load()),
-      this.accounts.reload(),
+      this.accounts.reload().then(async () => {
+        if (this.root.get() === "shell") await this.accounts.nameUnnamed();
+      }),
       this.instances.loadSelected().then(() => this.catalogue.followInstance()),
       this.instances.loadList(),
     ]);
@@ -382,6 +384,8 @@ export class Launcher {
     if (decision.view === before) return;
     this.root.set(decision.view);
     if (decision.view !== "shell") return;
+    // Named in the language the user settled on, once the shell is theirs.
+    void this.accounts.nameUnnamed();
     const onboarded = this.justOnboarded;
     this.justOnboarded = false;
     if (tourStartsNow(onboarded, this.deps.storage)) this.tour.start();

@@ -87,7 +87,7 @@ function Header({ project }: { project: ProjectDetail }) {
           {project.categories.length > 0 && (
             <div className="mt-2 flex flex-wrap gap-1">
               {project.categories.map((c) => (
-                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70">
+                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70 first-letter:uppercase">
                   {c.replace(/-/g, " ")}
                 </span>
               ))}
