@@ -5,7 +5,7 @@ set(QUARNEL_JAVA_TESTS
   ForgeInstall.*
   LaunchEndToEnd.*
   JavaVersionProbe.RunsTheRealJava
-  JavaDetection.JavaHomeFirstThenThePathEvenForTheSameInstallation
+  JavaDetection.JavaHomeFirstThenThePathEachByItsResolvedExecutable
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk
   JavaArgsValidation.ARefusedFlagFailsEvenWhenTheRunSucceeds
   JavaArgsValidation.AFlagJavaRejectsEndsWithTheExitError

@@ -3,6 +3,7 @@
 // Xvfb, the program (with automation allowed) and a driver attached to it, all inside the
 // test's isolated home.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@ struct LaunchOptions {
   // The program will restart itself: this process becomes the subreaper of its descendants, so
   // the new program is its child (see follow_restart).
   bool restarts = false;
+  // Called with the virtual display's name once it runs, before the program starts on it.
+  std::function<void(const std::string& display)> display_ready = nullptr;
 };
 
 class LauncherUnderTest {

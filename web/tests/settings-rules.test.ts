@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatMemoryMb, parseMemoryMb, validateJavaSettings, DEFAULT_JAVA_SETTINGS } from "../src/state/java-settings";
+import { formatMemoryMb, parseMemoryMb, runtimeLabel, validateJavaSettings, DEFAULT_JAVA_SETTINGS } from "../src/state/java-settings";
 import { inThematicPeriod, searchSettings } from "../src/state/settings-screen/search";
 import { hexToHsv, hsvToHex, normaliseHex, systemMemory } from "../src/state/settings-screen/values";
 import { translate } from "../src/i18n";
@@ -24,6 +24,15 @@ describe("heap texts", () => {
     const v = validateJavaSettings({ ...DEFAULT_JAVA_SETTINGS, xms: "4G", xmx: "3G" }, 4);
     expect(v.general).toEqual({ key: "javaSettings.validation.maxAboveRecommended", values: { gb: 2 } });
   });
+});
+
+describe("runtime names", () => {
+  it.each([
+    [{ path: "/usr/lib/jvm/java-17-openjdk-amd64/bin/java", version: 'openjdk version "17.0.9" 2023-10-17', source: "PATH" }, "Java 17.0.9"],
+    [{ path: "/opt/jdk8/bin/java", version: 'java version "1.8.0_402"', source: "JAVA_HOME" }, "Java 1.8.0_402"],
+    [{ path: "/opt/odd/bin/java", version: " OpenJ9 build 42 ", source: "PATH" }, "OpenJ9 build 42"],
+    [{ path: "/home/u/.local/share/Quarnel/game/runtimes/java-runtime-gamma/bin/java", version: "Java 17", source: "Mojang runtime" }, "Java 17"],
+  ])("%#", (runtime, label) => expect(runtimeLabel(runtime)).toBe(label));
 });
 
 describe("search and colours", () => {

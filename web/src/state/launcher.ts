@@ -265,7 +265,7 @@ export class Launcher {
   // The console is on while the setting asks for it or a version install runs or waits.
   consoleEnabled(): boolean {
     const p = this.play.get();
-    return this.settings.current().show_console_on_launch || p.installing || p.paused;
+    return this.settings.effective().show_console_on_launch || p.installing || p.paused;
   }
 
   // Someone looks at the console: the play screen's (shown while on), the detached window, or
@@ -340,7 +340,12 @@ export class Launcher {
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
-    this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(
+      this.instances.state.subscribe(() => {
+        this.launchPending();
+        void this.settings.followInstance(this.instances.state.get().selected?.id ?? null);
+      }),
+    );
     this.unlisteners.push(this.followAccountsTab());
     this.unlisteners.push(
       this.settings.state.subscribe(() => {
@@ -363,7 +368,9 @@ export class Launcher {
       .finally(() => this.navigation.begin());
     await Promise.all([
       settingsLoaded.then(() => this.catalogue.load()),
-      this.accounts.reload(),
+      this.accounts.reload().then(async () => {
+        if (this.root.get() === "shell") await this.accounts.nameUnnamed();
+      }),
       this.instances.loadSelected().then(() => this.catalogue.followInstance()),
       this.instances.loadList(),
     ]);
@@ -397,6 +404,8 @@ export class Launcher {
     if (decision.view === before) return;
     this.root.set(decision.view);
     if (decision.view !== "shell") return;
+    // Named in the language the user settled on, once the shell is theirs.
+    void this.accounts.nameUnnamed();
     const onboarded = this.justOnboarded;
     this.justOnboarded = false;
     if (tourStartsNow(onboarded, this.deps.storage)) this.tour.start();
@@ -498,6 +507,12 @@ export class Launcher {
   private progress(payload: DownloadProgress): void {
     if (!payload || typeof payload !== "object") return;
     this.play.update({ progress: payload });
-    if (typeof payload.version_id === "string") this.jobs.setPercent(`version:${payload.version_id}`, payload.percent ?? null);
+    const own = typeof payload.version_id === "string" ? `version:${payload.version_id}` : null;
+    const percent = (payload.total ?? 0) > 0 ? (payload.percent ?? null) : null;
+    // A loader's install reports its steps under other version ids than the one installed: while
+    // the play screen installs, every figure no other job owns is its job's, which its bar shows.
+    const playJob = this.play.get().installing ? this.installer.job() : null;
+    if (playJob && (own === null || own === playJob || !this.jobs.list.get().some((j) => j.id === own))) this.jobs.setPercent(playJob, percent);
+    else if (own) this.jobs.setPercent(own, payload.percent ?? null);
   }
 }

@@ -56,7 +56,7 @@ function RoomCard({ room }: { room: Room }) {
       <div className="flex items-center gap-2.5">
         <PersonAvatar person={owner ?? { nickname: roomOwnerNickname(room, friends) }} size={34} />
         <div className="min-w-0 flex-1">
-          <div className="truncate text-sm font-semibold">{roomTitle(room, friends)}</div>
+          <div className="truncate text-sm font-semibold" title={roomTitle(room, friends)} data-tip-overflow>{roomTitle(room, friends)}</div>
           <div className="truncate text-xs text-white/45">{t("rooms.ownedBy", { nick: roomOwnerNickname(room, friends) })}</div>
         </div>
         <RoomStatusChip status={room.status} />

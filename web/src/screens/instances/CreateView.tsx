@@ -6,6 +6,7 @@ import { IMAGE_FILTER } from "../../state/instances-screen/screen";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
+import { CutText } from "../../widgets/CutText";
 import { Dropdown } from "../../widgets/Dropdown";
 import { GameVersionOptions, LoaderVersionOptions } from "./VersionOptions";
 import { useScreen } from "./screen-context";
@@ -85,7 +86,7 @@ export function CreateView() {
               disabled={f.loaderVersionsLoading}
               label={
                 <>
-                  {f.loaderVersionsLoading ? t("modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")}
+                  <CutText text={f.loaderVersionsLoading ? t("modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")} />
                   {channel && !f.loaderVersionsLoading && <span className={`rounded-full px-2 text-[10px] ${CHANNEL_STYLE[channel] ?? "bg-amber-500/20 text-amber-200"}`}>{t(`modpacks.create.loaderChannel.${channel}`)}</span>}
                 </>
               }

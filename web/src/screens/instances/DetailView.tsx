@@ -74,7 +74,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
             </div>
           ) : (
             <div className="flex items-center gap-2">
-              <h1 className="ui-title truncate" data-testid="detail-name">
+              <h1 className="ui-title truncate" data-testid="detail-name" title={entry.name} data-tip-overflow>
                 {entry.name}
               </h1>
               <button title={t("modpacks.profileInfo.buttonTitle")} onClick={() => setInfo(true)} className="text-white/60 hover:text-white">

@@ -70,7 +70,7 @@ function Header({ project }: { project: ProjectDetail }) {
         <ProjectIcon url={project.icon_url} size={64} label={t("mods.noIcon")} />
         <div className="min-w-0 flex-1">
           <div className="flex flex-wrap items-center gap-2">
-            <h1 className="ui-title truncate" data-testid="mods-detail-title">
+            <h1 className="ui-title min-w-0 truncate" data-testid="mods-detail-title" title={project.title} data-tip-overflow>
               {project.title}
             </h1>
             {installed && <span className="rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-xs font-semibold text-emerald-200">{t("mods.installed")}</span>}
@@ -88,7 +88,7 @@ function Header({ project }: { project: ProjectDetail }) {
           {project.categories.length > 0 && (
             <div className="mt-2 flex flex-wrap gap-1">
               {project.categories.map((c) => (
-                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70">
+                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70 first-letter:uppercase">
                   {c.replace(/-/g, " ")}
                 </span>
               ))}

@@ -45,7 +45,7 @@ function Card({ project, layout }: { project: ContentProject; layout: Layout }) 
         <ProjectIcon url={project.icon_url} size={48} label={t("mods.noIcon")} />
         <div className="min-w-0 flex-1">
           <div className="flex min-w-0 items-center gap-2">
-            <span className="truncate font-semibold text-white">{project.title}</span>
+            <span className="truncate font-semibold text-white" title={project.title} data-tip-overflow>{project.title}</span>
             {project.project_type && <span className="glass-chip shrink-0 px-1.5 py-0.5 text-[10px] uppercase tracking-wide text-white/60">{project.project_type}</span>}
             {installed && <span className="shrink-0 rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-200">{t("mods.installed")}</span>}
           </div>

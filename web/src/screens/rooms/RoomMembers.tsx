@@ -75,7 +75,7 @@ export function RoomInvites() {
         invitable.map((f) => (
           <div key={f.user_id} className="flex items-center gap-2.5" data-testid="room-invite-friend">
             <PersonAvatar person={f} size={28} />
-            <span className="min-w-0 flex-1 truncate text-sm">{f.nickname}</span>
+            <span className="min-w-0 flex-1 truncate text-sm" title={f.nickname} data-tip-overflow>{f.nickname}</span>
             <Button size="sm" variant="sky" loading={busy.includes(`invite:${f.nickname.trim()}`)} onClick={() => void store.invite(f.nickname)}>
               {t("rooms.invite")}
             </Button>

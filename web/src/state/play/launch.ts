@@ -141,10 +141,12 @@ export class GameLauncher {
     const target = instanceId ?? INSTALL_TARGET;
     console.target = target;
     console.startSession(target);
-    if (this.ctx.settings.current().show_console_on_launch) this.ctx.showConsole();
     state.update({ launching: true });
-    console.releaseHeld();
     try {
+      // The launched instance's own choice, as its settings show it.
+      const settings = instanceId ? await this.ctx.settings.effectiveFor(instanceId) : this.ctx.settings.current();
+      if (settings.show_console_on_launch) this.ctx.showConsole();
+      console.releaseHeld();
       await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();

@@ -1,5 +1,6 @@
 // The settings screen's input rules: window size, memory in megabytes, accent colours, the cache
 // size text and the sidebar order of a backup.
+import { oneDecimal } from "../../i18n";
 import { MAIN_TABS, type MainTab } from "../navigation";
 
 export const WINDOW_MIN = 320;
@@ -106,12 +107,12 @@ export function ringAngle(dx: number, dy: number): number | null {
 }
 
 // The cache size text: a key of settings.launcher.cache and its value.
-export function cacheSizeText(bytes: number | null): { key: string; value?: string } {
+export function cacheSizeText(bytes: number | null, language: string): { key: string; value?: string } {
   if (bytes === null || !Number.isFinite(bytes)) return { key: "settings.launcher.cache.sizeUnknown" };
   if (bytes < 1024) return { key: "settings.launcher.cache.bytes", value: String(Math.round(bytes)) };
   if (bytes < 1024 * 1024) return { key: "settings.launcher.cache.kb", value: String(Math.round(bytes / 1024)) };
-  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: (bytes / 1024 ** 2).toFixed(1) };
-  return { key: "settings.launcher.cache.gb", value: (bytes / 1024 ** 3).toFixed(1) };
+  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: oneDecimal(language, bytes / 1024 ** 2) };
+  return { key: "settings.launcher.cache.gb", value: oneDecimal(language, bytes / 1024 ** 3) };
 }
 
 // The main tabs of a backup's sidebar order, in its order; other tab names are dropped.
