@@ -220,3 +220,32 @@ describe("launch to a server", () => {
     expect(launcher.play.get()).toMatchObject({ launching: false, status: "idle" });
   });
 });
+
+describe("the version list at start", () => {
+  it("shows the list the last start read before the services answer, and keeps it when they fail", async () => {
+    const first = await started({ fetch_versions_for_loader: [VERSION, { ...VERSION, id: "1.20.1" }] });
+    await settle();
+    const storage = Object.fromEntries(first.store);
+    const ids = (l: Launcher) => l.play.get().entries.map((e) => e.id);
+
+    const answer = deferred<unknown>();
+    const world = fakeDeps(
+      { get_settings: FALLBACK_SETTINGS, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: null, get_profiles: [], list_installed_versions: [], fetch_versions_for_loader: () => answer.promise },
+      storage,
+    );
+    const launcher = new Launcher(world.deps);
+    void launcher.start();
+    await settle();
+    expect([ids(launcher), launcher.play.get().selectedId]).toEqual([["1.21.1", "1.20.1"], "1.21.1"]);
+    answer.resolve([{ ...VERSION, id: "1.22" }]);
+    await settle();
+    expect(ids(launcher)).toEqual(["1.22"]);
+
+    const failing = fakeDeps({ ...world.handlers, fetch_versions_for_loader: () => Promise.reject("offline") }, Object.fromEntries(world.store));
+    const offline = new Launcher(failing.deps);
+    await offline.start();
+    await settle();
+    expect(ids(offline)).toEqual(["1.22"]);
+    expect(offline.notifications.state.get().toasts.filter((t) => t.kind === "error").length).toBe(1);
+  });
+});

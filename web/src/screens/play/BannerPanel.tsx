@@ -7,6 +7,7 @@ import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { FeedImage } from "../../widgets/FeedImage";
 import { Spinner } from "../../widgets/Spinner";
+import { watchPageShown } from "../../widgets/page-shown";
 import { isWebAddress } from "../../state/web-address";
 import { BannerSkeleton } from "../../widgets/Skeletons";
 
@@ -69,7 +70,11 @@ export function BannerPanel() {
     const panel = new BannerPanelStore(launcher.feed, launcher.deps.clock, launcher.deps.log);
     setStore(panel);
     void panel.start();
-    return () => panel.dispose();
+    const unwatch = watchPageShown((shown) => panel.setShown(shown));
+    return () => {
+      unwatch();
+      panel.dispose();
+    };
   }, [enabled, launcher]);
   if (!enabled || !store) return null;
   return <BannerView store={store} t={t} />;
