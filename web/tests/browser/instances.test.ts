@@ -207,12 +207,13 @@ describe("instance creation", () => {
     await answerAfter(page, "create_profile", "get_profiles", ok([...PROFILES, created]));
     await page.getByTestId("create-submit").click();
     await page.getByTestId("detail-view").waitFor();
+    // First, while the notice lasts: on a loaded machine the checks below outlast it.
+    await poll(() => toasts(page)).toContain("Сборка создана.");
     expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
     const order = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
     expect(order.slice(order.indexOf("create_profile"))).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"]);
     expect(await calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSIONS[0].url }]);
     expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.21.1", loaderVersion: "0.15.11" }]);
-    await poll(() => toasts(page)).toContain("Сборка создана.");
     expect(await page.getByTestId("detail-name").textContent()).toBe("Fabric 1.21");
   });
 
