@@ -20,6 +20,10 @@ namespace shell::gtk {
 Application::Application(ApplicationContext context, bool automation)
     : context_(std::move(context)), automation_(automation) {
   web_context_ = webkit_web_context_new();
+  // The page is one application, not a browser of many sites: the browser model keeps decoded
+  // pictures and resources of pages long left (the content browser's icons) for good, where this
+  // model lets them go.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_schemes(web_context_, context_);
   if (automation_) enable_automation(*this, web_context_);
 }
