@@ -5,7 +5,7 @@ set(QUARNEL_JAVA_TESTS
   ForgeInstall.*
   LaunchEndToEnd.*
   JavaVersionProbe.RunsTheRealJava
-  JavaDetection.JavaHomeFirstThenThePathEvenForTheSameInstallation
+  JavaDetection.JavaHomeFirstThenThePathEachByItsResolvedExecutable
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk
   JavaArgsValidation.ARefusedFlagFailsEvenWhenTheRunSucceeds
   JavaArgsValidation.AFlagJavaRejectsEndsWithTheExitError
@@ -14,6 +14,7 @@ set(QUARNEL_JAVA_TESTS
 set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
   PeerConnection.TwoPeersCarry64MiBEachWayInOrder
+  UpdaterInstall.AnInstallKilledAtAnyStepLeavesAStartableProgram
 )
 # Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
 # credential_store.secret_service, which gives them a session bus and keyring of their own.

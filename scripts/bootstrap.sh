@@ -16,14 +16,18 @@ packages=(
   libsecret-1-dev gnome-keyring dbus dbus-x11
   gstreamer1.0-plugins-bad gstreamer1.0-nice libgstreamer-plugins-bad1.0-dev libgstreamer1.0-dev
   minisign faketime
+  lame
   nodejs npm
 )
 
+# One query for every package: a start with everything installed spends no time here.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # node and npm may come from outside Debian on some machines; skip them when they answer.
 if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then

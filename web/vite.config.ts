@@ -24,7 +24,8 @@ export default defineConfig({
           include: ["tests/*.test.ts"],
           // The native ones run under CTest (vitest.native.config.ts).
           exclude: [...configDefaults.exclude, "tests/native/**", "tests/browser/**"],
-          testTimeout: 30_000,
+          // A bound for a hang, as in the browser project: a loaded machine runs these many times slower.
+          testTimeout: 120_000,
           // Projects with different worker counts run as groups, one after the other.
           sequence: { groupOrder: 0 },
         },

@@ -44,6 +44,11 @@ Result get_profile_icon_data_uri(const Args& args, const Context&) {
   return answer_of(profiles::get_profile_icon_data_uri(id));
 }
 
+Result read_picked_icon(const Args& args, const Context&) {
+  const auto path = TRY(args.required<std::string>("path"));
+  return answer_of(profiles::picked_icon_data_uri(path));
+}
+
 Result set_profile_icon_from_file(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("profileId"));
   const auto source = TRY(args.required<std::string>("iconSourcePath"));
@@ -73,6 +78,7 @@ void register_profile_content_commands(CommandTable& table) {
   table.add("reorder_profile_resource_packs", Kind::sync, reorder_profile_resource_packs);
   table.add("get_profile_icon_data_uri", Kind::sync, get_profile_icon_data_uri);
   table.add("set_profile_icon_from_file", Kind::sync, set_profile_icon_from_file);
+  table.add("read_picked_icon", Kind::sync, read_picked_icon);
   table.add("add_profile_files", Kind::async, add_profile_files);
   table.add("import_modpack_files", Kind::async, import_modpack_files);
 }

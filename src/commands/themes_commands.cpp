@@ -56,7 +56,7 @@ Result open_theme_css_file(const Args& args, const Context&) {
 
 void register_themes_commands(CommandTable& table) {
   table.add("list_themes", Kind::sync, list_themes);
-  table.add("import_theme_zip", Kind::sync, import_theme_zip);
+  table.add("import_theme_zip", Kind::async, import_theme_zip);
   table.add("create_empty_theme", Kind::sync, create_empty_theme);
   table.add("get_theme_css", Kind::sync, get_theme_css);
   table.add("get_theme_dir", Kind::sync, get_theme_dir);

@@ -20,6 +20,8 @@ const EVP_MD* md_of_digest(Algorithm algorithm) {
       return EVP_sha1();
     case Algorithm::sha256:
       return EVP_sha256();
+    case Algorithm::blake2b512:
+      return EVP_blake2b512();
     case Algorithm::sha512:
       break;
   }
@@ -27,6 +29,37 @@ const EVP_MD* md_of_digest(Algorithm algorithm) {
 }
 
 }  // namespace
+
+struct Hasher::Ctx {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+  const EVP_MD* type;
+  void start() { EVP_DigestInit_ex(md.get(), type, nullptr); }
+};
+
+Hasher::Hasher(Algorithm algorithm) : ctx_(std::make_unique<Ctx>()) {
+  ctx_->type = md_of_digest(algorithm);
+  ctx_->start();
+}
+Hasher::Hasher(Hasher&&) noexcept = default;
+Hasher& Hasher::operator=(Hasher&&) noexcept = default;
+Hasher::~Hasher() = default;
+
+void Hasher::update(std::span<const char> bytes) {
+  EVP_DigestUpdate(ctx_->md.get(), bytes.data(), bytes.size());
+}
+
+std::string Hasher::finish() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(ctx_->md.get(), digest, &length);
+  ctx_->start();
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string Hasher::finish_hex() {
+  const std::string digest = finish();
+  return hex_lower(std::span(reinterpret_cast<const unsigned char*>(digest.data()), digest.size()));
+}
 
 std::string hex_lower(std::span<const unsigned char> bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -39,25 +72,28 @@ std::string hex_lower(std::span<const unsigned char> bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
-                                                    Algorithm algorithm) {
+std::expected<std::string, std::string> of_file(const std::filesystem::path& path,
+                                                Algorithm algorithm) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected(system_text(errno));
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), md_of_digest(algorithm), nullptr) != 1)
-    return std::unexpected("digest unavailable");
+  Hasher hasher(algorithm);
   std::vector<char> block(256 * 1024);
   for (;;) {
     const ssize_t n = ::read(fd.get(), block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(system_text(errno));
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n));
+    hasher.update(std::span<const char>(block.data(), static_cast<std::size_t>(n)));
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned length = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &length);
-  return hex_lower(std::span(digest, length));
+  return hasher.finish();
+}
+
+std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
+                                                    Algorithm algorithm) {
+  auto digest = of_file(path, algorithm);
+  if (!digest) return std::unexpected(std::move(digest.error()));
+  return hex_lower(
+      std::span(reinterpret_cast<const unsigned char*>(digest->data()), digest->size()));
 }
 
 std::string hex_of(std::string_view bytes, Algorithm algorithm) {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/temp_file.hpp"
+
 namespace infra::fs_copy {
 namespace {
 
@@ -101,8 +103,15 @@ std::expected<void, std::string> copy_file_replacing(const std::filesystem::path
   std::error_code ec;
   // Truncating the target first would empty a file copied onto itself.
   if (std::filesystem::equivalent(source, target, ec)) return {};
-  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return std::unexpected(ec.message());
+  // Copied beside it and renamed over it, so a copy that fails part way never leaves a cut file
+  // under the target's name.
+  const std::filesystem::path temp = temp_path_for(target);
+  std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    remove_quietly(temp);
+    return std::unexpected(ec.message());
+  }
   return {};
 }
 

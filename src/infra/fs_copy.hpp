@@ -26,9 +26,10 @@ std::expected<void, std::string> copy_entry(const std::filesystem::path& source,
                                             const std::filesystem::path& target,
                                             const FolderLinkCheck& check_link = {});
 
-// Copies one file's bytes over `target`, replacing it. When both name the same file (the same
-// device and inode) the file is left as it is and that counts as copied. The error is the
-// system's text.
+// Copies one file's bytes over `target`, replacing it: copied to a temporary file beside it and
+// renamed over it, so a failed copy leaves the old target whole. When both name the same file
+// (the same device and inode) the file is left as it is and that counts as copied. The error is
+// the system's text.
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
                                                      const std::filesystem::path& target);
 

@@ -152,8 +152,13 @@ struct Transfer {
   }
 
   static size_t header_cb(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    static_cast<Transfer*>(user)->on_header_line(std::string_view(data, n));
+    const bool had_head = self->head_complete;
+    self->on_header_line(std::string_view(data, n));
+    // The head goes to the sink once it is whole, so a sink can refuse an answer by its head
+    // (a length past its bound) without waiting for the body's first byte.
+    if (!had_head && self->head_complete && !self->deliver_head()) return 0;
     return n;
   }
 

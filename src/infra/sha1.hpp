@@ -7,22 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "infra/digest.hpp"
+
 namespace infra::sha1 {
 
-class Hasher {
+// finish_hex() gives 40 lower-case hexadecimal digits.
+class Hasher : public digest::Hasher {
  public:
-  Hasher();
-  Hasher(Hasher&&) noexcept;
-  Hasher& operator=(Hasher&&) noexcept;
-  ~Hasher();
-
-  void update(std::span<const char> bytes);
-  // 40 lower-case hexadecimal digits of everything fed so far; the hasher starts over after.
-  std::string finish_hex();
-
- private:
-  struct Ctx;
-  std::unique_ptr<Ctx> ctx_;
+  Hasher() : digest::Hasher(digest::Algorithm::sha1) {}
 };
 
 // 40 lower-case hexadecimal digits of the bytes' SHA-1.

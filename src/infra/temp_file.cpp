@@ -99,13 +99,13 @@ void remove_stale_temp_files_in(const std::filesystem::path& folder) {
 }
 
 std::expected<TempFile, std::string> TempFile::create_beside(
-    const std::filesystem::path& destination, int folder) {
+    const std::filesystem::path& destination, int folder, mode_t mode) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   int error = EEXIST;
   for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
     std::filesystem::path path = temp_path_for(destination);
-    const int fd = folder >= 0 ? ::openat(folder, path.filename().c_str(), flags, 0644)
-                               : ::open(path.c_str(), flags, 0644);
+    const int fd = folder >= 0 ? ::openat(folder, path.filename().c_str(), flags, mode)
+                               : ::open(path.c_str(), flags, mode);
     if (fd >= 0) return TempFile(std::move(path), fd, folder);
     error = errno;
   }

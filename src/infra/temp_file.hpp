@@ -1,6 +1,8 @@
 #pragma once
 // The temporary file of one download attempt, beside its destination. It is removed when the
 // owner goes away unless it was renamed into place, so no attempt leaves one behind.
+#include <sys/types.h>
+
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -32,8 +34,9 @@ class TempFile {
   // Creates a new empty file; the error is the system's text. `folder` is an open descriptor of
   // the destination's folder, or -1: with one, the file is made and renamed by its name within
   // that folder instead of through its whole path. It must stay open as long as this object.
+  // The file is made with `mode` before the umask.
   static std::expected<TempFile, std::string> create_beside(
-      const std::filesystem::path& destination, int folder = -1);
+      const std::filesystem::path& destination, int folder = -1, mode_t mode = 0644);
 
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;

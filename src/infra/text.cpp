@@ -62,4 +62,16 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
   return text;
 }
 
+std::string size_text(std::uint64_t bytes) {
+  struct Unit {
+    std::uint64_t size;
+    const char* name;
+  };
+  for (const Unit unit :
+       {Unit{1ull << 30, "ГиБ"}, Unit{1ull << 20, "МиБ"}, Unit{1ull << 10, "КиБ"}})
+    if (bytes >= unit.size && bytes % unit.size == 0)
+      return std::to_string(bytes / unit.size) + " " + unit.name;
+  return std::to_string(bytes) + " байт";
+}
+
 }  // namespace infra::text

@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the launcher's modules.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ bool equals_ascii_ci(std::string_view a, std::string_view b);
 
 // Every occurrence of `from` replaced by `to`, left to right; what `to` puts in is not scanned.
 std::string replace_all(std::string text, std::string_view from, std::string_view to);
+
+// A bound in bytes as messages give it: "8 ГиБ", "512 МиБ", "64 КиБ" when it is a whole number
+// of them, else "N байт".
+std::string size_text(std::uint64_t bytes);
 
 }  // namespace infra::text

@@ -107,20 +107,6 @@ std::expected<std::string, std::string> ZipReader::read_all(std::uint64_t max_by
   }
 }
 
-std::expected<std::uint64_t, std::string> ZipReader::copy_to(int fd, std::uint64_t max_bytes) {
-  std::uint64_t total = 0;
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    auto n = read(buffer);
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) return total;
-    total += *n;
-    if (total > max_bytes) return std::unexpected(too_large(max_bytes));
-    if (auto written = write_all(fd, std::span<const char>(buffer.data(), *n)); !written)
-      return std::unexpected(written.error());
-  }
-}
-
 std::expected<std::optional<std::string>, std::string> ZipReader::find_and_read(
     std::string_view name, std::uint64_t max_bytes) {
   for (;;) {

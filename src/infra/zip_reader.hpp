@@ -1,8 +1,8 @@
 #pragma once
 // Reading a ZIP archive entry by entry. Nothing is ever extracted by the library itself: callers
-// take an entry's bytes (bounded) and write them as plain files of their own, at a path they
-// have checked with entry_path_inside, so no entry can recreate links, modes or a path outside
-// its folder.
+// take an entry's bytes (bounded) and write them as plain files of their own (through
+// unpack_writer.hpp), at a path they have checked with entry_path_inside, so no entry can
+// recreate links, modes or a path outside its folder.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -43,8 +43,6 @@ class ZipReader {
   std::expected<std::size_t, std::string> read(std::span<char> buffer);
   // The current entry whole; refused when it holds more than `max_bytes`.
   std::expected<std::string, std::string> read_all(std::uint64_t max_bytes);
-  // The current entry into an open file; refused when it holds more than `max_bytes`.
-  std::expected<std::uint64_t, std::string> copy_to(int fd, std::uint64_t max_bytes);
 
   // The whole entry named exactly `name`, or none when the archive has no such file.
   std::expected<std::optional<std::string>, std::string> find_and_read(std::string_view name,

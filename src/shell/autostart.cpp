@@ -1,13 +1,12 @@
 #include "shell/autostart.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "infra/fs_atomic.hpp"
 #include "platform/folders.hpp"
 
 namespace shell {
@@ -51,24 +50,11 @@ std::expected<void, std::string> XdgAutoLaunch::enable() {
   std::error_code ec;
   fs::create_directories(dir_, ec);
   if (ec) return std::unexpected("autostart: cannot create " + dir_.string() + ": " + ec.message());
-  const fs::path target = entry_path();
-  const fs::path temp =
-      dir_ / ("." + app_name_ + ".desktop." + std::to_string(::getpid()) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << autostart_entry_text(app_name_, executable_);
-    out.flush();
-    if (!out) {
-      fs::remove(temp, ec);
-      return std::unexpected("autostart: cannot write " + temp.string());
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return std::unexpected("autostart: cannot write " + target.string() + ": " + ec.message());
-  }
+  if (auto written = infra::fs_atomic::write_replacing(
+          entry_path(), autostart_entry_text(app_name_, executable_));
+      !written)
+    return std::unexpected("autostart: cannot write " + entry_path().string() + ": " +
+                           written.error());
   return {};
 }
 

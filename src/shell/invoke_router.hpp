@@ -35,9 +35,14 @@ struct InvokeRequest {
   std::string key;
   std::string cmd;
   nlohmann::json args;
+  // The page's name for the call, under which its answer goes back; empty when none was given.
+  std::string id;
 };
 
-// The page's message text: {"key":"…","cmd":"…","args":{…}}.
+// A call id is at most this long, of letters, digits, "-" and "_".
+inline constexpr std::size_t MAX_CALL_ID_BYTES = 64;
+
+// The page's message text: {"id":"…","key":"…","cmd":"…","args":{…}}.
 std::expected<InvokeRequest, std::string> parse_invoke_message(std::string_view message);
 
 // The reply text for the page.
@@ -50,6 +55,9 @@ class InvokeRouter {
 
   // Routes the message of the window `label`, whose invoke key is `expected_key`.
   void route(std::string_view label, std::string_view expected_key, std::string_view message,
+             Reply reply) const;
+  // The same for a message already read.
+  void route(std::string_view label, std::string_view expected_key, InvokeRequest request,
              Reply reply) const;
 
  private:

@@ -40,6 +40,7 @@ std::string_view mime_type(std::string_view path, std::span<const unsigned char>
   if (ext == "html") return "text/html";
   if (ext == "js") return "text/javascript";
   if (ext == "css") return "text/css";
+  if (ext == "woff2") return "font/woff2";
   if (is_mp3(content)) return "audio/mpeg";
   return "application/octet-stream";
 }

@@ -50,7 +50,7 @@ std::string init_script(std::string_view label, std::string_view invoke_key, boo
          meta_label.dump() + ", invokeKey: " + meta_key.dump() +
          ", automation: " + (automation ? "true" : "false") + ", endpoints: Object.freeze(" +
          page_endpoints().dump(-1, ' ', true) + ")" +
-         ", events: new EventTarget() }),\n"
+         ", events: new EventTarget(), answers: new EventTarget() }),\n"
          "    writable: false, configurable: false, enumerable: false,\n"
          "  });\n"
          "})();\n";
@@ -70,6 +70,14 @@ std::optional<std::string> event_script(std::string_view event, std::string_view
   // ensure_ascii keeps U+2028/U+2029 and every other non-ASCII character as an escape.
   return "window.__QUARNEL__ && window.__QUARNEL__.events.dispatchEvent(new CustomEvent(" +
          name.dump() + ", { detail: " + payload.dump(-1, ' ', true) + " }));";
+}
+
+std::string answer_script(std::string_view call_id, std::string_view reply_text) {
+  const nlohmann::json detail = {{"id", std::string(call_id)}, {"reply", std::string(reply_text)}};
+  // ensure_ascii, as for events; invalid UTF-8 in a reply is replaced rather than thrown on.
+  return "window.__QUARNEL__ && window.__QUARNEL__.answers.dispatchEvent(new CustomEvent("
+         "\"answer\", { detail: " +
+         detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + " }));";
 }
 
 std::string new_invoke_key() {

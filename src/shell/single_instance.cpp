@@ -7,8 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "env/overlay.hpp"
 #include "platform/folders.hpp"
@@ -136,8 +138,16 @@ std::expected<fs::path, std::string> socket_path(std::string_view identifier) {
   return dir / name;
 }
 
-Listener::Listener(int fd, fs::path path, OnHandOver on_hand_over)
-    : fd_(fd), path_(std::move(path)), on_hand_over_(std::move(on_hand_over)) {
+struct Listener::Connection {
+  int fd;
+  std::chrono::steady_clock::time_point deadline;
+  std::string buffer;
+};
+
+Listener::Listener(int fd, fs::path path, OnHandOver on_hand_over, ListenOptions options)
+    : fd_(fd), path_(std::move(path)), on_hand_over_(std::move(on_hand_over)), options_(options) {
+  // Accepted until none is waiting, so the listening socket must not block.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   thread_ = std::thread([this] { serve(); });
 }
@@ -158,56 +168,88 @@ void Listener::close() {
 }
 
 void Listener::serve() {
+  using clock = std::chrono::steady_clock;
+  std::deque<Connection> open;  // the longest connected first
+  auto drop = [&open](std::size_t at) {
+    ::close(open[at].fd);
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  std::vector<pollfd> fds;
   while (!closed_) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    const int ready = ::poll(fds, wake_[0] >= 0 ? 2 : 1, wake_[0] >= 0 ? -1 : 200);
+    fds.assign({{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}});
+    for (const auto& connection : open) fds.push_back({connection.fd, POLLIN, 0});
+    // Woken for the nearest deadline; without the wake pipe, often enough to see close().
+    int timeout = wake_[0] >= 0 ? -1 : 200;
+    if (!open.empty()) {
+      auto nearest = open.front().deadline;
+      for (const auto& connection : open) nearest = std::min(nearest, connection.deadline);
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(nearest - clock::now()).count();
+      const int wait = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+      timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (ready < 0 || (fds[1].revents & POLLIN)) break;
+    // From the back, so that dropping one keeps the places of those still to be read.
+    for (std::size_t at = open.size(); at-- > 0;)
+      if (fds[2 + at].revents != 0 && !receive(open[at])) drop(at);
+    const auto now = clock::now();
+    for (std::size_t at = open.size(); at-- > 0;)
+      if (open[at].deadline <= now) drop(at);
     if (!(fds[0].revents & POLLIN)) continue;
-    const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    handle(client);
-    ::close(client);
+    for (;;) {
+      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client < 0) break;
+      ucred peer{};
+      socklen_t len = sizeof peer;
+      if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 ||
+          peer.uid != ::getuid()) {
+        ::close(client);
+        continue;
+      }
+      if (open.size() >= MAX_CONNECTIONS) drop(0);
+      open.push_back({client, clock::now() + options_.deadline, {}});
+    }
   }
+  while (!open.empty()) drop(0);
 }
 
-void Listener::handle(int client) {
-  ucred peer{};
-  socklen_t len = sizeof peer;
-  if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid())
-    return;
-  set_timeouts(client);
-  std::string buffer;
-  std::uint32_t expected = 0;
+bool Listener::receive(Connection& connection) {
   char chunk[4096];
-  while (true) {
-    if (buffer.size() >= 4 && expected == 0) {
-      std::string_view head(buffer);
-      get_u32(head, expected);
-      if (expected == 0 || expected > MAX_MESSAGE_BYTES) return;
-    }
-    if (expected != 0 && buffer.size() >= 4 + expected) break;
-    const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+  for (;;) {
+    const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    std::string& buffer = connection.buffer;
     buffer.append(chunk, static_cast<std::size_t>(n));
-    if (buffer.size() > 4 + MAX_MESSAGE_BYTES) return;
+    if (buffer.size() < 4) continue;
+    std::uint32_t expected = 0;
+    std::string_view head(buffer);
+    get_u32(head, expected);
+    if (expected == 0 || expected > MAX_MESSAGE_BYTES) return false;
+    if (buffer.size() < 4 + std::size_t{expected}) continue;
+    auto hand_over = decode(std::string_view(buffer).substr(4, expected));
+    if (!hand_over) return false;
+    // Taken before it is answered: a second start that was answered has been heard.
+    if (on_hand_over_) on_hand_over_(std::move(*hand_over));
+    const char ack = 1;
+    write_all(connection.fd, std::string_view(&ack, 1));
+    return false;
   }
-  auto hand_over = decode(std::string_view(buffer).substr(4, expected));
-  if (!hand_over) return;
-  const char ack = 1;
-  write_all(client, std::string_view(&ack, 1));
-  if (on_hand_over_) on_hand_over_(std::move(*hand_over));
 }
 
 std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string> acquire(
-    const fs::path& socket, const HandOver& self, OnHandOver on_hand_over) {
+    const fs::path& socket, const HandOver& self, OnHandOver on_hand_over, ListenOptions options) {
   sockaddr_un addr{};
   if (!fill_address(socket, addr))
     return std::unexpected("single instance: socket path too long: " + socket.string());
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0) return std::unexpected("single instance: socket: " + errno_text());
+    // A listener whose queue is full must not hold this start for good.
+    set_timeouts(client);
     if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
       auto sent = send_hand_over(client, self);
       ::close(client);
@@ -227,8 +269,9 @@ std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::stri
     const mode_t old_mask = ::umask(0077);
     const int bound = ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::umask(old_mask);
-    if (bound == 0 && ::listen(server, 8) == 0) {
-      return std::unique_ptr<Listener>(new Listener(server, socket, std::move(on_hand_over)));
+    if (bound == 0 && ::listen(server, SOMAXCONN) == 0) {
+      return std::unique_ptr<Listener>(
+          new Listener(server, socket, std::move(on_hand_over), options));
     }
     const int error = errno;
     ::close(server);

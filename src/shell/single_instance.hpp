@@ -3,6 +3,7 @@
 // folder; a later start connects, hands over its arguments and working folder, and ends. Only
 // peers of the same user are heard.
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,15 @@ std::string encode(const HandOver& hand_over);
 std::expected<HandOver, std::string> decode(std::string_view message);
 
 inline constexpr std::size_t MAX_MESSAGE_BYTES = 1 << 20;
+// Connections the listener serves at once. One past it, the longest connected is dropped: idle
+// or stalled clients of the user never keep a second start out.
+inline constexpr std::size_t MAX_CONNECTIONS = 32;
+// The time one connection has to bring its whole message before it is dropped.
+inline constexpr std::chrono::milliseconds CONNECTION_DEADLINE{5000};
+
+struct ListenOptions {
+  std::chrono::milliseconds deadline = CONNECTION_DEADLINE;
+};
 
 // $XDG_RUNTIME_DIR/{identifier}.sock; without a runtime folder, a private folder in the user's
 // cache folder.
@@ -34,7 +44,8 @@ std::expected<std::filesystem::path, std::string> socket_path(std::string_view i
 
 using OnHandOver = std::function<void(HandOver)>;
 
-// The primary instance's listener; `on_hand_over` runs on the listener's own thread.
+// The primary instance's listener: it serves every connection at once, each with its deadline;
+// `on_hand_over` runs on the listener's own thread, before the second start is answered.
 class Listener {
  public:
   ~Listener();
@@ -46,15 +57,18 @@ class Listener {
 
  private:
   friend std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string>
-  acquire(const std::filesystem::path&, const HandOver&, OnHandOver);
-  Listener(int fd, std::filesystem::path path, OnHandOver on_hand_over);
+  acquire(const std::filesystem::path&, const HandOver&, OnHandOver, ListenOptions);
+  struct Connection;
+  Listener(int fd, std::filesystem::path path, OnHandOver on_hand_over, ListenOptions options);
   void serve();
-  void handle(int client);
+  // Reads what has come; false once the connection is done with (delivered or refused).
+  bool receive(Connection& connection);
 
   int fd_;
   int wake_[2] = {-1, -1};
   std::filesystem::path path_;
   OnHandOver on_hand_over_;
+  ListenOptions options_;
   std::thread thread_;
   std::atomic<bool> closed_{false};
 };
@@ -62,6 +76,7 @@ class Listener {
 // Becomes the primary instance (a listener) or, when one is running, hands `self` over to it
 // (monostate: this process should end).
 std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string> acquire(
-    const std::filesystem::path& socket, const HandOver& self, OnHandOver on_hand_over);
+    const std::filesystem::path& socket, const HandOver& self, OnHandOver on_hand_over,
+    ListenOptions options = {});
 
 }  // namespace shell::single_instance

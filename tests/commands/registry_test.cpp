@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 171> all_commands{{
+constexpr std::array<Expected, 172> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -71,6 +71,7 @@ constexpr std::array<Expected, 171> all_commands{{
     {"update_profile_settings", Kind::sync},
     {"get_profile_instance_settings", Kind::sync},
     {"get_profile_icon_data_uri", Kind::sync},
+    {"read_picked_icon", Kind::sync},
     {"set_profile_icon_from_file", Kind::sync},
     {"get_profile_play_time_seconds", Kind::sync},
     {"list_profile_items", Kind::sync},
@@ -169,7 +170,7 @@ constexpr std::array<Expected, 171> all_commands{{
     {"default_external_launcher_path", Kind::sync},
     {"list_importable_instances", Kind::sync},
     {"list_themes", Kind::sync},
-    {"import_theme_zip", Kind::sync},
+    {"import_theme_zip", Kind::async},
     {"get_theme_css", Kind::sync},
     {"save_custom_theme_css", Kind::sync},
     {"create_empty_theme", Kind::sync},

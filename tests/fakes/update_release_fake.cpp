@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -49,6 +51,37 @@ la_ssize_t append(archive*, void* out, const void* buffer, size_t length) {
   return static_cast<la_ssize_t>(length);
 }
 
+// A ustar hard link entry ('1') naming `link_to`, followed by the bytes it carries (a pax
+// reader takes a link with data as a plain file that is also a link).
+std::string hard_link_record(const PackageEntry& e) {
+  std::string header(512, '\0');
+  auto put = [&header](std::size_t at, std::size_t width, const std::string& text) {
+    header.replace(at, std::min(width, text.size()), text.substr(0, width));
+  };
+  auto octal = [](unsigned long value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*lo", digits, value);
+    return std::string(text);
+  };
+  put(0, 100, e.name);
+  put(100, 8, octal(static_cast<unsigned long>(e.mode), 7));
+  put(108, 8, octal(0, 7));
+  put(116, 8, octal(0, 7));
+  put(124, 12, octal(e.contents.size(), 11));
+  put(136, 12, octal(0, 11));
+  put(148, 8, std::string(8, ' '));
+  header[156] = '1';
+  put(157, 100, e.link_to);
+  put(257, 6, std::string("ustar", 6));
+  put(263, 2, "00");
+  unsigned long sum = 0;
+  for (unsigned char c : header) sum += c;
+  put(148, 8, octal(sum, 6) + std::string(1, '\0') + " ");
+  std::string record = header + e.contents;
+  record.resize((record.size() + 511) / 512 * 512, '\0');
+  return record;
+}
+
 }  // namespace
 
 MinisignKey::MinisignKey(const fs::path& folder) : folder_(folder) {
@@ -73,12 +106,18 @@ std::string MinisignKey::sign_base64(const fs::path& file, const std::string& tr
 }
 
 std::string tar_gz(const std::vector<PackageEntry>& entries) {
-  std::string out;
+  // The tar is made plain first, so that a hard link the writer would not make (it drops the
+  // bytes one carries) can go between its entries; then it is compressed whole.
+  std::string plain;
   std::unique_ptr<archive, WriterFree> writer(archive_write_new());
-  archive_write_add_filter_gzip(writer.get());
   archive_write_set_format_pax_restricted(writer.get());
-  archive_write_open(writer.get(), &out, nullptr, append, nullptr);
+  archive_write_set_bytes_per_block(writer.get(), 0);
+  archive_write_open(writer.get(), &plain, nullptr, append, nullptr);
   for (const auto& e : entries) {
+    if (e.kind == PackageEntry::Kind::hardlink) {
+      plain += hard_link_record(e);
+      continue;
+    }
     std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
     archive_entry_set_pathname(entry.get(), e.name.c_str());
     archive_entry_set_perm(entry.get(), e.mode);
@@ -94,8 +133,21 @@ std::string tar_gz(const std::vector<PackageEntry>& entries) {
     archive_write_header(writer.get(), entry.get());
     if (e.kind == PackageEntry::Kind::file)
       archive_write_data(writer.get(), e.contents.data(), e.contents.size());
+    archive_write_finish_entry(writer.get());
   }
   archive_write_close(writer.get());
+
+  std::string out;
+  std::unique_ptr<archive, WriterFree> gzip(archive_write_new());
+  archive_write_add_filter_gzip(gzip.get());
+  archive_write_set_format_raw(gzip.get());
+  archive_write_open(gzip.get(), &out, nullptr, append, nullptr);
+  std::unique_ptr<archive_entry, EntryFree> whole(archive_entry_new());
+  archive_entry_set_filetype(whole.get(), AE_IFREG);
+  archive_entry_set_size(whole.get(), static_cast<la_int64_t>(plain.size()));
+  archive_write_header(gzip.get(), whole.get());
+  archive_write_data(gzip.get(), plain.data(), plain.size());
+  archive_write_close(gzip.get());
   return out;
 }
 

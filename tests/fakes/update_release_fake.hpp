@@ -27,11 +27,13 @@ class MinisignKey {
 };
 
 struct PackageEntry {
-  enum class Kind { file, folder, symlink };
+  enum class Kind { file, folder, symlink, hardlink };
   std::string name;
-  std::string contents;  // the file's bytes, or the link's target
+  // The file's bytes, the symbolic link's target, or the bytes a hard link carries.
+  std::string contents{};
   int mode = 0644;
   Kind kind = Kind::file;
+  std::string link_to{};  // a hard link's target
 };
 
 // A gzip tar of the entries, in order.

@@ -13,6 +13,7 @@
 #include "fakes/temp_dir.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "infra/digest.hpp"
 #include "services/game/install/zip_builder.hpp"
 
 namespace {
@@ -180,7 +181,12 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
       {"versionId", "1.0"},
       {"name", "Big Pack"},
       {"dependencies", {{"minecraft", "1.20.1"}, {"fabric-loader", "0.15.0"}}},
-      {"files", {{{"path", "mods/a.jar"}, {"downloads", {modrinth.host_file("a.jar", "mod a")}}}}}};
+      {"files",
+       {{{"path", "mods/a.jar"},
+         {"downloads", {modrinth.host_file("a.jar", "mod a")}},
+         {"hashes",
+          {{"sha1", fakes::sha1_hex("mod a")}, {"sha512", infra::sha512::hex_of("mod a")}}},
+         {"fileSize", 5}}}}};
   const std::string pack = install_test::make_zip(
       {{"modrinth.index.json", index.dump()}, {"overrides/config/a.txt", "a"}});
   const auto modpack_version = [&](const std::string& id, const std::string& url,

@@ -8,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "infra/png.hpp"
-
 namespace gui {
 namespace {
 
@@ -23,7 +21,7 @@ unsigned char channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-std::string capture_display_png(const std::string& display, ScreenRect rect) {
+infra::png::Rgba capture_display_rgba(const std::string& display, ScreenRect rect) {
   std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.c_str()), XCloseDisplay);
   if (!x) throw std::runtime_error("open display " + display + ": failed");
   const Window root = DefaultRootWindow(x.get());
@@ -52,7 +50,11 @@ std::string capture_display_png(const std::string& display, ScreenRect rect) {
       *out++ = channel(pixel, image->blue_mask);
       *out++ = 255;
     }
-  auto png = infra::png::encode_rgba(rgba);
+  return rgba;
+}
+
+std::string capture_display_png(const std::string& display, ScreenRect rect) {
+  auto png = infra::png::encode_rgba(capture_display_rgba(display, rect));
   if (!png) throw std::runtime_error("capture display: " + png.error());
   return *png;
 }

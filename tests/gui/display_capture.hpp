@@ -3,6 +3,8 @@
 // pictures do not depend on the webview's own snapshot, which needs its compositor.
 #include <string>
 
+#include "infra/png.hpp"
+
 namespace gui {
 
 struct ScreenRect {
@@ -14,5 +16,7 @@ struct ScreenRect {
 
 // Throws with the failed step first when the display cannot be opened or read.
 std::string capture_display_png(const std::string& display, ScreenRect rect);
+// The same rectangle's pixels, 8-bit RGBA, rows from the top.
+infra::png::Rgba capture_display_rgba(const std::string& display, ScreenRect rect);
 
 }  // namespace gui

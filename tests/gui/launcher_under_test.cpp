@@ -75,10 +75,12 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
   for (const auto& [name, value] : options.env) env_[name] = value;
   if (options.restarts && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
     throw std::runtime_error("cannot become a subreaper");
+  if (options.display_ready) options.display_ready(display);
   auto app_env = env_;
   app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port_);
-  app_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.binary, "--automation"},
-                                        app_env, (home_ / "app.log").string());
+  std::vector<std::string> argv{options.binary, "--automation"};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  app_ = std::make_unique<ChildProcess>(argv, app_env, (home_ / "app.log").string());
   attach();
 }
 

@@ -3,6 +3,7 @@
 // Xvfb, the program (with automation allowed) and a driver attached to it, all inside the
 // test's isolated home.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,11 +16,15 @@ namespace gui {
 
 struct LaunchOptions {
   std::string binary = QUARNEL_BINARY;
+  // Given to the program after the automation option.
+  std::vector<std::string> args;
   // Added to the program's environment (an empty value removes a variable).
   std::map<std::string, std::string> env;
   // The program will restart itself: this process becomes the subreaper of its descendants, so
   // the new program is its child (see follow_restart).
   bool restarts = false;
+  // Called with the virtual display's name once it runs, before the program starts on it.
+  std::function<void(const std::string& display)> display_ready = nullptr;
 };
 
 class LauncherUnderTest {

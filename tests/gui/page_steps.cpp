@@ -60,6 +60,13 @@ bool click(LauncherUnderTest& app, const std::string& selector) {
          true;
 }
 
+bool click_button_text(LauncherUnderTest& app, const std::string& scope, const std::string& text) {
+  return app.run_async("const b = [...document.querySelectorAll(" +
+                       nlohmann::json(scope + " button").dump() +
+                       ")].find((x) => x.textContent.trim() === " + nlohmann::json(text).dump() +
+                       "); b?.click(); done(!!b);") == true;
+}
+
 bool press(LauncherUnderTest& app, const std::string& selector) {
   return wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") ==
              true &&

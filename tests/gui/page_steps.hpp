@@ -16,6 +16,8 @@ bool seen(LauncherUnderTest& app, const std::string& expression);
 bool click(LauncherUnderTest& app, const std::string& selector);
 // Waits for the element of `selector`, then clicks it; false when it never shows.
 bool press(LauncherUnderTest& app, const std::string& selector);
+// Clicks the button inside `scope` whose text is `text`; false when there is none.
+bool click_button_text(LauncherUnderTest& app, const std::string& scope, const std::string& text);
 // Types `text` into the field of `selector` as a user would (the page's input handlers see it);
 // false when the field never shows.
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);

@@ -1,10 +1,13 @@
 // Quitting the real program while a game runs: the play time since the last periodic save is
 // kept. The small Java test game plays an instance, the user closes the window (the tray setting
-// off), and the instance's config then holds the seconds up to the quit.
+// off) or the session ends the program with a signal, and the instance's config then holds the
+// seconds up to the quit.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "fakes/temp_dir.hpp"
 #include "gui/game_home.hpp"
@@ -46,7 +49,9 @@ struct GameGuard {
   }
 };
 
-TEST(QuitWhilePlaying, ClosingTheWindowKeepsThePlayTimeUpToTheQuit) {
+// Plays the instance in the real program until the game has ticked twice, ends the program
+// with `quit` and checks that the instance's config holds at least the seconds counted before.
+void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
   fakes::IsolatedHome home;
@@ -72,15 +77,35 @@ TEST(QuitWhilePlaying, ClosingTheWindowKeepsThePlayTimeUpToTheQuit) {
   // Each tick is a second the game has played, all of it after the measurement began.
   ASSERT_EQ(gui::wait_for(app, "window.__ticks >= 2"), true) << app.app_log();
 
-  // Seconds are only added from here on, so the count read before the close is a floor.
+  // Seconds are only added from here on, so the count read before the quit is a floor.
   const json ticks = app.run_async("done(window.__ticks)");
   ASSERT_TRUE(ticks.is_number()) << ticks.dump();
-  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  quit(app);
   EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
 
   const json config = json::parse(fakes::read_file(folder / "config.json"));
   EXPECT_GE(config["play_time_seconds"].get<std::uint64_t>(), ticks.get<std::uint64_t>())
       << app.app_log();
+  // Its normal finish closed the single-instance socket too.
+  EXPECT_FALSE(fs::exists(home.path() / "runtime" / "com.quarnel.launcher.sock"));
 }
+
+TEST(QuitWhilePlaying, ClosingTheWindowKeepsThePlayTimeUpToTheQuit) {
+  play_then_quit([](LauncherUnderTest& app) {
+    app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  });
+}
+
+// Log-out and shut-down end the program with SIGTERM or SIGHUP, a terminal's Ctrl+C with SIGINT.
+class QuitBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitBySignal, KeepsThePlayTimeUpToTheSignal) {
+  play_then_quit([](LauncherUnderTest& app) { ASSERT_EQ(::kill(app.pid(), GetParam()), 0); });
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitWhilePlaying, QuitBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace

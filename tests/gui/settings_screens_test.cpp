@@ -31,12 +31,7 @@ void settings_click(LauncherUnderTest& app, const std::string& selector) {
 
 // Presses the button of `scope` whose text is `text`.
 void settings_press(LauncherUnderTest& app, const std::string& scope, const std::string& text) {
-  ASSERT_EQ(
-      app.run_async("const b = [...document.querySelectorAll(" + json(scope + " button").dump() +
-                    ")].find((x) => x.textContent.trim() === " + json(text).dump() +
-                    "); b?.click(); done(!!b);"),
-      true)
-      << scope << " " << text;
+  ASSERT_TRUE(gui::click_button_text(app, scope, text)) << scope << " " << text;
 }
 
 const std::string ROW = "[data-testid=version-row][data-version='1.0']";

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
@@ -102,6 +103,34 @@ TEST(ShellWindow, SecondStartHandsItsMrpackToTheRunningPage) {
   // The hand-over reached the page as an event only: the pending slot stays empty.
   EXPECT_EQ(app.invoke("take_pending_mrpack_open"), (json{{"ok", nullptr}}));
   EXPECT_TRUE(app.running());
+}
+
+// The arguments a running process was started with, program first.
+std::vector<std::string> command_line(pid_t pid) {
+  const std::string raw = fakes::read_file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> args;
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t end = raw.find('\0', at);
+    args.push_back(raw.substr(at, end - at));
+    at = end == std::string::npos ? raw.size() : end + 1;
+  }
+  return args;
+}
+
+TEST(ShellWindow, ARestartIsNotHandedWhatTheFirstStartWasToOpen) {
+  fakes::IsolatedHome home;
+  const std::string pack = (home.path() / "packs" / "First.mrpack").string();
+  LauncherUnderTest app(home.path(), {.args = {pack, "--launch-profile", "abc"}, .restarts = true});
+  // The page has taken what the first start named.
+  gui::eventually([&] {
+    return app.invoke("take_pending_mrpack_open") == json{{"ok", nullptr}} &&
+           app.invoke("take_pending_profile_launch") == json{{"ok", nullptr}};
+  });
+
+  app.run_async("window.__QUARNEL_BRIDGE__.invoke('plugin:process|restart'); done(null);");
+  app.follow_restart();
+  const std::string program = std::filesystem::canonical(QUARNEL_BINARY).string();
+  EXPECT_EQ(command_line(app.pid()), (std::vector<std::string>{program, "--automation"}));
 }
 
 TEST(ShellWindow, ClosingMainWithTraySettingHidesIt) {

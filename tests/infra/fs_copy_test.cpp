@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -119,6 +120,24 @@ TEST(FsCopy, OneFileReplacesAndACopyOntoItselfKeepsIt) {
   ASSERT_TRUE(infra::fs_copy::copy_file_replacing(tmp / "b", tmp / "b"));
   EXPECT_EQ(fakes::read_file(tmp / "b"), "new");
   EXPECT_FALSE(infra::fs_copy::copy_file_replacing(tmp / "missing", tmp / "c"));
+}
+
+TEST(FsCopy, ACopyThatFailsPartWayLeavesTheOldTargetWhole) {
+  fakes::TempDir tmp;
+  fakes::write_file(tmp / "src/mods/big.jar", std::string(256 * 1024, 'n'));
+  fakes::write_file(tmp / "dst/mods/big.jar", "old");
+  {
+    // The disk fills a quarter of the way through.
+    fakes::FileSizeLimit limit(64 * 1024);
+    EXPECT_FALSE(
+        infra::fs_copy::copy_file_replacing(tmp / "src/mods/big.jar", tmp / "dst/mods/big.jar"));
+    auto tree = copy_dir_recursive(tmp / "src", tmp / "dst");
+    ASSERT_FALSE(tree);
+    EXPECT_TRUE(tree.error().starts_with("Не удалось скопировать ")) << tree.error();
+  }
+  const std::string kept = fakes::read_file(tmp / "dst/mods/big.jar");
+  EXPECT_TRUE(kept == "old") << "the target holds " << kept.size() << " bytes";
+  EXPECT_EQ(fakes::entry_names(tmp / "dst/mods"), std::vector<std::string>{"big.jar"});
 }
 
 }  // namespace

@@ -103,6 +103,30 @@ TEST(ShellInvokeMessages, MalformedMessagesAreRefused) {
   auto ok = shell::parse_invoke_message(R"({"key":"k","cmd":"x","args":null})");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->args, json::object());
+  EXPECT_EQ(ok->id, "");
+}
+
+// The call id names the answer the page waits for; it goes back inside a script, so only a short
+// plain name is taken.
+TEST(ShellInvokeMessages, TheCallIdIsAShortPlainName) {
+  const auto with_id = [](const json& id) {
+    return shell::parse_invoke_message(json{{"id", id}, {"key", "k"}, {"cmd", "x"}}.dump());
+  };
+  const std::string longest(shell::MAX_CALL_ID_BYTES, 'a');
+  for (const std::string id : {std::string("0f3a-1_z"), longest}) {
+    SCOPED_TRACE(id);
+    auto parsed = with_id(id);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->id, id);
+  }
+  for (const json& id : {json(longest + "a"), json(""), json("a\"b"), json("a b"), json("\u00e9"),
+                         json(7), json(nullptr)}) {
+    SCOPED_TRACE(id.dump());
+    auto parsed = with_id(id);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(),
+              "invalid invoke message: the call id must be 1 to 64 letters, digits, '-' or '_'");
+  }
 }
 
 }  // namespace

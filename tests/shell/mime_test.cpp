@@ -26,6 +26,7 @@ TEST(ShellMime, ContentFirstThenExtension) {
       {"/index.html", "<!doctype html>", "text/html"},
       {"/assets/index-abc.js", "export{}", "text/javascript"},
       {"/assets/index-abc.CSS", "body{}", "text/css"},
+      {"/assets/inter-latin-wght-normal-abc.woff2", "wOF2", "font/woff2"},
       {"/data.json", "{}", "application/octet-stream"},
       {"/.html", "x", "application/octet-stream"},
       {"/noext", "", "application/octet-stream"},

@@ -35,6 +35,19 @@ TEST(ShellPageScripts, EventsCarryOnlyJson) {
       "\"mrpack-open-request\", { detail: {\"path\":\"/a/b\\u2028.mrpack\",\"z\":1,\"a\":2} }));");
 }
 
+// The answer of a call reaches the page as a script: its text stays one JSON string whatever it
+// holds (quotes, a closing script tag, U+2028, bytes that are not UTF-8).
+TEST(ShellPageScripts, AnswersCarryTheReplyTextAsOneString) {
+  EXPECT_EQ(answer_script("c1-a", R"({"ok":true,"value":"x\"</script>)"
+                                  "\xe2\x80\xa8"
+                                  R"("})"),
+            "window.__QUARNEL__ && window.__QUARNEL__.answers.dispatchEvent(new CustomEvent("
+            "\"answer\", { detail: {\"id\":\"c1-a\",\"reply\":"
+            "\"{\\\"ok\\\":true,\\\"value\\\":\\\"x\\\\\\\"</script>\\u2028\\\"}\"} }));");
+  EXPECT_NE(answer_script("c", "\xff{}").find(R"("reply":"\ufffd{}")"), std::string::npos);
+  EXPECT_NE(init_script("main", "k", false).find("answers: new EventTarget()"), std::string::npos);
+}
+
 TEST(ShellPageScripts, InitScriptQuotesItsValues) {
   const std::string script = init_script("main\"x", "k1", true);
   EXPECT_NE(script.find("label: \"main\\\"x\""), std::string::npos);

@@ -1,11 +1,14 @@
 #include "shell/single_instance.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "fakes/temp_dir.hpp"
@@ -68,6 +71,115 @@ TEST(ShellSingleInstance, SecondStartHandsOverAndEnds) {
   auto third = si::acquire(socket, {{"quarnel"}, "/"}, unused.callback());
   ASSERT_TRUE(third) << third.error();
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Listener>>(*third));
+}
+
+// A connection to the running launcher's socket that another process of the user holds open.
+class RawClient {
+ public:
+  explicit RawClient(const std::filesystem::path& socket)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket.c_str());
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Whether the launcher has closed its end, after waiting at most `wait` for that.
+  bool dropped(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_DONTWAIT) == 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::unique_ptr<si::Listener> listen_on(const std::filesystem::path& socket, Inbox& inbox,
+                                        si::ListenOptions options = {}) {
+  auto acquired = si::acquire(socket, {{"quarnel"}, "/"}, inbox.callback(), options);
+  EXPECT_TRUE(acquired) << acquired.error();
+  if (!acquired || !std::holds_alternative<std::unique_ptr<si::Listener>>(*acquired)) return {};
+  return std::move(std::get<std::unique_ptr<si::Listener>>(*acquired));
+}
+
+// A second start, as its process would make it; true when it handed over.
+bool second_start(const std::filesystem::path& socket, const si::HandOver& args) {
+  Inbox unused;
+  auto second = si::acquire(socket, args, unused.callback());
+  EXPECT_TRUE(second) << second.error();
+  return second && std::holds_alternative<std::monostate>(*second);
+}
+
+TEST(ShellSingleInstance, IdleConnectionsAndASlowWriterDoNotKeepASecondStartOut) {
+  fakes::TempDir dir;
+  const auto socket = dir.path() / "launcher.sock";
+  Inbox inbox;
+  auto listener = listen_on(socket, inbox);
+  ASSERT_TRUE(listener);
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 10; ++i) stalled.push_back(std::make_unique<RawClient>(socket));
+  // A writer that sent the start of a frame and stalls.
+  stalled.push_back(std::make_unique<RawClient>(socket));
+  ASSERT_TRUE(stalled.back()->send(std::string("\0\0\0\x20QR", 6)));
+  for (const auto& client : stalled) ASSERT_TRUE(client->connected());
+
+  const si::HandOver args{{"quarnel", "/x/pack.mrpack"}, "/work"};
+  EXPECT_TRUE(second_start(socket, args));
+  EXPECT_EQ(inbox.wait_first(), args);
+}
+
+TEST(ShellSingleInstance, PastTheConnectionBoundTheLongestConnectedIsDropped) {
+  fakes::TempDir dir;
+  const auto socket = dir.path() / "launcher.sock";
+  Inbox inbox;
+  // No deadline ends a connection while the test makes them.
+  auto listener = listen_on(socket, inbox, {.deadline = std::chrono::hours(1)});
+  ASSERT_TRUE(listener);
+  // At the bound: the hand-over is the last of MAX_CONNECTIONS, and nobody is dropped.
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (std::size_t i = 0; i + 1 < si::MAX_CONNECTIONS; ++i)
+    idle.push_back(std::make_unique<RawClient>(socket));
+  EXPECT_TRUE(second_start(socket, {{"quarnel", "first"}, "/"}));
+  for (const auto& client : idle) EXPECT_FALSE(client->dropped());
+
+  // One past it: the oldest idle connection makes room, the others stay.
+  idle.push_back(std::make_unique<RawClient>(socket));
+  EXPECT_TRUE(second_start(socket, {{"quarnel", "second"}, "/"}));
+  EXPECT_TRUE(idle.front()->dropped());
+  for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->dropped()) << i;
+  std::lock_guard guard(inbox.mutex);
+  ASSERT_EQ(inbox.received.size(), 2u);
+  EXPECT_EQ(inbox.received[1].args.back(), "second");
+}
+
+TEST(ShellSingleInstance, AWriterStillTricklingAtItsDeadlineIsDropped) {
+  fakes::TempDir dir;
+  const auto socket = dir.path() / "launcher.sock";
+  Inbox inbox;
+  auto listener = listen_on(socket, inbox, {.deadline = std::chrono::milliseconds(200)});
+  ASSERT_TRUE(listener);
+  // A frame of 64 KiB announced, then one byte at a time: every read brings something, so only
+  // a deadline for the whole message ends it.
+  RawClient trickler(socket);
+  ASSERT_TRUE(trickler.send(std::string("\0\1\0\0", 4)));
+  bool dropped = false;
+  for (int sent = 0; !dropped && sent < 6000; ++sent) {
+    dropped = !trickler.send("x") || trickler.dropped(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(dropped);
+  std::lock_guard guard(inbox.mutex);
+  EXPECT_TRUE(inbox.received.empty());
 }
 
 TEST(ShellSingleInstance, SocketLeftByADeadLauncherIsReplaced) {

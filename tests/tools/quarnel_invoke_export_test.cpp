@@ -86,6 +86,11 @@ TEST(QuarnelInvokeExport, PackWithModrinthFilesAndOverridesImportsBackEqual) {
   fakes::write_file(folder / "config/x.cfg", "x=1");
   fakes::write_file(folder / "logs/latest.log", "log");
   fakes::write_file(folder / "config.json.bak", "{}");
+  // The launcher's own entries and a loader's cache, which a build never carries.
+  fakes::write_file(folder / "settings.json.bak", "{}");
+  fakes::write_file(folder / "qrnl-last-launch-args.txt", "args");
+  fakes::write_file(folder / ".launcher/item-metadata/mods.json", "{}");
+  fakes::write_file(folder / ".fabric/remappedJars/x.jar", "x");
   // a.jar is known without a SHA-512, so the export computes it.
   const std::string url = fake.host_file("a.jar", a);
   fake.know_file(fakes::sha1_hex(a), {{"id", "A"},
@@ -102,8 +107,7 @@ TEST(QuarnelInvokeExport, PackWithModrinthFilesAndOverridesImportsBackEqual) {
   std::vector<std::string> top;
   for (const auto& node : tree.value) top.push_back(node["path"]);
   EXPECT_EQ(top,
-            (std::vector<std::string>{"config", "config.json", "config.json.bak", "logs", "mods",
-                                      "resourcepacks", "settings.json", "shaderpacks"}));
+            (std::vector<std::string>{"config", "logs", "mods", "resourcepacks", "shaderpacks"}));
 
   const Json selection = {{"buildId", id}, {"selected", {"."}}, {"ignores", Json::array()}};
   Json preview_args = selection;

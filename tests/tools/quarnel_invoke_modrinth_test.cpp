@@ -7,6 +7,7 @@
 
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/digest.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "tools/invoke_tool.hpp"
 
@@ -102,7 +103,7 @@ TEST(QuarnelInvokeModrinth, DependenciesRepeatUpdateAndImport) {
       {"files",
        {{{"path", "mods/m.jar"},
          {"downloads", {fake.host_file("m.jar", "m")}},
-         {"hashes", {{"sha1", fakes::sha1_hex("m")}}}},
+         {"hashes", {{"sha1", fakes::sha1_hex("m")}, {"sha512", infra::sha512::hex_of("m")}}}},
         {{"path", "../../evil.jar"}, {"downloads", {fake.host_file("evil", "x")}}}}}};
   const fs::path pack = home.path() / "fixture.mrpack";
   fakes::write_file(pack, install_test::make_zip({{"modrinth.index.json", index.dump()},

@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { Canvas } from "./assets/raster.mjs";
 import { encodePng } from "./assets/png.mjs";
 import { encodeJpeg } from "./assets/jpeg.mjs";
-import { silentMp3 } from "./assets/mp3.mjs";
+import { encodeMp3, hushSound, notificationSound, tabSound } from "./assets/sounds.mjs";
 import { GLYPHS, paintSkin } from "./assets/glyphs.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -64,8 +64,8 @@ for (const [cx, cy, r, [red, green, blue, strength]] of [
 }
 writeFileSync(join(assets, "background.jpg"), encodeJpeg(1280, 588, background.rgba, 82));
 
-for (const [name, seconds] of [["notification.mp3", 0.4], ["tab switch.mp3", 0.2], ["secret (shhh...).mp3", 1.0]]) {
-  writeFileSync(join(assets, "sounds", name), silentMp3(seconds));
+for (const [name, sound] of [["notification.mp3", notificationSound], ["tab switch.mp3", tabSound], ["secret (shhh...).mp3", hushSound]]) {
+  writeFileSync(join(assets, "sounds", name), encodeMp3(sound()));
 }
 
 for (const [file, size] of [["32x32.png", 32], ["128x128.png", 128], ["128x128@2x.png", 256]]) {

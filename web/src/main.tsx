@@ -1,5 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+// The interface font is packed with the page: a launcher must not need the network to look right.
+import "@fontsource-variable/inter/wght.css";
 import "./styles/index.css";
 import * as bridge from "./bridge";
 import { nativeMeta } from "./bridge/internals";

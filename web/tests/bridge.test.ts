@@ -26,10 +26,27 @@ describe("invoke", () => {
     await expect(invoke("get_settings")).resolves.toEqual({ ram_mb: 4096 });
     native.answer("get_effective_settings", (args) => ({ ok: true, value: args.profileId ?? null }));
     await expect(invoke("get_effective_settings", { profileId: "p1" })).resolves.toBe("p1");
-    expect(native.calls).toEqual([
+    expect(native.calls.map(({ id: _, ...call }) => call)).toEqual([
       { key: "k-1", cmd: "get_settings", args: {} },
       { key: "k-1", cmd: "get_effective_settings", args: { profileId: "p1" } },
     ]);
+    const [first, second] = native.calls.map((c) => c.id);
+    expect(first).toMatch(/^[0-9a-f]{16}-[0-9a-z]+$/);
+    expect(second).not.toBe(first);
+  });
+
+  it("takes each answer for the call that carries its id, and no other", async () => {
+    native = installFakeNative();
+    let release: (answer: { ok: true; value: unknown }) => void = () => {};
+    native.answer("slow", () => new Promise((resolve) => (release = resolve)));
+    native.answer("quick", { ok: true, value: "quick" });
+    const slow = invoke("slow");
+    await expect(invoke("quick")).resolves.toBe("quick");
+    // An answer for a call this page never made (one from before a reload) changes nothing.
+    const answers = (globalThis as unknown as { window: { __QUARNEL__: { answers: EventTarget } } }).window.__QUARNEL__.answers;
+    answers.dispatchEvent(new CustomEvent("answer", { detail: { id: "0000000000000000-0", reply: JSON.stringify({ ok: true, value: "stale" }) } }));
+    release({ ok: true, value: "slow" });
+    await expect(slow).resolves.toBe("slow");
   });
 
   it("rejects with the native message text itself", async () => {

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
 import { curseforgeSearchArgs, modrinthSearchQuery, type CatalogFilters } from "../src/state/mods/catalog";
 import { categoryOptions, releaseVersions } from "../src/state/mods/filters";
-import { ContentBrowser, SEARCH_DEBOUNCE_MS, type BrowserHost } from "../src/state/mods/browser";
+import { ANSWER_CACHE_CHARS, ANSWER_CACHE_ENTRIES, ANSWER_MAX_AGE_MS, AnswerCache } from "../src/state/mods/answer-cache";
+import { ContentBrowser, FILE_NAME_PROJECTS, SEARCH_DEBOUNCE_MS, type BrowserHost } from "../src/state/mods/browser";
 import { dependenciesOutcome, failureOutcome, progressPercent } from "../src/state/mods/install-outcome";
 import { addRecent, readRecent } from "../src/state/mods/preferences";
 import { curseforgeDetail, modrinthDetail, projectSiteUrl } from "../src/state/mods/project";
@@ -340,5 +341,100 @@ describe("content browser store", () => {
     expect(b.notes.at(-1)).toEqual(["info", "mods.modpackImport.cancelled"]);
     expect(b.jobs).toContain("percent 25");
     expect(b.store.state.get()).toMatchObject({ importBusy: false, importProgress: null });
+  });
+});
+
+describe("requests asked once", () => {
+  const queries = (urls: string[]) => urls.filter((u) => new URL(u).pathname === "/v2/search").map((u) => `${new URL(u).searchParams.get("query") ?? ""}@${new URL(u).searchParams.get("offset")}`);
+
+  it("typing on a later page asks only for the new text's first page", async () => {
+    const b = browser({ "/v2/search": hits("A") });
+    await b.store.mount(null, "ru");
+    b.store.setSearch("old");
+    b.clock.advance(SEARCH_DEBOUNCE_MS);
+    b.store.setPage(2);
+    await settle();
+    const before = b.fetched.length;
+    b.store.setSearch("new");
+    expect(b.store.state.get().page).toBe(0);
+    b.clock.advance(SEARCH_DEBOUNCE_MS);
+    await settle();
+    expect(queries(b.fetched.slice(before))).toEqual(["new@0"]);
+    // Typed back to the text already asked, the reset page is asked for at once.
+    b.store.setPage(1);
+    await settle();
+    const again = b.fetched.length;
+    b.store.setSearch("other");
+    b.store.setSearch("new");
+    await settle();
+    expect(queries(b.fetched.slice(again))).toEqual([]);
+    expect(b.store.state.get().page).toBe(0);
+  });
+
+  it("answers a page, a project and its versions already read from memory", async () => {
+    const b = browser(
+      { "/v2/search": hits("A", "B"), "/v2/project/A": { id: "A", title: "A" }, "/v2/project/A/version": versionsOf("a.jar", "a2.jar"), "/v2/project/B/version": versionsOf("b.jar") },
+      { list_profile_items: [{ name: "b.jar" }] },
+    );
+    await b.store.mount(FABRIC, "ru");
+    await settle();
+    await settle();
+    const read = b.fetched.length;
+    expect(b.fetched.filter((u) => u.includes("/version")).length).toBe(2);
+    await b.store.openProject(card("A"));
+    await settle();
+    // The installed-state check read A's whole list: the project page filters it here.
+    expect(b.store.rows().map((r) => r.filename)).toEqual(["a.jar", "a2.jar"]);
+    b.store.closeProject();
+    b.store.setPage(1);
+    b.store.setPage(0);
+    await settle();
+    await b.store.openProject(card("A"));
+    await settle();
+    expect(b.fetched.slice(read).map((u) => new URL(u).pathname)).toEqual(["/v2/project/A", "/v2/search"]);
+  });
+});
+
+describe("answer cache", () => {
+  it("keeps at most its entries and its text length, the least recently used going first, and forgets old answers", () => {
+    let now = 0;
+    const cache = new AnswerCache(() => now);
+    for (let i = 0; i < ANSWER_CACHE_ENTRIES; i++) cache.put(`u${i}`, i, 1);
+    expect(cache.get("u0")).toBe(0);
+    expect(cache.size).toBe(ANSWER_CACHE_ENTRIES);
+    cache.put("one-past", "x", 1);
+    expect([cache.size, cache.get("u1"), cache.get("u0"), cache.get("one-past")]).toEqual([ANSWER_CACHE_ENTRIES, undefined, 0, "x"]);
+
+    const big = new AnswerCache(() => now);
+    big.put("half", 1, ANSWER_CACHE_CHARS / 2);
+    big.put("rest", 2, ANSWER_CACHE_CHARS / 2);
+    expect([big.get("half"), big.get("rest")]).toEqual([1, 2]);
+    big.put("one-more", 3, 1);
+    expect([big.get("half"), big.get("rest"), big.get("one-more")]).toEqual([undefined, 2, 3]);
+    big.put("too-long", 4, ANSWER_CACHE_CHARS + 1);
+    expect([big.get("too-long"), big.get("rest")]).toEqual([undefined, 2]);
+
+    now = ANSWER_MAX_AGE_MS;
+    expect(big.get("rest")).toBe(2);
+    now += 1;
+    expect(big.get("rest")).toBeUndefined();
+  });
+
+  it("keeps the file names of the most recent projects only", async () => {
+    const keys = Array.from({ length: FILE_NAME_PROJECTS + 1 }, (_, i) => `K${i}`);
+    const lists = Object.fromEntries(keys.map((k) => [`/v2/project/${k}/version`, versionsOf(`${k}.jar`)]));
+    const page = ({ url }: Record<string, unknown>) => {
+      const offset = Number(new URL(url as string).searchParams.get("offset"));
+      return { ...hits(...keys.slice(offset, offset + 30)), total_hits: keys.length };
+    };
+    const b = browser({ "/v2/search": page, ...lists }, { list_profile_items: [{ name: "x.jar" }] });
+    await b.store.mount(FABRIC, "ru");
+    for (let p = 0; p * 30 < keys.length; p++) {
+      b.store.setPage(p);
+      await settle();
+      await settle();
+    }
+    expect(b.store.fileNames.size).toBe(FILE_NAME_PROJECTS);
+    expect([b.store.fileNames.has("K0"), b.store.fileNames.has("K1"), b.store.fileNames.has(`K${FILE_NAME_PROJECTS}`)]).toEqual([false, true, true]);
   });
 });

@@ -48,6 +48,8 @@ export type Handler = (args: Record<string, unknown>) => unknown;
 export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, storage: Record<string, string> = {}) {
   const calls: Recorded[] = [];
   const clock = new ManualClock();
+  const idleTasks = new Set<() => void>();
+  const idle = () => [...idleTasks].forEach((run) => run());
   const store = new Map(Object.entries(storage));
   const listeners = new Map<string, ((p: unknown) => void)[]>();
   const logs: string[] = [];
@@ -108,11 +110,21 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
       relaunch: async () => {},
       endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
       playSound: (url: string) => void sounds.push(url),
+      // A task runs when the test says the page is idle (`idle()`), else at its time-out.
+      whenIdle: (task: () => void, timeoutMs = 1500) => {
+        const run = () => void (idleTasks.delete(run) && task());
+        idleTasks.add(run);
+        const id = clock.setTimeout(run, timeoutMs);
+        return () => {
+          idleTasks.delete(run);
+          clock.clearTimeout(id);
+        };
+      },
     }),
   };
   const emit = (event: string, payload: unknown) => (listeners.get(event) ?? []).forEach((h) => h(payload));
   const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-  return { deps, calls, named, clock, store, emit, logs, handlers, fetched, session, opened, sounds, api, sockets, page };
+  return { deps, calls, named, clock, idle, store, emit, logs, handlers, fetched, session, opened, sounds, api, sockets, page };
 }
 
 export function memoryStorage(map = new Map<string, string>()): KeyValueStorage {

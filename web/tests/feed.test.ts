@@ -132,6 +132,30 @@ describe("banner panel", () => {
     expect(shown()).toBe("b.png");
   });
 
+  it("holds the banner shown while the page is not seen and goes on a full period after it is seen again", async () => {
+    const { feed, clock } = feedOf({ "http://raw.test": `[{"imageUrl":"a.png"},{"imageUrl":"b.png"}]` });
+    const panel = new BannerPanel(feed, clock, () => {});
+    await panel.start();
+    const shown = () => panel.state.get().banners[panel.state.get().index].imageUrl;
+    clock.advance(ROTATION_MS - 1);
+    panel.setShown(false);
+    clock.advance(10 * ROTATION_MS);
+    expect(shown()).toBe("a.png");
+    panel.setShown(true);
+    panel.setShown(true);
+    clock.advance(ROTATION_MS - 1);
+    expect(shown()).toBe("a.png");
+    clock.advance(1);
+    expect(shown()).toBe("b.png");
+    clock.advance(ROTATION_MS);
+    expect(shown()).toBe("a.png");
+    panel.dispose();
+    panel.setShown(false);
+    panel.setShown(true);
+    clock.advance(ROTATION_MS);
+    expect(shown()).toBe("a.png");
+  });
+
   it("keeps cached banners when the feed fails, and shows the failure only when it has none", async () => {
     const clock = new ManualClock();
     const { feed, cache } = feedOf({ "http://raw.test": 500, "http://cdn.test": 500 }, clock);

@@ -61,6 +61,16 @@ describe("formats", () => {
     expect(formatSize("en", bytes, zeroAt as "bytes" | undefined)).toBe(text);
   });
 
+  // The decimal mark is the interface language's; large figures are not grouped.
+  it.each([
+    ["ru", 1024, "1,0 КБ"],
+    ["de", 1572864, "1,5 MB"],
+    ["es", 5 * 1024 ** 4, "5120,0 GB"],
+    ["ru", 1023, "1023 Б"],
+  ])("size in %s of %s", (language, bytes, text) => {
+    expect(formatSize(language, bytes)).toBe(text);
+  });
+
   it.each([
     [59, "0m", "0m 59s"],
     [3599, "59m", "59m 59s"],

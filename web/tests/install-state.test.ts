@@ -69,6 +69,38 @@ describe("install runs", () => {
   });
 });
 
+describe("install progress", () => {
+  it("the play screen's job takes the figures its install reports under a loader's ids, and leaves another job's", async () => {
+    const run = deferred<string>();
+    const { launcher, emit } = await started({
+      list_installed_fabric_game_versions: [],
+      get_installed_fabric_profile_id: null,
+      fetch_fabric_loaders: [{ version: "0.16.0" }],
+      install_fabric: () => run.promise,
+    });
+    launcher.setLoader("fabric");
+    await settle();
+    void launcher.installer.install();
+    await settle();
+    const percentOf = (id: string | null) => launcher.jobs.list.get().find((j) => j.id === id)?.percent;
+    const playJob = launcher.installer.job();
+    expect(playJob).toBe("version:1.21.1");
+    // The loader's libraries count under its profile id.
+    emit("download-progress", { version_id: "fabric-loader-0.16.0-1.21.1", downloaded: 30, total: 120, percent: 25 });
+    expect(percentOf(playJob)).toBe(25);
+    // An instance's install of its game version has a job of its own, which keeps its figures.
+    launcher.jobs.start("version:1.20.1", "1.20.1", "version");
+    emit("download-progress", { version_id: "1.20.1", downloaded: 10, total: 100, percent: 10 });
+    expect([percentOf(playJob), percentOf("version:1.20.1")]).toEqual([25, 10]);
+    // A figure without a total is no figure of the whole.
+    emit("download-progress", { version_id: "1.21.1", downloaded: 5, total: 0, percent: 100 });
+    expect(percentOf(playJob)).toBeNull();
+    run.resolve("fabric-loader-0.16.0-1.21.1");
+    await settle();
+    expect(percentOf(playJob)).toBeUndefined();
+  });
+});
+
 describe("launch and exit", () => {
   it.each([
     [1, 60_000, "error", "(код 1)", "stopped"],
@@ -84,6 +116,19 @@ describe("launch and exit", () => {
     const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error" || i.kind === "warning");
     expect(shown.map((i) => i.kind)).toEqual(kind ? [kind] : []);
     if (text) expect(shown[0].message).toContain(text);
+  });
+
+  it("a game that ends before the launch is answered still reports its code", async () => {
+    const answer = deferred<null>();
+    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => answer.promise, set_profile: null });
+    const launched = launcher.game.launch();
+    await settle();
+    emit("game-process-exited", { exit_code: 3 });
+    answer.resolve(null);
+    await launched;
+    expect(launcher.play.get().status).toBe("stopped");
+    const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error");
+    expect(shown.map((i) => i.message)).toEqual([expect.stringContaining("(код 3)")]);
   });
 
   it("a last line with Exception turns the exit into a crash, and an exit of another window's game is ignored", async () => {
@@ -102,6 +147,41 @@ describe("launch and exit", () => {
     emit("game-console-line", { line: "Fake game ready", source: "stdout" });
     clock.advance(150);
     expect(launcher.console.shownLines().map((l) => l.line)).toEqual(["Fake game ready"]);
+  });
+
+  // The console follows the selected instance's own setting, as the settings screen shows it.
+  it.each([
+    ["the instance asks for the console and the launcher does not", false, true],
+    ["the launcher asks for it and the instance does not", true, false],
+  ])("%s", async (_, launcherWide, own) => {
+    const instance = (id: string) => ({ id, name: id, game_version: "1.21.1", loader: "vanilla", loader_version: null });
+    const { launcher } = await started({
+      get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: launcherWide },
+      get_selected_profile: instance("own"),
+      // Another instance keeps the launcher's choice.
+      get_effective_settings: ({ profileId }: Record<string, unknown>) => ({ ...FALLBACK_SETTINGS, show_console_on_launch: profileId === "own" ? own : launcherWide }),
+      update_profile_settings: null,
+      list_installed_versions: ["1.21.1"],
+      launch_game: null,
+      set_profile: null,
+    });
+    await settle();
+    expect(launcher.consoleEnabled()).toBe(own);
+    launcher.console.state.update({ visible: false });
+    await launcher.game.launch();
+    expect(launcher.console.state.get().visible).toBe(own);
+
+    // A quick launch of another instance asks for that one's own choice.
+    launcher.console.state.update({ visible: false });
+    launcher.play.update({ status: "stopped" });
+    await launcher.game.quickLaunch(instance("other"));
+    expect(launcher.console.state.get().visible).toBe(launcherWide);
+    await settle();
+    expect(launcher.consoleEnabled()).toBe(launcherWide);
+
+    // Switching it for the selected instance takes effect at once.
+    launcher.settings.save({ show_console_on_launch: !launcherWide }, "other");
+    expect(launcher.consoleEnabled()).toBe(!launcherWide);
   });
 
   it("keeps only identity fields of the account", async () => {
@@ -151,5 +231,34 @@ describe("launch to a server", () => {
     await expect(launcher.game.launchToServer("mc.example.net")).rejects.toBe("java missing");
     expect(launcher.console.target).toBeUndefined();
     expect(launcher.play.get()).toMatchObject({ launching: false, status: "idle" });
+  });
+});
+
+describe("the version list at start", () => {
+  it("shows the list the last start read before the services answer, and keeps it when they fail", async () => {
+    const first = await started({ fetch_versions_for_loader: [VERSION, { ...VERSION, id: "1.20.1" }] });
+    await settle();
+    const storage = Object.fromEntries(first.store);
+    const ids = (l: Launcher) => l.play.get().entries.map((e) => e.id);
+
+    const answer = deferred<unknown>();
+    const world = fakeDeps(
+      { get_settings: FALLBACK_SETTINGS, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: null, get_profiles: [], list_installed_versions: [], fetch_versions_for_loader: () => answer.promise },
+      storage,
+    );
+    const launcher = new Launcher(world.deps);
+    void launcher.start();
+    await settle();
+    expect([ids(launcher), launcher.play.get().selectedId]).toEqual([["1.21.1", "1.20.1"], "1.21.1"]);
+    answer.resolve([{ ...VERSION, id: "1.22" }]);
+    await settle();
+    expect(ids(launcher)).toEqual(["1.22"]);
+
+    const failing = fakeDeps({ ...world.handlers, fetch_versions_for_loader: () => Promise.reject("offline") }, Object.fromEntries(world.store));
+    const offline = new Launcher(failing.deps);
+    await offline.start();
+    await settle();
+    expect(ids(offline)).toEqual(["1.22"]);
+    expect(offline.notifications.state.get().toasts.filter((t) => t.kind === "error").length).toBe(1);
   });
 });

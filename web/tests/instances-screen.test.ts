@@ -2,6 +2,11 @@ import { describe, expect, it } from "vitest";
 import { dropIndex, hasTabExtension, readSplit } from "../src/state/instances-screen/content";
 import { createGroup, editGroup, moveToGroup, newGroupId, readGroups, type InstanceGroup } from "../src/state/instances-screen/groups";
 import { autoName, isCancelMessage, mrpackLabel, pickLoaderVersion } from "../src/state/instances-screen/names";
+import { InstancesScreen } from "../src/state/instances-screen/screen";
+import { Launcher } from "../src/state/launcher";
+import { FALLBACK_SETTINGS } from "../src/state/settings-record";
+import { IDLE_TIMEOUT_MS } from "../src/widgets/idle-task";
+import { fakeDeps, settle } from "./fake-deps";
 
 const group = (id: string, ids: string[], color: InstanceGroup["color"] = "purple"): InstanceGroup => ({ id, name: id, color, profileIds: ids, collapsed: false });
 
@@ -88,5 +93,52 @@ describe("content list rules", () => {
     ];
     expect([dropIndex(rows, -5), dropIndex(rows, 10), dropIndex(rows, 30), dropIndex(rows, 45), dropIndex(rows, 80), dropIndex(rows, 200)]).toEqual([0, 0, 1, null, 1, 1]);
     expect([readSplit("0.1"), readSplit("abc"), readSplit(null), readSplit("0.5"), readSplit("0.9")]).toEqual([0.68, 0.68, 0.68, 0.5, 0.9]);
+  });
+});
+
+describe("background refresh", () => {
+  async function mounted() {
+    const entry = { id: "p1", name: "Test", game_version: "1.20.1", loader: "fabric", loader_version: "0.16.0", created_at: 1, mods_count: 0, resourcepacks_count: 0, shaderpacks_count: 0, total_size_bytes: 0, directory: "/i/p1" };
+    const world = fakeDeps({ get_settings: FALLBACK_SETTINGS, set_settings: null, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: entry, get_profiles: [entry] });
+    const launcher = new Launcher(world.deps);
+    await launcher.start();
+    await settle();
+    const before = world.named("get_profiles").length;
+    expect(launcher.instances.state.get().list.map((e) => e.id)).toEqual(["p1"]);
+    const screen = new InstancesScreen(launcher, async () => null);
+    await screen.mount();
+    // The list shows at once from the shell's; the refresh waits for the page to be idle.
+    expect(screen.state.get()).toMatchObject({ known: true, loading: false });
+    const refreshes = () => world.named("get_profiles").length - before;
+    return { world, launcher, screen, refreshes };
+  }
+
+  it("refreshes the shell's list as soon as the page is idle, once", async () => {
+    const { world, launcher, refreshes } = await mounted();
+    await settle();
+    expect(refreshes()).toBe(0);
+    world.idle();
+    await settle();
+    expect(refreshes()).toBe(1);
+    world.clock.advance(IDLE_TIMEOUT_MS);
+    await settle();
+    expect(refreshes()).toBe(1);
+    launcher.dispose();
+  });
+
+  it.each([
+    ["on a page that is never idle, at the time-out", false],
+    ["never once the screen went away", true],
+  ])("refreshes %s", async (_name, leaves) => {
+    const { world, launcher, screen, refreshes } = await mounted();
+    world.clock.advance(IDLE_TIMEOUT_MS - 1);
+    await settle();
+    expect(refreshes()).toBe(0);
+    if (leaves) screen.dispose();
+    world.clock.advance(1);
+    world.idle();
+    await settle();
+    expect(refreshes()).toBe(leaves ? 0 : 1);
+    launcher.dispose();
   });
 });

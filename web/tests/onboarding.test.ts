@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ImportableInstance } from "../src/bridge/records";
-import { Accounts } from "../src/state/accounts";
+import { Accounts, activeLabel } from "../src/state/accounts";
 import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
 import { Launcher } from "../src/state/launcher";
 import { AUTO_SCAN_ORDER, ImportStep, mergeFound } from "../src/state/onboarding/import-step";
@@ -312,6 +312,27 @@ describe("onboarding in the window", () => {
     expect([root.shell.get().openedMrpackPath, root.shell.get().tab]).toEqual(["/home/u/pack.mrpack", "modpacks"]);
     clock.advance(200);
     expect(named("set_settings").at(-1)).toEqual({ settings: expect.objectContaining({ onboarding_completed: true }) });
+  });
+
+  it("a fresh home's nameless account is named as a new account once the shell is the user's, in the chosen language", async () => {
+    const nameless = [{ id: "la_1", label: "—", kind: "offline", is_active: true }];
+    const { root, named, handlers } = await launcher({ ...FALLBACK_SETTINGS }, { "quarnelapp:force_onboarding": "1" });
+    handlers.list_launcher_accounts = nameless;
+    handlers.set_profile = (args: { nickname: string }) => {
+      handlers.list_launcher_accounts = [{ ...nameless[0], label: args.nickname }];
+      handlers.get_profile = { nickname: args.nickname };
+      return null;
+    };
+    await root.accounts.reload();
+    expect(named("set_profile")).toEqual([]);
+    root.settings.setLanguage("en");
+    root.completeOnboarding();
+    await settle();
+    expect(named("set_profile")).toEqual([{ nickname: "Player 1" }]);
+    expect(activeLabel(root.accounts.state.get())).toBe("Player 1");
+    // Named once: a later look changes nothing.
+    await root.accounts.nameUnnamed();
+    expect(named("set_profile")).toHaveLength(1);
   });
 
   it("a later start with onboarding done shows no tour", async () => {

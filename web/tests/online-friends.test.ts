@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { notificationText } from "../src/api/notification-text";
 import { normalizeRoom, roomList, visibleTo } from "../src/api/room-records";
 import { joinBody } from "../src/api/rooms";
@@ -86,6 +86,34 @@ function friendsWorld() {
 }
 
 describe("the friends store", () => {
+  it("moves its clock each second while the page is visible, not while it is hidden, and again once it is shown", () => {
+    const w = friendsWorld();
+    const page = { hidden: false };
+    vi.stubGlobal("document", page);
+    try {
+      const off = w.store.mount();
+      const now = () => w.store.state.get().now;
+      w.clock.advance(1000);
+      expect(now()).toBe(w.clock.now());
+      page.hidden = true;
+      w.clock.advance(1000);
+      const stopped = now();
+      w.clock.advance(10_000);
+      expect(now()).toBe(stopped);
+      page.hidden = false;
+      w.page.show();
+      w.page.show();
+      expect(now()).toBe(w.clock.now());
+      w.clock.advance(1000);
+      expect(now()).toBe(w.clock.now());
+      off();
+      w.clock.advance(5000);
+      expect(now()).toBe(w.clock.now() - 5000);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("keeps the known last-seen time when a friend goes offline without one, and refuses adding oneself without a call", async () => {
     const w = friendsWorld();
     w.api.on("GET", "/friends", () => ({ body: { friends: [{ user_id: "f1", nickname: "Alex" }] } }));

@@ -115,15 +115,10 @@ describe("the native peer connection", () => {
     emit("peer-channel-open", { channel_id: 1 });
     expect(channel.readyState).toBe("open");
 
-    let release: (value: string) => void = () => {};
-    fake.answer("plugin:peer|send", () => ({ ok: true, value: 0 }));
-    const hold = new Promise<string>((r) => (release = r));
-    const handler = (globalThis as unknown as { window: { webkit: { messageHandlers: { quarnel: { postMessage(m: string): Promise<unknown> } } } } }).window.webkit.messageHandlers.quarnel;
-    const post = handler.postMessage;
-    handler.postMessage = async (m: string) => {
-      const recorded = post(m);
-      return JSON.parse(m).cmd === "plugin:peer|send" ? hold : recorded;
-    };
+    // Every send is answered only when the test releases them, all with the same amount.
+    let release: (answer: { ok: true; value: number }) => void = () => {};
+    const hold = new Promise<{ ok: true; value: number }>((r) => (release = r));
+    fake.answer("plugin:peer|send", () => hold);
 
     channel.send(new Uint8Array([0, 1, 254, 255]));
     channel.send("ping:u1");
@@ -134,12 +129,11 @@ describe("the native peer connection", () => {
     let lows = 0;
     channel.bufferedAmountLowThreshold = 4096;
     channel.onbufferedamountlow = () => lows++;
-    release(JSON.stringify({ ok: true, value: 1024 }));
+    release({ ok: true, value: 1024 });
     await settle();
     expect(channel.bufferedAmount).toBe(1024);
     // The native queue had drained before the answers came: the page hears of it all the same.
     expect(lows).toBe(1);
-    handler.postMessage = post;
     const sent = calls("send");
     expect(sent[0]).toEqual({ connectionId: 7, channelId: 1, dataB64: "AAH+/w==" });
     expect(sent[1]).toEqual({ connectionId: 7, channelId: 1, text: "ping:u1" });

@@ -5,7 +5,7 @@ import { normalizeRoom } from "../src/api/room-records";
 import { translate } from "../src/i18n";
 import { shortId } from "../src/state/rooms/room-texts";
 import { RoomsStore } from "../src/state/rooms/rooms-store";
-import { parseLanPort, Tunnel } from "../src/state/rooms/tunnel";
+import { parseLanPort, Tunnel, tunnelSummary } from "../src/state/rooms/tunnel";
 import { fakeDeps } from "./fake-deps";
 import { flush, token, until } from "./online-fixture";
 
@@ -286,6 +286,34 @@ describe("the tunnel", () => {
     t.tunnel.tunnelOpen("a");
     await flush();
     expect(t.tunnel.state.get().bridgeStatus).toBe("connected");
+  });
+
+  it.each([
+    [{}, "idle"],
+    [{ a: "connected", b: "connecting" }, "connected"],
+    [{ a: "broken", b: "connected" }, "connected"],
+    [{ a: "broken", b: "retrying" }, "retrying"],
+    [{ a: "connecting", b: "closed" }, "connecting"],
+    [{ a: "closed", b: "broken" }, "broken"],
+    [{ host: "listening" }, "listening"],
+  ])("sums up the tunnels %j as %s", (peers, summary) => expect(tunnelSummary(peers)).toBe(summary));
+
+  it("shows the host its guests' tunnels as one: a second guest's start keeps the first's connected, and none left is idle", async () => {
+    const t = tunnelWorld("host");
+    await t.tunnel.shareWorld();
+    t.tunnel.tunnelOpen("a");
+    await flush();
+    expect(t.tunnel.state.get().bridgeStatus).toBe("connecting");
+    t.status("a", "connected", "attempt=1");
+    t.tunnel.tunnelOpen("b");
+    await flush();
+    expect(t.tunnel.state.get()).toMatchObject({ peers: { a: "connected", b: "connecting" }, bridgeStatus: "connected" });
+    t.tunnel.peerGone("a");
+    expect(t.tunnel.state.get().bridgeStatus).toBe("connecting");
+    t.status("b", "connected", "attempt=2");
+    expect(t.tunnel.state.get().bridgeStatus).toBe("connected");
+    t.tunnel.peerGone("b");
+    expect(t.tunnel.state.get()).toMatchObject({ sharing: true, peers: {}, bridgeStatus: "idle" });
   });
 
   it("ends only the session of a peer whose channel closed, and shows the tunnel broken once none is left", async () => {

@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 const std::vector<std::string> MRPACK_DEFAULT_IGNORES = {
     "config.json", "settings.json", "logs/", "crash-reports/", ".cache/", "cache/", "natives/",
     "libraries/", ".fabric/", ".quilt/", "*.log",
-    // The copies that saving the two state files keeps beside them.
-    "config.json.bak", "settings.json.bak"};
+    // The copies that saving the two state files keeps beside them, the launcher's metadata
+    // cache and the last launch's arguments.
+    "config.json.bak", "settings.json.bak", ".launcher/", "qrnl-last-launch-args.txt"};
 
 std::vector<std::string> merge_ignores(const std::vector<std::string>& user_patterns,
                                        std::string_view format) {

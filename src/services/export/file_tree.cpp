@@ -8,6 +8,7 @@
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/export/rel_path.hpp"
+#include "services/game/arguments/dump.hpp"
 #include "services/game/profiles/config_file.hpp"
 
 namespace services::build_export {
@@ -62,9 +63,23 @@ std::expected<fs::path, std::string> existing_build_folder(std::string_view buil
   return *dir;
 }
 
+const std::vector<std::string_view> LAUNCHER_OWN_ENTRIES = {"config.json",
+                                                            "config.json.bak",
+                                                            "settings.json",
+                                                            "settings.json.bak",
+                                                            game::arguments::LAUNCH_DUMP_FILE_NAME,
+                                                            ".launcher",
+                                                            ".fabric",
+                                                            ".quilt"};
+
 std::expected<std::vector<FileNode>, std::string> list_build_files(std::string_view build_id) {
   const fs::path dir = TRY(existing_build_folder(build_id));
-  return scan_dir(dir, dir);
+  auto nodes = TRY(scan_dir(dir, dir));
+  std::erase_if(nodes, [](const FileNode& node) {
+    return std::find(LAUNCHER_OWN_ENTRIES.begin(), LAUNCHER_OWN_ENTRIES.end(), node.name) !=
+           LAUNCHER_OWN_ENTRIES.end();
+  });
+  return nodes;
 }
 
 }  // namespace services::build_export

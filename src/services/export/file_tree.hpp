@@ -1,6 +1,6 @@
 #pragma once
-// The build folder as a tree the user ticks files in. Nothing is hidden here: the ignore
-// patterns apply only when the selection is collected.
+// The build folder as a tree the user ticks files in. Only the launcher's own entries are left
+// out; the ignore patterns apply when the selection is collected.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -20,7 +20,13 @@ std::expected<std::vector<FileNode>, std::string> scan_dir(const std::filesystem
 // The folder of an instance id, "Папка не найдена" when there is none.
 std::expected<std::filesystem::path, std::string> existing_build_folder(std::string_view build_id);
 
-// The tree of the instance's folder (the folder itself is not a node).
+// The top-level entries of an instance folder that are the launcher's own (its state files and
+// their saved copies, its caches, the last launch's arguments) or a loader's cache: nothing a
+// build can carry, so the tree does not offer them.
+extern const std::vector<std::string_view> LAUNCHER_OWN_ENTRIES;
+
+// The tree of the instance's folder (the folder itself is not a node), without the launcher's
+// own entries.
 std::expected<std::vector<FileNode>, std::string> list_build_files(std::string_view build_id);
 
 }  // namespace services::build_export

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "env/overlay.hpp"
 #include "infra/text.hpp"
@@ -28,6 +29,35 @@ std::optional<std::uint8_t> parse_u8(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// The file a path names with every link followed, or nothing when it is no executable file. A
+// runtime is offered by the path of its own java: a launch refuses a bare "java", and a link
+// such as /usr/bin/java would follow a later change of the system's default Java.
+std::optional<fs::path> resolved_executable(const fs::path& path) {
+  constexpr auto any_exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  const fs::file_status status = fs::status(real, ec);
+  if (ec || !fs::is_regular_file(status) || (status.permissions() & any_exec) == fs::perms::none)
+    return std::nullopt;
+  return real;
+}
+
+// The first "java" of the search path, as the system would start it; folders that are not
+// absolute (the working folder, which changes) are passed over.
+std::optional<fs::path> java_on_search_path() {
+  const auto search = env::get("PATH");
+  if (!search) return std::nullopt;
+  for (std::string_view rest = *search; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const fs::path folder(std::string(rest.substr(0, colon)));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (!folder.is_absolute()) continue;
+    if (auto found = resolved_executable(folder / "java")) return found;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,18 +104,17 @@ std::optional<std::uint8_t> detect_java_major_version(std::string_view path,
 }
 
 std::vector<JavaRuntimeInfo> detect_java_runtimes() {
+  std::vector<std::pair<fs::path, std::string_view>> candidates;
+  if (auto home = env::get("JAVA_HOME"); home && infra::utf8::is_valid(*home))
+    if (auto java = resolved_executable(fs::path(*home) / "bin" / "java"))
+      candidates.emplace_back(*java, "JAVA_HOME");
+  if (auto java = java_on_search_path()) candidates.emplace_back(*java, "PATH");
   std::vector<JavaRuntimeInfo> found;
-  if (auto home = env::get("JAVA_HOME"); home && infra::utf8::is_valid(*home)) {
-    const fs::path java = fs::path(*home) / "bin" / "java";
-    std::error_code ec;
-    const fs::file_status status = fs::status(java, ec);
-    if (!ec && fs::exists(status))
-      if (auto info = detect_java_version(java.string(), "JAVA_HOME")) found.push_back(*info);
-  }
-  if (auto info = detect_java_version("java", "PATH")) {
+  for (const auto& [java, source] : candidates) {
     bool listed = false;
-    for (const JavaRuntimeInfo& f : found) listed = listed || f.path == info->path;
-    if (!listed) found.push_back(*info);
+    for (const JavaRuntimeInfo& f : found) listed = listed || f.path == java.string();
+    if (listed) continue;
+    if (auto info = detect_java_version(java.string(), source)) found.push_back(*info);
   }
   return found;
 }

@@ -31,8 +31,9 @@ std::optional<std::uint8_t> parse_java_major(std::string_view version_line);
 std::optional<std::uint8_t> detect_java_major_version(
     std::string_view path, std::chrono::milliseconds time_limit = PROBE_TIME_LIMIT);
 
-// The JAVA_HOME entry (when its bin/java exists and answers), then the search-path "java";
-// a path already listed is not repeated.
+// The JAVA_HOME entry (when its bin/java exists and answers), then the first "java" of the
+// search path, each by the absolute path of its executable with links followed; one
+// installation found both ways is listed once.
 std::vector<JavaRuntimeInfo> detect_java_runtimes();
 
 }  // namespace services::java::detect

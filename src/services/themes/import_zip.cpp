@@ -3,12 +3,12 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <limits>
 #include <system_error>
 
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
+#include "infra/unpack_writer.hpp"
 #include "infra/utf8.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/themes/themes.hpp"
@@ -18,8 +18,6 @@ namespace services::themes {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uint64_t THEME_ENTRY_UNBOUNDED = std::numeric_limits<std::uint64_t>::max();
 
 std::string zip_entry_name(std::string name) {
   std::ranges::replace(name, '\\', '/');
@@ -69,23 +67,17 @@ bool resolves_inside(const fs::path& root, const fs::path& inner) {
 
 // One entry as a new plain file: no link at the target is followed and no mode is copied.
 std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, const fs::path& folder,
-                                                   const std::string& relative) {
+                                                   const std::string& relative,
+                                                   infra::unpack::Writer& writer) {
   const auto target = infra::entry_path_inside(folder, relative);
   // Checked before any folder is made: a link on the way must not lead new folders out.
   if (!target || !resolves_inside(folder, target->parent_path()))
     return std::unexpected("Не удалось создать файл " + relative + ": путь выходит за папку темы");
-  std::error_code ec;
-  fs::create_directories(target->parent_path(), ec);
-  infra::UniqueFd fd(
-      ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd)
-    return std::unexpected("Не удалось создать файл " + relative + ": " +
-                           std::generic_category().message(errno));
-  if (auto copied = reader.copy_to(fd.get(), THEME_ENTRY_UNBOUNDED); !copied)
-    return std::unexpected("Не удалось записать файл " + relative + ": " + copied.error());
-  if (auto closed = fd.close(); !closed)
-    return std::unexpected("Не удалось записать файл " + relative + ": " + closed.error());
-  return {};
+  auto written = writer.write_file(*target, reader);
+  if (written) return {};
+  const bool copying = written.error().step == infra::unpack::Step::copy;
+  return std::unexpected((copying ? "Не удалось записать файл " : "Не удалось создать файл ") +
+                         relative + ": " + written.error().message);
 }
 
 std::expected<void, std::string> detect_theme_files(const fs::path& source) {
@@ -123,10 +115,12 @@ std::expected<ThemeInfo, std::string> import_theme_zip(const fs::path& source) {
   TRY(detect_theme_files(source));
   const fs::path themes = TRY(ensure_themes_dir());
   const fs::path folder = themes / theme_id_of_archive(source);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec && !infra::fs_query::is_folder(folder))
-    return std::unexpected("Не удалось создать папку темы: " + ec.message());
+  auto budget = infra::unpack::Budget::for_file(source, THEME_UNPACK_LIMITS);
+  if (!budget) return std::unexpected("Не удалось открыть файл: " + budget.error());
+  // Undone unless every entry is written, the theme folder itself too when this made it.
+  infra::unpack::Writer writer(std::move(*budget));
+  if (auto made = writer.ensure_folder(folder); !made)
+    return std::unexpected("Не удалось создать папку темы: " + made.error());
 
   const std::string top = TRY(top_folder_of(source));
   auto reader = TRY(reopen_theme_zip(source));
@@ -137,8 +131,9 @@ std::expected<ThemeInfo, std::string> import_theme_zip(const fs::path& source) {
     if (!top.empty() && relative.starts_with(top)) relative.erase(0, top.size());
     if (relative.empty() || relative.find("..") != std::string::npos || relative.starts_with('/'))
       continue;
-    TRY(write_theme_entry(reader, folder, relative));
+    TRY(write_theme_entry(reader, folder, relative, writer));
   }
+  writer.commit();
   auto info = read_theme_info(folder);
   if (!info) return std::unexpected("Не удалось прочитать импортированную тему.");
   return *info;

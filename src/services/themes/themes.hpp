@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "infra/unpack_bounds.hpp"
 #include "json/record.hpp"
 #include "platform/opener.hpp"
 
@@ -58,6 +59,13 @@ std::optional<ThemeInfo> read_theme_info(const std::filesystem::path& folder);
 bool theme_exists(std::string_view id);
 
 std::expected<std::vector<ThemeInfo>, std::string> list_themes();
+// What one theme archive may unpack to: style sheets, images and fonts, a few MiB in a few
+// dozen files for a rich theme.
+inline constexpr infra::unpack::Limits THEME_UNPACK_LIMITS{.max_total_bytes = 256ull << 20,
+                                                           .max_entries = 10'000};
+
+// Writes the archive's theme into its folder; an archive that cannot be unpacked whole (past the
+// bounds above, or an entry that cannot be written) leaves the folder as it was.
 std::expected<ThemeInfo, std::string> import_theme_zip(const std::filesystem::path& source);
 std::expected<ThemeInfo, std::string> create_empty_theme(std::string_view name);
 std::expected<std::string, std::string> get_theme_css(std::string_view id);

@@ -1,7 +1,10 @@
 #include "shell/gtk/application.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "shell/config.hpp"
@@ -17,6 +20,10 @@ namespace shell::gtk {
 Application::Application(ApplicationContext context, bool automation)
     : context_(std::move(context)), automation_(automation) {
   web_context_ = webkit_web_context_new();
+  // The page is one application, not a browser of many sites: the browser model keeps decoded
+  // pictures and resources of pages long left (the content browser's icons) for good, where this
+  // model lets them go.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_schemes(web_context_, context_);
   if (automation_) enable_automation(*this, web_context_);
 }
@@ -122,7 +129,24 @@ void Application::finish(int code) {
   RunEvent event = ExitEvent{};
   if (on_event_) on_event_(*this, event);
   for (const auto& hook : exit_hooks_) hook();
+  release_single_instance();
   gtk_main_quit();
+}
+
+void Application::end_on_signal() {
+  // A second signal can come while a page unloads, inside that wait's own loop.
+  if (exiting_ || ending_on_signal_) return;
+  ending_on_signal_ = true;
+  // As a window the user closes: each page unloads first (two seconds for all), so its
+  // page-hide calls (leaving a room, going offline) go out.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (const auto& label : window_labels()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (auto w = webview(label)) w->unload_page(left);
+  }
+  finish(0);
 }
 
 const Icon* Application::default_window_icon() const {
@@ -146,6 +170,17 @@ std::shared_ptr<TrayIcon> Application::tray_by_id(std::string_view id) {
 
 int Application::run(std::function<void(Application&, RunEvent&)> on_event) {
   on_event_ = std::move(on_event);
+  // The session's log-out or shut-down (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT) end
+  // the program through its normal finish, so the play time of a running game is saved. GLib's
+  // handler only wakes the loop; the work runs here, on the main thread.
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT})
+    g_unix_signal_add(
+        signo,
+        +[](gpointer self) -> gboolean {
+          static_cast<Application*>(self)->end_on_signal();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
   if (setup_) post_to_main([this] { setup_(*this); });
   gtk_main();
   return exit_code_.value_or(0);

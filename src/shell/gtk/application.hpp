@@ -84,6 +84,7 @@ class Application : public shell::AppHandle {
   bool on_close_requested(WebviewWindow& window);
   void on_window_destroyed(WebviewWindow& window);
   void finish(int code);
+  void end_on_signal();
 
   ApplicationContext context_;
   bool automation_;
@@ -102,6 +103,7 @@ class Application : public shell::AppHandle {
   std::vector<std::function<void()>> exit_hooks_;
   std::optional<int> exit_code_;
   bool exiting_ = false;
+  bool ending_on_signal_ = false;
   // Read by queued second starts; cleared when the application goes away.
   std::shared_ptr<Application*> self_slot_;
 };

@@ -1,5 +1,6 @@
 #include "shell/gtk/bridge.hpp"
 
+#include <atomic>
 #include <utility>
 
 #include "shell/gtk/application.hpp"
@@ -16,36 +17,25 @@ struct BridgeData {
   std::weak_ptr<WebviewWindow> window;
 };
 
-// Answers are made in one script context of our own that lives as long as the program. Holding
-// on to the context a message came in until a slow call's answer kept it past WebKit's own use of
-// it, and a later switch of accounts then crashed the program in WebKit's script engine.
-JSCContext* reply_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
-
-// One page call waiting for its answer. The answer is handed to WebKit on the main thread; a
-// call that is dropped unanswered still gets an error, so the page's promise never hangs.
-class PendingReply {
+// One page call waiting for its answer, which goes to the page as a script on the main thread
+// (see page_scripts::answer_script); a call that is dropped unanswered still gets an error, so
+// the page's promise never hangs.
+class PendingAnswer {
  public:
-  explicit PendingReply(WebKitScriptMessageReply* reply)
-      : reply_(webkit_script_message_reply_ref(reply)) {}
-  ~PendingReply() {
-    if (reply_) answer(encode_reply(std::unexpected(std::string("the call was dropped"))));
-  }
-  void answer(std::string text) {
-    auto* reply = std::exchange(reply_, nullptr);
-    if (!reply) return;
-    run_on_main([reply, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(reply_context(), text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
+  PendingAnswer(std::weak_ptr<WebviewWindow> window, std::string call_id)
+      : window_(std::move(window)), call_id_(std::move(call_id)) {}
+  ~PendingAnswer() { answer(encode_reply(std::unexpected(std::string("the call was dropped")))); }
+  void answer(const std::string& reply_text) {
+    if (answered_.exchange(true)) return;
+    run_on_main([window = window_, script = page_scripts::answer_script(call_id_, reply_text)] {
+      if (auto w = window.lock()) w->evaluate(script);
     });
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
+  std::weak_ptr<WebviewWindow> window_;
+  std::string call_id_;
+  std::atomic<bool> answered_ = false;
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -66,11 +56,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
   char* text = jsc_value_to_string(value);
-  const std::string message = text ? text : "";
+  auto request = parse_invoke_message(text ? text : "");
   g_free(text);
-  auto pending = std::make_shared<PendingReply>(reply);
+  if (!request || request->id.empty()) {
+    webkit_script_message_reply_return_error_message(
+        reply, request ? "invalid invoke message: no call id" : request.error().c_str());
+    return TRUE;
+  }
+  // WebKit answers the message itself (with undefined) once this handler returns; the call's
+  // own answer follows as a script.
+  auto pending = std::make_shared<PendingAnswer>(window, request->id);
   bridge->app->router().route(
-      window->label(), window->invoke_key(), message,
+      window->label(), window->invoke_key(), std::move(*request),
       [pending](CallResult result) { pending->answer(encode_reply(result)); });
   return TRUE;
 }

@@ -1,4 +1,5 @@
 #include "platform/executable.hpp"
+#include "services/game/cache.hpp"
 #include "shell/config.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/plugin_args.hpp"
@@ -30,6 +31,11 @@ std::shared_ptr<Updater> make_updater(Application& app) {
       .location = exe ? updater::install_location(*exe)
                       : std::unexpected(std::string("the program's own path is not known")),
       .download_page = config::updater().download_page,
+      .package_folder = []() -> std::expected<std::filesystem::path, std::string> {
+        auto tmp = services::game::cache::tmp_cache_dir();
+        if (!tmp) return std::unexpected(tmp.error());
+        return *tmp / "updates";
+      },
   };
   // What an earlier update replaced is no longer running: this program started from the new one.
   if (settings.location)

@@ -6,6 +6,34 @@
 #include "shell/page_scripts.hpp"
 
 namespace shell::gtk {
+namespace {
+
+// The page's own background colour. The window and the view are painted in it from their first
+// frame: otherwise the theme's grey and WebKit's white show until the page has drawn.
+constexpr const char* PAGE_BACKGROUND = "#050609";
+
+void paint_page_background(GtkWindow* window, WebKitWebView* view) {
+  GdkRGBA colour{};
+  gdk_rgba_parse(&colour, PAGE_BACKGROUND);
+  webkit_web_view_set_background_color(view, &colour);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gchar* rule = g_strdup_printf("window { background-color: %s; }", PAGE_BACKGROUND);
+  gtk_css_provider_load_from_data(css, rule, -1, nullptr);
+  g_free(rule);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+// The page draws its own tooltips from `title` attributes. WebKit's are the desktop's boxes,
+// which stay where they were when the page changes under a still pointer: WebKit turns them on
+// for each titled element, and they are turned off again at once.
+void keep_native_tooltips_off(GObject* view, GParamSpec*, gpointer) {
+  if (gtk_widget_get_has_tooltip(GTK_WIDGET(view)))
+    gtk_widget_set_has_tooltip(GTK_WIDGET(view), FALSE);
+}
+
+}  // namespace
 
 WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, bool automation,
                              std::function<bool(WebviewWindow&)> close_requested,
@@ -35,6 +63,7 @@ WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, 
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager_,
       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   apply_view_settings(webkit_web_view_get_settings(view_));
+  paint_page_background(window_, view_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -43,6 +72,7 @@ WebviewWindow::WebviewWindow(const WindowOptions& o, WebKitWebContext* context, 
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "notify::has-tooltip", G_CALLBACK(keep_native_tooltips_off), nullptr);
   g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
   g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);

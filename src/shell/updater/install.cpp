@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <system_error>
+#include <vector>
 
 #include "infra/file_text.hpp"
 #include "infra/random_text.hpp"
 #include "infra/text.hpp"
+#include "platform/path_exchange.hpp"
 #include "shell/updater/package.hpp"
 
 namespace shell::updater {
@@ -60,18 +62,40 @@ void carry_user_files(const fs::path& staging, const InstallLocation& where) {
   }
 }
 
+// Every folder of the new tree, deepest first: their entries reach the disk before the tree
+// takes the program's place, so a power cut after the swap never finds names that were lost.
+std::expected<void, std::string> sync_folders(const fs::path& top) {
+  std::vector<fs::path> folders{top};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  if (ec) return std::unexpected(top.string() + ": " + ec.message());
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    if (auto synced = platform::sync_folder(*folder); !synced)
+      return std::unexpected(folder->string() + ": " + synced.error().message());
+  return {};
+}
+
+// The new folder and the program folder trade names in one step, so the program's name never
+// stands empty; the replaced folder then takes a name that marks it for removal.
 std::expected<void, std::string> swap_in(const fs::path& staging, const InstallLocation& where) {
   std::error_code ec;
   fs::permissions(staging, fs::status(where.folder, ec).permissions(), ec);
-  const fs::path old = new_sibling(where, "old");
-  fs::rename(where.folder, old, ec);
-  if (ec) return std::unexpected("moving the program folder aside: " + ec.message());
-  fs::rename(staging, where.folder, ec);
-  if (!ec) return {};
-  const std::string message = "moving the new program folder into place: " + ec.message();
-  std::error_code back;
-  fs::rename(old, where.folder, back);
-  return std::unexpected(message);
+  if (auto synced = sync_folders(staging); !synced)
+    return std::unexpected("writing the new program folder to the disk: " + synced.error());
+  if (auto swapped = platform::exchange_paths(staging, where.folder); !swapped) {
+    if (platform::exchange_unsupported(swapped.error()))
+      return std::unexpected("the file system of " + where.folder.parent_path().string() +
+                             " cannot swap two folders in one step (" + swapped.error().message() +
+                             "), and the program folder must never be missing: install the "
+                             "release by hand");
+    return std::unexpected("swapping in the new program folder: " + swapped.error().message());
+  }
+  // Failures from here on leave the new program in place; what is left beside it goes at the
+  // next start whichever of the two names it has.
+  (void)platform::sync_folder(where.folder.parent_path());
+  fs::rename(staging, new_sibling(where, "old"), ec);
+  return {};
 }
 
 }  // namespace
@@ -88,7 +112,7 @@ std::expected<InstallLocation, std::string> install_location(const fs::path& exe
   return InstallLocation{folder, executable};
 }
 
-std::expected<void, std::string> install_package(std::string_view package, std::string_view version,
+std::expected<void, std::string> install_package(const fs::path& package, std::string_view version,
                                                  const InstallLocation& where) {
   const fs::path staging = new_sibling(where, "update");
   std::error_code ec;

@@ -1,7 +1,8 @@
 #pragma once
 // Installing a verified package over the program folder: unpacked into a staging folder beside
-// it, checked, then swapped in by two renames. Any failure before the swap leaves the program as
-// it was; the folder it replaced is removed at the next start.
+// it, checked, flushed to the disk, then swapped in with the program folder in one step. Whatever
+// ends the install, the program folder holds the old program or the new one; the folder it
+// replaced is removed at the next start.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -21,9 +22,12 @@ struct InstallLocation {
 std::expected<InstallLocation, std::string> install_location(
     const std::filesystem::path& executable);
 
-// Unpacks `package` beside the program folder, requires its VERSION to be exactly `version` and
-// its bin/ to hold the program, then swaps it in. The error names the failed step.
-std::expected<void, std::string> install_package(std::string_view package, std::string_view version,
+// Unpacks the package file beside the program folder, requires its VERSION to be exactly
+// `version` and its bin/ to hold the program, then swaps it in. A file system that cannot exchange
+// two folders in one step refuses the install, leaving the program as it was. The error names the
+// failed step.
+std::expected<void, std::string> install_package(const std::filesystem::path& package,
+                                                 std::string_view version,
                                                  const InstallLocation& where);
 
 // Removes what an earlier update left beside the program folder: the replaced folder and any

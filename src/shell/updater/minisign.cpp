@@ -1,14 +1,23 @@
 #include "shell/updater/minisign.hpp"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "infra/base64.hpp"
+#include "infra/digest.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
+#include "infra/unique_fd.hpp"
 
 namespace shell::updater::minisign {
 namespace {
@@ -59,13 +68,35 @@ bool ed25519_verify(const std::array<unsigned char, 32>& key, std::string_view m
                           message.size()) == 1;
 }
 
-std::expected<std::string, std::string> blake2b512(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_blake2b512(), nullptr) != 1)
-    return std::unexpected(std::string("BLAKE2b-512 is not available"));
-  return std::string(reinterpret_cast<const char*>(digest), size);
-}
+// The file's bytes as one view over a read-only mapping, for a signature over the whole file.
+class MappedFile {
+ public:
+  static std::expected<MappedFile, std::string> of(int fd) {
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0)
+      return std::unexpected("reading the package: " + infra::system_text(errno));
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) return MappedFile(nullptr, 0);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED)
+      return std::unexpected("reading the package: " + infra::system_text(errno));
+    return MappedFile(data, size);
+  }
+  MappedFile(MappedFile&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+  MappedFile& operator=(MappedFile&&) = delete;
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  std::string_view bytes() const {
+    return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view();
+  }
+
+ private:
+  MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+  void* data_;
+  std::size_t size_;
+};
 
 }  // namespace
 
@@ -119,19 +150,13 @@ std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
   return out;
 }
 
-std::expected<void, std::string> verify(std::string_view data, const PublicKey& key,
-                                        const Signature& signature) {
-  if (signature.key_id != key.key_id)
-    return std::unexpected("the signature was made with key " + key_id_text(signature.key_id) +
-                           ", not with the trusted key " + key_id_text(key.key_id));
-  std::string digest;
-  if (signature.prehashed) {
-    auto hashed = blake2b512(data);
-    if (!hashed) return std::unexpected(hashed.error());
-    digest = std::move(*hashed);
-    data = digest;
-  }
-  if (!ed25519_verify(key.key, data, signature.signature))
+namespace {
+
+// The signed message (the file, or its digest for a prehashed signature) against both
+// signatures.
+std::expected<void, std::string> verify_message(std::string_view message, const PublicKey& key,
+                                                const Signature& signature) {
+  if (!ed25519_verify(key.key, message, signature.signature))
     return std::unexpected(std::string("the signature does not match the package"));
   std::string global(reinterpret_cast<const char*>(signature.signature.data()),
                      signature.signature.size());
@@ -139,6 +164,30 @@ std::expected<void, std::string> verify(std::string_view data, const PublicKey& 
   if (!ed25519_verify(key.key, global, signature.global_signature))
     return std::unexpected(std::string("the trusted comment's signature does not match"));
   return {};
+}
+
+std::expected<void, std::string> check_key(const PublicKey& key, const Signature& signature) {
+  if (signature.key_id != key.key_id)
+    return std::unexpected("the signature was made with key " + key_id_text(signature.key_id) +
+                           ", not with the trusted key " + key_id_text(key.key_id));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> verify_file(const std::filesystem::path& file,
+                                             const PublicKey& key, const Signature& signature) {
+  if (auto same = check_key(key, signature); !same) return same;
+  if (signature.prehashed) {
+    auto digest = infra::digest::of_file(file, infra::digest::Algorithm::blake2b512);
+    if (!digest) return std::unexpected("reading the package: " + digest.error());
+    return verify_message(*digest, key, signature);
+  }
+  infra::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected("reading the package: " + infra::system_text(errno));
+  auto mapped = MappedFile::of(fd.get());
+  if (!mapped) return std::unexpected(mapped.error());
+  return verify_message(mapped->bytes(), key, signature);
 }
 
 }  // namespace shell::updater::minisign

@@ -4,6 +4,7 @@
 // trusted comment, so the comment cannot be changed either.
 #include <array>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,11 @@ std::expected<Signature, std::string> read_signature(std::string_view file_base6
 // The key id as minisign prints it: 16 upper-case hexadecimal digits.
 std::string key_id_text(const std::array<unsigned char, 8>& key_id);
 
-// Succeeds only when the signature was made by `key` over `data` and the trusted comment is
-// the signed one; the error says which check failed.
-std::expected<void, std::string> verify(std::string_view data, const PublicKey& key,
-                                        const Signature& signature);
+// Succeeds only when the signature was made by `key` over the file's contents and the trusted
+// comment is the signed one; the error says which check failed, or that the file cannot be
+// read. The file is read in blocks for a prehashed signature and mapped whole for a legacy one,
+// never copied into memory.
+std::expected<void, std::string> verify_file(const std::filesystem::path& file,
+                                             const PublicKey& key, const Signature& signature);
 
 }  // namespace shell::updater::minisign

@@ -36,7 +36,8 @@ std::string_view relative_name(std::string_view name) {
   return name == "." ? std::string_view() : name;
 }
 
-std::expected<void, std::string> write_file(archive* a, const fs::path& path, mode_t mode) {
+std::expected<void, std::string> write_file(archive* a, const fs::path& path, mode_t mode,
+                                            infra::unpack::Budget& budget) {
   infra::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!fd) return std::unexpected(path.string() + ": " + system_text());
@@ -46,6 +47,8 @@ std::expected<void, std::string> write_file(archive* a, const fs::path& path, mo
     if (n == ARCHIVE_RETRY) continue;
     if (n < 0) return std::unexpected(archive_text(a));
     if (n == 0) break;
+    if (auto taken = budget.take_bytes(static_cast<std::uint64_t>(n)); !taken)
+      return std::unexpected(std::move(taken.error()));
     if (auto written = infra::write_all(fd.get(), std::span<const char>(buffer, n)); !written)
       return std::unexpected(path.string() + ": " + written.error());
   }
@@ -59,12 +62,14 @@ std::expected<void, std::string> write_file(archive* a, const fs::path& path, mo
 
 }  // namespace
 
-std::expected<void, std::string> unpack_package(std::string_view bytes, const fs::path& folder) {
+std::expected<void, std::string> unpack_package(const fs::path& package, const fs::path& folder) {
+  auto budget = infra::unpack::Budget::for_file(package, PACKAGE_UNPACK_LIMITS);
+  if (!budget) return std::unexpected("reading the package: " + budget.error());
   std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
   if (!reader) return std::unexpected(std::string("out of memory"));
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+  if (archive_read_open_filename(reader.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK)
     return std::unexpected("the package is not a gzip tar: " + archive_text(reader.get()));
   for (;;) {
     archive_entry* entry = nullptr;
@@ -75,7 +80,8 @@ std::expected<void, std::string> unpack_package(std::string_view bytes, const fs
     const std::string name = raw ? raw : "";
     const std::string_view relative = relative_name(name);
     const auto type = archive_entry_filetype(entry);
-    if (type != AE_IFREG && type != AE_IFDIR)
+    // A hard link that carries data reads as a plain file; it is still a link.
+    if (archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
       return std::unexpected("the package entry " + name + " is neither a file nor a folder");
     if (relative.empty()) {
       if (type == AE_IFDIR) continue;
@@ -83,6 +89,7 @@ std::expected<void, std::string> unpack_package(std::string_view bytes, const fs
     }
     if (!infra::relative_path_stays_inside(relative))
       return std::unexpected("the package entry " + name + " leaves the program folder");
+    if (auto taken = budget->take_entry(); !taken) return std::unexpected(taken.error());
     const fs::path target = folder / relative;
     std::error_code ec;
     fs::create_directories(type == AE_IFDIR ? target : target.parent_path(), ec);
@@ -92,7 +99,7 @@ std::expected<void, std::string> unpack_package(std::string_view bytes, const fs
       continue;
     }
     const mode_t mode = (archive_entry_perm(entry) & 0111) ? 0755 : 0644;
-    if (auto written = write_file(reader.get(), target, mode); !written)
+    if (auto written = write_file(reader.get(), target, mode, *budget); !written)
       return std::unexpected(written.error());
   }
 }

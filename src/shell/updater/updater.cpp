@@ -4,6 +4,8 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
+#include "infra/unpack_bounds.hpp"
+#include "services/game/runtime/downloads.hpp"
 #include "shell/config.hpp"
 #include "shell/updater/minisign.hpp"
 #include "shell/updater/version_order.hpp"
@@ -11,49 +13,71 @@
 namespace shell::updater {
 namespace {
 
+namespace fs = std::filesystem;
+
+namespace downloads = services::game::runtime::downloads;
+
 // Progress is reported in pieces of at least this size, so a large package does not flood the
 // page with an event per network chunk; the page only adds the lengths up.
 constexpr std::size_t PROGRESS_STEP = 256 * 1024;
+constexpr std::string_view ELLIPSIS = "…";
 
-class PackageSink : public infra::http::BodySink {
+// "Started" when the package's answer comes, then "Progress" for every PROGRESS_STEP received.
+class PackageProgress {
  public:
-  explicit PackageSink(const ProgressEvent& on_event) : on_event_(on_event) {}
+  explicit PackageProgress(const ProgressEvent& on_event) : on_event_(on_event) {}
 
-  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
-    if (!head.success()) return {};
+  void started(const infra::http::ResponseHead& head) {
     nlohmann::json length = nullptr;
     if (head.content_length) length = *head.content_length;
     on_event_({{"event", "Started"}, {"data", {{"contentLength", length}}}});
-    return {};
   }
-
-  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    bytes.append(chunk.data(), chunk.size());
-    unreported_ += chunk.size();
+  void chunk(std::size_t bytes) {
+    unreported_ += bytes;
     if (unreported_ >= PROGRESS_STEP) flush();
-    return {};
   }
-
   void flush() {
     if (unreported_ == 0) return;
     on_event_({{"event", "Progress"}, {"data", {{"chunkLength", unreported_}}}});
     unreported_ = 0;
   }
 
-  std::string bytes;
-
  private:
   const ProgressEvent& on_event_;
   std::size_t unreported_ = 0;
 };
 
-std::expected<void, std::string> verify_package(std::string_view package, const Release& release,
+std::string failure_text(const downloads::OnceError& error, const std::string& url,
+                         std::string_view what, std::uint64_t bound) {
+  switch (error.kind) {
+    case downloads::OnceFailure::status:
+      return "HTTP " + std::to_string(error.status) + " for " + url;
+    case downloads::OnceFailure::too_large:
+      return url + ": " + std::string(what) + " is larger than " + infra::text::size_text(bound);
+    default:
+      break;
+  }
+  return url + ": " + error.message;
+}
+
+// The notes as the page shows them: whole up to MAX_NOTES_BYTES, else cut at a character's
+// end to fit with the ellipsis.
+nlohmann::json notes_for_page(const std::optional<std::string>& notes) {
+  if (!notes) return nullptr;
+  if (notes->size() <= MAX_NOTES_BYTES) return *notes;
+  std::size_t cut = MAX_NOTES_BYTES - ELLIPSIS.size();
+  while (cut > 0 && (static_cast<unsigned char>((*notes)[cut]) & 0xC0) == 0x80) --cut;
+  return notes->substr(0, cut) + std::string(ELLIPSIS);
+}
+
+std::expected<void, std::string> verify_package(const std::filesystem::path& package,
+                                                const Release& release,
                                                 std::string_view public_key) {
   auto key = minisign::read_public_key(public_key);
   if (!key) return std::unexpected("reading the trusted key: " + key.error());
   auto signature = minisign::read_signature(release.signature);
   if (!signature) return std::unexpected("reading the package signature: " + signature.error());
-  if (auto verified = minisign::verify(package, *key, *signature); !verified)
+  if (auto verified = minisign::verify_file(package, *key, *signature); !verified)
     return std::unexpected("verifying the package signature: " + verified.error());
   return {};
 }
@@ -86,16 +110,12 @@ std::expected<std::optional<Offer>, std::string> Updater::check() {
     request.url = endpoint;
     request.headers = {{"Accept", "application/json"}};
     request.timeout = settings_.manifest_timeout;
-    auto response = client_.send(request);
-    if (!response) {
-      failure = endpoint + ": " + response.error();
+    auto text = downloads::fetch_document_once(client_, request, MAX_MANIFEST_BYTES);
+    if (!text) {
+      failure = failure_text(text.error(), endpoint, "the release manifest", MAX_MANIFEST_BYTES);
       continue;
     }
-    if (!response->success()) {
-      failure = "HTTP " + std::to_string(response->status) + " for " + endpoint;
-      continue;
-    }
-    auto release = read_release(response->body);
+    auto release = read_release(*text);
     if (!release) {
       failure = endpoint + ": " + release.error();
       continue;
@@ -110,7 +130,7 @@ std::expected<std::optional<Offer>, std::string> Updater::check() {
   offers_.clear();
   if (!is_newer(found->version, settings_.current_version)) return std::optional<Offer>{};
   const int rid = next_rid_++;
-  offers_[rid] = Pending{*found, std::nullopt};
+  offers_.emplace(rid, Pending{*found, std::nullopt});
   return Offer{rid, std::move(*found)};
 }
 
@@ -120,7 +140,7 @@ nlohmann::json Updater::describe(const Offer& offer) const {
       {"version", offer.release.version},
       {"currentVersion", settings_.current_version},
       {"date", offer.release.pub_date ? nlohmann::json(*offer.release.pub_date) : nullptr},
-      {"body", offer.release.notes ? nlohmann::json(*offer.release.notes) : nullptr},
+      {"body", notes_for_page(offer.release.notes)},
       {"installable", settings_.location.has_value()},
   };
   if (!settings_.location) {
@@ -148,31 +168,51 @@ std::expected<void, std::string> Updater::download(int rid, const ProgressEvent&
     busy_ = true;
     release = (*found)->release;
   }
-  PackageSink sink(on_event);
-  infra::http::Request request;
-  request.url = release.url;
-  auto head = client_.stream(request, sink);
-  std::expected<void, std::string> result;
-  if (!head)
-    result = std::unexpected("downloading the update: " + head.error().message);
-  else if (!head->success())
-    result = std::unexpected("downloading the update: " + infra::http::status_text(head->status) +
-                             " for " + release.url);
-  else
-    result = verify_package(sink.bytes, release, settings_.public_key);
-  sink.flush();
-  if (result) on_event({{"event", "Finished"}});
+  auto result = fetch_package(release, on_event);
   std::lock_guard guard(mutex_);
   busy_ = false;
+  if (!result) return std::unexpected(std::move(result.error()));
   auto still = pending(rid);
   if (!still) return std::unexpected("downloading the update: " + still.error());
-  if (result) (*still)->package = std::move(sink.bytes);
-  return result;
+  (*still)->package.emplace(std::move(*result));
+  return {};
+}
+
+std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release& release,
+                                                                   const ProgressEvent& on_event) {
+  auto folder = settings_.package_folder ? settings_.package_folder()
+                                         : std::unexpected(std::string("no package folder"));
+  std::error_code ec;
+  if (folder) fs::create_directories(*folder, ec);
+  if (!folder || ec)
+    return std::unexpected("downloading the update: " + (folder ? ec.message() : folder.error()));
+  PackageProgress progress(on_event);
+  const downloads::StreamOnce download{
+      .url = release.url,
+      .max_bytes = MAX_PACKAGE_BYTES,
+      .on_head = [&](const infra::http::ResponseHead& head) { progress.started(head); },
+      .on_chunk = [&](std::span<const char> chunk) { progress.chunk(chunk.size()); },
+  };
+  auto package = downloads::stream_once_to_temp_file(
+      client_, download, *folder / ("quarnel-" + release.version + ".tar.gz"));
+  progress.flush();
+  if (!package && package.error().kind == downloads::OnceFailure::status)
+    return std::unexpected(
+        "downloading the update: " + infra::http::status_text(package.error().status) + " for " +
+        release.url);
+  if (!package)
+    return std::unexpected("downloading the update: " + failure_text(package.error(), release.url,
+                                                                     "the package",
+                                                                     MAX_PACKAGE_BYTES));
+  if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
+    return std::unexpected(std::move(verified.error()));
+  on_event({{"event", "Finished"}});
+  return std::move(*package);
 }
 
 std::expected<void, std::string> Updater::install(int rid) {
   Release release;
-  std::string package;
+  std::optional<infra::TempFile> package;
   {
     std::lock_guard guard(mutex_);
     auto found = pending(rid);
@@ -184,12 +224,13 @@ std::expected<void, std::string> Updater::install(int rid) {
       return std::unexpected("installing the update: " + settings_.location.error());
     busy_ = true;
     release = (*found)->release;
-    package = std::move(*(*found)->package);
+    package.emplace(std::move(*(*found)->package));
     offers_.erase(rid);
   }
-  auto result = verify_package(package, release, settings_.public_key);
+  auto result = verify_package(package->path(), release, settings_.public_key);
   if (result) {
-    if (auto installed = install_package(package, release.version, *settings_.location); !installed)
+    if (auto installed = install_package(package->path(), release.version, *settings_.location);
+        !installed)
       result = std::unexpected("installing the update: " + installed.error());
   }
   std::lock_guard guard(mutex_);

@@ -3,7 +3,10 @@
 // download the offered package (with progress) and verify its signature, install it over the
 // program folder. An offer lives until the next check replaces it.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,10 +17,18 @@
 #include <vector>
 
 #include "infra/http.hpp"
+#include "infra/temp_file.hpp"
 #include "shell/updater/install.hpp"
 #include "shell/updater/release_manifest.hpp"
 
 namespace shell::updater {
+
+// A release manifest is a few KiB; anything past this is not one.
+inline constexpr std::uint64_t MAX_MANIFEST_BYTES = 1ull << 20;
+// The page shows the release notes in a popup: longer notes are cut to this and end with "…".
+inline constexpr std::size_t MAX_NOTES_BYTES = 16 * 1024;
+// The package of the program folder (some dozen MiB gzipped, with debugging information too).
+inline constexpr std::uint64_t MAX_PACKAGE_BYTES = 512ull << 20;
 
 struct UpdaterSettings {
   // Read at each check, so a variable changed meanwhile counts.
@@ -31,6 +42,8 @@ struct UpdaterSettings {
   // A release endpoint that does not answer in this time is passed over for the next one,
   // rather than holding the check for the client's whole time-out.
   std::chrono::milliseconds manifest_timeout{std::chrono::seconds(30)};
+  // Where a package is kept on disk between its download and its install.
+  std::function<std::expected<std::filesystem::path, std::string>()> package_folder;
 };
 
 struct Offer {
@@ -62,9 +75,13 @@ class Updater {
  private:
   struct Pending {
     Release release;
-    std::optional<std::string> package;
+    // The verified package, removed from the disk when the offer goes.
+    std::optional<infra::TempFile> package;
   };
   std::expected<Pending*, std::string> pending(int rid);
+  // The package streamed to disk and verified.
+  std::expected<infra::TempFile, std::string> fetch_package(const Release& release,
+                                                            const ProgressEvent& on_event);
 
   UpdaterSettings settings_;
   infra::http::Client client_;

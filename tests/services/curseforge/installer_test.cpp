@@ -212,6 +212,13 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
           .error(),
       "В архиве CurseForge нет manifest.json");
   EXPECT_EQ(cf_installer_instance_count(), before) << "no instance for a pack that cannot be read";
+  const fs::path bomb = home.path() / "bomb.zip";
+  fakes::write_file(bomb, make_zip({{"manifest.json", manifest_of(Json::array()).dump()},
+                                    {"overrides/huge.bin", std::string(5u << 20, 'z')}}));
+  EXPECT_TRUE(installer::install_curseforge_zip_as_new_profile(app, bomb.string())
+                  .error()
+                  .starts_with("Ошибка распаковки override: архив bomb.zip при распаковке"));
+  EXPECT_EQ(cf_installer_instance_count(), before) << "no instance for a pack past its bounds";
 }
 
 TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {

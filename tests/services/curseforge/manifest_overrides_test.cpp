@@ -189,4 +189,23 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
   services::game::runtime::reset_download_cancel_flag();
 }
 
+TEST(CurseforgeOverrides, ABombIsRefusedAndLeavesTheInstanceAsItWas) {
+  fakes::TempDir dir;
+  const fs::path instance = dir / "instance";
+  fakes::write_file(instance / "config/old.cfg", "old");
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  const fs::path pack =
+      cf_manifest_write_pack(dir, {{"overrides/config/old.cfg", "new"},
+                                   {"overrides/scripts/new.zs", "new"},
+                                   {"overrides/huge.bin", std::string(5u << 20, 'z')}});
+  auto refused = installer::extract_overrides(pack, "overrides", instance);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(
+      "Ошибка распаковки override: архив pack.zip при распаковке превышает свой размер ("))
+      << refused.error();
+  EXPECT_EQ(fakes::read_file(instance / "config/old.cfg"), "old");
+  EXPECT_EQ(fakes::entry_names(instance), std::vector<std::string>{"config"});
+  EXPECT_EQ(fakes::entry_names(instance / "config"), std::vector<std::string>{"old.cfg"});
+}
+
 }  // namespace

@@ -21,9 +21,10 @@ std::vector<std::string> collected_relatives(const std::vector<ex::CollectedFile
 class ExportCollect : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* rel : {"config.json", "config.json.bak", "options.txt", "mods/a.jar",
-                            "mods/b.jar.disabled", "config/x.cfg", "config/somemod/config.json",
-                            "logs/latest.log", "crash-reports/c.txt", "debug.log"})
+    for (const char* rel :
+         {"config.json", "config.json.bak", "options.txt", "mods/a.jar", "mods/b.jar.disabled",
+          "config/x.cfg", "config/somemod/config.json", "logs/latest.log", "crash-reports/c.txt",
+          "debug.log", "qrnl-last-launch-args.txt", ".launcher/item-metadata/mods.json"})
       fakes::write_file(root() / rel, rel);
   }
   fs::path root() const { return dir.path() / "build"; }
@@ -90,7 +91,7 @@ TEST_F(ExportCollect, DefaultIgnoresOfAPackAndNoneForAZip) {
   EXPECT_EQ(collect({"."}, {}, "mrpack"),
             (std::vector<std::string>{"config/x.cfg", "mods/a.jar", "mods/b.jar.disabled",
                                       "options.txt"}));
-  EXPECT_EQ(collect({"."}, {}, "zip").size(), 10u);
+  EXPECT_EQ(collect({"."}, {}, "zip").size(), 12u);
   EXPECT_EQ(collect({"."}, {"mods/*.disabled", "!config.json"}, "mrpack"),
             (std::vector<std::string>{"config.json", "config/somemod/config.json", "config/x.cfg",
                                       "mods/a.jar", "options.txt"}));
@@ -120,7 +121,7 @@ TEST_F(ExportCollect, LinksAreFollowedOnlyWhenSelectedByTheirOwnPath) {
   fakes::write_file(outside / "secret.txt", "s");
   fs::create_symlink(outside / "secret.txt", root() / "file-link");
   fs::create_directory_symlink(outside, root() / "folder-link");
-  EXPECT_EQ(collect({"."}, {}, "zip").size(), 10u);
+  EXPECT_EQ(collect({"."}, {}, "zip").size(), 12u);
   EXPECT_EQ(collect({"file-link", "folder-link"}, {}, "zip"),
             (std::vector<std::string>{"file-link", "folder-link/secret.txt"}));
 }

@@ -112,19 +112,38 @@ class JavaDetection : public ::testing::Test {
   fakes::TempDir dir;
 };
 
-TEST_F(JavaDetection, JavaHomeFirstThenThePathEvenForTheSameInstallation) {
+TEST_F(JavaDetection, JavaHomeFirstThenThePathEachByItsResolvedExecutable) {
   const fs::path jdk = fs::path(real_java()).parent_path().parent_path();
-  setenv("JAVA_HOME", jdk.c_str(), 1);
-  path_with_java_in(jdk / "bin");
+  const fs::path resolved = fs::canonical(jdk / "bin" / "java");
+  // JAVA_HOME names the JDK through a link; the search path holds a link to its java.
+  fs::create_directory_symlink(jdk, dir / "jdk-link");
+  fs::create_directories(dir / "bin");
+  fs::create_symlink(resolved, dir / "bin" / "java");
+  setenv("JAVA_HOME", (dir / "jdk-link").c_str(), 1);
+  path_with_java_in(dir / "bin");
 
-  const auto found = detect_java_runtimes();
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].path, (jdk / "bin" / "java").string());
+  // One installation found both ways is offered once, by its own executable.
+  auto found = detect_java_runtimes();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, resolved.string());
   EXPECT_EQ(found[0].source, "JAVA_HOME");
-  EXPECT_EQ(found[1].path, "java");
-  EXPECT_EQ(found[1].source, "PATH");
-  EXPECT_EQ(found[0].version, found[1].version);
-  EXPECT_EQ(::json::write_compact(found[1]).substr(0, 27), R"({"path":"java","version":"o)");
+  EXPECT_TRUE(found[0].version.find("version") != std::string::npos) << found[0].version;
+
+  // Another Java on the search path follows, by its resolved path; a folder of the search path
+  // that is not absolute is passed over, even when a java lies there.
+  unsetenv("JAVA_HOME");
+  write_script(dir / "other" / "java", "echo 'openjdk version \"21.0.2\"' >&2\n");
+  fs::create_directories(dir / "relative");
+  write_script(dir / "relative" / "java", "echo 'openjdk version \"8\"' >&2\n");
+  const fs::path working = fs::current_path();
+  fs::current_path(dir.path());
+  setenv("PATH", ("relative:" + (dir / "other").string() + ":/usr/bin").c_str(), 1);
+  found = detect_java_runtimes();
+  fs::current_path(working);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, fs::canonical(dir / "other" / "java").string());
+  EXPECT_EQ(found[0].source, "PATH");
+  EXPECT_EQ(found[0].version, R"(openjdk version "21.0.2")");
 }
 
 TEST_F(JavaDetection, NoJavaAnywhereGivesAnEmptyList) {
@@ -135,6 +154,7 @@ TEST_F(JavaDetection, NoJavaAnywhereGivesAnEmptyList) {
   write_script(dir / "java", "echo 'openjdk version \"11.0.1\"' >&2\n");
   const auto found = detect_java_runtimes();
   ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, fs::canonical(dir / "java").string());
   EXPECT_EQ(found[0].source, "PATH");
   EXPECT_EQ(found[0].version, "openjdk version \"11.0.1\"");
 }

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace download = services::modrinth::download;
 using install_test::make_zip;
 using Json = nlohmann::json;
+using fakes::Reply;
 
 struct CancelReset {
   ~CancelReset() { services::game::runtime::reset_download_cancel_flag(); }
@@ -49,12 +50,16 @@ class MrpackImport : public testing::Test {
     fakes::write_file(path, make_zip(entries));
     return path;
   }
-  Json file_entry(const std::string& path, const std::string& bytes, bool hashed = true) {
-    Json entry = {{"path", path}, {"downloads", {fake.host_file(path, bytes)}}};
-    if (hashed)
-      entry["hashes"] = {{"sha1", fakes::sha1_hex(bytes)},
-                         {"sha512", infra::sha512::hex_of(bytes)}};
-    return entry;
+  // An entry as the format has it: both digests and the size of the hosted file.
+  static Json entry_for(const std::string& path, const std::string& url, const std::string& bytes) {
+    return {
+        {"path", path},
+        {"downloads", {url}},
+        {"hashes", {{"sha1", fakes::sha1_hex(bytes)}, {"sha512", infra::sha512::hex_of(bytes)}}},
+        {"fileSize", bytes.size()}};
+  }
+  Json file_entry(const std::string& path, const std::string& bytes) {
+    return entry_for(path, fake.host_file(path, bytes), bytes);
   }
 
   static std::expected<models::profile::InstanceProfileSummary, std::string> target_instance() {
@@ -79,7 +84,7 @@ TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
       {"dependencies", {{"minecraft", "1.19.2"}, {"forge", "43"}, {"fabric-loader", "0.14"}}},
       {"files",
        {file_entry("mods/a.jar", "A"),
-        file_entry("mods/b.jar", "B", false),
+        file_entry("mods/b.jar", "B"),
         {{"path", "../escape.jar"}, {"downloads", {fake.host_file("escape", "E")}}},
         {{"path", "config.json"}, {"downloads", {fake.host_file("cfg", "{}")}}},
         {{"path", "mods/none.jar"}, {"downloads", Json::array()}},
@@ -211,6 +216,109 @@ TEST_F(MrpackImport, DigestMismatchWritesNothingAndNamesTheEntry) {
   }
 }
 
+TEST_F(MrpackImport, FilesWithoutBothDigestsAreRefusedBeforeAnythingIsFetched) {
+  auto entry_with = [&](Json hashes) {
+    Json entry = file_entry("mods/a.jar", "A");
+    if (hashes.is_null())
+      entry.erase("hashes");
+    else
+      entry["hashes"] = std::move(hashes);
+    return entry;
+  };
+  const std::string sha1 = fakes::sha1_hex("A");
+  const std::string sha512 = infra::sha512::hex_of("A");
+  const struct {
+    const char* name;
+    Json entry;
+    std::string message;
+  } cases[] = {
+      {"no hashes", entry_with(nullptr),
+       "В modrinth.index.json нет хешей sha1 и sha512 для mods/a.jar"},
+      {"sha1 only", entry_with({{"sha1", sha1}}),
+       "В modrinth.index.json нет хеша sha512 для mods/a.jar"},
+      {"sha512 only", entry_with({{"sha512", sha512}}),
+       "В modrinth.index.json нет хеша sha1 для mods/a.jar"},
+      {"blank sha1", entry_with({{"sha1", " "}, {"sha512", sha512}}),
+       "В modrinth.index.json нет хеша sha1 для mods/a.jar"},
+  };
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const fs::path folder = made->directory;
+  fakes::write_file(folder / "options.txt", "old");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pack =
+        write_pack("p.mrpack", {{"modrinth.index.json", Json{{"files", {c.entry}}}.dump()},
+                                {"overrides/options.txt", "new"}});
+    EXPECT_EQ(download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt).error(),
+              c.message);
+    EXPECT_EQ(instance_count(), 1u);
+    EXPECT_EQ(download::import_mrpack(app, made->id, pack.string()).error(), c.message);
+    EXPECT_EQ(fakes::read_file(folder / "options.txt"), "old");
+  }
+  EXPECT_TRUE(fake.file_requests().empty());
+}
+
+TEST_F(MrpackImport, AFileStopsAtItsDeclaredSizeAndAFailedFileRemovesTheNewInstance) {
+  // The file as hosted holds one byte more than the index says, with or without a length.
+  Json longer = entry_for("mods/a.jar", fake.host_file("a.jar", "AB"), "AB");
+  longer["fileSize"] = 1;
+  Reply chunked = Reply::ok("AB");
+  chunked.chunked = true;
+  fake.server.on_get("/files/chunked.jar", {chunked});
+  Json unannounced = entry_for("mods/a.jar", fake.server.url("/files/chunked.jar"), "AB");
+  unannounced["fileSize"] = 1;
+  Json mismatch = file_entry("mods/b.jar", "B");
+  mismatch["hashes"]["sha512"] = std::string(128, '0');
+  const struct {
+    const char* name;
+    Json entry;
+    std::string start;
+  } cases[] = {
+      {"announced", longer, "Размер не совпал для mods/a.jar (ожидалось 1 байт, получено больше)"},
+      {"streamed", unannounced,
+       "Размер не совпал для mods/a.jar (ожидалось 1 байт, получено больше)"},
+      {"digest", mismatch, "SHA512 не совпал для mods/b.jar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pack =
+        write_pack("p.mrpack", {{"modrinth.index.json", Json{{"files", {c.entry}}}.dump()},
+                                {"overrides/config/a.txt", "a"}});
+    auto result = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(c.start)) << result.error();
+    EXPECT_EQ(instance_count(), 0u) << "no half-made instance stays listed";
+  }
+}
+
+TEST_F(MrpackImport, ABombLeavesNoInstanceAndTheExistingOneAsItWas) {
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  const fs::path pack =
+      write_pack("bomb.mrpack", {{"modrinth.index.json", Json::object().dump()},
+                                 {"overrides/options.txt", "new"},
+                                 {"overrides/config/new.txt", "new"},
+                                 {"overrides/huge.bin", std::string(5u << 20, '\0')},
+                                 {"client-overrides/c.txt", "c"}});
+  const std::string refusal =
+      "Ошибка распаковки override: архив bomb.mrpack при распаковке превышает свой размер (";
+  auto fresh = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_FALSE(fresh);
+  EXPECT_TRUE(fresh.error().starts_with(refusal)) << fresh.error();
+  EXPECT_EQ(instance_count(), 0u);
+
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const fs::path folder = made->directory;
+  fakes::write_file(folder / "options.txt", "old");
+  const auto before = fakes::entry_names(folder);
+  auto into = download::import_mrpack(app, made->id, pack.string());
+  ASSERT_FALSE(into);
+  EXPECT_TRUE(into.error().starts_with(refusal)) << into.error();
+  EXPECT_EQ(fakes::read_file(folder / "options.txt"), "old");
+  EXPECT_EQ(fakes::entry_names(folder), before);
+}
+
 TEST_F(MrpackImport, ExistingInstanceWithoutIndexTakesOnlyTheOverrides) {
   const auto made = target_instance();
   ASSERT_TRUE(made);
@@ -262,8 +370,7 @@ TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {
     return fakes::Reply::ok("S");
   });
   const Json index = {
-      {"files",
-       {{{"path", "mods/slow.jar"}, {"downloads", {fake.server.url("/files/slow.jar")}}}}}};
+      {"files", {entry_for("mods/slow.jar", fake.server.url("/files/slow.jar"), "S")}}};
   const fs::path pack = write_pack("My Pack.mrpack", {{"modrinth.index.json", index.dump()}});
   EXPECT_EQ(download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt).error(),
             "Загрузка отменена пользователем");
@@ -284,12 +391,12 @@ TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
   EXPECT_TRUE(fs::is_empty(*services::game::cache::tmp_cache_dir() / "modrinth_modpacks"));
 
   const Json failing = {
-      {"files", {{{"path", "mods/gone.jar"}, {"downloads", {fake.server.url("/files/gone")}}}}}};
+      {"files", {entry_for("mods/gone.jar", fake.server.url("/files/gone"), "G")}}};
   const fs::path pack = write_pack("f.mrpack", {{"modrinth.index.json", failing.dump()}});
   EXPECT_EQ(
       download::import_mrpack_as_new_profile(app, pack.string(), "  ").error(),
       "Modrinth вернул ошибку 404 Not Found при скачивании " + fake.server.url("/files/gone"));
-  EXPECT_EQ(instance_count(), 2u) << "a failed download leaves the new instance";
+  EXPECT_EQ(instance_count(), 1u) << "a failed download removes the new instance";
 }
 
 TEST(MrpackRules, PathArgumentsAndLoaderKeys) {

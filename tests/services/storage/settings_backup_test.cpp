@@ -101,4 +101,23 @@ TEST(SettingsBackup, RefusesFilesThatAreNoSettingsAndSavesNothing) {
                   .starts_with("Не удалось прочитать файл импорта: "));
 }
 
+TEST(SettingsBackup, AFileOfExactlyTheBoundIsReadOneByteMoreIsRefusedUnread) {
+  fakes::IsolatedHome home;
+  std::string text = R"({"ram_mb":2048})";
+  text.resize(backup::MAX_SETTINGS_BACKUP_BYTES, ' ');
+  fakes::write_file(home / "in.json", text);
+  auto imported = backup::import_launcher_settings_backup({}, home / "in.json");
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 2048u);
+
+  text = R"({"ram_mb":1024})";
+  text.resize(backup::MAX_SETTINGS_BACKUP_BYTES + 1, ' ');
+  fakes::write_file(home / "in.json", text);
+  auto refused = backup::import_launcher_settings_backup({}, home / "in.json");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Не удалось прочитать файл импорта: файл " +
+                                 (home / "in.json").string() + " больше 1 МиБ");
+  EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 2048u);
+}
+
 }  // namespace

@@ -63,6 +63,28 @@ TEST_F(Themes, ImportWritesPlainFilesOnlyAndNeverThroughALinkOutOfTheTheme) {
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
+TEST_F(Themes, ABombLeavesNoThemeAndAReimportLeavesTheOldOne) {
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  const std::string bomb(5u << 20, ' ');
+  auto refused = themes::import_theme_zip(
+      archive("Bomb.zip", {{"theme.json", "{}"}, {"style.css", "a{}"}, {"img/huge.png", bomb}}));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(
+      "Не удалось записать файл img/huge.png: архив Bomb.zip при распаковке превышает свой "
+      "размер ("))
+      << refused.error();
+  EXPECT_FALSE(fs::exists(themes_dir() / "Bomb"));
+
+  ASSERT_TRUE(themes::import_theme_zip(
+      archive("Neon.zip", {{"theme.json", R"({"name":"Neon"})"}, {"style.css", "old{}"}})));
+  ASSERT_FALSE(themes::import_theme_zip(
+      archive("Neon.zip", {{"theme.json", "{}"}, {"style.css", "new{}"}, {"a/b/huge.png", bomb}})));
+  EXPECT_EQ(fakes::read_file(themes_dir() / "Neon" / "style.css"), "old{}");
+  EXPECT_EQ(fakes::read_file(themes_dir() / "Neon" / "theme.json"), R"({"name":"Neon"})");
+  EXPECT_EQ(fakes::entry_names(themes_dir() / "Neon"),
+            (std::vector<std::string>{"style.css", "theme.json"}));
+}
+
 TEST_F(Themes, ImportReportsWhatTheArchiveLacks) {
   struct Case {
     std::string name;

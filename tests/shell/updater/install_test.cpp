@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <set>
+
+#include "fakes/killed_after_change.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "shell/updater/package.hpp"
@@ -15,6 +19,20 @@ using fakes::PackageEntry;
 using shell::updater::install_location;
 using shell::updater::install_package;
 using shell::updater::unpack_package;
+
+// The package as the file the updater keeps it in, in a folder of its own.
+class Packages {
+ public:
+  fs::path operator()(const std::vector<PackageEntry>& entries) {
+    const fs::path file = dir_ / ("package-" + std::to_string(next_++) + ".tar.gz");
+    fakes::write_file(file, fakes::tar_gz(entries));
+    return file;
+  }
+
+ private:
+  fakes::TempDir dir_;
+  int next_ = 0;
+};
 
 int mode_of(const fs::path& p) {
   struct stat st {};
@@ -33,9 +51,10 @@ std::vector<PackageEntry> program(const std::string& version, const std::string&
 
 TEST(UpdaterPackage, UnpacksFilesAndFoldersKeepingOnlyTheExecuteBit) {
   fakes::TempDir dir;
+  Packages packed;
   auto entries = program("3.2.13", "new program");
   entries.push_back({.name = "./bin/helper", .contents = "x", .mode = 04755});
-  ASSERT_TRUE(unpack_package(fakes::tar_gz(entries), dir.path()));
+  ASSERT_TRUE(unpack_package(packed(entries), dir.path()));
   EXPECT_EQ(fakes::read_file(dir / "bin/quarnel"), "new program");
   EXPECT_EQ(mode_of(dir / "bin/quarnel"), 0755);
   EXPECT_EQ(mode_of(dir / "bin/helper"), 0755);  // no set-user-id bit
@@ -57,20 +76,52 @@ TEST(UpdaterPackage, RefusesLinksAndPathsLeavingTheFolder) {
       {"climbing inside",
        {.name = "bin/../../escaped", .contents = "x"},
        "leaves the program folder"},
+      // As GNU tar writes a second name of a file.
+      {"hard link",
+       {.name = "bin/other", .kind = PackageEntry::Kind::hardlink, .link_to = "bin/quarnel"},
+       "is neither a file nor a folder"},
+      {"hard link out of the folder",
+       {.name = "escaped", .kind = PackageEntry::Kind::hardlink, .link_to = "/etc/passwd"},
+       "is neither a file nor a folder"},
+      // A pax reader takes a link that carries bytes for a plain file.
+      {"hard link with bytes",
+       {.name = "bin/other",
+        .contents = "bytes",
+        .kind = PackageEntry::Kind::hardlink,
+        .link_to = "bin/quarnel"},
+       "is neither a file nor a folder"},
   };
+  Packages packed;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::TempDir dir;
     fs::create_directory(dir / "staging");
     auto entries = program("3.2.13", "p");
     entries.push_back(c.entry);
-    auto unpacked = unpack_package(fakes::tar_gz(entries), dir / "staging");
+    auto unpacked = unpack_package(packed(entries), dir / "staging");
     ASSERT_FALSE(unpacked);
     EXPECT_NE(unpacked.error().find(c.message), std::string::npos) << unpacked.error();
     EXPECT_FALSE(fs::exists(dir / "escaped"));
+    EXPECT_FALSE(fs::exists(dir / "staging/escaped"));
+    EXPECT_FALSE(fs::exists(dir / "staging/bin/other"));
   }
   fakes::TempDir dir;
-  EXPECT_FALSE(unpack_package("not a gzip tar at all", dir.path()));
+  fakes::write_file(dir / "junk.tar.gz", "not a gzip tar at all");
+  EXPECT_FALSE(unpack_package(dir / "junk.tar.gz", dir / "staging"));
+}
+
+TEST(UpdaterPackage, ABombIsRefusedNamingThePackageAndTheBound) {
+  fakes::TempDir dir;
+  Packages packed;
+  auto entries = program("3.2.13", "p");
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  entries.push_back({.name = "bin/resources/huge.bin", .contents = std::string(5u << 20, '\0')});
+  const fs::path package = packed(entries);
+  auto unpacked = unpack_package(package, dir.path());
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("архив " + package.filename().string() +
+                                           " при распаковке превышает свой размер ("))
+      << unpacked.error();
 }
 
 class UpdaterInstall : public ::testing::Test {
@@ -78,10 +129,11 @@ class UpdaterInstall : public ::testing::Test {
   fakes::TempDir dir;
   fs::path folder = dir / "quarnel";
   fs::path exe = folder / "bin/quarnel";
+  Packages packed;
 
   void SetUp() override {
     ASSERT_TRUE(fs::create_directory(folder));
-    ASSERT_TRUE(unpack_package(fakes::tar_gz(program("3.2.12", "old program")), folder));
+    ASSERT_TRUE(unpack_package(packed(program("3.2.12", "old program")), folder));
     fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
   }
 
@@ -103,7 +155,7 @@ TEST_F(UpdaterInstall, SwapsTheNewFolderInKeepingTheUsersFilesAndCleansUpAtTheNe
   auto package = program("3.2.13", "new program");
   package.pop_back();  // a resource the new release no longer has
   const auto location = where();
-  ASSERT_TRUE(install_package(fakes::tar_gz(package), "3.2.13", location));
+  ASSERT_TRUE(install_package(packed(package), "3.2.13", location));
   EXPECT_EQ(fakes::read_file(exe), "new program");
   EXPECT_EQ(mode_of(exe), 0755);
   EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
@@ -140,11 +192,62 @@ TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto installed = install_package(fakes::tar_gz(c.entries), "3.2.13", where());
+    auto installed = install_package(packed(c.entries), "3.2.13", where());
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().find(c.message), std::string::npos) << installed.error();
     expect_unchanged();
   }
+}
+
+// A program that starts: a script saying its version.
+std::vector<PackageEntry> startable(const std::string& version) {
+  return program(version, "#!/bin/sh\necho " + version + "\n");
+}
+
+// What starting the program at `exe` prints, or "" when it does not start.
+std::string start(const fs::path& exe) {
+  std::FILE* out = ::popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
+  if (!out) return "";
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  return ::pclose(out) == 0 ? text : "";
+}
+
+TEST_F(UpdaterInstall, AnInstallKilledAtAnyStepLeavesAStartableProgram) {
+  Packages packed;
+  const fs::path package = packed(startable("3.2.13"));
+  std::set<std::string> seen;
+  int step = 1;
+  for (;; ++step) {
+    ASSERT_LT(step, 1000) << "the install never ran to its end";
+    SCOPED_TRACE("killed after file change " + std::to_string(step));
+    fs::remove_all(folder);
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_TRUE(unpack_package(packed(startable("3.2.12")), folder));
+    fakes::write_file(folder / "bin/.env", "QUARNEL_X=1\n");
+    const auto location = where();
+    const auto end = fakes::run_killed_after_change(step, [&] {
+      if (!install_package(package, "3.2.13", location)) ::_exit(3);
+    });
+
+    // Whatever the install had done, the program folder starts one version or the other, whole.
+    const std::string version = start(exe);
+    ASSERT_TRUE(version == "3.2.12\n" || version == "3.2.13\n") << "nothing starts";
+    EXPECT_EQ(fakes::read_file(folder / "VERSION"), version);
+    EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
+    seen.insert(version);
+    // The next start removes whatever the install left beside it.
+    shell::updater::remove_leftovers(location);
+    EXPECT_EQ(fakes::entry_names(dir.path()), std::vector<std::string>{"quarnel"});
+    if (end == fakes::TracedEnd::finished) {
+      EXPECT_EQ(version, "3.2.13\n");
+      break;
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"3.2.12\n", "3.2.13\n"}));
+  EXPECT_GT(step, 10);  // every file the install writes was a point to die at
+  RecordProperty("points_killed_at", step - 1);
 }
 
 TEST_F(UpdaterInstall, OnlyAFolderOfItsOwnWithVersionCanBeReplaced) {

@@ -25,13 +25,16 @@ class UpdaterMinisign : public ::testing::Test {
     return file;
   }
 
+  // The bytes as the file that is verified.
   std::expected<void, std::string> verify(std::string_view bytes, const std::string& key_b64,
                                           const std::string& signature_b64) {
     auto k = minisign::read_public_key(key_b64);
     if (!k) return std::unexpected(k.error());
     auto s = minisign::read_signature(signature_b64);
     if (!s) return std::unexpected(s.error());
-    return minisign::verify(bytes, *k, *s);
+    const auto file = dir / "verified.tar.gz";
+    fakes::write_file(file, std::string(bytes));
+    return minisign::verify_file(file, *k, *s);
   }
 };
 
@@ -66,6 +69,18 @@ TEST_F(UpdaterMinisign, RefusesAnotherKeyATamperedPackageAndATamperedComment) {
   auto comment = verify(data, key.public_key_base64(), infra::base64::encode(file));
   ASSERT_FALSE(comment);
   EXPECT_EQ(comment.error(), "the trusted comment's signature does not match");
+}
+
+TEST_F(UpdaterMinisign, AFileThatCannotBeReadIsNoPackage) {
+  auto k = minisign::read_public_key(key.public_key_base64());
+  auto s = minisign::read_signature(key.sign_base64(data_file()));
+  ASSERT_TRUE(k && s);
+  auto missing = minisign::verify_file(dir / "absent.tar.gz", *k, *s);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("reading the package: ")) << missing.error();
+  // An empty file is read (and refused by the signature), not taken for a failure to read it.
+  EXPECT_EQ(verify("", key.public_key_base64(), key.sign_base64(data_file(), "t", true)).error(),
+            "the signature does not match the package");
 }
 
 TEST_F(UpdaterMinisign, ReadsTheKeyIdThatTheKeyFileNames) {

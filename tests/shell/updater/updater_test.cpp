@@ -1,10 +1,13 @@
 #include "shell/updater/updater.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "env/overlay.hpp"
+#include "fakes/loopback_tcp.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "shell/config.hpp"
@@ -29,9 +32,12 @@ class UpdaterService : public ::testing::Test {
   fakes::ReleaseEndpointsFake endpoints;
   fs::path folder = dir / "app";
 
+  fs::path packages = dir / "packages";
+
   void SetUp() override {
     fs::create_directory(folder);
-    ASSERT_TRUE(shell::updater::unpack_package(package_of("3.2.12", "old"), folder));
+    fakes::write_file(dir / "installed.tar.gz", package_of("3.2.12", "old"));
+    ASSERT_TRUE(shell::updater::unpack_package(dir / "installed.tar.gz", folder));
   }
 
   shell::updater::Updater updater(
@@ -49,6 +55,7 @@ class UpdaterService : public ::testing::Test {
             .location = shell::updater::install_location(folder / "bin/quarnel"),
             .download_page = "https://example.invalid/releases/latest",
             .manifest_timeout = manifest_timeout,
+            .package_folder = [this] { return packages; },
         },
         infra::http::Client::plain());
   }
@@ -131,9 +138,11 @@ TEST_F(UpdaterService, DownloadsWithProgressVerifiesAndInstalls) {
     if (e["event"] == "Progress") received += e["data"]["chunkLength"].get<std::size_t>();
   EXPECT_EQ(received, package.size());
   EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");  // nothing installed yet
+  ASSERT_EQ(fakes::entry_names(packages).size(), 1u) << "the package waits on disk";
 
   ASSERT_TRUE(u.install((*offer)->rid));
   EXPECT_EQ(fakes::read_file(folder / "VERSION"), "3.2.13\n");
+  EXPECT_TRUE(fs::is_empty(packages)) << "an installed package is not kept";
   // An offer is installed once.
   EXPECT_FALSE(u.install((*offer)->rid));
 }
@@ -150,10 +159,73 @@ TEST_F(UpdaterService, APackageSignedByAnotherKeyNeverInstalls) {
       downloaded.error().find("verifying the package signature: the signature was made with key"),
       std::string::npos)
       << downloaded.error();
+  EXPECT_TRUE(fs::is_empty(packages)) << "a refused package is not kept";
   auto installed = u.install((*offer)->rid);
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error(), "installing the update: it is not downloaded");
   EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");
+}
+
+TEST_F(UpdaterService, TheManifestAndItsNotesAreBounded) {
+  auto u = updater(key.public_key_base64());
+  const std::string url = endpoints.serve_package("p.tar.gz", "x");
+  // A manifest of exactly the bound is read; one byte more is no manifest.
+  std::string manifest = fakes::release_manifest("3.2.13", url, "sig");
+  manifest.resize(shell::updater::MAX_MANIFEST_BYTES, ' ');
+  endpoints.serve_manifest(manifest);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer) << (offer ? "nothing offered" : offer.error());
+  manifest.push_back(' ');
+  endpoints.serve_manifest(manifest);
+  auto refused = u.check();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "checking for updates: " + endpoints.api_base() +
+                "/releases/latest.json: the release manifest is larger than 1 МиБ");
+
+  // Notes of exactly the bound reach the page whole; longer ones end cut, at a character's end.
+  const std::string whole(shell::updater::MAX_NOTES_BYTES, 'n');
+  std::string two_byte_characters;
+  while (two_byte_characters.size() < shell::updater::MAX_NOTES_BYTES) two_byte_characters += "ж";
+  for (const std::string& notes : {whole, two_byte_characters + "x"}) {
+    endpoints.serve_manifest(fakes::release_manifest("3.2.13", url, "sig", notes));
+    auto noted = u.check();
+    ASSERT_TRUE(noted && *noted);
+    const std::string body = u.describe(**noted)["body"];
+    if (notes.size() <= shell::updater::MAX_NOTES_BYTES) {
+      EXPECT_EQ(body, notes);
+      continue;
+    }
+    EXPECT_LE(body.size(), shell::updater::MAX_NOTES_BYTES);
+    EXPECT_TRUE(body.ends_with("ж…")) << body.substr(body.size() - 8);
+    EXPECT_TRUE(notes.starts_with(body.substr(0, body.size() - std::string("…").size())));
+  }
+}
+
+TEST_F(UpdaterService, APackageAnnouncedPastItsBoundIsRefusedBeforeItsBody) {
+  // A server that announces a gibibyte and sends none of it.
+  fakes::LoopbackListener listener;
+  std::thread server([&] {
+    fakes::TcpSocket client = listener.accept();
+    std::string request;
+    char c = 0;
+    while (!request.ends_with("\r\n\r\n") && ::recv(client.fd(), &c, 1, 0) == 1) request += c;
+    client.send_all("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
+    client.reads_end();
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/p.tar.gz";
+  endpoints.serve_manifest(fakes::release_manifest("3.2.13", url, "sig"));
+  auto u = updater(key.public_key_base64());
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  std::vector<json> events;
+  auto downloaded = u.download((*offer)->rid, [&](const json& e) { events.push_back(e); });
+  server.join();
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error(),
+            "downloading the update: " + url + ": the package is larger than 512 МиБ");
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(fs::is_empty(packages));
 }
 
 TEST_F(UpdaterService, AProgramThatCannotReplaceItselfSaysWhyAndNamesTheDownloadPage) {

@@ -84,6 +84,7 @@ export interface CommandMap {
   stop_game: { args: NoArgs; result: null };
   open_game_folder: { args: { profileId: string | null }; result: null };
   get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };
+  read_picked_icon: { args: { path: string }; result: string };
   reset_settings_to_default: { args: NoArgs; result: Settings };
   get_launcher_cache_size: { args: NoArgs; result: number };
   clear_launcher_cache: { args: NoArgs; result: null };

@@ -27,12 +27,41 @@ export function decodeReply<T>(reply: unknown): T {
   throw typeof outcome.error === "string" ? outcome.error : String(outcome.error);
 }
 
+// Calls waiting for their answer, by call id. The native side answers each call with an "answer"
+// event carrying the id (WebKit's own reply to the message only says it arrived); ids begin with
+// a random part, so an answer meant for the page before a reload finds no call here.
+const waiting = new Map<string, (reply: unknown) => void>();
+const heard = new WeakSet<EventTarget>();
+const callPrefix = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, "0")).join("");
+let nextCall = 0;
+
+function hearAnswers(answers: EventTarget): void {
+  if (heard.has(answers)) return;
+  heard.add(answers);
+  answers.addEventListener("answer", (event) => {
+    const detail = (event as CustomEvent<{ id?: unknown; reply?: unknown }>).detail;
+    const id = typeof detail?.id === "string" ? detail.id : "";
+    const resolve = waiting.get(id);
+    if (!resolve) return;
+    waiting.delete(id);
+    resolve(detail.reply);
+  });
+}
+
 export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {
   const meta = nativeMeta();
   const handler = nativeMessageHandler();
   if (!meta || !handler) throw BRIDGE_UNAVAILABLE;
-  const reply = await handler.postMessage(JSON.stringify({ key: meta.invokeKey, cmd, args }));
-  return decodeReply<T>(reply);
+  hearAnswers(meta.answers);
+  const id = `${callPrefix}-${(nextCall++).toString(36)}`;
+  const answered = new Promise<unknown>((resolve) => waiting.set(id, resolve));
+  try {
+    await handler.postMessage(JSON.stringify({ id, key: meta.invokeKey, cmd, args }));
+  } catch (error) {
+    waiting.delete(id);
+    throw error;
+  }
+  return decodeReply<T>(await answered);
 }
 
 // A failure as text: the message of an error object, otherwise the value as a string.

@@ -1,7 +1,7 @@
 // What the launcher window puts into the page before any of its scripts run: the window's label,
-// its invoke key, the base addresses of the services the page reaches itself and the target that
-// native events are dispatched on, plus WebKit's message handler that carries calls to the native
-// side. Outside the launcher window neither exists.
+// its invoke key, the base addresses of the services the page reaches itself and the targets that
+// native events and the answers of calls are dispatched on, plus WebKit's message handler that
+// carries calls to the native side. Outside the launcher window neither exists.
 
 export interface NativeMeta {
   readonly invokeKey: string;
@@ -9,6 +9,8 @@ export interface NativeMeta {
   readonly automation: boolean;
   readonly endpoints?: Readonly<Record<string, unknown>>;
   readonly events: EventTarget;
+  // Where the answers of the page's calls arrive, as "answer" events ({ id, reply }).
+  readonly answers: EventTarget;
 }
 
 export interface NativeMessageHandler {

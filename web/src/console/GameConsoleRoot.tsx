@@ -4,6 +4,8 @@ import { getCurrentWindow } from "../bridge/window";
 import { translator } from "../i18n";
 import { ACTION_EVENT, REQUEST_SYNC_EVENT, SYNC_EVENT, type ConsoleSyncPayload } from "../state/console/window-link";
 import { ConsoleView } from "../widgets/ConsoleView";
+import { installTooltips } from "../widgets/tooltip-layer";
+import { WidgetLanguage } from "../widgets/widget-language";
 
 const INITIAL: ConsoleSyncPayload = { lines: [], isVisible: true, gameStatus: "idle", profileName: null, language: "ru" };
 
@@ -23,7 +25,9 @@ export function GameConsoleRoot() {
     // Closing the window with its own frame re-attaches the console in the main window.
     const onHide = () => void emit(ACTION_EVENT, { type: "attach" }).catch(() => {});
     window.addEventListener("pagehide", onHide);
+    const uninstallTooltips = installTooltips(document);
     return () => {
+      uninstallTooltips();
       live = false;
       off?.();
       window.removeEventListener("pagehide", onHide);
@@ -31,6 +35,7 @@ export function GameConsoleRoot() {
   }, []);
   const send = (type: string) => void emit(ACTION_EVENT, { type }).catch(() => {});
   return (
+    <WidgetLanguage.Provider value={state.language}>
     <div className="flex h-full flex-col bg-[#050609] p-3" data-testid="console-root">
       <ConsoleView
         lines={state.lines}
@@ -49,5 +54,6 @@ export function GameConsoleRoot() {
         }}
       />
     </div>
+    </WidgetLanguage.Provider>
   );
 }

@@ -1,5 +1,12 @@
 // Sizes and play times in the interface language.
+import { localeTag } from "./languages";
 import { translate } from "./translate";
+
+// A size's number with one decimal, in the language's own way of writing it ("1,5" in Russian,
+// "1.5" in English), never grouped.
+export function oneDecimal(language: string, value: number): string {
+  return new Intl.NumberFormat(localeTag(language), { minimumFractionDigits: 1, maximumFractionDigits: 1, useGrouping: false }).format(value);
+}
 
 const SIZE_UNITS = ["bytes", "kb", "mb", "gb"] as const;
 
@@ -14,7 +21,7 @@ export function formatSize(language: string, bytes: number, zeroAt: "megabytes" 
     value /= 1024;
     unit++;
   }
-  const text = unit === 0 ? value.toFixed(0) : value.toFixed(1);
+  const text = unit === 0 ? value.toFixed(0) : oneDecimal(language, value);
   return translate(language, `settings.launcher.cache.${SIZE_UNITS[unit]}`, { value: text });
 }
 

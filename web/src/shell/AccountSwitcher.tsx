@@ -46,7 +46,7 @@ export function AccountSwitcher() {
         }}
       >
         <AccountAvatar username={shown || label} profile={appearance} kind={kind} size={24} />
-        <span className="max-w-40 truncate">{label}</span>
+        <span className="max-w-40 truncate" title={label} data-tip-overflow>{label}</span>
         {kind === "ely" && <ElyMark className="opacity-50" />}
         {kind === "microsoft" && <MicrosoftMark size={12} className="opacity-50" />}
         <ChevronDown className="h-3.5 w-3.5 text-white/60" />
@@ -61,7 +61,7 @@ export function AccountSwitcher() {
                 <button className="flex min-w-0 flex-1 items-center gap-2 text-left" onClick={() => !a.is_active && launcher.accounts.switchTo(a.id).then((ok) => ok && close())}>
                   {a.is_active ? <AccountAvatar username={shown || a.label} profile={appearance} kind={a.kind} size={24} /> : <AccountAvatar username={a.label} kind={a.kind} size={24} />}
                   <span className="min-w-0">
-                    <span className="block truncate text-sm font-semibold">{a.label}</span>
+                    <span className="block truncate text-sm font-semibold" title={a.label} data-tip-overflow>{a.label}</span>
                     <span className="block text-[11px] text-white/50">
                       {t(KIND_KEY[a.kind] ?? KIND_KEY.offline)}
                       {a.is_active && ` · ${t("app.accounts.activeBadge")}`}

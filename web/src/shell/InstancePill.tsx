@@ -29,8 +29,8 @@ export function InstancePill() {
   return (
     <div className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-1.5 text-xs" data-no-drag data-testid="instance-pill">
       <button className="flex items-center gap-2" onClick={() => launcher.setTab("modpacks")}>
-        <InstanceAvatar id={selected.id} name={selected.name} sizeClass="h-5 w-5" initialClass="text-[10px]" />
-        <span className="max-w-48 truncate font-semibold">{selected.name}</span>
+        <InstanceAvatar id={selected.id} name={selected.name} sizeClass="h-6 w-6" initialClass="text-[11px]" />
+        <span className="max-w-48 truncate font-semibold" title={selected.name} data-tip-overflow>{selected.name}</span>
       </button>
       {running && play.runningSince !== null && (
         <span className="flex items-center gap-1 text-emerald-300">
@@ -39,7 +39,7 @@ export function InstancePill() {
         </span>
       )}
       {running ? (
-        <button className="rounded-full p-1 text-red-300 hover:bg-red-500/20 disabled:opacity-40" disabled={play.stopping} aria-label={t("app.playAction.stop")} onClick={() => launcher.game.stop()}>
+        <button className="rounded-full p-1 text-red-300 hover:bg-red-500/20 disabled:opacity-40" disabled={play.stopping} aria-label={t("app.playAction.stop")} onClick={() => launcher.game.stop()} data-testid="instance-pill-stop">
           <Square className="h-3 w-3" />
         </button>
       ) : (
@@ -47,6 +47,7 @@ export function InstancePill() {
           className="rounded-full p-1 text-emerald-300 hover:bg-emerald-500/20 disabled:opacity-40"
           disabled={play.launching}
           aria-label={t("app.playAction.play")}
+          data-testid="instance-pill-play"
           onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}
         >
           <Play className="h-3 w-3" />

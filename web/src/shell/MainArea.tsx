@@ -1,8 +1,9 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useDeferredValue, useEffect, useRef, type RefObject } from "react";
 import { X } from "lucide-react";
 import type { Launcher } from "../state/launcher";
 import { isMainTab } from "../state/navigation";
 import { useStore } from "../state/react";
+import { JobsList } from "../widgets/JobsList";
 import { dividerRatio, paneTab, SPLIT_MIN_WIDTH, type DropZone, type PaneSide, type SplitLayout } from "../state/split/layout";
 import { useLauncher, useT } from "./launcher-context";
 import { RoomsScreen } from "../screens/rooms/RoomsScreen";
@@ -128,7 +129,9 @@ export function useWindowWidth(launcher: Launcher): void {
 export function MainArea({ area }: { area: RefObject<HTMLElement | null> }) {
   const launcher = useLauncher();
   const t = useT();
-  const { tab } = useStore(launcher.shell);
+  // The tab switch is a low-priority update: the sidebar answers at once while the new screen
+  // renders behind the old one.
+  const tab = useDeferredValue(useStore(launcher.shell).tab);
   const split = useStore(launcher.split.state);
   const layout = launcher.split.effective(split);
   const available = launcher.split.available(split);
@@ -156,6 +159,7 @@ export function MainArea({ area }: { area: RefObject<HTMLElement | null> }) {
       <div className={tab === "rooms" ? "tab-animate min-h-0 min-w-0 flex-1 overflow-y-auto px-3 pt-2" : "hidden"} data-testid={tab === "rooms" ? "main-content" : undefined}>
         <RoomsScreen active={tab === "rooms"} />
       </div>
+      <JobsList />
       {split.drag && <DropOverlay zone={split.drag.zone} />}
     </main>
   );

@@ -8,9 +8,10 @@ import { inAutumnSeason } from "../state/look/seasonal";
 import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
 import { useStore } from "../state/react";
-import { JobsList } from "../widgets/JobsList";
 import { preloadSounds } from "../state/sound";
 import { Toasts } from "../widgets/Toasts";
+import { installTooltips } from "../widgets/tooltip-layer";
+import { WidgetLanguage } from "../widgets/widget-language";
 import { Background } from "./Background";
 import { HalloweenDecor } from "./HalloweenDecor";
 import { LauncherContext, useLauncher } from "./launcher-context";
@@ -47,7 +48,6 @@ function Shell() {
         <UpdatePopup />
         <SocialPrompt />
         <Toasts />
-        <JobsList />
       </div>
       <ProductTour />
     </>
@@ -72,7 +72,7 @@ function Frame({ children, alwaysBlur }: { children: ReactNode; alwaysBlur: bool
   return (
     <div className="relative flex h-full flex-col overflow-hidden" style={{ "--accent-color": accent } as CSSProperties} data-testid="main-root">
       <Background accent={accent} blur={alwaysBlur || record.background_blur_enabled !== false} setting={record.background_image_url} dataUri={picture.dataUri} />
-      {children}
+      <WidgetLanguage.Provider value={language}>{children}</WidgetLanguage.Provider>
     </div>
   );
 }
@@ -107,6 +107,7 @@ export function MainWindowRoot() {
   useEffect(() => {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
+    const uninstallTooltips = installTooltips(document);
     void launcher.start();
     // End-to-end tests open an instance dialog directly while the instances screen is elsewhere.
     if (nativeMeta()?.automation) {
@@ -120,6 +121,7 @@ export function MainWindowRoot() {
       .catch(() => {});
     return () => {
       document.removeEventListener("contextmenu", suppress, { capture: true });
+      uninstallTooltips();
     };
   }, [launcher]);
   return (

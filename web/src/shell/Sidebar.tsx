@@ -149,7 +149,8 @@ export function Sidebar({ position, mainArea }: { position: SidebarPosition; mai
       data-no-drag
       className={`relative flex shrink-0 items-center gap-3 rounded-3xl border border-white/10 bg-black/35 backdrop-blur-md ${vertical ? "my-2 w-20 flex-col py-4" : "mx-3 h-[6.25rem] flex-row px-5"} ${position === "left" ? "ml-3" : position === "right" ? "mr-3" : ""}`}
     >
-      <span className="accent-bg absolute rounded-full transition-all duration-200 ease-out" style={{ ...indicatorStyle, background: "rgb(46, 204, 113)" }} />
+      {/* The accent colour, with a faint light edge so a dark accent still reads on the dark bar. */}
+      <span className="accent-bg absolute rounded-full shadow-[0_0_0_1px_rgba(255,255,255,0.28)] transition-all duration-200 ease-out" style={indicatorStyle} data-testid="sidebar-indicator" />
       {order.map(tabItem)}
       {pinned.length > 0 && <span className={vertical ? "h-px w-8 bg-white/10" : "h-8 w-px bg-white/10"} />}
       {pinned.map((entry) => (

@@ -1,6 +1,5 @@
-import { useState, type MouseEvent } from "react";
-import { CircleHelp, Minus, Square, X } from "lucide-react";
-import { getCurrentWindow } from "../bridge/window";
+import { useState } from "react";
+import { CircleHelp } from "lucide-react";
 import { useStore } from "../state/react";
 import { NotificationBell } from "../widgets/NotificationBell";
 import { AccountSwitcher } from "./AccountSwitcher";
@@ -8,6 +7,7 @@ import { HelpDialog } from "./HelpDialog";
 import { InstancePill } from "./InstancePill";
 import { useLauncher, useT } from "./launcher-context";
 import { VersionBadge } from "./VersionBadge";
+import { dragWindow, WindowButtons } from "./WindowControls";
 
 // The window has no system frame: this bar moves it and carries its controls.
 export function TitleBar() {
@@ -15,14 +15,8 @@ export function TitleBar() {
   const t = useT();
   const version = useStore(launcher.version);
   const [help, setHelp] = useState(false);
-  const win = getCurrentWindow();
-  const ignore = () => {};
-  const onMouseDown = (e: MouseEvent<HTMLDivElement>) => {
-    if (e.button !== 0 || (e.target as HTMLElement).closest("[data-no-drag]")) return;
-    win.startDragging().catch(ignore);
-  };
   return (
-    <div className="relative flex h-9 shrink-0 items-center justify-between px-3 select-none" onMouseDown={onMouseDown} data-testid="title-bar">
+    <div className="relative flex h-9 shrink-0 items-center justify-between px-3 select-none" onMouseDown={dragWindow} data-testid="title-bar">
       <div className="flex items-center gap-2">
         <span className="text-[11px] font-bold uppercase tracking-[0.18em] text-white/80">Quarnel</span>
         {version && (
@@ -43,17 +37,7 @@ export function TitleBar() {
       <div className="flex items-center gap-2">
         <NotificationBell />
         <AccountSwitcher />
-        <div className="ml-1 flex gap-1" data-no-drag>
-          <button aria-label="minimize" className="title-button" onClick={() => win.minimize().catch(ignore)}>
-            <Minus className="h-3.5 w-3.5" />
-          </button>
-          <button aria-label="maximize" className="title-button" onClick={() => win.toggleMaximize().catch(ignore)}>
-            <Square className="h-3 w-3" />
-          </button>
-          <button aria-label="close" className="title-button title-button-close" onClick={() => win.close().catch(ignore)}>
-            <X className="h-3.5 w-3.5" />
-          </button>
-        </div>
+        <WindowButtons />
       </div>
       <HelpDialog open={help} onClose={() => setHelp(false)} />
     </div>

@@ -119,6 +119,22 @@ export class Accounts {
     }
   }
 
+  // The active account has no name at all (the one a fresh home starts with): it takes the name a
+  // new account gets, so the title bar, the list and the game show one name for it.
+  async nameUnnamed(): Promise<void> {
+    const { list, identity } = this.state.get();
+    const active = activeAccount({ list });
+    if (!active || active.kind !== "offline" || active.label !== "—" || displayName(identity) !== "") return;
+    const nickname = `${this.hooks.text("app.accounts.newAccountNameBase")} ${list.length}`;
+    try {
+      await this.deps.call("set_profile", { nickname });
+    } catch (error) {
+      this.deps.log("Не удалось назвать аккаунт:", error);
+      return;
+    }
+    await this.reload();
+  }
+
   async elyLogout(): Promise<boolean> {
     return this.act(() => this.deps.call("ely_logout"), "info", "app.accounts.toast.elyLoggedOut", "app.accounts.toast.elyLogoutFailed");
   }

@@ -82,6 +82,8 @@ export interface PageServices {
   openUrl(url: string): Promise<void>;
   endpoints(): Endpoints;
   playSound(url: string, volume: number): void;
+  // Runs `task` when the page is idle, at the latest after `timeoutMs`; returns its cancel.
+  whenIdle(task: () => void, timeoutMs?: number): Unlisten;
   dispatch(event: string, detail?: unknown): void;
   listen(event: string, handler: (detail: unknown) => void): Unlisten;
   // `key` is null when another window cleared the storage.

@@ -76,6 +76,14 @@ export function runtimeMajor(runtime: JavaRuntimeInfo): number | null {
   return m ? Number(m[1]) : null;
 }
 
+// A runtime's name in the picker: the launcher's own carry it ("Java 17"); one found on the
+// system is named by the version its "-version" line quotes, else by the line itself.
+export function runtimeLabel(runtime: JavaRuntimeInfo): string {
+  if (runtime.source === MOJANG_SOURCE) return runtime.version;
+  const quoted = /"([^"]+)"/.exec(runtime.version)?.[1]?.trim();
+  return quoted ? `Java ${quoted}` : runtime.version.trim();
+}
+
 export function mojangMajors(runtimes: JavaRuntimeInfo[]): number[] {
   return runtimes.filter((r) => r.source === MOJANG_SOURCE).map(runtimeMajor).filter((m): m is number => m !== null);
 }

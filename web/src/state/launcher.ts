@@ -7,6 +7,7 @@ import { openUrl } from "../bridge/opener";
 import { translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
+import { ManageConsolePanel } from "./console/manage-panel";
 import { ConsoleWindowLink } from "./console/window-link";
 import type { Deps, Unlisten } from "./deps";
 import { InstanceDialogsController } from "./instance-dialogs/controller";
@@ -64,6 +65,7 @@ export class Launcher {
   readonly skins: SkinSourceEnv;
   readonly console: GameConsole;
   readonly consoleWindow: ConsoleWindowLink;
+  readonly manageConsole: ManageConsolePanel;
   readonly play: Store<PlayState>;
   readonly catalogue: Catalogue;
   readonly installer: Installer;
@@ -91,6 +93,8 @@ export class Launcher {
   readonly remoteNotifications: RemoteNotifications;
   readonly socialPrompt: SocialPrompt;
   private unlisteners: Unlisten[] = [];
+  // The instance detail is on screen with its console expanded.
+  private manageConsoleExpanded = false;
   private disposed = false;
   private started = false;
 
@@ -155,6 +159,7 @@ export class Launcher {
       progress: null,
       runningSince: null,
     });
+    this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {
       selectedId: () => this.instances.state.get().selected?.id,
       gameRunning: () => this.play.get().status === "running",
@@ -182,7 +187,7 @@ export class Launcher {
     this.split = new SplitView(deps.storage, true);
     this.tabs = new Tabs(this.shell, this.split, {
       soundsOn: () => this.soundsOn(),
-      playTabSound: () => deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
+      playTabSound: () => this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME),
       tooNarrow: () => this.notify("warning", "app.splitView.tooNarrow"),
     });
     this.background = new BackgroundPicture(deps.call);
@@ -260,12 +265,22 @@ export class Launcher {
   // The console is on while the setting asks for it or a version install runs or waits.
   consoleEnabled(): boolean {
     const p = this.play.get();
-    return this.settings.current().show_console_on_launch || p.installing || p.paused;
+    return this.settings.effective().show_console_on_launch || p.installing || p.paused;
   }
 
+  // Someone looks at the console: the play screen's (shown while on), the detached window, or
+  // the instance detail's expanded panel.
   consoleWatched(): boolean {
     const c = this.console.state.get();
-    return c.detached || (this.consoleEnabled() && c.visible);
+    return c.detached || (this.consoleEnabled() && c.visible) || this.manageConsoleExpanded;
+  }
+
+  // The instance detail tells whether it is on screen with its console expanded (false when it
+  // goes away); expanding it brings in the lines held meanwhile.
+  onManageConsoleExpandedChange(expanded: boolean): void {
+    const before = this.manageConsoleExpanded;
+    this.manageConsoleExpanded = expanded;
+    if (expanded && !before) this.console.releaseHeld();
   }
 
   showConsole(): void {
@@ -280,6 +295,11 @@ export class Launcher {
 
   soundsOn(): boolean {
     return this.settings.current().ui_sounds_enabled !== false;
+  }
+
+  // A tab of a screen's own (the settings screen's bottom bar and sub-tabs) was pressed.
+  tabSound(): void {
+    if (this.soundsOn()) this.deps.page.playSound(TAB_SOUND, TAB_SOUND_VOLUME);
   }
 
   // Sidebar, links between screens and outside requests: the split view decides where it shows.
@@ -320,7 +340,12 @@ export class Launcher {
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);
-    this.unlisteners.push(this.instances.state.subscribe(() => this.launchPending()));
+    this.unlisteners.push(
+      this.instances.state.subscribe(() => {
+        this.launchPending();
+        void this.settings.followInstance(this.instances.state.get().selected?.id ?? null);
+      }),
+    );
     this.unlisteners.push(this.followAccountsTab());
     this.unlisteners.push(
       this.settings.state.subscribe(() => {
@@ -343,7 +368,9 @@ export class Launcher {
       .finally(() => this.navigation.begin());
     await Promise.all([
       settingsLoaded.then(() => this.catalogue.load()),
-      this.accounts.reload(),
+      this.accounts.reload().then(async () => {
+        if (this.root.get() === "shell") await this.accounts.nameUnnamed();
+      }),
       this.instances.loadSelected().then(() => this.catalogue.followInstance()),
       this.instances.loadList(),
     ]);
@@ -377,6 +404,8 @@ export class Launcher {
     if (decision.view === before) return;
     this.root.set(decision.view);
     if (decision.view !== "shell") return;
+    // Named in the language the user settled on, once the shell is theirs.
+    void this.accounts.nameUnnamed();
     const onboarded = this.justOnboarded;
     this.justOnboarded = false;
     if (tourStartsNow(onboarded, this.deps.storage)) this.tour.start();
@@ -478,6 +507,12 @@ export class Launcher {
   private progress(payload: DownloadProgress): void {
     if (!payload || typeof payload !== "object") return;
     this.play.update({ progress: payload });
-    if (typeof payload.version_id === "string") this.jobs.setPercent(`version:${payload.version_id}`, payload.percent ?? null);
+    const own = typeof payload.version_id === "string" ? `version:${payload.version_id}` : null;
+    const percent = (payload.total ?? 0) > 0 ? (payload.percent ?? null) : null;
+    // A loader's install reports its steps under other version ids than the one installed: while
+    // the play screen installs, every figure no other job owns is its job's, which its bar shows.
+    const playJob = this.play.get().installing ? this.installer.job() : null;
+    if (playJob && (own === null || own === playJob || !this.jobs.list.get().some((j) => j.id === own))) this.jobs.setPercent(playJob, percent);
+    else if (own) this.jobs.setPercent(own, payload.percent ?? null);
   }
 }

@@ -9,6 +9,7 @@ import { emit, listen } from "../bridge/event";
 import { openUrl } from "../bridge/opener";
 import { relaunch } from "../bridge/process";
 import { check } from "../bridge/updater";
+import { runWhenIdle } from "../widgets/idle-task";
 import { playSound } from "./sound";
 import { createWebviewWindow, getWindow } from "../bridge/window";
 import type { Deps, KeyValueStorage, PageServices, SocketLike, Unlisten } from "./deps";
@@ -108,6 +109,7 @@ export function pageDeps(): Deps {
       openUrl,
       endpoints,
       playSound,
+      whenIdle: (task, timeoutMs) => runWhenIdle(task, timeoutMs),
       ...pageWindow(),
     },
   };

@@ -4,7 +4,7 @@ import type { Settings } from "../bridge/records";
 import { browserLanguage, isSupportedLanguage, LANGUAGE_STORAGE_KEY, storedLanguage, translate, type Language, type TextValues } from "../i18n";
 import { errorText } from "../bridge/core";
 import type { Deps } from "./deps";
-import { FALLBACK_SETTINGS, splitPatch, type SettingsPatch } from "./settings-record";
+import { FALLBACK_SETTINGS, INSTANCE_KEYS, splitPatch, type SettingsPatch } from "./settings-record";
 import { ONBOARDING_COMPLETED_KEY } from "./onboarding/show-rule";
 import { Store } from "./store";
 
@@ -16,6 +16,20 @@ export interface SettingsState {
   language: Language;
   // True once the first record arrived (or its load failed).
   ready: boolean;
+  // The selected instance's own values of the keys an instance overrides, once read: what the
+  // play screen and a launch follow, as the settings screen shows them for that instance.
+  instance: InstanceValues | null;
+}
+
+export interface InstanceValues {
+  profileId: string;
+  values: SettingsPatch;
+}
+
+function instanceKeysOf(record: SettingsPatch): SettingsPatch {
+  const values: Record<string, unknown> = {};
+  for (const key of INSTANCE_KEYS) if (record[key] !== undefined) values[key] = record[key];
+  return values as SettingsPatch;
 }
 
 export interface SettingsHooks {
@@ -32,6 +46,7 @@ export class SettingsStore {
   private generation = 0;
   private timer: number | undefined;
   private languageDecided = false;
+  private followed: string | null = null;
 
   constructor(
     private readonly deps: Deps,
@@ -41,6 +56,7 @@ export class SettingsStore {
       settings: null,
       language: storedLanguage(deps.storage) ?? "ru",
       ready: false,
+      instance: null,
     });
   }
 
@@ -50,6 +66,46 @@ export class SettingsStore {
 
   current(): Settings {
     return this.state.get().settings ?? FALLBACK_SETTINGS;
+  }
+
+  // The record as the selected instance sees it: the launcher's, with that instance's values.
+  effective(): Settings {
+    return { ...this.current(), ...this.state.get().instance?.values };
+  }
+
+  // Follows the selected instance (none: the launcher's record alone).
+  async followInstance(profileId: string | null): Promise<void> {
+    if (this.followed === profileId) return;
+    this.followed = profileId;
+    if (this.state.get().instance) this.state.update({ instance: null });
+    if (!profileId) return;
+    const record = await this.effectiveOf(profileId);
+    if (this.followed === profileId && record) this.state.update({ instance: { profileId, values: instanceKeysOf(record) } });
+  }
+
+  // The effective record of one instance: the followed one's when it is read, else asked for;
+  // the launcher's when the instance cannot be read.
+  async effectiveFor(profileId: string): Promise<Settings> {
+    const followed = this.state.get().instance;
+    if (followed?.profileId === profileId) return this.effective();
+    const record = await this.effectiveOf(profileId);
+    return record ? { ...this.current(), ...instanceKeysOf(record) } : this.current();
+  }
+
+  // A save of an instance's own settings made elsewhere (the instance settings dialog).
+  instanceSaved(profileId: string, patch: SettingsPatch): void {
+    const followed = this.state.get().instance;
+    if (followed?.profileId !== profileId) return;
+    this.state.update({ instance: { profileId, values: { ...followed.values, ...instanceKeysOf(patch) } } });
+  }
+
+  private async effectiveOf(profileId: string): Promise<Settings | null> {
+    try {
+      return await this.deps.call("get_effective_settings", { profileId });
+    } catch (error) {
+      this.deps.log("Не удалось загрузить настройки сборки:", error);
+      return null;
+    }
   }
 
   async load(profileId?: string): Promise<void> {
@@ -82,6 +138,7 @@ export class SettingsStore {
     this.hooks.patched(patch);
     const { instance, launcher } = splitPatch(patch);
     if (profileId && Object.keys(instance).length > 0) {
+      this.instanceSaved(profileId, instance);
       this.deps
         .call("update_profile_settings", { id: profileId, patch: instance })
         .then(() => this.hooks.saved(instance))

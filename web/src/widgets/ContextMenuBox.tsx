@@ -14,10 +14,12 @@ export interface ContextMenuBoxProps {
   y: number;
   onClose(): void;
   widthClass?: string;
+  // The box's layer (z-index), above whatever opened it; the closing layer lies just under it.
+  layer?: number;
   children: ReactNode;
 }
 
-export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", children }: ContextMenuBoxProps) {
+export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", layer = 50, children }: ContextMenuBoxProps) {
   const box = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   useLayoutEffect(() => {
@@ -31,13 +33,13 @@ export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", children }:
   };
   return createPortal(
     <>
-      <div className="fixed inset-0 z-50" data-no-drag onClick={close} onContextMenu={close} />
+      <div className="fixed inset-0" style={{ zIndex: layer }} data-no-drag onClick={close} onContextMenu={close} data-testid="menu-closer" />
       <div
         ref={box}
         role="menu"
         data-no-drag
-        className={`glass-popover fixed z-50 flex flex-col p-1.5 ${widthClass}`}
-        style={{ left: place?.left ?? x, top: place?.top ?? y, visibility: place ? "visible" : "hidden" }}
+        className={`glass-popover fixed flex flex-col p-1.5 ${widthClass}`}
+        style={{ left: place?.left ?? x, top: place?.top ?? y, visibility: place ? "visible" : "hidden", zIndex: layer }}
       >
         {children}
       </div>
@@ -46,9 +48,9 @@ export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", children }:
   );
 }
 
-export function MenuItem({ onClick, danger, children }: { onClick(): void; danger?: boolean; children: ReactNode }) {
+export function MenuItem({ onClick, danger, disabled, children }: { onClick(): void; danger?: boolean; disabled?: boolean; children: ReactNode }) {
   return (
-    <button role="menuitem" onClick={onClick} className={`rounded-lg px-2.5 py-1.5 text-left text-sm ${danger ? "text-red-300 hover:bg-red-500/15" : "hover:bg-white/5"}`}>
+    <button role="menuitem" onClick={onClick} disabled={disabled} className={`rounded-lg px-2.5 py-1.5 text-left text-sm disabled:cursor-default disabled:opacity-45 disabled:hover:bg-transparent ${danger ? "text-red-300 hover:bg-red-500/15" : "hover:bg-white/5"}`}>
       {children}
     </button>
   );

@@ -1,5 +1,6 @@
 import { createContext, useContext, useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { ChevronDown } from "lucide-react";
+import { CutText } from "./CutText";
 import { nextOption, revealInList, typeAhead, type TypeAheadState } from "./dropdown-keys";
 
 // The page's own picker: a button that opens a list of options drawn by the page. The webview
@@ -106,7 +107,12 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
         onKeyDown={onButtonKey}
         data-testid={testId}
       >
-        <span className="flex min-w-0 items-center gap-2 truncate">{label}</span>
+        {/* A flex box draws no ellipsis: a text label is a block of its own, whole in its tooltip. */}
+        {typeof label === "string" ? (
+          <CutText text={label} />
+        ) : (
+          <span className="flex min-w-0 items-center gap-2 truncate">{label}</span>
+        )}
         <ChevronDown className={`h-4 w-4 shrink-0 text-white/60 transition-transform ${open ? "rotate-180" : ""}`} />
       </button>
       {open && (
@@ -148,7 +154,11 @@ export function DropdownOption({ selected, onClick, children, testId }: { select
       }}
       data-testid={testId}
     >
-      {children}
+      {typeof children === "string" ? (
+        <CutText text={children} />
+      ) : (
+        children
+      )}
     </button>
   );
 }

@@ -8,13 +8,15 @@ export function JobsList() {
   const list = useStore(jobs.list);
   if (list.length === 0) return null;
   return (
-    <div className="fixed bottom-4 right-4 z-40 flex w-[min(20rem,calc(100vw-2rem))] flex-col gap-2" data-testid="jobs">
+    // A row of its own under the screen, at its right: a running job covers none of the screen's
+    // controls and stays inside the window.
+    <div className="flex shrink-0 flex-col items-end gap-2 px-3 pt-2" data-testid="jobs">
       {list.map((job) => {
         const percent = Math.round(Math.min(100, Math.max(0, job.percent ?? 0)));
         return (
-          <div key={job.id} className="glass-popover px-3 py-2.5" data-testid="job">
+          <div key={job.id} className="glass-popover w-[min(20rem,100%)] px-3 py-2.5" data-testid="job">
             <div className="flex items-center justify-between gap-2">
-              <span className="truncate text-sm font-semibold">{job.label}</span>
+              <span className="truncate text-sm font-semibold" title={job.label} data-tip-overflow>{job.label}</span>
               <span className="ui-caption shrink-0">{job.status === "paused" ? t("app.downloads.paused") : t(`app.downloads.kind.${job.kind}`)}</span>
             </div>
             <div className="mt-2 flex items-center gap-2">

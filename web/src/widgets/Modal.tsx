@@ -1,6 +1,7 @@
 import { createPortal } from "react-dom";
 import { useEffect, type ReactNode } from "react";
 import { X } from "lucide-react";
+import { useWidgetText } from "./widget-language";
 
 export interface ModalProps {
   open: boolean;
@@ -14,7 +15,9 @@ export interface ModalProps {
   children?: ReactNode;
 }
 
-export function Modal({ open, title, subtitle, onClose, footer, closeDisabled, closeLabel = "Close", widthClass = "w-[min(96vw,26rem)]", children }: ModalProps) {
+export function Modal({ open, title, subtitle, onClose, footer, closeDisabled, closeLabel, widthClass = "w-[min(96vw,26rem)]", children }: ModalProps) {
+  const close = useWidgetText("common.close");
+  closeLabel ??= close;
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {

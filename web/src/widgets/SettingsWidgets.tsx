@@ -1,12 +1,14 @@
 // The settings widgets: a card, a two-pill toggle and a slider with its value.
 import type { ReactNode } from "react";
+import { Panel } from "./Panel";
 
-export function SettingsCard({ title, children, testId }: { title?: ReactNode; children: ReactNode; testId?: string }) {
+// `fill`: the card takes the height left in its column, and its content the card's.
+export function SettingsCard({ title, children, testId, fill }: { title?: ReactNode; children: ReactNode; testId?: string; fill?: boolean }) {
   return (
-    <section className="glass-panel flex flex-col gap-3 p-4" data-testid={testId}>
+    <Panel as="section" className={`flex flex-col gap-3 ${fill ? "min-h-0 flex-1" : ""}`} data-testid={testId}>
       {title && <h2 className="ui-section text-xs font-semibold uppercase tracking-wide text-white/55">{title}</h2>}
-      <div className="flex flex-col gap-3">{children}</div>
-    </section>
+      <div className={`flex flex-col gap-3 ${fill ? "min-h-0 flex-1" : ""}`}>{children}</div>
+    </Panel>
   );
 }
 

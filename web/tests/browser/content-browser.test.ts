@@ -44,8 +44,15 @@ describe("content browser", () => {
     await poll(() => page.getByTestId("mods-card").count()).toBe(2);
     expect(await page.getByTestId("mods-pager").textContent()).toContain("Страница 1 из 2");
     await shot(page, "mods-catalog-list");
-    await page.getByTestId("mods-search").click();
-    await page.keyboard.type("sodium");
+    // The burst is typed within one task of the page: keystrokes sent one by one can lie further
+    // apart than the debounce on a busy machine.
+    await page.getByTestId("mods-search").evaluate((input: HTMLInputElement, text) => {
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+      for (let end = 1; end <= text.length; end++) {
+        setValue.call(input, text.slice(0, end));
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+    }, "sodium");
     await poll(() => page.getByTestId("mods-card").count()).toBe(1);
     const typed = searches(seen).filter((r) => r.query.has("query"));
     expect(typed.map((r) => r.query.get("query"))).toEqual(["sodium"]);

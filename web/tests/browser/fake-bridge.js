@@ -49,22 +49,29 @@
   window.__fake = fake;
   // The news feed points at a closed loopback port unless a test serves one.
   const endpoints = { newsFeed: "http://127.0.0.1:9/news", newsMirror: "http://127.0.0.1:9/mirror" };
-  window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, endpoints, events };
+  // As the window does: the message's own reply says nothing, the answer follows as an event.
+  const answerTarget = new EventTarget();
+  window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, endpoints, events, answers: answerTarget };
+  // The reply text of one call, or a promise of it.
+  const replyFor = (call) => {
+    fake.calls.push({ cmd: call.cmd, args: call.args });
+    for (const [cmd, reply] of afterCalls.get(call.cmd) ?? []) answers.set(cmd, reply);
+    if (call.cmd === "plugin:event|emit") {
+      setTimeout(() => fake.emit(call.args.event, call.args.payload), 0);
+      return Promise.resolve(JSON.stringify({ ok: true, value: null }));
+    }
+    if (held.has(call.cmd)) return new Promise((resolve) => held.get(call.cmd).push(resolve));
+    if (handlers.has(call.cmd)) return Promise.resolve(handlers.get(call.cmd)(call.args)).then((reply) => JSON.stringify(reply));
+    const reply = answers.get(call.cmd) ?? defaults[call.cmd] ?? { ok: false, error: `Command ${call.cmd} not found` };
+    return Promise.resolve(JSON.stringify(reply));
+  };
   window.webkit = {
     messageHandlers: {
       quarnel: {
         postMessage(message) {
           const call = JSON.parse(message);
-          fake.calls.push({ cmd: call.cmd, args: call.args });
-          for (const [cmd, reply] of afterCalls.get(call.cmd) ?? []) answers.set(cmd, reply);
-          if (call.cmd === "plugin:event|emit") {
-            setTimeout(() => fake.emit(call.args.event, call.args.payload), 0);
-            return Promise.resolve(JSON.stringify({ ok: true, value: null }));
-          }
-          if (held.has(call.cmd)) return new Promise((resolve) => held.get(call.cmd).push(resolve));
-          if (handlers.has(call.cmd)) return Promise.resolve(handlers.get(call.cmd)(call.args)).then((reply) => JSON.stringify(reply));
-          const reply = answers.get(call.cmd) ?? defaults[call.cmd] ?? { ok: false, error: `Command ${call.cmd} not found` };
-          return Promise.resolve(JSON.stringify(reply));
+          void replyFor(call).then((text) => answerTarget.dispatchEvent(new CustomEvent("answer", { detail: { id: call.id, reply: text } })));
+          return Promise.resolve(undefined);
         },
       },
     },

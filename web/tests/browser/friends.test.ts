@@ -37,6 +37,7 @@ describe("friends", () => {
     await page.getByTestId("tab-friends").click();
     const gate = page.getByTestId("friends-gate");
     await poll(() => gate.textContent()).toContain("Друзья и онлайн-статус доступны после входа");
+    expect(await gate.locator('img[src="/launcher-assets/account.png"]').count()).toBe(1);
     await shot(page, "friends-gate");
     await gate.getByRole("button", { name: "Перейти в Аккаунты" }).click();
     await poll(() => page.getByTestId("screen-friends").count()).toBe(0);

@@ -53,6 +53,20 @@ describe("instance detail", () => {
     expect(await calls(page, "delete_item")).toEqual([{ id: "p2", category: "mods", filename: "iris.jar" }]);
   });
 
+  it("the header's avatar is an edit button: the edit picture on hover, and a picked image becomes the icon", async () => {
+    const page = await openDetail({ "plugin:dialog|open": ok("/home/u/Pictures/creeper.png"), set_profile_icon_from_file: ok("/data/instances/p2/icon.png") });
+    const avatar = page.getByTestId("detail-avatar");
+    expect(await avatar.getAttribute("title")).toBe("Изменить иконку сборки");
+    const overlay = avatar.getByTestId("avatar-edit-overlay");
+    expect(await overlay.evaluate((el) => getComputedStyle(el).opacity)).toBe("0");
+    await avatar.hover();
+    await poll(() => overlay.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    expect(await overlay.locator("img").getAttribute("src")).toBe("/launcher-assets/edit.png");
+    await avatar.click();
+    await poll(() => calls(page, "set_profile_icon_from_file")).toEqual([{ profileId: "p2", iconSourcePath: "/home/u/Pictures/creeper.png" }]);
+    await poll(() => toasts(page)).toContain("Иконка сборки обновлена.");
+  });
+
   it("adds a dropped jar whatever the case of its extension, and refuses a folder or a text file", async () => {
     const page = await openDetail({ add_profile_files: ok(null) });
     await row(page, "iris.jar").waitFor();

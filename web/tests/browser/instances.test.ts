@@ -2,7 +2,7 @@
 // moving cards between groups, deleting with confirmation and the requests that come from outside.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { allCalls, answer, answerAfter, calls, emitEvent, fail, harnessForFile, ok, poll, shot } from "./harness";
+import { allCalls, answer, answerAfter, calls, emitEvent, fail, harnessForFile, hold, ok, poll, release, shot } from "./harness";
 import { PROFILES, VERSIONS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
@@ -94,6 +94,40 @@ describe("instance list", () => {
     await poll(() => calls(page, "delete_profile")).toEqual([{ id: "p1" }, { id: "p2" }]);
   });
 
+  it("the other launcher's usual folder is asked for again each time the import view opens", async () => {
+    const prism = "/home/u/.local/share/PrismLauncher";
+    const page = await openInstances({ default_external_launcher_path: ok(null) });
+    await page.getByTestId("open-import").click();
+    await page.getByTestId("external-kind").click();
+    await page.getByRole("option", { name: "PrismLauncher" }).click();
+    await poll(() => calls(page, "default_external_launcher_path")).toEqual([{ launcherType: "prism_launcher" }]);
+    expect(await page.getByTestId("external-path").inputValue()).toBe("");
+    await page.getByRole("button", { name: "Назад к списку" }).click();
+    await answer(page, "default_external_launcher_path", ok(prism));
+    await page.getByTestId("open-import").click();
+    await poll(() => page.getByTestId("external-path").inputValue()).toBe(prism);
+    expect(await calls(page, "default_external_launcher_path")).toHaveLength(2);
+  });
+
+  it("the menu's backup item is disabled while a backup runs", async () => {
+    const page = await openInstances();
+    await hold(page, "create_profile_backup");
+    await page.getByTestId("card-p1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Создать бэкап" }).click();
+    await poll(() => calls(page, "create_profile_backup")).toEqual([{ profileId: "p1" }]);
+    await page.getByTestId("card-p2").click({ button: "right" });
+    const item = page.getByRole("menuitem", { name: "Создание…" });
+    expect(await item.isDisabled()).toBe(true);
+    await item.click({ force: true });
+    expect(await calls(page, "create_profile_backup")).toHaveLength(1);
+    // A press outside closes the menu.
+    await page.mouse.click(5, 700);
+    await release(page, "create_profile_backup", ok({ id: "b1", created_at: 1700000000, size_bytes: 1 }));
+    await poll(() => toasts(page)).toContain("Бэкап создан.");
+    await page.getByTestId("card-p2").click({ button: "right" });
+    expect(await page.getByRole("menuitem", { name: "Создать бэкап" }).isDisabled()).toBe(false);
+  });
+
   it("deleting the open instance returns to the list and clears the native selection", async () => {
     const page = await openInstances({ delete_profile: ok(null) });
     await page.getByTestId("card-p2").click();
@@ -135,6 +169,24 @@ describe("instance list", () => {
 });
 
 describe("instance creation", () => {
+  it("previews a picked icon from a data address read once, whatever folder it is in", async () => {
+    const picture = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const page = await openInstances({ "plugin:dialog|open": ok("/home/u/Pictures/pack.png"), read_picked_icon: ok(picture) });
+    await page.getByTestId("open-create").click();
+    await page.getByTestId("create-icon").click();
+    await poll(() => page.getByTestId("create-icon-preview").getAttribute("src")).toBe(picture);
+    expect(await page.getByTestId("create-icon-preview").evaluate((img) => (img as HTMLImageElement).naturalWidth)).toBe(1);
+    expect(await calls(page, "read_picked_icon")).toEqual([{ path: "/home/u/Pictures/pack.png" }]);
+    await page.getByTestId("create-remove-icon").click();
+    expect(await page.getByTestId("create-icon-preview").count()).toBe(0);
+    // A file that cannot be read shows a picture glyph, never a broken image.
+    await answer(page, "read_picked_icon", fail("Иконка /home/u/Pictures/pack.png не является картинкой PNG, JPEG или WebP"));
+    await page.getByTestId("create-icon").click();
+    await poll(() => calls(page, "read_picked_icon")).toHaveLength(2);
+    expect(await page.getByTestId("create-icon").locator("img").count()).toBe(0);
+    expect(await page.getByTestId("create-icon").locator("svg").count()).toBe(1);
+  });
+
   it("names the instance after loader and version, then installs the missing version before the loader", async () => {
     const created = { ...PROFILES[1], id: "new1", name: "Fabric 1.21", game_version: "1.21.1" };
     const page = await openInstances({
@@ -155,12 +207,13 @@ describe("instance creation", () => {
     await answerAfter(page, "create_profile", "get_profiles", ok([...PROFILES, created]));
     await page.getByTestId("create-submit").click();
     await page.getByTestId("detail-view").waitFor();
+    // First, while the notice lasts: on a loaded machine the checks below outlast it.
+    await poll(() => toasts(page)).toContain("Сборка создана.");
     expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
     const order = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
     expect(order.slice(order.indexOf("create_profile"))).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"]);
     expect(await calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSIONS[0].url }]);
     expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.21.1", loaderVersion: "0.15.11" }]);
-    await poll(() => toasts(page)).toContain("Сборка создана.");
     expect(await page.getByTestId("detail-name").textContent()).toBe("Fabric 1.21");
   });
 

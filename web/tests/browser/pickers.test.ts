@@ -40,7 +40,7 @@ describe("drop-down lists", () => {
     await page.keyboard.press("ArrowDown");
     await poll(() => focused(page)).toBe("option:Авто (Mojang runtime)");
     await page.keyboard.press("ArrowDown");
-    expect(await focused(page)).toBe("option:Java 17");
+    expect(await focused(page)).toBe(`option:Java 17${RUNTIME.path}`);
     await page.keyboard.press("Enter");
     await poll(() => picker.textContent()).toBe("Java 17");
     expect(await listOpen(page)).toBe(0);
@@ -48,7 +48,7 @@ describe("drop-down lists", () => {
     expect(await page.getByTestId("java-path").inputValue()).toBe(RUNTIME.path);
     // Enter opens it again on the chosen runtime; Escape leaves it as it was.
     await page.keyboard.press("Enter");
-    await poll(() => focused(page)).toBe("option:Java 17");
+    await poll(() => focused(page)).toBe(`option:Java 17${RUNTIME.path}`);
     await page.keyboard.press("ArrowUp");
     await page.keyboard.press("Escape");
     await poll(() => listOpen(page)).toBe(0);

@@ -1,8 +1,8 @@
 // Rooms in Chromium, whose RTCPeerConnection is real: two pages, the host and a guest, each with
 // the fake bridge, against the fake API server. Their link turns ready and direct, the host
 // shares its world, the guest joins it, and game bytes cross the channel in order both ways
-// between one side's bridge events and the other side's bridge writes; a page without a peer
-// connection keeps the rest of rooms.
+// between one side's bridge events and the other side's bridge writes, and the host's tunnel line
+// follows its guest's session; a page without a peer connection keeps the rest of rooms.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { baseAnswers } from "./fixture";
@@ -43,6 +43,13 @@ async function openRoom(page: Page, name: string) {
   await poll(() => page.getByTestId("room-title").textContent()).toBe(name);
 }
 
+// The room view's tunnel line and connect address, as they stand.
+const tunnelLine = (page: Page) =>
+  page.evaluate(() => {
+    const text = (id: string) => document.querySelector(`[data-testid=${id}]`)?.textContent ?? null;
+    return { tunnel: text("room-bridge-status"), address: text("room-connect-address") };
+  });
+
 const b64 = (bytes: number[]) => Buffer.from(bytes).toString("base64");
 const writes = async (page: Page, sessionId: string) => (await calls(page, "lan_bridge_write")).filter((a) => a.sessionId === sessionId).map((a) => a.dataB64 as string);
 
@@ -76,6 +83,8 @@ describe("rooms over real peer connections", () => {
     expect(await calls(guestPage, "lan_bridge_guest_allow_forward")).toEqual([]);
     await emitEvent(hostPage, "lan-bridge-status", { session_id: w.guestId, state: "connected", detail: "attempt=1" });
     await poll(() => calls(guestPage, "lan_bridge_guest_allow_forward")).toEqual([{ sessionId: w.hostId }]);
+    await poll(() => hostPage.getByTestId("room-bridge-status").textContent()).toBe("connected");
+    await shot(hostPage, "rooms-tunnel-host");
 
     const chunks = Array.from({ length: 40 }, (_, i) => b64(Array.from({ length: 1000 + i }, (_, j) => (i * 7 + j) & 0xff)));
     for (const data_b64 of chunks) await emitEvent(guestPage, "lan-bridge-data", { session_id: w.hostId, data_b64 });
@@ -87,6 +96,9 @@ describe("rooms over real peer connections", () => {
     await guestPage.getByTestId("room-leave").click();
     await poll(() => calls(hostPage, "lan_bridge_stop")).toEqual([{ sessionId: w.guestId }]);
     await poll(() => hostPage.getByTestId("room-link-status").textContent()).toBe("ждём игрока");
+    // No guest's tunnel is left: the host's tunnel line says so while the world stays shared.
+    await poll(() => tunnelLine(hostPage)).toEqual({ tunnel: "idle", address: "192.168.1.20:25565" });
+    await shot(hostPage, "rooms-tunnel-host-alone");
   });
 
   it("keeps rooms without a peer connection, and sends no signalling", async () => {

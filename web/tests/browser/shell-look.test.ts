@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { calls, harnessForFile, ok, poll, shot } from "./harness";
-import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
+import { baseAnswers, PROFILES, SETTINGS, VERSIONS } from "./fixture";
 import { instanceAnswers } from "./instances-fixture";
 
 const harness = harnessForFile();
@@ -87,6 +87,114 @@ describe("split view", () => {
     await page.setViewportSize({ width: 1280, height: 720 });
     await page.getByTestId("split-main").waitFor();
     expect(await storedLayout(page)).toEqual({ ...stored, secondary: "settings" });
+  });
+});
+
+describe("in a pane", () => {
+  it.each([
+    ["a side-by-side split", { direction: "horizontal", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.5 }],
+    ["the lower 70 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.3 }],
+    ["the lower 22 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.78 }],
+  ])("the play banner fits %s, between 7rem and the lesser of 220 px and 42 percent of the pane", async (_name, layout) => {
+    const page = await harness.open(baseAnswers({ get_settings: ok(SPLIT) }), { storage: { tab_split_layout_v1: JSON.stringify(layout) } });
+    const pane = page.getByTestId("split-pane-secondary");
+    await pane.getByTestId("banner-panel").waitFor();
+    const paneHeight = await pane.locator(".tab-pane-fill").evaluate((el) => {
+      const style = getComputedStyle(el);
+      return el.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    });
+    const banner = (await pane.getByTestId("banner-panel").boundingBox())!.height;
+    expect(banner).toBeCloseTo(Math.max(112, Math.min(220, 0.42 * paneHeight)), 0);
+  });
+});
+
+describe("tab switch", () => {
+  it("shows a spinner while the settings screen's bundle loads, and the sidebar answers at once", async () => {
+    let letThrough = () => {};
+    const held = new Promise<void>((resolve) => (letThrough = resolve));
+    const page = await harness.open(baseAnswers(), {
+      setup: async (context) => {
+        await context.route(/\/assets\/SettingsScreen-[^/]*\.js$/, async (route) => {
+          await held;
+          await route.continue();
+        });
+      },
+    });
+    await page.getByTestId("tab-settings").click();
+    await page.getByTestId("screen-loading").waitFor();
+    expect(await activeTab(page)).toBe("tab-settings");
+    expect(await page.getByTestId("screen-settings").count()).toBe(0);
+    letThrough();
+    await page.getByTestId("screen-settings").waitFor();
+    expect(await page.getByTestId("screen-loading").count()).toBe(0);
+  });
+});
+
+describe("sidebar", () => {
+  it("the active tab's indicator takes the accent colour", async () => {
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_accent_color: "#7c3aed" }) }));
+    const indicator = page.getByTestId("sidebar-indicator");
+    await poll(() => indicator.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
+    expect(await indicator.evaluate((el) => getComputedStyle(el).backgroundColor)).toBe("rgb(124, 58, 237)");
+  });
+});
+
+describe("window look", () => {
+  it("draws the text in the bundled interface font and asks nothing of the network for it", async () => {
+    const outside: string[] = [];
+    const page = await harness.open(baseAnswers(), {
+      setup: async (context) => {
+        context.on("request", (r) => void (!r.url().startsWith("http://127.0.0.1") && outside.push(r.url())));
+      },
+    });
+    await page.getByTestId("screen-play").waitFor();
+    await poll(() => page.evaluate(() => document.fonts.ready.then(() => [...document.fonts].some((f) => f.family.includes("Inter") && f.status === "loaded")))).toBe(true);
+    expect(await page.evaluate(() => getComputedStyle(document.body).fontFamily)).toMatch(/^"Inter Variable"/);
+    expect(await page.evaluate(() => document.fonts.check('600 16px "Inter Variable"', "Игра"))).toBe(true);
+    expect(outside).toEqual([]);
+  });
+
+  it("draws every layer above the page opaque where no blur is drawn", async () => {
+    const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES) }));
+    expect(await page.evaluate(() => document.documentElement.classList.contains("launcher-linux"))).toBe(true);
+    const alpha = (selector: string) =>
+      page.locator(selector).first().evaluate((e) => {
+        const m = /rgba?\(([^)]+)\)/.exec(getComputedStyle(e).backgroundColor);
+        const parts = m ? m[1].split(",").map(Number) : [];
+        return parts.length === 4 ? parts[3] : 1;
+      });
+    await page.getByTestId("account-switcher").click();
+    await page.getByTestId("account-menu").waitFor();
+    expect(await alpha("[data-testid=account-menu]")).toBe(1);
+    await page.getByTestId("version-picker").click();
+    expect(await alpha(".dropdown-pop")).toBe(1);
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "О лаунчере" }).click();
+    await page.getByRole("dialog").waitFor();
+    expect(await alpha("[role=dialog]")).toBe(1);
+    // The panels of the page itself keep their tint.
+    expect(await alpha(".glass-panel")).toBeLessThan(1);
+  });
+
+  it("cuts a long picker label with an ellipsis and shows it whole in the page's tooltip, which goes with the pointer", async () => {
+    const long = "1.21.1-forge-52.0.28-rc-nightly-build";
+    const page = await harness.open(baseAnswers({ fetch_versions_for_loader: ok([{ id: long, version_type: "release", url: null, release_time: "" }, ...VERSIONS]) }));
+    const label = page.getByTestId("version-picker").locator("[data-tip-overflow]");
+    await poll(() => label.textContent()).toBe(long);
+    expect(await label.evaluate((e) => [getComputedStyle(e).textOverflow, e.scrollWidth > e.clientWidth])).toEqual(["ellipsis", true]);
+    await label.hover();
+    await poll(() => page.getByTestId("tooltip").getAttribute("data-text")).toBe(long);
+    expect(await page.getByTestId("tooltip").isVisible()).toBe(true);
+    await shot(page, "tooltip-cut-label");
+    await page.mouse.move(5, 400);
+    await poll(() => page.getByTestId("tooltip").isVisible()).toBe(false);
+    // A label that fits has no tooltip; a titled control does.
+    await page.getByTestId("loader-picker").hover();
+    await page.getByRole("button", { name: "О лаунчере" }).hover();
+    await poll(() => page.getByTestId("tooltip").getAttribute("data-text")).toBe("О лаунчере");
+    // The page changing under a still pointer takes the tooltip away.
+    await page.evaluate(() => document.querySelector("[aria-label=\"О лаунчере\"]")?.remove());
+    await poll(() => page.getByTestId("tooltip").isVisible()).toBe(false);
   });
 });
 

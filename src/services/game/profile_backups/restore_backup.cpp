@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "infra/unpack_writer.hpp"
 #include "infra/utf8.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/profile_backups/backup_files.hpp"
@@ -23,9 +25,6 @@ using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
 
 namespace {
-
-// Entries are plain files of the archive; this is larger than any entry our own backups write.
-constexpr std::uint64_t kMaxEntryBytes = 0xFFFFFFFFull;
 
 std::expected<infra::ZipReader, std::string> open_backup(const fs::path& file) {
   infra::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -82,36 +81,39 @@ bool unpacked(const std::string& name) {
   return !should_skip_entry(name) && name.find("..") == std::string::npos;
 }
 
+std::string unpack_failure(const infra::unpack::WriteError& error, const fs::path& target) {
+  switch (error.step) {
+    case infra::unpack::Step::make_folder:
+      return "Не удалось создать папку " + target.parent_path().string() + ": " + error.message;
+    case infra::unpack::Step::create_file:
+      return "Не удалось создать " + target.string() + ": " + error.message;
+    case infra::unpack::Step::copy:
+      break;
+  }
+  return "Не удалось распаковать " + target.string() + ": " + error.message;
+}
+
 std::expected<void, std::string> unpack_into(const fs::path& file, const fs::path& folder) {
   auto reader = TRY(open_backup(file));
+  auto budget = infra::unpack::Budget::for_file(file, BACKUP_UNPACK_LIMITS);
+  if (!budget) return std::unexpected("Не удалось открыть бэкап: " + budget.error());
+  infra::unpack::Writer writer(std::move(*budget));
   for (;;) {
     auto header = reader.next();
     if (!header) return std::unexpected("Ошибка чтения файла в ZIP: " + header.error());
-    if (!*header) return {};
+    if (!*header) break;
     std::string name = (*header)->name;
     std::replace(name.begin(), name.end(), '\\', '/');
     if (!(*header)->is_file || !unpacked(name)) continue;
     const auto target = infra::entry_path_inside(folder, name);
     if (!target) continue;
-
-    std::error_code ec;
-    fs::create_directories(target->parent_path(), ec);
-    if (ec)
-      return std::unexpected("Не удалось создать папку " + target->parent_path().string() + ": " +
-                             ec.message());
-    // Written by us as a plain file; a link planted at the name is not followed.
-    infra::UniqueFd out(
-        ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out)
-      return std::unexpected("Не удалось создать " + target->string() + ": " +
-                             std::system_category().message(errno));
-    auto copied = reader.copy_to(out.get(), kMaxEntryBytes);
-    if (copied) {
-      if (auto closed = out.close(); !closed) copied = std::unexpected(closed.error());
-    }
-    if (!copied)
-      return std::unexpected("Не удалось распаковать " + target->string() + ": " + copied.error());
+    // Written as a plain file that replaces what creation put there; a link planted at the
+    // name is replaced, never followed.
+    if (auto written = writer.write_file(*target, reader); !written)
+      return std::unexpected(unpack_failure(written.error(), *target));
   }
+  writer.commit();
+  return {};
 }
 
 }  // namespace
@@ -128,20 +130,30 @@ std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new
                                          .icon_source_path = std::nullopt,
                                          .initial_settings = std::nullopt}));
 
-  const auto dir = TRY(profiles::find_instance_dir(created.id));
-  if (!dir) return std::unexpected("Папка сборки не найдена");
-  TRY(unpack_into(file, *dir));
+  // From here on the new instance exists: a restore that does not finish removes it again
+  // rather than leave a half-filled instance in the list.
+  auto restored = [&]() -> std::expected<InstanceProfileSummary, std::string> {
+    const auto dir = TRY(profiles::find_instance_dir(created.id));
+    if (!dir) return std::unexpected("Папка сборки не найдена");
+    TRY(unpack_into(file, *dir));
 
-  auto config = TRY(load_instance_config(*dir));
-  const fs::path icon = *dir / "icon.png";
-  std::error_code ec;
-  if (fs::is_regular_file(icon, ec)) {
-    config.icon_path =
-        infra::utf8::is_valid(icon.string()) ? std::optional(icon.string()) : std::nullopt;
-    TRY(profiles::write_instance_config(*dir / "config.json", config));
+    auto config = TRY(load_instance_config(*dir));
+    const fs::path icon = *dir / "icon.png";
+    std::error_code ec;
+    if (fs::is_regular_file(icon, ec)) {
+      config.icon_path =
+          infra::utf8::is_valid(icon.string()) ? std::optional(icon.string()) : std::nullopt;
+      TRY(profiles::write_instance_config(*dir / "config.json", config));
+    }
+    auto summary = profiles::instance_profile_summary_for_dir(config, *dir);
+    return summary ? std::move(*summary) : created;
+  }();
+  if (!restored) {
+    if (auto removed = profiles::delete_profile(created.id); !removed)
+      std::fprintf(stderr, "[Quarnel] не удалось удалить незавершённую сборку %s: %s\n",
+                   created.id.c_str(), removed.error().c_str());
   }
-  auto summary = profiles::instance_profile_summary_for_dir(config, *dir);
-  return summary ? std::move(*summary) : created;
+  return restored;
 }
 
 }  // namespace services::game::profile_backups

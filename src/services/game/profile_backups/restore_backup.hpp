@@ -5,10 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "infra/unpack_bounds.hpp"
 #include "models/profile.hpp"
 
 namespace services::game::profile_backups {
 
+// What one backup may unpack to: an instance with its worlds, mods and configs. The bound is
+// far above any instance a backup is made of (the ratio bound is what stops a bomb).
+inline constexpr infra::unpack::Limits BACKUP_UNPACK_LIMITS{.max_total_bytes = 64ull << 30,
+                                                            .max_entries = 200'000};
+
+// A restore that does not finish (an archive past the bounds above, an entry that cannot be
+// written) removes the new instance again.
 std::expected<models::profile::InstanceProfileSummary, std::string> restore_profile_backup_as_new(
     std::string_view profile_id, std::string_view backup_id);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/data_uri.hpp"
+#include "infra/file_text.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
@@ -30,7 +31,36 @@ std::optional<fs::path> stored_icon(const fs::path& folder) {
   return std::nullopt;
 }
 
+// The picture's type by its first bytes; empty for anything else.
+std::string_view picture_type(std::string_view bytes) {
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (bytes.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
+    return "image/webp";
+  return {};
+}
+
 }  // namespace
+
+std::expected<std::string, std::string> picked_icon_data_uri(std::string_view path) {
+  const fs::path file{std::string(path)};
+  if (!infra::fs_query::is_file(file))
+    return std::unexpected("Файл иконки не найден: " + file.string());
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec)
+    return std::unexpected("Не удалось прочитать иконку " + file.string() + ": " + ec.message());
+  if (size > PICKED_ICON_MAX_BYTES)
+    return std::unexpected("Иконка " + file.string() + " больше " +
+                           std::to_string(PICKED_ICON_MAX_BYTES >> 20) + " МБ");
+  auto bytes = infra::file_text::read_bytes(file);
+  if (!bytes)
+    return std::unexpected("Не удалось прочитать иконку " + file.string() + ": " + bytes.error());
+  const std::string_view type = picture_type(*bytes);
+  if (type.empty())
+    return std::unexpected("Иконка " + file.string() + " не является картинкой PNG, JPEG или WebP");
+  return infra::data_uri::encode(type, *bytes);
+}
 
 std::expected<std::optional<std::string>, std::string> get_profile_icon_data_uri(
     std::string_view id) {

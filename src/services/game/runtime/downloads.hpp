@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -96,6 +98,47 @@ std::expected<std::string, std::string> download_text_checked(
 std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& client,
                                                  std::string_view artifact_url,
                                                  const Waits& waits = {});
+
+// How a single attempt ended when it gave no body, for callers that word their own messages.
+enum class OnceFailure {
+  no_response,  // no answer came (connect, TLS, time-out): `message` is the client's text
+  status,       // an answer outside 2xx: `status` holds it
+  too_large,    // the body passed the bound (at once when its length said so)
+  broken,       // the body broke off on the way: `message` says how
+  write,        // the temporary file could not be written: the system's text
+  cancelled,    // the cancel flag was set
+};
+
+struct OnceError {
+  OnceFailure kind = OnceFailure::no_response;
+  std::string message;
+  int status = 0;
+};
+
+// One GET streamed to disk, bounded.
+struct StreamOnce {
+  std::string url;
+  // A body longer than this is refused: the size a document declares for the file, or a cap.
+  std::uint64_t max_bytes = 0;
+  const std::atomic<bool>* cancel = nullptr;
+  std::chrono::milliseconds stall = STALL_LIMIT;
+  // The head of a successful answer, before its first byte.
+  std::function<void(const infra::http::ResponseHead&)> on_head = {};
+  // Every chunk of the body once it is written (digests, progress).
+  std::function<void(std::span<const char>)> on_chunk = {};
+};
+
+// Streams one GET into a new temporary file beside `destination` and hands the file over closed
+// and whole: the caller checks it and renames it into place, or drops it and nothing is left.
+// Nothing is retried.
+std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
+    const infra::http::Client& client, const StreamOnce& download,
+    const std::filesystem::path& destination);
+
+// The body of one GET of a small document, refused past `max_bytes`; nothing is retried.
+std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
+                                                          const infra::http::Request& request,
+                                                          std::uint64_t max_bytes);
 
 // 40 lower-case hexadecimal digits of the file's SHA-1, read in blocks.
 std::expected<std::string, std::string> sha1_hex_of_file(const std::filesystem::path& path);

@@ -5,8 +5,9 @@
 
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
+#include "infra/fs_atomic.hpp"
+#include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
-#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
@@ -16,38 +17,8 @@
 #include "services/game/versions/installed_versions.hpp"
 
 namespace services::game::versions {
-namespace {
 
 namespace fs = std::filesystem;
-using infra::temp_path_for;
-
-// Copies through a temporary file beside the target, so a failed copy never leaves a cut file
-// under the real name. Copying a file onto itself keeps it as it is.
-std::expected<void, std::string> copy_replacing(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (fs::equivalent(from, to, ec)) return {};
-  const fs::path temp = temp_path_for(to);
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return std::unexpected(ec.message());
-  }
-  return {};
-}
-
-std::expected<void, std::string> write_replacing(const fs::path& to, std::string_view bytes) {
-  auto temp = infra::TempFile::create_beside(to);
-  if (!temp) return std::unexpected(temp.error());
-  if (auto written = temp->write(bytes); !written) return written;
-  if (auto closed = temp->close(); !closed) return closed;
-  if (auto renamed = temp->rename_to(to); !renamed)
-    return std::unexpected(renamed.error().message());
-  return {};
-}
-
-}  // namespace
 
 std::expected<std::string, std::string> import_custom_version(
     const std::string& json_path, const std::optional<std::string>& jar_path) {
@@ -79,9 +50,10 @@ std::expected<std::string, std::string> import_custom_version(
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку версии: " + ec.message());
-  if (auto copied = copy_replacing(json_file, folder / (id + ".json")); !copied)
+  if (auto copied = infra::fs_copy::copy_file_replacing(json_file, folder / (id + ".json"));
+      !copied)
     return std::unexpected("Не удалось скопировать JSON: " + copied.error());
-  if (auto marked = write_replacing(folder / ".custom", id); !marked)
+  if (auto marked = infra::fs_atomic::write_replacing(folder / ".custom", id); !marked)
     return std::unexpected("Не удалось записать маркер кастомной версии: " + marked.error());
 
   if (jar_path) {
@@ -89,7 +61,7 @@ std::expected<std::string, std::string> import_custom_version(
     if (!infra::fs_query::is_file(jar)) return std::unexpected("JAR не найден: " + *jar_path);
     fs::create_directories(*root, ec);
     if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
-    if (auto copied = copy_replacing(jar, *root / (id + ".jar")); !copied)
+    if (auto copied = infra::fs_copy::copy_file_replacing(jar, *root / (id + ".jar")); !copied)
       return std::unexpected("Не удалось скопировать JAR: " + copied.error());
   }
   return id;

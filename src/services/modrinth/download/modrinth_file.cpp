@@ -33,10 +33,15 @@ std::expected<void, std::string> check_sha1(std::string_view bytes, std::string_
                                             std::string_view name) {
   infra::sha1::Hasher hasher;
   hasher.update(std::span<const char>(bytes.data(), bytes.size()));
-  const std::string actual = hasher.finish_hex();
+  return check_digest("SHA1", hasher.finish_hex(), expected, name);
+}
+
+std::expected<void, std::string> check_digest(std::string_view label, std::string_view actual,
+                                              std::string_view expected, std::string_view name) {
   if (infra::sha1::hex_equal(actual, expected)) return {};
-  return std::unexpected("SHA1 не совпал для " + std::string(name) + " (ожидалось " +
-                         std::string(expected) + ", получено " + actual + ")");
+  return std::unexpected(std::string(label) + " не совпал для " + std::string(name) +
+                         " (ожидалось " + std::string(expected) + ", получено " +
+                         std::string(actual) + ")");
 }
 
 std::expected<void, std::string> save_modrinth_file(const std::optional<std::string>& profile_id,

@@ -30,5 +30,8 @@ std::expected<void, std::string> save_modrinth_file(const std::optional<std::str
 // `bytes` differs from `expected` (any ASCII case; the empty text never matches).
 std::expected<void, std::string> check_sha1(std::string_view bytes, std::string_view expected,
                                             std::string_view name);
+// The same for a digest already computed: "{label} не совпал для {name} (…)".
+std::expected<void, std::string> check_digest(std::string_view label, std::string_view actual,
+                                              std::string_view expected, std::string_view name);
 
 }  // namespace services::modrinth::download

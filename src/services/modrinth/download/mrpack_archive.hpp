@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/event_sink.hpp"
+#include "infra/unpack_writer.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/modrinth/download/mrpack_index.hpp"
 
@@ -16,7 +17,12 @@ namespace services::modrinth::download {
 inline constexpr std::string_view INDEX_NAME = "modrinth.index.json";
 // The index is text; anything larger is not an index.
 inline constexpr std::uint64_t MAX_INDEX_BYTES = 16ull << 20;
-inline constexpr std::uint64_t MAX_OVERRIDE_BYTES = 1ull << 30;
+// What a modpack's overrides may unpack to, together: the largest real packs bring a few GiB of
+// configs, scripts, resource packs and worlds in some tens of thousands of files.
+inline constexpr infra::unpack::Limits MODPACK_UNPACK_LIMITS{.max_total_bytes = 8ull << 30,
+                                                             .max_entries = 100'000};
+// A pack's file whose index gives no size stops here (a size it gives is kept to exactly).
+inline constexpr std::uint64_t MAX_UNDECLARED_FILE_BYTES = 1ull << 30;
 // The pack's files for every side, then those for the client only, which win where both give
 // the same path.
 inline constexpr std::string_view OVERRIDES = "overrides/";
@@ -30,6 +36,11 @@ void send_progress(app::EventSink& events, std::string phase,
 
 // "Не удалось открыть .mrpack: …" / "Ошибка чтения .mrpack: …".
 std::expected<infra::ZipReader, std::string> open_mrpack(const std::filesystem::path& path);
+// The budget of one import's overrides ("Не удалось открыть .mrpack: …" when the file is gone).
+std::expected<infra::unpack::Budget, std::string> mrpack_budget(const std::filesystem::path& path);
+
+// A modpack's override that could not be written, in the words both modpack formats use.
+std::string override_failure(const infra::unpack::WriteError& error);
 
 // Where a path taken from the pack lands in the instance folder: none when it would leave the
 // folder or replace the launcher's own files (config.json, settings.json and their .bak copies
@@ -43,12 +54,17 @@ std::expected<std::optional<std::string>, std::string> find_index_text(infra::Zi
 std::expected<std::string, std::string> read_index_text(infra::ZipReader& reader);
 std::expected<MrpackIndex, std::string> parse_index(std::string_view text);
 
-// Writes the current entry into the instance when it is a file under `folder` (OVERRIDES or
-// CLIENT_OVERRIDES); others are passed.
+// Writes the current entry into the instance through `writer` when it is a file under `folder`
+// (OVERRIDES or CLIENT_OVERRIDES); others are passed.
 std::expected<void, std::string> extract_if_override(infra::ZipReader& reader,
                                                      const infra::ZipEntryHeader& entry,
                                                      const std::filesystem::path& instance_dir,
-                                                     std::string_view folder);
+                                                     std::string_view folder,
+                                                     infra::unpack::Writer& writer);
+
+// Every file the import would download names both its digests; the first that does not refuses
+// the pack before anything is fetched.
+std::expected<void, std::string> check_index_files(const MrpackIndex& index);
 
 // The "files" phase: every downloadable entry fetched, checked and written in index order.
 // Files the pack marks as unsupported on the client (server-only mods) are passed over.

@@ -7,9 +7,12 @@
 #include "infra/http.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "infra/unpack_bounds.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/profiles/icons.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/mrpack_import.hpp"
 
@@ -17,6 +20,7 @@ namespace services::modrinth::download {
 namespace {
 
 namespace fs = std::filesystem;
+namespace downloads = game::runtime::downloads;
 
 // R-F: a random number keeps two downloads of one pack apart; F is the name's last component.
 std::string temporary_pack_name(std::string_view filename) {
@@ -24,6 +28,26 @@ std::string temporary_pack_name(std::string_view filename) {
   std::string last = fs::path(std::string(filename)).filename().string();
   if (last.empty() || last == "." || last == "..") last = "pack.mrpack";
   return std::to_string(engine()) + "-" + last;
+}
+
+std::string pack_download_failure(const downloads::OnceError& error) {
+  using downloads::OnceFailure;
+  switch (error.kind) {
+    case OnceFailure::no_response:
+      return "Ошибка загрузки Modrinth .mrpack: " + error.message;
+    case OnceFailure::status:
+      return "Modrinth вернул ошибку " + infra::http::status_text(error.status) +
+             " при скачивании .mrpack";
+    case OnceFailure::too_large:
+      return "Файл .mrpack больше " + infra::text::size_text(MAX_MRPACK_BYTES);
+    case OnceFailure::broken:
+      return "Ошибка чтения тела ответа Modrinth: " + error.message;
+    case OnceFailure::write:
+      return "Не удалось сохранить .mrpack во временный файл: " + error.message;
+    case OnceFailure::cancelled:
+      break;
+  }
+  return std::string(downloads::CANCELLED_MESSAGE);
 }
 
 }  // namespace
@@ -38,15 +62,17 @@ std::expected<Summary, std::string> download_modrinth_modpack_and_import(
   const fs::path temporary = folder / temporary_pack_name(filename);
   TRY(check_download_cancelled());
   const infra::http::Client client = infra::http::http_client();
-  auto response = client.get(url);
-  if (!response) return std::unexpected("Ошибка загрузки Modrinth .mrpack: " + response.error());
+  // Streamed to disk, never held whole: a pack ends at its bound, and the temporary file goes
+  // with any failure.
+  auto pack = downloads::stream_once_to_temp_file(
+      client,
+      {.url = url, .max_bytes = MAX_MRPACK_BYTES, .cancel = &game::runtime::CANCEL_DOWNLOAD},
+      temporary);
+  if (!pack) return std::unexpected(pack_download_failure(pack.error()));
   TRY(check_download_cancelled());
-  if (!response->success())
-    return std::unexpected("Modrinth вернул ошибку " + infra::http::status_text(response->status) +
-                           " при скачивании .mrpack");
-  TRY(check_download_cancelled());
-  if (auto written = infra::fs_atomic::replace_whole(temporary, response->body); !written)
-    return std::unexpected("Не удалось сохранить .mrpack во временный файл: " + written.error());
+  if (auto placed = pack->rename_to(temporary); !placed)
+    return std::unexpected("Не удалось сохранить .mrpack во временный файл: " +
+                           placed.error().message());
   if (!infra::utf8::is_valid(temporary.string()))
     return std::unexpected(std::string("Путь к временной .mrpack не в UTF-8"));
   auto imported = TRY(import_mrpack_as_new_profile(events, temporary.string(), icon_url));

@@ -40,14 +40,15 @@ std::string instance_name(const MrpackIndex& index, const fs::path& archive) {
 // One pass over the archive for the files under `folder`.
 std::expected<void, std::string> extract_overrides(const fs::path& archive,
                                                    const fs::path& instance_dir,
-                                                   std::string_view folder) {
+                                                   std::string_view folder,
+                                                   infra::unpack::Writer& writer) {
   auto reader = TRY(open_mrpack(archive));
   for (;;) {
     TRY(check_download_cancelled());
     auto entry = reader.next();
     if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
     if (!*entry) return {};
-    TRY(extract_if_override(reader, **entry, instance_dir, folder));
+    TRY(extract_if_override(reader, **entry, instance_dir, folder, writer));
   }
 }
 
@@ -62,14 +63,24 @@ std::expected<Summary, std::string> completed_summary(Summary summary, const fs:
   return summary;
 }
 
-// The overrides and the files of a new instance; a cancel here is undone by the caller.
+// The overrides and the files of a new instance; any failure here is undone by the caller.
 std::expected<void, std::string> fill_new_instance(app::EventSink& events, const fs::path& archive,
                                                    const MrpackIndex& index,
                                                    const fs::path& folder) {
   send_progress(events, "overrides");
-  TRY(extract_overrides(archive, folder, OVERRIDES));
-  TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES));
+  {
+    infra::unpack::Writer overrides(TRY(mrpack_budget(archive)));
+    TRY(extract_overrides(archive, folder, OVERRIDES, overrides));
+    TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
+    overrides.commit();
+  }
   return download_index_files(events, index, folder);
+}
+
+void remove_failed_instance(const std::string& id) {
+  if (auto removed = profiles::delete_profile(id); !removed)
+    std::fprintf(stderr, "[Mrpack] не удалось удалить незавершённую сборку %s: %s\n", id.c_str(),
+                 removed.error().c_str());
 }
 
 }  // namespace
@@ -88,6 +99,9 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   if (!fs::is_directory(folder, ec)) return std::unexpected(std::string("Папка сборки не найдена"));
   const fs::path archive = TRY(existing_mrpack(mrpack_path));
   auto reader = TRY(open_mrpack(archive));
+  // The overrides stay only once the pack has proved whole: a refused or broken pack leaves the
+  // instance as it was.
+  infra::unpack::Writer overrides(TRY(mrpack_budget(archive)));
   send_progress(events, "overrides");
   std::optional<std::string> index_text;
   for (;;) {
@@ -98,11 +112,16 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
     if ((*entry)->name == INDEX_NAME)
       index_text = TRY(read_index_text(reader));
     else
-      TRY(extract_if_override(reader, **entry, folder, OVERRIDES));
+      TRY(extract_if_override(reader, **entry, folder, OVERRIDES, overrides));
   }
-  TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES));
-  if (!index_text) return {};
+  TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
+  if (!index_text) {
+    overrides.commit();
+    return {};
+  }
   const MrpackIndex index = TRY(parse_index(*index_text));
+  TRY(check_index_files(index));
+  overrides.commit();
   return download_index_files(events, index, folder);
 }
 
@@ -115,6 +134,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   const auto index_text = TRY(find_index_text(reader));
   if (!index_text) return std::unexpected(std::string("В .mrpack нет modrinth.index.json"));
   const MrpackIndex index = TRY(parse_index(*index_text));
+  TRY(check_index_files(index));
   const GameAndLoader game = mrpack_game_version_and_loader(index.dependencies);
 
   const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),
@@ -123,22 +143,21 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
                                                              .loader_version = game.loader_version,
                                                              .icon_source_path = {},
                                                              .initial_settings = {}}));
-  const fs::path folder = TRY(game::settings::instance_dir(created.id));
-  if (auto filled = fill_new_instance(events, archive, index, folder); !filled) {
-    if (filled.error() == game::runtime::downloads::CANCELLED_MESSAGE) {
-      if (auto removed = profiles::delete_profile(created.id); !removed)
-        std::fprintf(stderr, "[Mrpack] не удалось удалить отменённую сборку %s: %s\n",
-                     created.id.c_str(), removed.error().c_str());
+  // From here on the instance exists: whatever fails removes it again, so no half-made
+  // instance is ever listed.
+  auto filled = [&]() -> std::expected<Summary, std::string> {
+    const fs::path folder = TRY(game::settings::instance_dir(created.id));
+    TRY(fill_new_instance(events, archive, index, folder));
+    std::error_code ec;
+    if (icon_url && !fs::exists(folder / "icon.png", ec)) {
+      // The icon is a nicety: the pack is imported whether or not it arrives.
+      if (auto icon = save_profile_icon_from_url(created.id, *icon_url); !icon)
+        std::fprintf(stderr, "[Mrpack] %s\n", icon.error().c_str());
     }
-    return std::unexpected(std::move(filled.error()));
-  }
-  std::error_code ec;
-  if (icon_url && !fs::exists(folder / "icon.png", ec)) {
-    // The icon is a nicety: the pack is imported whether or not it arrives.
-    if (auto icon = save_profile_icon_from_url(created.id, *icon_url); !icon)
-      std::fprintf(stderr, "[Mrpack] %s\n", icon.error().c_str());
-  }
-  return completed_summary(created, folder);
+    return completed_summary(created, folder);
+  }();
+  if (!filled) remove_failed_instance(created.id);
+  return filled;
 }
 
 }  // namespace services::modrinth::download

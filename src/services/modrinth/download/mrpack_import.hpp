@@ -2,6 +2,7 @@
 // Importing Modrinth modpacks (.mrpack: a ZIP with "modrinth.index.json", "overrides/" and
 // "client-overrides/") into an existing or a new instance, with "mrpack-import-progress" events
 // and the download cancel flag checked between steps.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
 std::expected<Summary, std::string> import_mrpack_as_new_profile(
     app::EventSink& events, std::string_view mrpack_path,
     const std::optional<std::string>& icon_url);
+
+// A downloaded pack larger than this is refused as it arrives (Modrinth's own packs are a
+// few hundred MiB at most).
+inline constexpr std::uint64_t MAX_MRPACK_BYTES = 1ull << 30;
 
 // Fetches the pack into the temporary cache, imports it as a new instance and removes the
 // temporary file when that succeeds.

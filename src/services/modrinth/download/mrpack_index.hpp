@@ -1,6 +1,7 @@
 #pragma once
 // "modrinth.index.json" of a .mrpack: the files to download into the instance and the game and
 // loader the pack is made for.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,16 +28,19 @@ struct MrpackFileEnv {
 struct MrpackFileEntry {
   std::string path;  // inside the instance folder, "/"-separated
   std::vector<std::string> downloads;
-  // Checked against the downloaded bytes when present.
+  // Both digests are required of every file that is downloaded, and checked against its bytes.
   std::optional<types::ModrinthFileHashes> hashes;
   std::optional<MrpackFileEnv> env;
+  // The file's size: its download stops there.
+  std::optional<std::uint64_t> file_size;
 
   static constexpr std::string_view json_name = "MrpackFileEntry";
   static constexpr auto json_fields() {
     return std::tuple{json::field("path", &MrpackFileEntry::path),
                       json::defaulted("downloads", &MrpackFileEntry::downloads),
                       json::field("hashes", &MrpackFileEntry::hashes),
-                      json::field("env", &MrpackFileEntry::env)};
+                      json::field("env", &MrpackFileEntry::env),
+                      json::field("fileSize", &MrpackFileEntry::file_size)};
   }
 };
 

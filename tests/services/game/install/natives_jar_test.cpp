@@ -98,4 +98,30 @@ TEST(NativesJar, VersionNativesGoWhereTheLaunchRuleSays) {
                                                                 "1.20.1", "x", "y");
 }
 
+// Past the ratio-free 4 MiB and some thousand times its compressed size.
+const std::string BOMB(5u << 20, '\0');
+
+TEST(NativesJar, ABombIsRefusedAndTheFolderIsLeftAsItWas) {
+  fakes::TempDir dir;
+  const fs::path jar = dir / "bomb-natives.jar";
+  fakes::write_file(jar, make_zip({{"linux/liblwjgl.so", "new library"},
+                                   {"linux/extra.so", "new"},
+                                   {"linux/huge.so", BOMB}}));
+  const fs::path out = dir / "natives";
+  fakes::write_file(out / "linux/liblwjgl.so", "the library a game has loaded");
+
+  auto refused = extract_natives_jar(jar, out);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(
+      "Ошибка копирования: архив bomb-natives.jar при распаковке превышает свой размер ("))
+      << refused.error();
+  EXPECT_TRUE(refused.error().ends_with(") больше чем в 50 раз")) << refused.error();
+  EXPECT_EQ(fakes::read_file(out / "linux/liblwjgl.so"), "the library a game has loaded");
+  EXPECT_EQ(fakes::entry_names(out / "linux"), std::vector<std::string>{"liblwjgl.so"});
+
+  // Into a folder that did not exist, nothing at all stays.
+  ASSERT_FALSE(extract_natives_jar(jar, dir / "fresh" / "natives"));
+  EXPECT_FALSE(fs::exists(dir / "fresh"));
+}
+
 }  // namespace

@@ -239,4 +239,21 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
   EXPECT_EQ(services::game::profiles::load_all_instance_profiles()->size(), before);
 }
 
+TEST_F(Backups, ABombRestoresNoInstance) {
+  // Past the ratio-free 4 MiB and some thousand times its compressed size.
+  fakes::write_file(
+      backups_dir / "bomb.zip",
+      install_test::make_zip({{"config.json", profiles_test::config_json("old", "Bomb")},
+                              {"mods/a.jar", "jar"},
+                              {"saves/huge.dat", std::string(5u << 20, '\0')}}));
+  const auto before = services::game::profiles::load_all_instance_profiles()->size();
+  auto refused = backups::restore_profile_backup_as_new("inst", "bomb");
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Не удалось распаковать ")) << refused.error();
+  EXPECT_NE(refused.error().find("saves/huge.dat: архив bomb.zip при распаковке превышает свой"),
+            std::string::npos)
+      << refused.error();
+  EXPECT_EQ(services::game::profiles::load_all_instance_profiles()->size(), before);
+}
+
 }  // namespace

@@ -70,6 +70,43 @@ TEST(ProfileIcons, IconPathNeedsAConfigOrItsBackup) {
   EXPECT_EQ(stored_icon_path(instances.root() / "bak"), "x.png");
 }
 
+TEST(ProfileIcons, APickedPictureIsReadOnceByItsFirstBytesUpToItsBound) {
+  fakes::TempDir dir;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 jfif";
+  const std::string webp = std::string("RIFF\x10\0\0\0WEBPVP8 ", 16);
+  const struct {
+    std::string name, bytes, type;
+  } pictures[] = {{"a.png", png, "image/png"},
+                  {"b.JPG", jpeg, "image/jpeg"},
+                  {"c.webp", webp, "image/webp"},
+                  // The content decides, not the name.
+                  {"d.png", jpeg, "image/jpeg"}};
+  for (const auto& p : pictures) {
+    fakes::write_file(dir / p.name, p.bytes);
+    auto read = profiles::picked_icon_data_uri((dir / p.name).string());
+    ASSERT_TRUE(read) << p.name << ": " << read.error();
+    EXPECT_EQ(*read, uri(p.type, p.bytes)) << p.name;
+  }
+
+  // Other files are refused, whatever their names say.
+  fakes::write_file(dir / "tokens.png", "{\"access_token\": \"x\"}");
+  EXPECT_EQ(
+      profiles::picked_icon_data_uri((dir / "tokens.png").string()).error(),
+      "Иконка " + (dir / "tokens.png").string() + " не является картинкой PNG, JPEG или WebP");
+  fs::create_directories(dir / "folder.png");
+  EXPECT_EQ(profiles::picked_icon_data_uri((dir / "folder.png").string()).error(),
+            "Файл иконки не найден: " + (dir / "folder.png").string());
+
+  // At the bound it is read; one byte past it, it is refused with the file and the bound named.
+  const fs::path big = dir / "big.png";
+  fakes::write_file(big, png + std::string(profiles::PICKED_ICON_MAX_BYTES - png.size(), 'x'));
+  EXPECT_TRUE(profiles::picked_icon_data_uri(big.string()));
+  fakes::write_file(big, png + std::string(profiles::PICKED_ICON_MAX_BYTES - png.size() + 1, 'x'));
+  EXPECT_EQ(profiles::picked_icon_data_uri(big.string()).error(),
+            "Иконка " + big.string() + " больше 8 МБ");
+}
+
 TEST(AddFiles, CopiesUnderTheirOwnNames) {
   profiles_test::Instances instances;
   const fs::path folder = instances.add("inst", profiles_test::config_json("inst"));

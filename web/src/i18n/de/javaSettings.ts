@@ -13,7 +13,7 @@ export const javaSettings: Section<"javaSettings"> = {
   },
   useCustomArgs: { label: "Eigene JVM-Argumente verwenden", hint: "Ausgeschaltet werden nur die Standardargumente des Launchers genutzt." },
   preferIpv6: { label: "IPv6 bevorzugen", hint: "Java versucht, Server über IPv6 zu erreichen (hilfreich bei CGNAT oder reinen IPv6-Netzen)." },
-  javaPath: { label: "Java-Pfad", hint: "Die Datei java oder javaw; leer heißt: Wahl des Launchers.", placeholder: "Beispiel: C:\\Program Files\\Java\\bin\\javaw.exe" },
+  javaPath: { label: "Java-Pfad", hint: "Die ausführbare Datei java; leer heißt: Wahl des Launchers.", placeholder: "Beispiel: /usr/lib/jvm/java-17-openjdk-amd64/bin/java" },
   memory: {
     title: "JVM-Speicher",
     hint: "Lass 1–2 GB RAM für das System und andere Programme frei.",
@@ -79,7 +79,7 @@ export const javaSettings: Section<"javaSettings"> = {
     invalidFormatXms: "Ungültiges Format. Beispiele: 1024M, 2G.",
     invalidFormatXmx: "Ungültiges Format. Beispiele: 2048M, 4G.",
     minGreaterThanMax: "MIN (Xms) darf nicht größer als MAX (Xmx) sein.",
-    maxAboveRecommended: "MAX (Xmx) übersteigt den verfügbaren Speicher. Empfohlen sind höchstens {{gb}}GB.",
+    maxAboveRecommended: "MAX (Xmx) übersteigt den verfügbaren Speicher. Empfohlen sind höchstens {{gb}} GB.",
   },
   validationOutput: { errors: "Fehler:", warnings: "Warnungen:", showJavaVersion: "Ausgabe von java -version zeigen" },
 };

@@ -238,7 +238,7 @@ export const modpacks: Section<"modpacks"> = {
     launcher: "Launcher",
     auto: "Auto",
     path: "Pfad",
-    pathPlaceholder: "Beispiel: C:\\Users\\…\\AppData\\Roaming\\PrismLauncher",
+    pathPlaceholder: "Beispiel: ~/.local/share/PrismLauncher",
     scanning: "Wird durchsucht…",
     scan: "Durchsuchen",
     sort: "Sortierung",

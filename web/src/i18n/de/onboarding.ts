@@ -50,7 +50,7 @@ export const onboarding: Section<"onboarding"> = {
     launcher: "Launcher",
     launcherAuto: "Auto · alle Launcher",
     path: "Launcher-Pfad",
-    pathPlaceholder: "z. B. …\\AppData\\Roaming\\PrismLauncher",
+    pathPlaceholder: "z. B. ~/.local/share/PrismLauncher",
     pathHint: "Launcher-Ordner oder der Ordner instances / Instances",
     browse: "Ordner wählen",
     scan: "Instanzen suchen",

@@ -26,7 +26,7 @@ export const settings: Section<"settings"> = {
       hint: "Hier liegen Versionen, Bibliotheken, Modpacks, Welten und Mods. Beim Wechsel des Ordners werden die Daten automatisch kopiert.",
     },
     windowSize: { label: "Größe des Spielfensters:", widthPlaceholder: "Breite", heightPlaceholder: "Höhe" },
-    ram: { label: "Arbeitsspeicher:", mbUnit: "MB", editInMbHint: "Klicken, um in MB einzugeben", gbValue: "{{gb}}GB" },
+    ram: { label: "Arbeitsspeicher:", mbUnit: "MB", editInMbHint: "Klicken, um in MB einzugeben", gbValue: "{{gb}} GB" },
   },
   versions: {
     refresh: "Aktualisieren",

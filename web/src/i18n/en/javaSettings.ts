@@ -13,7 +13,7 @@ export const javaSettings: Section<"javaSettings"> = {
   },
   useCustomArgs: { label: "Use custom JVM arguments", hint: "When off, only the launcher's standard arguments are used." },
   preferIpv6: { label: "Prefer IPv6", hint: "Java will try to connect to servers over IPv6 (useful on CGNAT or IPv6-only networks)." },
-  javaPath: { label: "Java path", hint: "The java or javaw file; empty means the launcher's choice.", placeholder: "Example: C:\\Program Files\\Java\\bin\\javaw.exe" },
+  javaPath: { label: "Java path", hint: "The java executable; empty means the launcher's choice.", placeholder: "Example: /usr/lib/jvm/java-17-openjdk-amd64/bin/java" },
   memory: {
     title: "JVM memory",
     hint: "Leave 1–2 GB of RAM to the system and other apps.",

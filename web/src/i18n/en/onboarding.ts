@@ -50,7 +50,7 @@ export const onboarding: Section<"onboarding"> = {
     launcher: "Launcher",
     launcherAuto: "Auto · all launchers",
     path: "Launcher path",
-    pathPlaceholder: "e.g. …\\AppData\\Roaming\\PrismLauncher",
+    pathPlaceholder: "e.g. ~/.local/share/PrismLauncher",
     pathHint: "Launcher root or the instances / Instances folder",
     browse: "Choose folder",
     scan: "Find instances",

@@ -53,7 +53,7 @@ export const accounts: Section<"app">["accounts"] = {
     apply: "Subir",
     loading: "Subiendo skin…",
     error: "No se pudo subir la skin.",
-    standard: "Standard",
+    standard: "Estándar",
     slim: "Slim",
   },
   skinLibrary: {

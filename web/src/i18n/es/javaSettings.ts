@@ -13,7 +13,7 @@ export const javaSettings: Section<"javaSettings"> = {
   },
   useCustomArgs: { label: "Usar argumentos JVM propios", hint: "Desactivado, solo se usan los argumentos estándar del launcher." },
   preferIpv6: { label: "Preferir IPv6", hint: "Java intentará conectarse a los servidores por IPv6 (útil con CGNAT o redes solo IPv6)." },
-  javaPath: { label: "Ruta de Java", hint: "El archivo java o javaw; vacío deja la elección al launcher.", placeholder: "Ejemplo: C:\\Program Files\\Java\\bin\\javaw.exe" },
+  javaPath: { label: "Ruta de Java", hint: "El ejecutable java; vacío deja la elección al launcher.", placeholder: "Ejemplo: /usr/lib/jvm/java-17-openjdk-amd64/bin/java" },
   memory: {
     title: "Memoria de la JVM",
     hint: "Deja 1–2 GB de RAM al sistema y a otras aplicaciones.",
@@ -79,7 +79,7 @@ export const javaSettings: Section<"javaSettings"> = {
     invalidFormatXms: "Formato no válido. Ejemplos: 1024M, 2G.",
     invalidFormatXmx: "Formato no válido. Ejemplos: 2048M, 4G.",
     minGreaterThanMax: "MIN (Xms) no puede ser mayor que MAX (Xmx).",
-    maxAboveRecommended: "MAX (Xmx) supera la memoria disponible. Se recomienda no más de {{gb}}GB.",
+    maxAboveRecommended: "MAX (Xmx) supera la memoria disponible. Se recomienda no más de {{gb}} GB.",
   },
   validationOutput: { errors: "Errores:", warnings: "Avisos:", showJavaVersion: "Mostrar la salida de java -version" },
 };

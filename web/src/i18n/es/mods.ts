@@ -90,7 +90,7 @@ export const mods: Section<"mods"> = {
     description: "Descripción",
     versions: "Versiones",
     wiki: "Wiki",
-    issues: "Issues",
+    issues: "Incidencias",
     source: "Código fuente",
     discord: "Discord",
   },

@@ -50,7 +50,7 @@ export const onboarding: Section<"onboarding"> = {
     launcher: "Launcher",
     launcherAuto: "Auto · todos los launchers",
     path: "Ruta del launcher",
-    pathPlaceholder: "p. ej. …\\AppData\\Roaming\\PrismLauncher",
+    pathPlaceholder: "p. ej. ~/.local/share/PrismLauncher",
     pathHint: "Carpeta del launcher o la carpeta instances / Instances",
     browse: "Elegir carpeta",
     scan: "Buscar instancias",

@@ -26,7 +26,7 @@ export const play: Section<"play"> = {
     logTitle: "Registro de instalación",
     logWaiting: "Esperando eventos de instalación…",
   },
-  loader: { label: "Loader" },
+  loader: { label: "Cargador" },
   gameFolder: { openTitle: "Abrir carpeta del juego", alt: "Carpeta del juego" },
   home: {
     recentTitle: "Packs recientes",

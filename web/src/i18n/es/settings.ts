@@ -26,7 +26,7 @@ export const settings: Section<"settings"> = {
       hint: "Aquí se guardan versiones, bibliotecas, modpacks, mundos y mods. Al cambiar de carpeta, los datos se copian automáticamente.",
     },
     windowSize: { label: "Tamaño de la ventana del juego:", widthPlaceholder: "Ancho", heightPlaceholder: "Alto" },
-    ram: { label: "Memoria:", mbUnit: "MB", editInMbHint: "Pulsa para introducir en MB", gbValue: "{{gb}}GB" },
+    ram: { label: "Memoria:", mbUnit: "MB", editInMbHint: "Pulsa para introducir en MB", gbValue: "{{gb}} GB" },
   },
   versions: {
     refresh: "Actualizar",

@@ -17,8 +17,8 @@ export const javaSettings = {
   },
   javaPath: {
     label: "Путь к Java",
-    hint: "Файл java или javaw; пусто - выбор лаунчера.",
-    placeholder: "Например: C:\\Program Files\\Java\\bin\\javaw.exe",
+    hint: "Исполняемый файл java; пусто - выбор лаунчера.",
+    placeholder: "Например: /usr/lib/jvm/java-17-openjdk-amd64/bin/java",
   },
   memory: {
     title: "Память JVM",

@@ -48,7 +48,7 @@ export const onboarding = {
     launcher: "Лаунчер",
     launcherAuto: "Авто · все лаунчеры",
     path: "Путь к лаунчеру",
-    pathPlaceholder: "Например: …\\AppData\\Roaming\\PrismLauncher",
+    pathPlaceholder: "Например: ~/.local/share/PrismLauncher",
     pathHint: "Корень лаунчера или папка instances / Instances",
     browse: "Выбрать папку",
     scan: "Найти сборки",

@@ -52,7 +52,7 @@ export function SavedAccounts() {
               ) : (
                 <AccountAvatar username={a.label} kind={a.kind} size={36} />
               )}
-              <span className="min-w-0 flex-1 truncate text-sm font-semibold">{a.label}</span>
+              <span className="min-w-0 flex-1 truncate text-sm font-semibold" title={a.label} data-tip-overflow>{a.label}</span>
               <KindChip kind={a.kind} label={t(KIND_LABEL[a.kind] ?? KIND_LABEL.offline)} />
               {a.is_active && <span className="rounded-full bg-emerald-500/20 px-2 py-0.5 text-[11px] font-semibold text-emerald-200">{t("app.accounts.activeBadge")}</span>}
               <button

@@ -13,6 +13,7 @@ import { TextInput } from "../../widgets/TextInput";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { useFriends } from "./friends-context";
+import { PersonRowSkeleton } from "../../widgets/Skeletons";
 
 const FILTERS: FriendsFilter[] = ["all", "online", "offline"];
 const FILTER_KEYS: Record<FriendsFilter, string> = { all: "friends.filterAll", online: "friends.filterOnline", offline: "friends.filterOffline" };
@@ -171,13 +172,7 @@ export function FriendList({ language, onOpen, onRemove }: { language: string; o
         {s.loading && noFriends ? (
           <div aria-busy className="flex flex-col gap-2 px-1">
             {[0, 1, 2].map((i) => (
-              <div key={i} className="flex animate-pulse items-center gap-3 rounded-xl px-3 py-2.5">
-                <span className="h-10 w-10 rounded-full bg-white/10" />
-                <span className="flex flex-1 flex-col gap-1.5">
-                  <span className="h-3 w-1/3 rounded bg-white/10" />
-                  <span className="h-2.5 w-1/4 rounded bg-white/5" />
-                </span>
-              </div>
+              <PersonRowSkeleton key={i} />
             ))}
           </div>
         ) : noFriends ? (

@@ -1,13 +1,13 @@
 // The friends tab: a sign-in gate while signed out; signed in, the figures, the friends list
 // with live presence, incoming requests and friends' rooms.
-import { RefreshCw, Users } from "lucide-react";
+import { RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Friend } from "../../api/social";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { FriendsStore, friendsView, type FriendRow } from "../../state/online/friends";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
-import { SignInGate } from "../../widgets/social/SignInGate";
+import { SignInPrompt } from "../../widgets/SignInPrompt";
 import { Modal } from "../../widgets/Modal";
 import { StatCard } from "../../widgets/social/StatCard";
 import { ProfileCard, type ProfileSeed } from "../online/ProfileCard";
@@ -64,7 +64,7 @@ export function FriendsScreen() {
           )}
         </header>
         {s.auth === "signed-out" ? (
-          <SignInGate icon={<Users className="h-6 w-6 text-white/60" />} title={t("friends.authGateTitle")} body={t("friends.authGateBody")} testId="friends-gate" />
+          <SignInPrompt title={t("friends.authGateTitle")} description={t("friends.authGateBody")} buttonLabel={t("common.goToAccounts")} onSignIn={() => launcher.setTab("accounts")} testId="friends-gate" />
         ) : s.auth === "signed-in" ? (
           <>
             <Stats store={store} />

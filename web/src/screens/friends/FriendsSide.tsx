@@ -11,6 +11,7 @@ import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useFriends } from "./friends-context";
+import { Panel } from "../../widgets/Panel";
 
 
 function Requests({ language }: { language: string }) {
@@ -18,7 +19,7 @@ function Requests({ language }: { language: string }) {
   const store = useFriends();
   const { requests, busy, now } = useStore(store.state);
   return (
-    <section className="glass-panel flex flex-col gap-2 p-4" data-testid="friend-requests">
+    <Panel as="section" className="flex flex-col gap-2" data-testid="friend-requests">
       <h2 className="ui-section">{requests.length ? t("friends.incomingCount", { count: requests.length }) : t("friends.incomingTitle")}</h2>
       {requests.length === 0 ? (
         <p className="text-sm text-white/45">{t("friends.noIncoming")}</p>
@@ -40,7 +41,7 @@ function Requests({ language }: { language: string }) {
           </div>
         ))
       )}
-    </section>
+    </Panel>
   );
 }
 
@@ -55,7 +56,7 @@ function RoomCard({ room }: { room: Room }) {
       <div className="flex items-center gap-2.5">
         <PersonAvatar person={owner ?? { nickname: roomOwnerNickname(room, friends) }} size={34} />
         <div className="min-w-0 flex-1">
-          <div className="truncate text-sm font-semibold">{roomTitle(room, friends)}</div>
+          <div className="truncate text-sm font-semibold" title={roomTitle(room, friends)} data-tip-overflow>{roomTitle(room, friends)}</div>
           <div className="truncate text-xs text-white/45">{t("rooms.ownedBy", { nick: roomOwnerNickname(room, friends) })}</div>
         </div>
         <RoomStatusChip status={room.status} />
@@ -84,10 +85,10 @@ export function FriendsSide({ language }: { language: string }) {
   return (
     <div className="flex min-h-0 flex-col gap-3 overflow-y-auto">
       <Requests language={language} />
-      <section className="glass-panel flex flex-col gap-2 p-4" data-testid="friends-rooms">
+      <Panel as="section" className="flex flex-col gap-2" data-testid="friends-rooms">
         <h2 className="ui-section">{t("friends.openRooms")}</h2>
         {visibleRooms.length === 0 ? <p className="text-sm text-white/45">{t("rooms.noFriendsRooms")}</p> : visibleRooms.map((room) => <RoomCard key={room.id} room={room} />)}
-      </section>
+      </Panel>
     </div>
   );
 }

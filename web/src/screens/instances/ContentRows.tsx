@@ -46,12 +46,12 @@ function Row({ item, meta, tab, index, drag, reorder, onHandle }: { item: Profil
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1.5 truncate text-sm font-medium" data-testid="item-title">
           {!view.subtitle && logo}
-          <span className="truncate">{view.title}</span>
+          <span className="truncate" title={view.title} data-tip-overflow>{view.title}</span>
         </div>
         {view.subtitle && (
           <div className="flex items-center gap-1.5 truncate text-xs text-white/50" data-testid="item-subtitle">
             {logo}
-            <span className="truncate">{view.subtitle}</span>
+            <span className="truncate" title={view.subtitle} data-tip-overflow>{view.subtitle}</span>
           </div>
         )}
       </div>

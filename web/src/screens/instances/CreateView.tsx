@@ -1,11 +1,12 @@
 import { useState } from "react";
-import { convertFileSrc } from "../../bridge/core";
+import { ImageIcon } from "lucide-react";
 import { useT } from "../../shell/launcher-context";
 import { LOADER_NAMES, LOADERS, NAME_LIMIT } from "../../state/instances-screen/names";
 import { IMAGE_FILTER } from "../../state/instances-screen/screen";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
+import { CutText } from "../../widgets/CutText";
 import { Dropdown } from "../../widgets/Dropdown";
 import { GameVersionOptions, LoaderVersionOptions } from "./VersionOptions";
 import { useScreen } from "./screen-context";
@@ -28,11 +29,17 @@ export function CreateView() {
     <div className="glass-panel mx-auto flex max-w-2xl flex-col gap-4 rounded-3xl p-5" data-testid="create-view" data-no-drag>
       <div className="flex items-start gap-4">
         <div className="flex flex-col items-center gap-1">
-          <button className="flex h-20 w-20 items-center justify-center overflow-hidden whitespace-pre-line rounded-2xl border border-dashed border-white/25 text-center text-xs text-white/60" onClick={() => void pickIcon()}>
-            {f.iconPath ? <img src={convertFileSrc(f.iconPath)} alt="" className="h-full w-full object-cover" /> : t("modpacks.create.uploadIcon")}
+          <button className="flex h-20 w-20 items-center justify-center overflow-hidden whitespace-pre-line rounded-2xl border border-dashed border-white/25 text-center text-xs text-white/60" onClick={() => void pickIcon()} data-testid="create-icon">
+            {f.iconPreview ? (
+              <img src={f.iconPreview} alt="" className="h-full w-full object-cover" data-testid="create-icon-preview" />
+            ) : f.iconPath ? (
+              <ImageIcon className="h-7 w-7 text-white/50" aria-label={f.iconPath} />
+            ) : (
+              t("modpacks.create.uploadIcon")
+            )}
           </button>
           {f.iconPath && (
-            <button className="text-xs text-red-300" onClick={() => create.setIcon(null)}>
+            <button className="text-xs text-red-300" onClick={() => create.setIcon(null)} data-testid="create-remove-icon">
               {t("modpacks.create.removeIcon")}
             </button>
           )}
@@ -79,7 +86,7 @@ export function CreateView() {
               disabled={f.loaderVersionsLoading}
               label={
                 <>
-                  {f.loaderVersionsLoading ? t("modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")}
+                  <CutText text={f.loaderVersionsLoading ? t("modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")} />
                   {channel && !f.loaderVersionsLoading && <span className={`rounded-full px-2 text-[10px] ${CHANNEL_STYLE[channel] ?? "bg-amber-500/20 text-amber-200"}`}>{t(`modpacks.create.loaderChannel.${channel}`)}</span>}
                 </>
               }

@@ -40,9 +40,16 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
   return (
     <div className="flex h-full min-h-0 flex-col gap-3" data-testid="detail-view" data-no-drag>
       <div className="glass-panel flex flex-wrap items-center gap-3 rounded-3xl p-4">
-        <button title={t("modpacks.profile.changeIconTitle")} onClick={() => void screen.changeIcon(entry.id)} className="interactive-press rounded-xl">
-          <InstanceAvatar id={entry.id} name={entry.name} sizeClass="h-14 w-14" refreshKey={s.avatarRefresh[entry.id] ?? 0} />
-        </button>
+        <InstanceAvatar
+          id={entry.id}
+          name={entry.name}
+          sizeClass="h-14 w-14"
+          refreshKey={s.avatarRefresh[entry.id] ?? 0}
+          editable
+          editTooltip={t("modpacks.profile.changeIconTitle")}
+          onEdit={() => void screen.changeIcon(entry.id)}
+          testId="detail-avatar"
+        />
         <div className="min-w-0 flex-1">
           {s.renaming.open ? (
             <div className="flex items-center gap-2">
@@ -67,7 +74,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
             </div>
           ) : (
             <div className="flex items-center gap-2">
-              <h1 className="ui-title truncate" data-testid="detail-name">
+              <h1 className="ui-title truncate" data-testid="detail-name" title={entry.name} data-tip-overflow>
                 {entry.name}
               </h1>
               <button title={t("modpacks.profileInfo.buttonTitle")} onClick={() => setInfo(true)} className="text-white/60 hover:text-white">

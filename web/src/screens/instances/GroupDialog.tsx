@@ -77,7 +77,7 @@ export function GroupDialog({ initial, onClose }: { initial: GroupDialogState; o
                 <label key={e.id} className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 hover:bg-white/10">
                   <input type="checkbox" className="accent-checkbox" checked={draft.profileIds.includes(e.id)} onChange={() => toggle(e.id)} />
                   <InstanceAvatar id={e.id} name={e.name} sizeClass="h-6 w-6" initialClass="text-[10px]" />
-                  <span className="truncate">{e.name}</span>
+                  <span className="truncate" title={e.name} data-tip-overflow>{e.name}</span>
                 </label>
               ))}
             </div>

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { Upload } from "lucide-react";
 import { formatSize } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
@@ -30,6 +30,9 @@ export function ImportView() {
   const [kindOpen, setKindOpen] = useState(false);
   const [sortOpen, setSortOpen] = useState(false);
   useFileDrop(true, (event) => event.type === "drop" && importer.dropped(event.paths));
+  // Each opening asks for the chosen launcher's usual folder again while the path is blank: it
+  // may exist by now.
+  useEffect(() => void importer.fillDefaultPath(), [importer]);
   const p = s.progress;
   const percent = p && (p.total ?? 0) > 0 && typeof p.current === "number" ? Math.round((p.current / p.total!) * 100) : null;
   const kindLabel = (k: string) => (k === "auto" ? t("modpacks.externalImport.auto") : KIND_LABELS[k] ?? k);
@@ -123,11 +126,11 @@ export function ImportView() {
                 <div key={r.id || r.path} className="flex items-center gap-3 rounded-2xl border border-white/10 bg-black/25 p-3">
                   <img src={r.icon_data_uri || r.icon_path || "/launcher-assets/modpack_icon.png"} alt="" className="h-10 w-10 rounded-lg object-cover" />
                   <div className="min-w-0 flex-1">
-                    <div className="truncate font-semibold">{r.display_name}</div>
+                    <div className="truncate font-semibold" title={r.display_name} data-tip-overflow>{r.display_name}</div>
                     <div className="text-xs text-white/60">
                       {[r.loader, r.game_version, typeof r.mods_count === "number" ? t("common.format.modsMeta", { count: r.mods_count }) : null, typeof r.approx_size_bytes === "number" ? formatSize(language, r.approx_size_bytes) : null].filter(Boolean).join(" • ")}
                     </div>
-                    <div className="truncate text-xs text-white/40">{r.path}</div>
+                    <div className="truncate text-xs text-white/40" title={r.path} data-tip-overflow>{r.path}</div>
                   </div>
                   <Button size="sm" disabled={s.externalImporting} onClick={() => void importer.importExternal(r)}>
                     {t("modpacks.actions.import")}

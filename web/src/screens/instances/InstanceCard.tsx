@@ -70,7 +70,7 @@ export function InstanceCard({ entry, selected, multi, pinned, refresh, onMenu }
       </div>
       <div className="relative min-w-0 flex-1">
         <div className="flex items-center gap-2">
-          <span className="truncate font-semibold">{entry.name}</span>
+          <span className="truncate font-semibold" title={entry.name} data-tip-overflow>{entry.name}</span>
           {pinned && <img src="/launcher-assets/favorite.png" alt="" className="h-4 w-4" />}
           {selected && <span className="rounded-full bg-emerald-500/20 px-2 py-0.5 text-[10px] font-semibold text-emerald-200">{t("modpacks.list.activeBadge")}</span>}
         </div>

@@ -142,7 +142,7 @@ export function InstanceList({ onCreate }: { onCreate(): void }) {
           <MenuItem onClick={run(() => launcher.navigation.requestProfileSettings(menu.entry.id))}>{t("modpacks.contextMenu.settings")}</MenuItem>
           <MenuItem onClick={run(() => void screen.changeIcon(menu.entry.id))}>{t("modpacks.profile.changeIconTitle")}</MenuItem>
           <MenuItem onClick={run(() => void screen.createShortcut(menu.entry.id))}>{t("modpacks.actions.createShortcut")}</MenuItem>
-          <MenuItem onClick={run(() => void backup(menu.entry.id))}>{backingUp ? t("modpacks.backups.creating") : t("modpacks.contextMenu.createBackup")}</MenuItem>
+          <MenuItem disabled={backingUp} onClick={run(() => void backup(menu.entry.id))}>{backingUp ? t("modpacks.backups.creating") : t("modpacks.contextMenu.createBackup")}</MenuItem>
           <MenuItem onClick={run(() => setDialog({ kind: "backups", id: menu.entry.id }))}>{t("modpacks.contextMenu.manageBackups")}</MenuItem>
           <MenuItem onClick={run(() => launcher.instances.togglePin(menu.entry.id))}>
             {pins.includes(menu.entry.id) ? t("modpacks.contextMenu.unpinFromSidebar") : t("modpacks.contextMenu.pinToSidebar")}

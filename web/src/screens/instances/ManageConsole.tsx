@@ -2,7 +2,8 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, ty
 import { Copy } from "lucide-react";
 import { localeTag } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
-import { clampSplit, CONSOLE_EXPANDED_KEY, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
+import { LIVE } from "../../state/console/manage-panel";
+import { clampSplit, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
 import { useStore } from "../../state/react";
 import { copyText } from "../../widgets/copy-text";
 import { Dropdown, DropdownOption } from "../../widgets/Dropdown";
@@ -48,27 +49,29 @@ export function ManageConsole({ entryId }: { entryId: string }) {
   const { language } = useStore(launcher.settings.state);
   const { byTarget } = useStore(launcher.console.state);
   const { status } = useStore(launcher.play);
-  const [source, setSource] = useState<string>("live");
-  const [expanded, setExpanded] = useState(() => launcher.deps.storage.get(CONSOLE_EXPANDED_KEY) !== "0");
+  const panel = launcher.manageConsole;
+  const { source, expanded } = useStore(panel.state);
   const [copied, setCopied] = useState(false);
   const [copying, setCopying] = useState(false);
   const [sourceOpen, setSourceOpen] = useState(false);
   const timer = useRef<number | undefined>(undefined);
   const entry = byTarget[entryId];
   const sessions = entry?.sessions ?? [];
-  const archived = source === "live" ? undefined : sessions.find((s) => s.id === source);
-  useEffect(() => setSource("live"), [entryId]);
+  const archived = source === LIVE ? undefined : sessions.find((s) => s.id === source);
+  useEffect(() => panel.setSource(LIVE), [panel, entryId]);
   useEffect(() => {
-    if (source !== "live" && !archived) setSource("live");
-  }, [source, archived]);
+    if (source !== LIVE && !archived) panel.setSource(LIVE);
+  }, [panel, source, archived]);
+  // Expanded on screen counts as watching the console, so a running game's lines come in live.
+  useEffect(() => {
+    launcher.onManageConsoleExpandedChange(expanded);
+    return () => launcher.onManageConsoleExpandedChange(false);
+  }, [launcher, expanded]);
   useEffect(() => () => window.clearTimeout(timer.current), []);
   const lines = archived ? archived.lines : (entry?.lines ?? []);
   const dot = archived ? "bg-white/30" : (DOT[status] ?? "bg-white/30");
   const stamp = (ms: number) => new Date(ms).toLocaleString(localeTag(language), { dateStyle: "short", timeStyle: "short" });
-  const toggle = () => {
-    setExpanded(!expanded);
-    launcher.deps.storage.set(CONSOLE_EXPANDED_KEY, expanded ? "0" : "1");
-  };
+  const toggle = () => panel.setExpanded(!expanded);
   const copy = async () => {
     setCopying(true);
     const ok = await copyText(lines.map((l) => l.line).join("\n"));
@@ -85,21 +88,21 @@ export function ManageConsole({ entryId }: { entryId: string }) {
         <span className="font-semibold">{t("play.console.title")}</span>
         <div className="ml-auto w-48">
           <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source">
-            {[{ id: "live", label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
+            {[{ id: LIVE, label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
               <DropdownOption
                 key={o.id}
                 selected={o.id === source}
-                onClick={() => setSource(o.id)}
+                onClick={() => panel.setSource(o.id)}
               >
                 {o.label}
               </DropdownOption>
             ))}
           </Dropdown>
         </div>
-        <button className="glass-control px-2 py-1 text-xs disabled:opacity-40" disabled={source !== "live"} title={source !== "live" ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
+        <button className="glass-control px-2 py-1 text-xs disabled:opacity-40" disabled={source !== LIVE} title={source !== LIVE ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
           {t("play.console.clear")}
         </button>
-        <button className="glass-control px-2 py-1 text-xs" onClick={toggle}>
+        <button className="glass-control px-2 py-1 text-xs" onClick={toggle} data-testid="manage-console-toggle">
           {expanded ? t("play.console.hide") : t("play.console.show")}
         </button>
         <button className="glass-control p-1.5 disabled:opacity-40" disabled={copying} title={copied ? t("app.toast.copied") : t("app.toast.copy")} aria-label={t("app.toast.copy")} onClick={() => void copy()}>
@@ -108,7 +111,7 @@ export function ManageConsole({ entryId }: { entryId: string }) {
       </div>
       {expanded && (
         <>
-          <div className="min-h-0 flex-1 overflow-y-auto rounded-xl bg-black/50 p-2 font-mono text-[11px] leading-relaxed">
+          <div className="min-h-0 flex-1 overflow-y-auto rounded-xl bg-black/50 p-2 font-mono text-[11px] leading-relaxed" data-testid="manage-console-lines">
             {lines.length === 0 ? <div className="text-white/40">{t("play.console.empty")}</div> : lines.map((l) => <div key={l.id} className={l.source === "stderr" ? "text-red-300" : "text-emerald-200"}>{l.line}</div>)}
           </div>
           <div className="text-[11px] text-white/40">{t("modpacks.manage.consoleResizeHint")}</div>

@@ -37,7 +37,7 @@ export function UpdatesDialog({ name }: { name: string }) {
             <input type="checkbox" className="accent-checkbox" checked={d.chosen.includes(o.filename)} disabled={d.applying} onChange={() => detail.toggleChosen(o.filename)} />
             <div className="min-w-0">
               <div className="font-medium">{o.title}</div>
-              <div className="truncate text-xs text-white/50">{o.filename}</div>
+              <div className="truncate text-xs text-white/50" title={o.filename} data-tip-overflow>{o.filename}</div>
               <div className="text-xs text-white/60">
                 {t("modpacks.contentUpdates.currentVersion")}: {o.currentVersionNumber} · {t("modpacks.contentUpdates.latestVersion")}: {o.latestVersionNumber}
               </div>

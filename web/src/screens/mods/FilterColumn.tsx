@@ -92,7 +92,7 @@ export function FilterColumn() {
                   type="button"
                   aria-pressed={on}
                   data-category={c.id}
-                  className={`rounded-full border px-2 py-0.5 text-xs transition-colors ${on ? "border-white/30 bg-white/20 text-white" : "border-white/10 text-white/65 hover:bg-white/10 hover:text-white"}`}
+                  className={`rounded-full border px-2 py-0.5 text-xs transition-colors first-letter:uppercase ${on ? "border-white/30 bg-white/20 text-white" : "border-white/10 text-white/65 hover:bg-white/10 hover:text-white"}`}
                   onClick={() => browser.toggleCategory(c.id)}
                 >
                   {c.name}

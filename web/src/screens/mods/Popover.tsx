@@ -101,7 +101,9 @@ export function MenuButton({
         className={`glass-control flex items-center justify-between gap-2 px-3 py-1.5 text-sm text-white/90 disabled:cursor-not-allowed disabled:opacity-70 ${className}`}
         onClick={() => setOpen(!open && canOpen)}
       >
-        <span className="truncate">{label}</span>
+        <span className="truncate" title={title === undefined && typeof label === "string" ? label : undefined} data-tip-overflow>
+          {label}
+        </span>
         {chevron && <ChevronDown className="h-4 w-4 shrink-0 opacity-60" />}
       </button>
       <Popover anchor={anchor} open={open} onClose={close} testId={testId ? `${testId}-menu` : undefined}>

@@ -12,6 +12,7 @@ import { formatCount, ProjectIcon } from "./ResultList";
 import { useBrowser } from "./use-browser";
 import { VersionsTab } from "./VersionsTab";
 import { isWebAddress } from "../../state/web-address";
+import { Skeleton } from "../../widgets/Skeletons";
 
 const open = (url: string | undefined) => isWebAddress(url) && void openUrl(url.trim()).catch(() => {});
 
@@ -69,7 +70,7 @@ function Header({ project }: { project: ProjectDetail }) {
         <ProjectIcon url={project.icon_url} size={64} label={t("mods.noIcon")} />
         <div className="min-w-0 flex-1">
           <div className="flex flex-wrap items-center gap-2">
-            <h1 className="ui-title truncate" data-testid="mods-detail-title">
+            <h1 className="ui-title min-w-0 truncate" data-testid="mods-detail-title" title={project.title} data-tip-overflow>
               {project.title}
             </h1>
             {installed && <span className="rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-xs font-semibold text-emerald-200">{t("mods.installed")}</span>}
@@ -87,7 +88,7 @@ function Header({ project }: { project: ProjectDetail }) {
           {project.categories.length > 0 && (
             <div className="mt-2 flex flex-wrap gap-1">
               {project.categories.map((c) => (
-                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70">
+                <span key={c} className="glass-chip px-2 py-0.5 text-[11px] text-white/70 first-letter:uppercase">
                   {c.replace(/-/g, " ")}
                 </span>
               ))}
@@ -99,18 +100,18 @@ function Header({ project }: { project: ProjectDetail }) {
   );
 }
 
-function Skeleton() {
+function PageSkeleton() {
   return (
-    <div className="flex animate-pulse flex-col gap-3" data-testid="mods-detail-loading">
-      <div className="h-8 w-32 rounded-lg bg-white/10" />
+    <div className="flex flex-col gap-3" aria-busy data-testid="mods-detail-loading">
+      <Skeleton className="h-8 w-32 rounded-lg" />
       <div className="flex gap-4">
-        <div className="h-16 w-16 rounded-xl bg-white/10" />
+        <Skeleton className="h-16 w-16 rounded-xl" />
         <div className="flex flex-1 flex-col gap-2">
-          <div className="h-5 w-1/3 rounded bg-white/10" />
-          <div className="h-3 w-1/2 rounded bg-white/5" />
+          <Skeleton className="h-5 w-1/3 rounded" />
+          <Skeleton className="h-3 w-1/2 rounded" soft />
         </div>
       </div>
-      <div className="h-40 rounded-xl bg-white/5" />
+      <Skeleton className="h-40 rounded-xl" soft />
     </div>
   );
 }
@@ -123,7 +124,7 @@ export function ProjectPage() {
   const rowCount = useMemo(() => browser.rows(s).length, [browser, s.versions, s.type, s.gameVersion, s.loader]); // eslint-disable-line react-hooks/exhaustive-deps
   const project = s.detail.project;
   if (!project) {
-    if (s.detail.loading) return <Skeleton />;
+    if (s.detail.loading) return <PageSkeleton />;
     return (
       <div className="flex flex-col items-start gap-3" data-testid="mods-detail-failed">
         <Button size="sm" variant="ghost" onClick={() => browser.closeProject()} data-testid="mods-back">

@@ -6,6 +6,7 @@ import { useStore } from "../../state/react";
 import { EmptyState } from "../../widgets/EmptyState";
 import { Spinner } from "../../widgets/Spinner";
 import { useBrowser } from "./use-browser";
+import { ContentCardSkeleton } from "../../widgets/Skeletons";
 
 // Counts use the Russian grouping whatever the interface language.
 export const formatCount = (n: number) => n.toLocaleString("ru-RU");
@@ -44,7 +45,7 @@ function Card({ project, layout }: { project: ContentProject; layout: Layout }) 
         <ProjectIcon url={project.icon_url} size={48} label={t("mods.noIcon")} />
         <div className="min-w-0 flex-1">
           <div className="flex min-w-0 items-center gap-2">
-            <span className="truncate font-semibold text-white">{project.title}</span>
+            <span className="truncate font-semibold text-white" title={project.title} data-tip-overflow>{project.title}</span>
             {project.project_type && <span className="glass-chip shrink-0 px-1.5 py-0.5 text-[10px] uppercase tracking-wide text-white/60">{project.project_type}</span>}
             {installed && <span className="shrink-0 rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-200">{t("mods.installed")}</span>}
           </div>
@@ -89,14 +90,7 @@ function Skeletons({ layout }: { layout: Layout }) {
   return (
     <div aria-label={t("mods.loadingPopular")} aria-busy className={layout === "grid" ? "grid grid-cols-1 gap-3 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4" : "flex flex-col gap-2"} data-testid="mods-skeletons">
       {Array.from({ length: layout === "grid" ? 8 : 5 }, (_, i) => (
-        <div key={i} className="glass-panel flex animate-pulse gap-3 p-3">
-          <div className="h-12 w-12 shrink-0 rounded-xl bg-white/10" />
-          <div className="flex flex-1 flex-col gap-2 py-1">
-            <div className="h-3 w-1/3 rounded bg-white/10" />
-            <div className="h-3 w-2/3 rounded bg-white/5" />
-            <div className="h-2 w-1/4 rounded bg-white/5" />
-          </div>
-        </div>
+        <ContentCardSkeleton key={i} layout={layout} />
       ))}
     </div>
   );

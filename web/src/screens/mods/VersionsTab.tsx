@@ -54,11 +54,11 @@ const Row = memo(function Row({ row, top, installed, gameVersion, blocked, onDow
     <div className="absolute left-0 right-0 flex items-center gap-3 border-b border-white/5 px-2" style={{ top, height: ROW_HEIGHT }} data-testid="mods-version-row" data-id={row.id}>
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-2">
-          <span className="truncate font-semibold text-white">{row.version_number}</span>
+          <span className="truncate font-semibold text-white" title={row.version_number} data-tip-overflow>{row.version_number}</span>
           {installed && <span className="shrink-0 rounded-md bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-200">{t("mods.installed")}</span>}
         </div>
         <div className="ui-caption flex items-center gap-2 truncate">
-          <span className="truncate">{gameVersionsText(row, gameVersion)}</span>
+          <span className="truncate" title={gameVersionsText(row, gameVersion)} data-tip-overflow>{gameVersionsText(row, gameVersion)}</span>
           {row.loaders.map((l) => (
             <span key={l} className="glass-chip shrink-0 px-1.5 py-0.5 text-[10px]">
               {l}

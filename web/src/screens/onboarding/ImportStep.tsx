@@ -70,8 +70,8 @@ export function ImportMigrationStep({ t }: { t: T }) {
                   )}
                 </span>
                 <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm font-semibold">{i.display_name}</span>
-                  <span className="block truncate text-[11px] text-white/50">{facts}</span>
+                  <span className="block truncate text-sm font-semibold" title={i.display_name} data-tip-overflow>{i.display_name}</span>
+                  <span className="block truncate text-[11px] text-white/50" title={facts} data-tip-overflow>{facts}</span>
                 </span>
               </button>
             );

@@ -4,6 +4,7 @@ import { localeTag } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { Onboarding, progressPercent, STEP_NUMBERS, TOTAL_STEPS, type OnboardingStep } from "../../state/onboarding/onboarding";
 import { useStore } from "../../state/react";
+import { dragWindow, WindowButtons } from "../../shell/WindowControls";
 import { AccountSelectStep, FinishStep, LanguageFooter, LanguageStep, WelcomeStep } from "./BasicSteps";
 import { OnboardingContext } from "./context";
 import { ImportMigrationStep } from "./ImportStep";
@@ -59,10 +60,15 @@ function OnboardingFrame({ onboarding }: { onboarding: Onboarding }) {
   const { step } = useStore(onboarding.state);
   return (
     <OnboardingContext.Provider value={onboarding}>
-      <div className="relative z-10 flex h-full flex-col items-center overflow-y-auto px-6 pb-8 pt-6" data-testid="onboarding" data-step={step}>
+      <div className="relative z-10 flex h-full flex-col" data-testid="onboarding" data-step={step}>
+      {/* The window has no system frame here either: the same bar moves, minimises and closes it. */}
+      <div className="flex h-9 shrink-0 items-center justify-between px-3 select-none" onMouseDown={dragWindow} data-testid="onboarding-title-bar">
+        <span className="text-[11px] font-bold uppercase tracking-[0.18em] text-white/80">Quarnel</span>
+        <WindowButtons />
+      </div>
+      <div className="flex min-h-0 flex-1 flex-col items-center overflow-y-auto px-6 pb-8 pt-3">
         <div className="flex w-full max-w-[32rem] flex-col gap-2">
-          <div className="flex justify-between text-[11px] font-semibold uppercase tracking-wider text-white/55">
-            <span>Quarnel</span>
+          <div className="flex justify-end text-[11px] font-semibold uppercase tracking-wider text-white/55">
             <span data-testid="onboarding-progress">{t("onboarding.progress", { current: STEP_NUMBERS[step], total: TOTAL_STEPS })}</span>
           </div>
           <div className="h-1 overflow-hidden rounded-full bg-white/10">
@@ -75,6 +81,7 @@ function OnboardingFrame({ onboarding }: { onboarding: Onboarding }) {
             {step === "language" && <LanguageFooter t={t} />}
           </div>
         </div>
+      </div>
       </div>
     </OnboardingContext.Provider>
   );

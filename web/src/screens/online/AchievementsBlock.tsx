@@ -49,7 +49,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
   const header = (
     <div className="flex items-center gap-2.5">
       <img src="/launcher-assets/achivements.png" alt="" className="h-6 w-6" />
-      <h2 className="ui-section flex-1 truncate">{t("achievements.title")}</h2>
+      <h2 className="ui-section flex-1 truncate" title={t("achievements.title")} data-tip-overflow>{t("achievements.title")}</h2>
       {token && (
         <>
           <span className="text-xs tabular-nums text-white/60" data-testid="achievements-progress">
@@ -77,7 +77,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
             const { title, description } = achievementTexts(a, t);
             return (
               <li key={a.code} className={`rounded-xl border px-3 py-2 ${a.unlocked ? "border-amber-300/30 bg-amber-400/10" : "border-white/5 bg-white/[0.03] opacity-70"}`} data-testid="achievement">
-                <div className="truncate text-sm font-semibold">{title}</div>
+                <div className="truncate text-sm font-semibold" title={title} data-tip-overflow>{title}</div>
                 {description && <div className="text-xs text-white/55">{description}</div>}
                 <div className={`mt-1 text-[11px] ${a.unlocked ? "text-amber-200/80" : "text-white/40"}`}>{a.unlocked ? t("achievements.unlockedAt", { date: localDate(a.unlocked_at, language) }) : t("achievements.locked")}</div>
               </li>

@@ -7,7 +7,9 @@ import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { FeedImage } from "../../widgets/FeedImage";
 import { Spinner } from "../../widgets/Spinner";
+import { watchPageShown } from "../../widgets/page-shown";
 import { isWebAddress } from "../../state/web-address";
+import { BannerSkeleton } from "../../widgets/Skeletons";
 
 function BannerSlide({ banner }: { banner: NewsBanner }) {
   const launcher = useLauncher();
@@ -68,7 +70,11 @@ export function BannerPanel() {
     const panel = new BannerPanelStore(launcher.feed, launcher.deps.clock, launcher.deps.log);
     setStore(panel);
     void panel.start();
-    return () => panel.dispose();
+    const unwatch = watchPageShown((shown) => panel.setShown(shown));
+    return () => {
+      unwatch();
+      panel.dispose();
+    };
   }, [enabled, launcher]);
   if (!enabled || !store) return null;
   return <BannerView store={store} t={t} />;
@@ -78,11 +84,11 @@ function BannerView({ store, t }: { store: BannerPanelStore; t: (key: string) =>
   const { banners, index, loading, failed } = useStore(store.state);
   const current = banners[index];
   return (
-    <section className="glass-panel relative h-[260px] shrink-0 overflow-hidden" data-testid="banner-panel">
+    <section className="play-banner glass-panel relative h-[260px] shrink-0 overflow-hidden" data-testid="banner-panel">
       {current ? (
         <BannerSlide key={`${index}-${current.imageUrl}`} banner={current} />
       ) : loading ? (
-        <div className="absolute inset-0 animate-pulse bg-white/5" data-testid="banner-loading" aria-label={t("play.banner.loading")} />
+        <BannerSkeleton label={t("play.banner.loading")} />
       ) : failed ? (
         <div className="flex h-full flex-col items-center justify-center gap-1 text-center" data-testid="banner-failed">
           <span className="text-sm font-semibold text-white/80">{t("play.banner.loadFailedTitle")}</span>

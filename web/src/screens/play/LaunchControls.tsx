@@ -1,5 +1,6 @@
 import { errorText } from "../../bridge/core";
 import { useLauncher, useT } from "../../shell/launcher-context";
+import { jobPercentText } from "../../state/jobs";
 import { isInstalled } from "../../state/play/catalogue";
 import { selectedEntry } from "../../state/play/context";
 import { useStore } from "../../state/react";
@@ -11,8 +12,11 @@ function InstallControls() {
   const launcher = useLauncher();
   const t = useT();
   const play = useStore(launcher.play);
-  const percent = Math.min(100, Math.max(0, play.progress?.percent ?? 0));
-  const known = (play.progress?.total ?? 0) > 0;
+  // One figure for one job: the bar shows what the job's card shows.
+  const jobs = useStore(launcher.jobs.list);
+  const job = jobs.find((j) => j.id === launcher.installer.job());
+  const percent = Math.min(100, Math.max(0, job?.percent ?? 0));
+  const text = jobPercentText(job?.percent ?? null);
   return (
     <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="install-controls">
       <div className="flex gap-2">
@@ -34,7 +38,7 @@ function InstallControls() {
           <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
         </div>
         <span className="ui-caption w-28 text-right" data-testid="install-percent">
-          {known ? `${Math.round(percent)}%` : t("play.install.preparing")}
+          {text ?? t("play.install.preparing")}
         </span>
       </div>
     </div>

@@ -12,8 +12,8 @@ function EmbeddedConsole() {
   const t = useT();
   const consoleState = useStore(launcher.console.state);
   const play = useStore(launcher.play);
-  const settings = useStore(launcher.settings.state).settings;
-  const enabled = (settings?.show_console_on_launch ?? false) || play.installing || play.paused;
+  useStore(launcher.settings.state);
+  const enabled = launcher.consoleEnabled();
   if (!enabled || consoleState.detached) return null;
   return (
     <ConsoleView

@@ -4,7 +4,12 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { recentInstances } from "../../state/instances";
 import { useStore } from "../../state/react";
 import { InstanceAvatar } from "../../widgets/InstanceAvatar";
+import { CutText } from "../../widgets/CutText";
 import { InstanceBackdrop } from "../../widgets/InstanceBackdrop";
+
+// Cards and empty slots are of one height: the launch controls below do not move when the
+// first instance appears.
+const SLOT_HEIGHT = "h-[5.25rem]";
 
 export function RecentInstances() {
   const launcher = useLauncher();
@@ -34,7 +39,7 @@ export function RecentInstances() {
               onClick={() => launcher.selectInstance(entry)}
               onDoubleClick={openInstances}
               onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && launcher.selectInstance(entry)}
-              className={`glass-panel group relative flex cursor-pointer items-center gap-3 overflow-hidden p-3 ${isSelected ? "ring-2 ring-emerald-400/70" : ""}`}
+              className={`glass-panel group relative flex ${SLOT_HEIGHT} cursor-pointer items-center gap-3 overflow-hidden p-3 ${isSelected ? "ring-2 ring-emerald-400/70" : ""}`}
             >
               <InstanceBackdrop id={entry.id} />
               <div className="relative">
@@ -42,8 +47,8 @@ export function RecentInstances() {
               </div>
               <div className="relative min-w-0 flex-1">
                 <div className="flex items-center gap-2">
-                  <span className="truncate font-semibold">{entry.name}</span>
-                  {isSelected && <span className="rounded-full bg-emerald-500/25 px-2 text-[10px] font-bold text-emerald-200">{t("play.home.selectedBadge")}</span>}
+                  <CutText text={entry.name} className="font-semibold" />
+                  {isSelected && <span className="shrink-0 rounded-full bg-emerald-500/25 px-2 text-[10px] font-bold text-emerald-200">{t("play.home.selectedBadge")}</span>}
                 </div>
                 <div className="ui-meta truncate">
                   {entry.game_version} · {entry.loader}
@@ -70,7 +75,7 @@ export function RecentInstances() {
           );
         })}
         {Array.from({ length: empty }, (_, i) => (
-          <button key={`empty-${i}`} onClick={openInstances} className={`glass-inset flex h-[4.6rem] items-center justify-center gap-2 text-sm text-white/50 hover:text-white/80 ${i > 0 ? "opacity-50" : ""}`}>
+          <button key={`empty-${i}`} onClick={openInstances} className={`glass-inset flex ${SLOT_HEIGHT} items-center justify-center gap-2 text-sm text-white/50 hover:text-white/80 ${i > 0 ? "opacity-50" : ""}`}>
             {i === 0 && (
               <>
                 <img src="/launcher-assets/modpack_icon.png" alt="" className="h-7 w-7 opacity-80" />

@@ -58,7 +58,9 @@ export function VersionPicker() {
         ) : (
           rows.map((e) => (
             <DropdownOption key={e.id} selected={e.id === play.selectedId} onClick={() => pick(e.id)} testId="version-row">
-              <span className={`truncate ${rowInstalled(play, e) ? "text-emerald-300" : ""}`}>{entryLabel(e)}</span>
+              <span className={`min-w-0 truncate ${rowInstalled(play, e) ? "text-emerald-300" : ""}`} title={entryLabel(e)} data-tip-overflow>
+                {entryLabel(e)}
+              </span>
               {!e.forge_build && !e.neoforge_build && e.version_type && <span className="ui-caption">{e.version_type}</span>}
             </DropdownOption>
           ))

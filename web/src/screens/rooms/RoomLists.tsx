@@ -13,6 +13,7 @@ import { MemberAvatars } from "../../widgets/social/MemberAvatars";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useRooms } from "./rooms-context";
+import { ListRowSkeleton } from "../../widgets/Skeletons";
 
 function JoinForm() {
   const t = useT();
@@ -43,8 +44,8 @@ function OwnRow({ room }: { room: Room }) {
     <button type="button" className="flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left transition-colors hover:bg-white/5" onClick={() => store.select(room)} data-testid="own-room">
       <MemberAvatars members={room.members ?? []} size={28} limit={3} />
       <div className="min-w-0 flex-1">
-        <div className="truncate text-sm font-semibold">{roomName(room)}</div>
-        <div className="truncate text-xs text-white/50">{parts.join(" · ")}</div>
+        <div className="truncate text-sm font-semibold" title={roomName(room)} data-tip-overflow>{roomName(room)}</div>
+        <div className="truncate text-xs text-white/50" title={parts.join(" · ")} data-tip-overflow>{parts.join(" · ")}</div>
       </div>
       <RoomStatusChip status={room.status} />
     </button>
@@ -64,8 +65,8 @@ function FriendRow({ room }: { room: Room }) {
     <div className="flex items-center gap-3 rounded-xl px-3 py-2.5" data-testid="friends-room">
       <PersonAvatar person={owner ?? { nickname: nick }} size={32} />
       <div className="min-w-0 flex-1">
-        <div className="truncate text-sm font-semibold">{room.name?.trim() || nick}</div>
-        <div className="truncate text-xs text-white/50">{parts.join(" · ")}</div>
+        <div className="truncate text-sm font-semibold" title={room.name?.trim() || nick} data-tip-overflow>{room.name?.trim() || nick}</div>
+        <div className="truncate text-xs text-white/50" title={parts.join(" · ")} data-tip-overflow>{parts.join(" · ")}</div>
       </div>
       <RoomStatusChip status={room.status} />
       <Button size="sm" variant="sky" disabled={room.status !== "open"} loading={busy.includes(`join:${room.id}`)} loadingLabel={t("rooms.joining")} onClick={() => void store.join(room.id)}>
@@ -89,10 +90,10 @@ export function RoomLists() {
             {t("rooms.yourRooms")} · {s.own.length}
           </h2>
           {s.loading && s.own.length === 0 ? (
-            <>
-              <div className="h-12 animate-pulse rounded-xl bg-white/5" />
-              <div className="h-12 animate-pulse rounded-xl bg-white/5" />
-            </>
+            <div aria-busy className="flex flex-col gap-1">
+              <ListRowSkeleton />
+              <ListRowSkeleton />
+            </div>
           ) : s.own.length === 0 ? (
             <EmptyState
               compact

@@ -9,6 +9,7 @@ import { TextInput } from "../../widgets/TextInput";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { useRooms } from "./rooms-context";
+import { Panel } from "../../widgets/Panel";
 
 export function RoomMembers({ onOpen }: { onOpen(member: RoomMember): void }) {
   const t = useT();
@@ -19,7 +20,7 @@ export function RoomMembers({ onOpen }: { onOpen(member: RoomMember): void }) {
   const owner = isOwner(room, myId);
   const friendIds = new Set(friends.map((f) => f.user_id));
   return (
-    <section className="glass-panel flex flex-col gap-2 p-4" data-testid="room-members">
+    <Panel as="section" className="flex flex-col gap-2" data-testid="room-members">
       <h2 className="ui-section">
         {t("rooms.membersTitle")} · {members.length}
       </h2>
@@ -54,7 +55,7 @@ export function RoomMembers({ onOpen }: { onOpen(member: RoomMember): void }) {
           );
         })}
       </div>
-    </section>
+    </Panel>
   );
 }
 
@@ -66,7 +67,7 @@ export function RoomInvites() {
   const memberIds = new Set((room.members ?? []).map((m) => m.user_id));
   const invitable = friends.filter((f) => !memberIds.has(f.user_id));
   return (
-    <section className="glass-panel flex flex-col gap-2 p-4" data-testid="room-invites">
+    <Panel as="section" className="flex flex-col gap-2" data-testid="room-invites">
       <h2 className="ui-section">{t("rooms.inviteTitle")}</h2>
       {invitable.length === 0 ? (
         <p className="text-sm text-white/45">{t("rooms.inviteEmpty")}</p>
@@ -74,7 +75,7 @@ export function RoomInvites() {
         invitable.map((f) => (
           <div key={f.user_id} className="flex items-center gap-2.5" data-testid="room-invite-friend">
             <PersonAvatar person={f} size={28} />
-            <span className="min-w-0 flex-1 truncate text-sm">{f.nickname}</span>
+            <span className="min-w-0 flex-1 truncate text-sm" title={f.nickname} data-tip-overflow>{f.nickname}</span>
             <Button size="sm" variant="sky" loading={busy.includes(`invite:${f.nickname.trim()}`)} onClick={() => void store.invite(f.nickname)}>
               {t("rooms.invite")}
             </Button>
@@ -87,6 +88,6 @@ export function RoomInvites() {
           {t("rooms.invite")}
         </Button>
       </div>
-    </section>
+    </Panel>
   );
 }

@@ -9,6 +9,7 @@ import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
 import { useRooms } from "./rooms-context";
 import { VersionFields } from "./VersionFields";
+import { Panel } from "../../widgets/Panel";
 
 function ShareBlock({ tunnel, ready }: { tunnel: Tunnel; ready: boolean }) {
   const t = useT();
@@ -53,7 +54,7 @@ export function RoomWorld({ online }: { online: boolean }) {
   const members = Math.max(room.members?.length ?? 0, room.member_count);
   const label = gameLabel(room);
   return (
-    <section className="glass-panel flex flex-col gap-3 p-4" data-testid="room-world">
+    <Panel as="section" className="flex flex-col gap-3" data-testid="room-world">
       <h2 className="ui-section">{t("rooms.worldTitle")}</h2>
       <div className="flex flex-col gap-2 rounded-xl bg-white/[0.03] p-3" data-testid="room-game">
         <div className="ui-caption">{t("rooms.gameMetaTitle")}</div>
@@ -84,6 +85,6 @@ export function RoomWorld({ online }: { online: boolean }) {
       ) : (
         <JoinBlock tunnel={store.tunnel} ready={ready} online={online} />
       )}
-    </section>
+    </Panel>
   );
 }

@@ -1,6 +1,6 @@
 // The rooms tab, kept mounted while other tabs show: a sign-in gate while signed out; signed in,
 // the lists of rooms or the open room, and the creation dialog.
-import { DoorOpen, LogIn, Plus, RefreshCw } from "lucide-react";
+import { LogIn, Plus, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { detectedPeerFactory } from "../../api/p2p/peer-support";
 import { nativeMeta } from "../../bridge/internals";
@@ -10,7 +10,7 @@ import { useStore } from "../../state/react";
 import { RoomsStore } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
 import { copyText } from "../../widgets/copy-text";
-import { SignInGate } from "../../widgets/social/SignInGate";
+import { SignInPrompt } from "../../widgets/SignInPrompt";
 import { CreateRoomDialog } from "./CreateRoomDialog";
 import { RoomLists } from "./RoomLists";
 import { RoomView } from "./RoomView";
@@ -77,7 +77,7 @@ export function RoomsScreen({ active }: { active: boolean }) {
           )}
         </header>
         {s.auth === "signed-out" ? (
-          <SignInGate icon={<DoorOpen className="h-6 w-6 text-white/60" />} title={t("rooms.authGateTitle")} body={t("rooms.authGateBody")} testId="rooms-gate" />
+          <SignInPrompt title={t("rooms.authGateTitle")} description={t("rooms.authGateBody")} buttonLabel={t("common.goToAccounts")} onSignIn={() => launcher.setTab("accounts")} testId="rooms-gate" />
         ) : s.auth === "signed-in" ? (
           s.selected ? (
             <RoomView accountKind={accountKind} language={language} />

@@ -15,7 +15,9 @@ import { VersionsTabView } from "./versions/VersionsTabView";
 
 const TABS: SettingsTabId[] = ["game", "versions", "launcher"];
 
+// A bar of tabs with a highlight under the active one; pressing another tab plays the tab sound.
 function TabBar<T extends string>({ tabs, active, label, onChange, testId }: { tabs: T[]; active: T; label(tab: T): string; onChange(tab: T): void; testId: string }) {
+  const launcher = useLauncher();
   const bar = useRef<HTMLDivElement>(null);
   const [mark, setMark] = useState<{ left: number; width: number } | null>(null);
   useLayoutEffect(() => {
@@ -31,7 +33,13 @@ function TabBar<T extends string>({ tabs, active, label, onChange, testId }: { t
     <div ref={bar} className="glass-toolbar relative flex self-center rounded-full p-1" data-testid={testId} data-no-drag>
       {mark && <span className="absolute bottom-1 top-1 rounded-full shadow-[inset_0_0_0_1px_rgba(255,255,255,0.22)] transition-all duration-200" style={{ left: mark.left, width: mark.width, background: "var(--accent-color)" }} />}
       {tabs.map((tab) => (
-        <button key={tab} type="button" data-tab-id={tab} aria-pressed={tab === active} className="interactive-press relative z-10 rounded-full px-5 py-1.5 text-sm font-semibold text-white" onClick={() => onChange(tab)}>
+        <button key={tab} type="button" data-tab-id={tab} aria-pressed={tab === active} className="interactive-press relative z-10 rounded-full px-5 py-1.5 text-sm font-semibold text-white"
+          onClick={() => {
+            if (tab === active) return;
+            launcher.tabSound();
+            onChange(tab);
+          }}
+        >
           {label(tab)}
         </button>
       ))}

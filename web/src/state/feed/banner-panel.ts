@@ -1,5 +1,6 @@
 // The play screen's banner panel: the cached banners at once, then the feed's, one after the
-// other every 15 s. Popup artwork is not shown here.
+// other every 15 s while the page is seen (a hidden or unfocused window stops the rotation, and
+// it goes on from the banner shown when the page is seen again). Popup artwork is not shown here.
 import type { Clock } from "../deps";
 import { Store } from "../store";
 import { BANNER_CACHE_MAX_AGE_MS, isPopupBanner, type NewsBanner } from "./banners";
@@ -20,6 +21,7 @@ export class BannerPanel {
   readonly state = new Store<BannerPanelState>({ banners: [], index: 0, loading: true, failed: false });
   private readonly abort = new AbortController();
   private timer: number | undefined;
+  private shown = true;
 
   constructor(
     private readonly feed: NewsFeed,
@@ -40,6 +42,13 @@ export class BannerPanel {
     }
   }
 
+  setShown(shown: boolean): void {
+    if (shown === this.shown) return;
+    this.shown = shown;
+    this.stopRotation();
+    if (shown) this.scheduleNext();
+  }
+
   dispose(): void {
     this.abort.abort();
     if (this.timer !== undefined) this.clock.clearTimeout(this.timer);
@@ -48,12 +57,17 @@ export class BannerPanel {
 
   private show(banners: NewsBanner[]): void {
     this.state.set({ banners, index: 0, loading: false, failed: false });
+    this.stopRotation();
+    this.scheduleNext();
+  }
+
+  private stopRotation(): void {
     if (this.timer !== undefined) this.clock.clearTimeout(this.timer);
     this.timer = undefined;
-    if (banners.length > 1) this.scheduleNext();
   }
 
   private scheduleNext(): void {
+    if (!this.shown || this.abort.signal.aborted || this.state.get().banners.length < 2) return;
     this.timer = this.clock.setTimeout(() => {
       const { banners, index } = this.state.get();
       this.state.update({ index: (index + 1) % banners.length });

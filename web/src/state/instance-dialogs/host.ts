@@ -1,6 +1,6 @@
 // What the instance dialogs need around them, injected so tests can drive them: native calls and
 // events, the clock, notifications, the instance list and the few window services they use.
-import type { InstanceProfileSummary } from "../../bridge/records";
+import type { InstanceProfileSummary, Settings } from "../../bridge/records";
 import type { TextValues } from "../../i18n";
 import type { Deps } from "../deps";
 import type { Jobs } from "../jobs";
@@ -22,6 +22,8 @@ export interface DialogHost {
   replaceInstance(entry: InstanceProfileSummary): void;
   // Mod files were switched here; the instance detail reloads its items.
   modsChanged?(profileId: string): void;
+  // The instance's own settings were saved here.
+  instanceSettingsSaved?(profileId: string, patch: Partial<Settings>): void;
   jobs: Jobs;
   prepareInstallConsole(profileId: string): void;
   saveFile(defaultPath: string, filter: { name: string; extensions: string[] }): Promise<string | null>;

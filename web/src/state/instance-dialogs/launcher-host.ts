@@ -23,9 +23,11 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
     },
     replaceInstance: (summary) => instances.replace(summary),
     modsChanged: (id) => launcher.instanceDialogs.changedByDialog(id),
+    instanceSettingsSaved: (id, patch) => launcher.settings.instanceSaved(id, patch),
+    // A version change installs for the instance shown in the detail: its panel goes live, open.
     prepareInstallConsole: (id) => {
       launcher.console.prepareInstall(id);
-      launcher.showConsole();
+      launcher.manageConsole.showLive();
     },
     saveFile: (defaultPath, filter) => save({ defaultPath, filters: [filter] }),
     reveal: (path) => revealItemInDir(path),

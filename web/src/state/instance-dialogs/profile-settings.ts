@@ -84,6 +84,7 @@ export class ProfileSettings {
     if (s.profileId === profileId && s.settings) this.state.update({ settings: { ...s.settings, ...patch } });
     try {
       await this.host.deps.call("update_profile_settings", { id: profileId, patch });
+      this.host.instanceSettingsSaved?.(profileId, patch);
       this.host.notify("success", "modpacks.profileSettings.saved");
     } catch {
       this.host.notify("error", "modpacks.profileSettings.saveFailed");

@@ -11,6 +11,9 @@ export interface CreateForm {
   name: string;
   nameEdited: boolean;
   iconPath: string | null;
+  // The picked picture read once as a data URI: the asset scheme serves no file outside the
+  // launcher's own folders, so the path itself cannot be shown.
+  iconPreview: string | null;
   loader: ScreenLoader;
   gameVersion: string;
   allVersions: boolean;
@@ -34,6 +37,7 @@ export class CreateInstance {
     name: autoName("fabric", "1.20.1"),
     nameEdited: false,
     iconPath: null,
+    iconPreview: null,
     loader: "fabric",
     gameVersion: "1.20.1",
     allVersions: false,
@@ -85,7 +89,12 @@ export class CreateInstance {
   }
 
   setIcon(iconPath: string | null): void {
-    this.form.update({ iconPath });
+    this.form.update({ iconPath, iconPreview: null });
+    if (!iconPath) return;
+    this.screen.deps.call("read_picked_icon", { path: iconPath }).then(
+      (preview) => this.form.get().iconPath === iconPath && this.form.update({ iconPreview: preview }),
+      (error) => this.screen.deps.log("Не удалось прочитать выбранную иконку:", error),
+    );
   }
 
   setLoader(loader: ScreenLoader): void {
@@ -178,7 +187,7 @@ export class CreateInstance {
         launcher.notify("warning", "modpacks.toast.profileCreatedInstallFailed", { msg: errorText(error) });
       }
       this.screen.adopt(created);
-      this.form.update({ name: "", nameEdited: false, iconPath: null, loaderVersion: "", loaderVersions: [] });
+      this.form.update({ name: "", nameEdited: false, iconPath: null, iconPreview: null, loaderVersion: "", loaderVersions: [] });
       this.deps.call("set_selected_profile", { id: created.id }).catch((error) => this.deps.log("set_selected_profile:", error));
       launcher.notify("success", "modpacks.toast.profileCreated");
     } finally {

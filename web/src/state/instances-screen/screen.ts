@@ -117,7 +117,7 @@ export class InstancesScreen {
     if (this.state.get().known) {
       this.prune();
       this.reportSelection();
-      this.deps.clock.setTimeout(() => !this.disposed && void this.load(true), 1500);
+      this.addUnlisten(this.deps.page.whenIdle(() => !this.disposed && void this.load(true)));
     } else {
       await this.load(false);
     }

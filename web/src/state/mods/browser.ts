@@ -79,6 +79,7 @@ export interface BrowserHost {
 }
 
 export const SEARCH_DEBOUNCE_MS = 300;
+export const FILE_NAME_PROJECTS = 500;
 const NO_DETAIL: DetailState = { open: false, key: null, slug: "", project: null, loading: false, error: "" };
 const EMPTY: ReadonlySet<string> = new Set();
 const INSTANCE_LOADERS = new Set(["forge", "fabric", "quilt", "neoforge"]);
@@ -90,7 +91,8 @@ export class ContentBrowser {
   readonly state: Store<BrowserState>;
   readonly installs: Installs;
   readonly modrinth: ModrinthApi;
-  // File names of all versions of each project seen, for detection; kept while the screen lives.
+  // File names of all versions of each project seen, for detection; the most recent
+  // FILE_NAME_PROJECTS are kept while the screen lives.
   readonly fileNames = new Map<string, ReadonlySet<string>>();
   private readonly catalogRequest = new Latest();
   private readonly categoryRequest = new Latest();
@@ -106,7 +108,7 @@ export class ContentBrowser {
 
   constructor(readonly host: BrowserHost) {
     const { storage } = host.deps;
-    this.modrinth = new ModrinthApi(host.deps.fetch, () => host.endpoints().modrinthApi);
+    this.modrinth = new ModrinthApi(host.deps.fetch, () => host.endpoints().modrinthApi, () => host.deps.clock.now());
     this.state = new Store<BrowserState>({
       provider: prefs.readProvider(storage),
       type: "mod",
@@ -223,7 +225,10 @@ export class ContentBrowser {
     if (changed(before, s, ["provider", "type"])) void this.loadCategories();
     if (s.provider !== before.provider) void this.loadGameVersions();
     const queried: (keyof BrowserState)[] = ["source", "provider", "type", "debouncedSearch", "gameVersion", "loader", "page", "sort", "categories", "client", "server", "language"];
-    if (s.source === "catalog" && changed(before, s, queried)) void this.queryCatalog();
+    // While typed text waits for its debounce, the page reset it made would only ask for the old
+    // text's first page again: the debounced change asks for the new one.
+    const typing = s.search !== s.debouncedSearch;
+    if (s.source === "catalog" && changed(before, s, queried) && !typing) void this.queryCatalog();
     if (instanceId(s) !== instanceId(before) || s.type !== before.type) void this.loadInstalledNames();
     if (s.results[s.provider] !== before.results[before.provider] || changed(before, s, ["installedNames", "gameVersion", "loader"])) void this.detect();
     if (s.detail.open && s.detail.key === before.detail.key && s.detail.project && changed(before, s, ["gameVersion", "loader", "type"])) void this.loadVersions();
@@ -444,7 +449,7 @@ export class ContentBrowser {
               : { provider: "curseforge", list: curseforgeFiles(await this.deps.call("curseforge_get_mod_files", { modId: Number(key), gameVersion: s.gameVersion, loader: s.loader })) };
           if (!request.current()) return;
           const names = new Set(versionFileNames(raw));
-          this.fileNames.set(key, names);
+          this.rememberFileNames(key, names);
           if (matches(names)) found.add(key);
         } catch {
           // That project stays undecided.
@@ -452,6 +457,15 @@ export class ContentBrowser {
       }),
     );
     if (request.current()) this.change({ installedKeys: found });
+  }
+
+  private rememberFileNames(key: string, names: ReadonlySet<string>): void {
+    this.fileNames.delete(key);
+    this.fileNames.set(key, names);
+    for (const oldest of this.fileNames.keys()) {
+      if (this.fileNames.size <= FILE_NAME_PROJECTS) break;
+      this.fileNames.delete(oldest);
+    }
   }
 
   // An install into `profileId` counts only while that instance and type are still shown.
@@ -497,7 +511,12 @@ export class ContentBrowser {
   // Versions of `key` under the given filters, as either provider answers them.
   async fetchVersions(key: string, f: VersionFilters, signal: AbortSignal): Promise<RawVersions> {
     const { provider } = this.state.get();
-    if (provider === "modrinth") return { provider, list: modrinthVersions(await this.modrinth.versions(key, modrinthVersionQuery(f), signal)) };
+    if (provider === "modrinth") {
+      // The whole list read for the installed-state check already holds every filtered one
+      // (rows are filtered here as well).
+      const kept = this.modrinth.keptVersions(key);
+      return { provider, list: modrinthVersions(kept ?? (await this.modrinth.versions(key, modrinthVersionQuery(f), signal))) };
+    }
     return { provider, list: curseforgeFiles(await this.deps.call("curseforge_get_mod_files", { modId: Number(key), gameVersion: f.gameVersion, loader: f.loader })) };
   }
 
@@ -512,7 +531,7 @@ export class ContentBrowser {
       const raw = await this.fetchVersions(key, this.versionFilters(s), request.signal);
       if (!current()) return;
       const names = versionFileNames(raw);
-      if (names.length > 0) this.fileNames.set(key, new Set(names));
+      if (names.length > 0) this.rememberFileNames(key, new Set(names));
       this.change({ versions: raw, versionsLoading: false });
     } catch (error) {
       if (!current()) return;

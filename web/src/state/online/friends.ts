@@ -100,19 +100,26 @@ export class FriendsStore {
   mount(): Unlisten {
     const offAuth = this.watch.mount(this.deps.page);
     const offSocket = this.deps.page.listen(WS_EVENT, (detail) => this.received(detail as WireMessage));
+    const offVisible = this.deps.page.onVisible(() => this.startClock());
     this.startClock();
     return () => {
       offAuth();
       offSocket();
+      offVisible();
       if (this.tick !== null) this.deps.clock.clearTimeout(this.tick);
       this.tick = null;
       this.cancelLoads();
     };
   }
 
+  // The "last seen" texts move on each second while the page is visible; a hidden page stops the
+  // clock until it is visible again.
   private startClock(): void {
+    if (this.tick !== null) return;
+    this.state.update({ now: this.deps.clock.now() });
     this.tick = this.deps.clock.setTimeout(() => {
-      this.state.update({ now: this.deps.clock.now() });
+      this.tick = null;
+      if (typeof document !== "undefined" && document.hidden) return;
       this.startClock();
     }, 1000);
   }

@@ -3,6 +3,7 @@
 import { errorText } from "../../bridge/core";
 import type { CatalogueEntry, Loader } from "../../bridge/records";
 import { entryForInstance, isLoader, LOADER_KEY, versionKey } from "./catalogue";
+import { readStoredCatalogue, storedCatalogueKey } from "./stored-catalogue";
 import type { PlayContext } from "./context";
 
 export function initialLoader(get: (key: string) => string | null): Loader {
@@ -33,9 +34,16 @@ export class Catalogue {
     const run = ++this.loadRun;
     const loader = state.get().loader;
     state.update({ loading: true });
+    const settings = this.ctx.settings.state.get().settings;
+    const storedKey = storedCatalogueKey(loader, settings?.show_snapshots ?? false, settings?.show_alpha_versions ?? false);
+    // The list the last start read is shown at once; the services' answer replaces it.
+    const stored = readStoredCatalogue(deps.storage, storedKey);
+    if (stored && state.get().entries.length === 0) {
+      const wanted = this.roomRequest?.loader === loader ? this.roomRequest.gameVersion : deps.storage.get(versionKey(loader));
+      state.update({ entries: stored.entries, selectedId: (stored.entries.find((e) => e.id === wanted) ?? stored.entries[0])?.id ?? null });
+    }
     try {
       const installedIds = await deps.call("list_installed_versions");
-      const settings = this.ctx.settings.state.get().settings;
       let entries: CatalogueEntry[];
       if (loader === "forge") entries = await deps.call("fetch_forge_versions");
       else if (loader === "neoforge") entries = await deps.call("fetch_neoforge_versions");
@@ -56,11 +64,14 @@ export class Catalogue {
       if (request && found) this.roomRequest = null;
       const selected = found ?? entries[0];
       state.update({ installedIds, entries, loaderSet, selectedId: selected?.id ?? null });
+      const text = JSON.stringify(entries);
+      if (text !== stored?.text) deps.storage.set(storedKey, text);
     } catch (error) {
       if (run !== this.loadRun) return;
       deps.log("Не удалось загрузить список версий:", error);
       this.ctx.notify("error", LOAD_FAILED_KEYS[loader] ?? "app.errors.versionsLoadFailed", { msg: errorText(error) });
-      state.update({ entries: [], selectedId: null, loaderSet: [] });
+      // Without an answer the stored list stays: its versions are as installable as before.
+      if (!stored) state.update({ entries: [], selectedId: null, loaderSet: [] });
     }
     if (run === this.loadRun) state.update({ loading: false });
     this.followInstance();

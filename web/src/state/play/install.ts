@@ -17,6 +17,11 @@ export class Installer {
 
   constructor(private readonly ctx: PlayContext) {}
 
+  // The job of the install that runs or waits paused, if any.
+  job(): string | null {
+    return this.jobId;
+  }
+
   async install(resume = false): Promise<void> {
     const { state, deps, jobs } = this.ctx;
     const entry = selectedEntry(state.get());

@@ -18,6 +18,9 @@ const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
 export class GameLauncher {
   private launchedHere = false;
+  // While the launch call waits for its answer; an exit heard meanwhile (undefined: none) is handled after it.
+  private awaitingLaunch = false;
+  private exitDuringLaunch: GameExitPayload | null | undefined = undefined;
   private launchTime = 0;
 
   constructor(private readonly ctx: PlayContext) {}
@@ -115,6 +118,11 @@ export class GameLauncher {
   }
 
   exited(payload: GameExitPayload | null): void {
+    // A game that ends at once can be heard before the launch's own answer: its exit waits for it.
+    if (this.awaitingLaunch) {
+      this.exitDuringLaunch = payload;
+      return;
+    }
     if (!this.launchedHere) return;
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
@@ -141,11 +149,19 @@ export class GameLauncher {
     const target = instanceId ?? INSTALL_TARGET;
     console.target = target;
     console.startSession(target);
-    if (this.ctx.settings.current().show_console_on_launch) this.ctx.showConsole();
     state.update({ launching: true });
-    console.releaseHeld();
     try {
-      await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
+      // The launched instance's own choice, as its settings show it.
+      const settings = instanceId ? await this.ctx.settings.effectiveFor(instanceId) : this.ctx.settings.current();
+      if (settings.show_console_on_launch) this.ctx.showConsole();
+      console.releaseHeld();
+      this.awaitingLaunch = true;
+      this.exitDuringLaunch = undefined;
+      try {
+        await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
+      } finally {
+        this.awaitingLaunch = false;
+      }
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
       this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
@@ -154,6 +170,9 @@ export class GameLauncher {
     } finally {
       state.update({ launching: false });
     }
+    const early = this.exitDuringLaunch;
+    this.exitDuringLaunch = undefined;
+    if (early !== undefined) this.exited(early);
   }
 
   private failed(error: unknown): void {

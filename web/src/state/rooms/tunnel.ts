@@ -18,6 +18,9 @@ export interface TunnelState {
   sharedPort: number | null;
   sharing: boolean;
   guestPort: number | null;
+  // The last state of each peer's bridge session, the latest last.
+  peers: Record<string, string>;
+  // What the room view shows for them all (tunnelSummary).
   bridgeStatus: string;
 }
 
@@ -35,7 +38,19 @@ export interface TunnelHooks {
   t(key: string, values?: Record<string, unknown>): string;
 }
 
-export const TUNNEL_IDLE: TunnelState = { portText: DEFAULT_LAN_PORT, sharedPort: null, sharing: false, guestPort: null, bridgeStatus: "idle" };
+export const TUNNEL_IDLE: TunnelState = { portText: DEFAULT_LAN_PORT, sharedPort: null, sharing: false, guestPort: null, peers: {}, bridgeStatus: "idle" };
+
+// A session on its way to a running tunnel.
+const UNDER_WAY = new Set(["connecting", "reconnecting", "retrying", "listening"]);
+
+// One line for every peer's tunnel: connected while any is; else one under way (the latest);
+// else the latest peer's state (a broken or closed one); idle when no peer's session is left.
+export function tunnelSummary(peers: Record<string, string>): string {
+  const states = Object.values(peers);
+  if (states.length === 0) return "idle";
+  if (states.includes("connected")) return "connected";
+  return [...states].reverse().find((state) => UNDER_WAY.has(state)) ?? states[states.length - 1];
+}
 
 export function parseLanPort(text: string): number | null {
   const trimmed = text.trim();
@@ -90,9 +105,16 @@ export class Tunnel {
     }
   }
 
+  private setPeer(peer: string, state: string | null): void {
+    const peers = { ...this.state.get().peers };
+    delete peers[peer];
+    if (state !== null) peers[peer] = state;
+    this.state.update({ peers, bridgeStatus: tunnelSummary(peers) });
+  }
+
   private status(peer: string, payload: BridgeStatusPayload): void {
     this.reported.add(peer);
-    this.state.update({ bridgeStatus: payload.state });
+    this.setPeer(peer, payload.state);
     if (this.isHost()) {
       if (payload.state === "connected") this.links.connection(peer)?.signalTunnelReady();
       return;
@@ -122,9 +144,8 @@ export class Tunnel {
     this.pumps.delete(sessionId);
     this.started.delete(peer);
     this.stopSession(sessionId);
-    // One text tells of the room's tunnels: a peer that went (a guest leaving) does not mark the
-    // others' running ones broken.
-    if (this.pumps.size === 0) this.state.update({ bridgeStatus: "broken" });
+    // The others' running tunnels still show as connected.
+    this.setPeer(peer, "broken");
   }
 
   private stopSession(sessionId: string): void {
@@ -152,7 +173,7 @@ export class Tunnel {
       await this.deps.call("lan_bridge_start_host", { sessionId, lanPort });
       // The bridge's status events can come before the start's answer: "connecting" must not
       // cover a "connected" that already came.
-      if (!this.reported.has(peer)) this.state.update({ bridgeStatus: "connecting" });
+      if (!this.reported.has(peer)) this.setPeer(peer, "connecting");
     } catch (error) {
       this.started.delete(peer);
       this.hooks.notifyText("error", errorText(error));
@@ -172,6 +193,7 @@ export class Tunnel {
     this.waiting.delete(peer);
     this.reported.delete(peer);
     this.stopSession(sessionId);
+    this.setPeer(peer, null);
   }
 
   // Every link went (reconnect-all, another room, leaving): every tunnel ends.
@@ -184,7 +206,7 @@ export class Tunnel {
     this.waiting.clear();
     this.reported.clear();
     this.sessions.clear();
-    this.state.update({ sharedPort: null, sharing: false, guestPort: null, bridgeStatus: "idle" });
+    this.state.update({ sharedPort: null, sharing: false, guestPort: null, peers: {}, bridgeStatus: "idle" });
     if (active) void this.deps.call("lan_bridge_stop", { sessionId: null }).catch(() => {});
   }
 

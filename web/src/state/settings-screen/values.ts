@@ -1,5 +1,6 @@
 // The settings screen's input rules: window size, memory in megabytes, accent colours, the cache
 // size text and the sidebar order of a backup.
+import { oneDecimal } from "../../i18n";
 import { MAIN_TABS, type MainTab } from "../navigation";
 
 export const WINDOW_MIN = 320;
@@ -20,9 +21,11 @@ export function commitWindowSize(width: string, height: string): WindowSizeCommi
   return { kind: "set", width: clamp(a, WINDOW_MIN, WINDOW_MAX), height: clamp(b, WINDOW_MIN, WINDOW_MAX) };
 }
 
+// The machine's memory in whole GiB, 1 to 64; an answer that is not a number of at least 1
+// (0, a fraction below 1, a negative one) gives 16.
 export function systemMemory(value: unknown): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.round(value) : 16;
-  return clamp(n, 1, 64);
+  if (typeof value !== "number" || !Number.isFinite(value) || value < 1) return 16;
+  return clamp(Math.round(value), 1, 64);
 }
 
 export function ramGb(ramMb: number | null | undefined): number {
@@ -104,12 +107,12 @@ export function ringAngle(dx: number, dy: number): number | null {
 }
 
 // The cache size text: a key of settings.launcher.cache and its value.
-export function cacheSizeText(bytes: number | null): { key: string; value?: string } {
+export function cacheSizeText(bytes: number | null, language: string): { key: string; value?: string } {
   if (bytes === null || !Number.isFinite(bytes)) return { key: "settings.launcher.cache.sizeUnknown" };
   if (bytes < 1024) return { key: "settings.launcher.cache.bytes", value: String(Math.round(bytes)) };
   if (bytes < 1024 * 1024) return { key: "settings.launcher.cache.kb", value: String(Math.round(bytes / 1024)) };
-  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: (bytes / 1024 ** 2).toFixed(1) };
-  return { key: "settings.launcher.cache.gb", value: (bytes / 1024 ** 3).toFixed(1) };
+  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: oneDecimal(language, bytes / 1024 ** 2) };
+  return { key: "settings.launcher.cache.gb", value: oneDecimal(language, bytes / 1024 ** 3) };
 }
 
 // The main tabs of a backup's sidebar order, in its order; other tab names are dropped.

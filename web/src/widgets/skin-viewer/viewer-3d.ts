@@ -3,6 +3,7 @@
 import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh } from "three";
 import { IdleAnimation, SkinViewer, type PlayerObject } from "skinview3d";
 import { voxelBoxes, type PartName } from "../../state/skins/voxel";
+import { watchPageShown } from "../page-shown";
 import { FramePacer } from "./frame-pacer";
 import { disposeMesh, VOXEL_MESH_NAME, voxelMesh } from "./voxel-mesh";
 
@@ -164,12 +165,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     cancelFrame: (handle) => window.cancelAnimationFrame(handle),
   });
   const wake = () => pacer.wake();
-  // A minimised window hides the page; another window taking the focus blurs it.
-  const shown = () => pacer.setShown(document.visibilityState === "visible");
-  const blurred = () => pacer.setShown(false);
-  document.addEventListener("visibilitychange", shown);
-  window.addEventListener("focus", shown);
-  window.addEventListener("blur", blurred);
+  const unwatch = watchPageShown((shown) => pacer.setShown(shown));
   canvas.addEventListener("pointerdown", wake);
   canvas.addEventListener("wheel", wake, { passive: true });
   viewer.controls.addEventListener("change", wake);
@@ -208,9 +204,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       if (gone) return;
       gone = true;
       pacer.stop();
-      document.removeEventListener("visibilitychange", shown);
-      window.removeEventListener("focus", shown);
-      window.removeEventListener("blur", blurred);
+      unwatch();
       canvas.removeEventListener("pointerdown", wake);
       canvas.removeEventListener("wheel", wake);
       viewer.controls.removeEventListener("change", wake);

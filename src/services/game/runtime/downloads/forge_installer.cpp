@@ -158,7 +158,8 @@ std::expected<std::uint64_t, std::string> download_forge_installer_once(
 
   std::string& body = sink.body();
   if (starts_with_gzip_signature(body)) {
-    auto plain = gunzip(body);
+    infra::unpack::Budget budget(destination.filename().string(), body.size(), GZIP_UNPACK_LIMITS);
+    auto plain = gunzip(body, budget);
     if (!plain)
       return std::unexpected("Ошибка распаковки gzip (Forge installer): " + plain.error());
     body = std::move(*plain);

@@ -19,7 +19,8 @@ std::string gzip_error_text(archive* a) {
 
 }  // namespace
 
-std::expected<std::string, std::string> gunzip(std::string_view compressed) {
+std::expected<std::string, std::string> gunzip(std::string_view compressed,
+                                               infra::unpack::Budget& budget) {
   // The raw format with the gzip filter is libarchive's plain stream decoder.
   std::unique_ptr<archive, ReaderCloser> reader(archive_read_new());
   if (!reader) return std::unexpected(std::string("out of memory"));
@@ -36,6 +37,8 @@ std::expected<std::string, std::string> gunzip(std::string_view compressed) {
     const la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) return std::unexpected(gzip_error_text(reader.get()));
+    if (auto taken = budget.take_bytes(static_cast<std::uint64_t>(got)); !taken)
+      return std::unexpected(std::move(taken.error()));
     out.append(buffer, static_cast<std::size_t>(got));
   }
   return out;

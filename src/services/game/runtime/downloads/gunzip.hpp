@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "infra/unpack_bounds.hpp"
+
 namespace services::game::runtime::downloads {
 
 inline bool starts_with_gzip_signature(std::string_view bytes) {
@@ -12,7 +14,13 @@ inline bool starts_with_gzip_signature(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-// The decompressed content; the error is the decoder's text.
-std::expected<std::string, std::string> gunzip(std::string_view compressed);
+// What a compressed Forge installer may inflate to: the installer jar itself, some MiB.
+inline constexpr infra::unpack::Limits GZIP_UNPACK_LIMITS{.max_total_bytes = 256ull << 20,
+                                                          .max_entries = 1};
+
+// The decompressed content, counted against `budget`; the error is the decoder's text or the
+// budget's refusal.
+std::expected<std::string, std::string> gunzip(std::string_view compressed,
+                                               infra::unpack::Budget& budget);
 
 }  // namespace services::game::runtime::downloads

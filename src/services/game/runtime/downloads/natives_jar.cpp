@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "app/relative_path.hpp"
 #include "infra/unique_fd.hpp"
+#include "infra/unpack_writer.hpp"
 #include "infra/zip_reader.hpp"
 
 namespace services::game::runtime::downloads {
@@ -16,22 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::expected<void, std::string> create_folders(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected("Ошибка создания папки: " + ec.message());
-  return {};
-}
-
-std::expected<void, std::string> copy_entry(infra::ZipReader& reader, const fs::path& output) {
-  if (auto parent = create_folders(output.parent_path()); !parent) return parent;
-  infra::UniqueFd file(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file) return std::unexpected("Ошибка создания файла: " + std::string(std::strerror(errno)));
-  if (auto copied = reader.copy_to(file.get(), std::numeric_limits<std::uint64_t>::max()); !copied)
-    return std::unexpected("Ошибка копирования: " + copied.error());
-  if (auto closed = file.close(); !closed)
-    return std::unexpected("Ошибка копирования: " + closed.error());
-  return {};
+std::string natives_failure(const infra::unpack::WriteError& error) {
+  switch (error.step) {
+    case infra::unpack::Step::make_folder:
+      return "Ошибка создания папки: " + error.message;
+    case infra::unpack::Step::create_file:
+      return "Ошибка создания файла: " + error.message;
+    case infra::unpack::Step::copy:
+      break;
+  }
+  return "Ошибка копирования: " + error.message;
 }
 
 }  // namespace
@@ -41,9 +35,13 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
   // Opening the file ourselves keeps "cannot open" apart from "not a ZIP".
   infra::UniqueFd fd(::open(jar.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected("Не удалось открыть jar: " + std::string(std::strerror(errno)));
+  auto budget = infra::unpack::Budget::for_file(jar, NATIVES_UNPACK_LIMITS);
+  if (!budget) return std::unexpected("Не удалось открыть jar: " + budget.error());
   auto reader = infra::ZipReader::from_file(std::move(fd));
   if (!reader) return std::unexpected("Ошибка zip: " + reader.error());
 
+  // The files of a jar go in together or not at all; the ones they replace come back otherwise.
+  infra::unpack::Writer writer(std::move(*budget));
   for (bool first = true;; first = false) {
     auto header = reader->next();
     // An archive that gives no entry at all is not a ZIP this reader understands.
@@ -57,11 +55,14 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
     if (!output) continue;
     // A backslash-terminated name is a folder by the ZIP rule; so is any entry typed as one.
     if (name.ends_with('\\') || (*header)->is_folder) {
-      if (auto made = create_folders(*output); !made) return made;
+      if (auto made = writer.ensure_folder(*output); !made)
+        return std::unexpected("Ошибка создания папки: " + made.error());
       continue;
     }
-    if (auto copied = copy_entry(*reader, *output); !copied) return copied;
+    if (auto written = writer.write_file(*output, *reader, 0666); !written)
+      return std::unexpected(natives_failure(written.error()));
   }
+  writer.commit();
   return {};
 }
 

@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "infra/unpack_bounds.hpp"
+
 namespace services::game::runtime::downloads {
 
-// Blocks for the whole extraction; the first failure ends it and leaves what was written.
+// What one natives jar may unpack to: a few platform libraries, some MiB in a few dozen files.
+inline constexpr infra::unpack::Limits NATIVES_UNPACK_LIMITS{.max_total_bytes = 256ull << 20,
+                                                             .max_entries = 10'000};
+
+// Blocks for the whole extraction. The first failure (an entry that cannot be written, a jar
+// past the bounds above) ends it and undoes it: the files it wrote go, those it replaced return.
 std::expected<void, std::string> extract_natives_jar(const std::filesystem::path& jar,
                                                      const std::filesystem::path& destination);
 

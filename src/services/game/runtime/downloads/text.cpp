@@ -6,46 +6,35 @@
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
+#include "services/game/runtime/downloads/text_sink.hpp"
 
 namespace services::game::runtime::downloads {
-namespace {
 
-class TextSink final : public infra::http::BodySink {
- public:
-  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
-    success_ = head.success();
-    if (success_ && head.content_length.value_or(0) > MAX_TEXT_BYTES) return too_large();
-    // Read whole, so the announced size is taken at once rather than grown into.
-    if (success_ && head.content_length) body_.reserve(*head.content_length);
+std::expected<void, std::string> TextSink::on_head(const infra::http::ResponseHead& head) {
+  success_ = head.success();
+  if (success_ && head.content_length.value_or(0) > max_bytes_) return too_large();
+  // Read whole, so the announced size is taken at once rather than grown into.
+  if (success_ && head.content_length) body_.reserve(*head.content_length);
+  return {};
+}
+
+std::expected<void, std::string> TextSink::on_chunk(std::span<const char> chunk) {
+  if (!success_) {
+    status_body_.append(chunk);
     return {};
   }
-  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    if (!success_) {
-      status_body_.append(chunk);
-      return {};
-    }
-    if (body_.size() + chunk.size() > MAX_TEXT_BYTES) return too_large();
-    body_.append(chunk.data(), chunk.size());
-    return {};
-  }
-  bool too_large_body() const { return too_large_; }
-  std::string sha1() const { return infra::sha1::hex_of(body_); }
-  std::string body() const { return infra::utf8::to_lossy(body_); }
-  std::string status_body() const { return status_body_.text(); }
+  if (body_.size() + chunk.size() > max_bytes_) return too_large();
+  body_.append(chunk.data(), chunk.size());
+  return {};
+}
 
- private:
-  std::unexpected<std::string> too_large() {
-    too_large_ = true;
-    return std::unexpected(std::string("document too large"));
-  }
+std::string TextSink::sha1() const { return infra::sha1::hex_of(body_); }
+std::string TextSink::body() const { return infra::utf8::to_lossy(body_); }
 
-  bool too_large_ = false;
-  bool success_ = false;
-  std::string body_;
-  StatusBody status_body_;
-};
-
-}  // namespace
+std::unexpected<std::string> TextSink::too_large() {
+  too_large_ = true;
+  return std::unexpected(std::string("document too large"));
+}
 
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
@@ -67,7 +56,7 @@ std::expected<std::string, std::string> download_text_checked(
       return true;
     };
     if (cancel.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
-    TextSink sink;
+    TextSink sink(MAX_TEXT_BYTES);
     auto head = client.stream(request, sink);
     const infra::http::ResponseHead* failed = nullptr;
     std::string body;

@@ -44,7 +44,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
             {s.list.map((b) => (
               <li key={b.id} className="glass-inset flex items-center gap-3 p-3" data-testid="backup-row" data-backup-id={b.id}>
                 <div className="min-w-0 flex-1">
-                  <div className="truncate font-mono text-xs text-white/90">{b.id}</div>
+                  <div className="truncate font-mono text-xs text-white/90" title={b.id} data-tip-overflow>{b.id}</div>
                   <div className="text-xs text-white/50">
                     {formatSize(language, b.size_bytes)} · {dateTime(language, b.created_at)}
                   </div>

@@ -55,7 +55,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
         {busy && progress && (
           <div className="flex flex-col gap-1 text-xs" data-testid="export-progress">
             <div className="flex justify-between gap-2 text-white/70">
-              <span className="truncate">{progress.current_file || t("modpacks.exportModal.exporting")}</span>
+              <span className="truncate" title={progress.current_file || t("modpacks.exportModal.exporting")} data-tip-overflow>{progress.current_file || t("modpacks.exportModal.exporting")}</span>
               {s.speed !== null && (
                 <span className="shrink-0">
                   {formatSize(language, s.speed)}
@@ -80,7 +80,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
                 <FolderOpen className="h-3.5 w-3.5" />
                 {t("modpacks.exportModal.openFolder")}
               </Button>
-              <span className="min-w-0 truncate font-mono text-white/70">{s.finished.path}</span>
+              <span className="min-w-0 truncate font-mono text-white/70" title={s.finished.path} data-tip-overflow>{s.finished.path}</span>
             </div>
             {s.finished.skipped.length > 0 && (
               <div className="text-amber-100/80" data-testid="export-skipped">
@@ -110,7 +110,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
             <div>
               <div className="text-sm font-semibold">{t("modpacks.exportModal.buildFiles")}</div>
               <div className="text-xs text-white/50" data-testid="export-summary">
-                {t("modpacks.exportModal.selectedSummary", { count: summary.count, size: formatSize(language, summary.size) })}
+                {t("modpacks.exportModal.selectedSummary", { count: summary.count, size: formatSize(language, summary.size, "bytes") })}
               </div>
             </div>
             <div className="flex gap-1">

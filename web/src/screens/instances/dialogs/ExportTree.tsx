@@ -4,6 +4,7 @@ import { ChevronRight, File, Folder } from "lucide-react";
 import type { FileNode } from "../../../bridge/records";
 import { formatSize } from "../../../i18n";
 import { nodeState, type NodeState } from "../../../state/instance-dialogs/export-tree";
+import { CutText } from "../../../widgets/CutText";
 
 function TickBox({ state, disabled, onChange }: { state: NodeState; disabled: boolean; onChange(on: boolean): void }) {
   const box = useRef<HTMLInputElement>(null);
@@ -57,8 +58,8 @@ export function ExportTree(props: ExportTreeProps) {
             )}
             <TickBox state={state} disabled={props.disabled} onChange={(on) => props.onTick(node, on)} />
             {node.is_dir ? <Folder className="h-4 w-4 shrink-0 text-amber-200/80" /> : <File className="h-4 w-4 shrink-0 text-white/50" />}
-            <span className="min-w-0 flex-1 truncate text-white/85">{node.name}</span>
-            <span className="shrink-0 text-xs text-white/45">{formatSize(props.language, node.size)}</span>
+            <CutText text={node.name} className="flex-1 text-white/85" />
+            <span className="shrink-0 text-xs text-white/45">{formatSize(props.language, node.size, "bytes")}</span>
           </div>
         );
       })}

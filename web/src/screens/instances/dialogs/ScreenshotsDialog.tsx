@@ -1,7 +1,7 @@
 // The screenshots gallery: tiles that fetch their thumbnails as they scroll into view, and the
 // selected shot's preview with its actions.
 import { useEffect, useRef } from "react";
-import { FolderOpen, RefreshCw, X } from "lucide-react";
+import { FolderOpen, RefreshCw } from "lucide-react";
 import { formatSize } from "../../../i18n";
 import { dateTime } from "./date-time";
 import { useStore } from "../../../state/react";
@@ -23,7 +23,7 @@ function Tile({ name, uri, selected, root, onSelect, onVisible }: { name: string
   return (
     <button ref={ref} type="button" onClick={onSelect} data-testid="screenshot-tile" data-name={name} className={`flex flex-col gap-1 rounded-xl p-1 text-left ${selected ? "ring-2 ring-white/70 bg-white/5" : "hover:bg-white/5"}`}>
       <div className="flex aspect-video w-full items-center justify-center overflow-hidden rounded-lg bg-black/30 text-white/40">{uri ? <img src={uri} alt="" className="h-full w-full object-cover" /> : "…"}</div>
-      <div className="truncate text-[11px] text-white/70">{name}</div>
+      <div className="truncate text-[11px] text-white/70" title={name} data-tip-overflow>{name}</div>
     </button>
   );
 }
@@ -63,10 +63,6 @@ export function ScreenshotsDialog({ profileId, onClose }: { profileId: string; o
             <FolderOpen className="h-3.5 w-3.5" />
             {t("modpacks.screenshots.openFolder")}
           </Button>
-          <Button size="sm" variant="ghost" className="ml-auto" onClick={close}>
-            <X className="h-3.5 w-3.5" />
-            {t("modpacks.screenshots.close")}
-          </Button>
         </div>
         <div className="grid h-[26rem] grid-cols-[minmax(0,1fr)_minmax(0,1.4fr)] gap-4">
           <section className="flex min-h-0 flex-col gap-2">
@@ -92,7 +88,7 @@ export function ScreenshotsDialog({ profileId, onClose }: { profileId: string; o
               <>
                 <div className="flex items-start justify-between gap-2">
                   <div className="min-w-0">
-                    <div className="truncate text-sm font-semibold">{current.name}</div>
+                    <div className="truncate text-sm font-semibold" title={current.name} data-tip-overflow>{current.name}</div>
                     <div className="text-xs text-white/50">
                       {dateTime(language, current.modified_at)} · {formatSize(language, current.size_bytes, "bytes")}
                     </div>

@@ -170,7 +170,7 @@ export function GameTab({ record, save, shown, sections, memoryGb, language }: G
               <div className="flex items-center justify-between gap-4">
                 <span className="text-sm text-white/85">{t("settings.game.gameDirectory.label")}</span>
                 <div className="flex min-w-0 items-center gap-2">
-                  <span className="truncate text-sm text-white/60" data-testid="game-directory">
+                  <span className="truncate text-sm text-white/60" data-testid="game-directory" title={record.game_directory || t("settings.game.gameDirectory.defaultPathHint")} data-tip-overflow>
                     {record.game_directory || t("settings.game.gameDirectory.defaultPathHint")}
                   </span>
                   <Button size="sm" onClick={() => void chooseDir()}>

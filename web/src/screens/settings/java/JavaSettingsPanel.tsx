@@ -15,6 +15,7 @@ import {
   parseMemoryMb,
   PLACEHOLDERS,
   PRESETS,
+  runtimeLabel,
   runtimeMajor,
   validateJavaSettings,
   type JavaValidation,
@@ -103,7 +104,7 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
       if (found.length === 0) notify("warning", "javaSettings.toast.noSuitableRuntimes");
       else {
         edit({ java_path: found[0].path });
-        notify("success", "javaSettings.toast.detected", { version: found[0].version });
+        notify("success", "javaSettings.toast.detected", { version: runtimeLabel(found[0]) });
       }
     } catch {
       notify("error", "javaSettings.toast.detectFailed");
@@ -222,7 +223,9 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
   const xmx = parseMemoryMb(current.xmx);
   const section = "glass-inset flex flex-col gap-3 p-3";
   return (
-    <div className="flex flex-col gap-4 overflow-y-auto pr-1" style={{ maxHeight: "clamp(240px, 45vh, 520px)" }} data-testid="java-settings">
+    // The panel grows with its content: the screen or the dialog around it scrolls, so no row or
+    // button hides in a box of its own while the page has room.
+    <div className="flex flex-col gap-4" data-testid="java-settings">
       <p className="ui-body text-sm text-white/70">{t("javaSettings.description")}</p>
       {profileId && <p className="text-sm text-amber-200/90">{t("javaSettings.runtime.profileHint")}</p>}
 

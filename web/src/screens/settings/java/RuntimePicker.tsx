@@ -1,5 +1,6 @@
 import { useState } from "react";
 import type { JavaRuntimeInfo } from "../../../bridge/records";
+import { runtimeLabel } from "../../../state/java-settings";
 import { useT } from "../../../shell/launcher-context";
 import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 
@@ -9,7 +10,7 @@ export function RuntimePicker({ path, runtimes, onChange }: { path: string; runt
   const t = useT();
   const [open, setOpen] = useState(false);
   const listed = runtimes.find((r) => r.path === path);
-  const label = !path ? t("javaSettings.runtime.auto") : listed ? listed.version : t("javaSettings.runtime.custom");
+  const label = !path ? t("javaSettings.runtime.auto") : listed ? runtimeLabel(listed) : t("javaSettings.runtime.custom");
   return (
     <Dropdown label={label} open={open} setOpen={setOpen} aria-label={t("javaSettings.runtime.title")} testId="java-runtime-select">
       <DropdownOption selected={!path} onClick={() => onChange(null)}>
@@ -17,7 +18,10 @@ export function RuntimePicker({ path, runtimes, onChange }: { path: string; runt
       </DropdownOption>
       {runtimes.map((r) => (
         <DropdownOption key={r.path} selected={r.path === path} onClick={() => onChange(r.path)}>
-          {r.version}
+          <span className="min-w-0 truncate">{runtimeLabel(r)}</span>
+          <span className="ui-caption min-w-0 truncate" title={r.path} data-tip-overflow>
+            {r.path}
+          </span>
         </DropdownOption>
       ))}
       {path && !listed && (

@@ -23,7 +23,7 @@ function Row({ tab, row, language }: { tab: VersionsTab; row: VersionRow; langua
     <div className="flex items-center gap-3 rounded-xl px-3 py-2 hover:bg-white/5" data-testid="version-row" data-version={row.id}>
       <div className="min-w-0 flex-1">
         <div className="flex flex-wrap items-center gap-2">
-          <span className="truncate text-sm font-semibold text-white">{row.id}</span>
+          <span className="truncate text-sm font-semibold text-white" title={row.id} data-tip-overflow>{row.id}</span>
           <span className="glass-chip px-2 py-0.5 text-[11px]">{t(`settings.versions.loader.${row.loader}`)}</span>
           <span className="glass-chip px-2 py-0.5 text-[11px] text-white/60">{row.version_type}</span>
           {installed && <span className="rounded-full bg-emerald-500/20 px-2 py-0.5 text-[11px] text-emerald-200">{t("settings.versions.installedBadge")}</span>}
@@ -62,7 +62,7 @@ export function VersionList({ tab, language }: { tab: VersionsTab; language: str
   const s = useStore(tab.state);
   const rows = (s.rows ?? []).filter((r) => s.versionFilter === null || r.id === s.versionFilter);
   return (
-    <div className="glass-inset max-h-[26rem] min-h-40 overflow-y-auto p-1" data-testid="version-list">
+    <div className="glass-inset min-h-40 flex-1 overflow-y-auto p-1" data-testid="version-list">
       {s.loading ? (
         <div className="p-4 text-sm text-white/60">{t("settings.versions.loading")}</div>
       ) : rows.length === 0 ? (

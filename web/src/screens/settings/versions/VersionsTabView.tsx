@@ -28,7 +28,8 @@ export function VersionsTabView({ tab, shown, save }: { tab: VersionsTab; shown:
   const anyToggle = toggles.some((x) => shown(x.id));
   const filters = shown("versions.loaderFilter") || shown("versions.versionFilter");
   return (
-    <div className="flex flex-col gap-4" data-testid="settings-versions">
+    // The tab fills the screen and only its list scrolls: one scroll bar, and as many rows as fit.
+    <div className="flex h-full min-h-0 flex-col gap-4" data-testid="settings-versions">
       {(anyToggle || filters) && (
         <SettingsCard title={t("settings.card.versions")}>
           {toggles
@@ -40,7 +41,7 @@ export function VersionsTabView({ tab, shown, save }: { tab: VersionsTab; shown:
         </SettingsCard>
       )}
       {shown("versions.available") && (
-        <SettingsCard>
+        <SettingsCard fill>
           <div className="flex items-center justify-between gap-3">
             <span className="text-sm font-semibold text-white">{t("settings.versions.available.label")}</span>
             <div className="flex gap-2">

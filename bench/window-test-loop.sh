@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# One window test again and again beside a busy build, to measure how often it fails (a crash
+# that comes once in a few runs): RUNS runs (default 50) of build/quarnel_gui_tests with the
+# given gtest filter, each in a folder of its own where a crashing program leaves its core file,
+# while a clone of the committed tree is built cold (no compiler cache) in a loop beside it.
+# Prints a line per run and the counts at the end; the folders of failed runs are kept in WORK.
+#
+#   bench/window-test-loop.sh 'LanPlay.*' [RUNS]
+#
+# Settings (environment):
+#   LOOP_BUILD   the build folder whose quarnel_gui_tests runs (default build; build-asan for the
+#                sanitized build)
+#   LOOP_CORES   the cores for the runs and the load (taskset list, default every core)
+#   LOOP_JOBS    jobs of the load's build (default the number of cores)
+#   LOOP_WORK    working folder (default /tmp/quarnel-window-test-loop); emptied first
+#   LOOP_NO_LOAD set to 1 to run on a quiet machine, to compare
+set -uo pipefail
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+FILTER="${1:?usage: bench/window-test-loop.sh GTEST_FILTER [RUNS]}"
+RUNS="${2:-50}"
+BUILD="$(cd "$REPO/${LOOP_BUILD:-build}" && pwd)"
+WORK="${LOOP_WORK:-/tmp/quarnel-window-test-loop}"
+CORES="${LOOP_CORES:-0-$(($(nproc) - 1))}"
+JOBS="${LOOP_JOBS:-$(taskset -c "$CORES" nproc)}"
+PIN=(taskset -c "$CORES")
+
+[ -x "$BUILD/quarnel_gui_tests" ] || { echo "no $BUILD/quarnel_gui_tests: build it first" >&2; exit 1; }
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+load_pid=""
+stop_load() {
+  [ -n "$load_pid" ] || return 0
+  kill -TERM -- "-$load_pid" 2>/dev/null
+  wait "$load_pid" 2>/dev/null
+  load_pid=""
+}
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+# The load: the page is built once (with the checkout's packages), then the native tree cold,
+# again and again, in a process group of its own so that stopping it reaches every compiler.
+if [ "${LOOP_NO_LOAD:-}" != 1 ]; then
+  git clone --quiet --no-local "$REPO" "$WORK/load" || exit 1
+  ln -s "$REPO/web/node_modules" "$WORK/load/web/node_modules"
+  (cd "$WORK/load/web" && npm run build --silent) >"$WORK/load-page.log" 2>&1
+  set -m
+  (
+    cd "$WORK/load" || exit 1
+    export CCACHE_DISABLE=1
+    while :; do
+      rm -rf build-load
+      "${PIN[@]}" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
+      "${PIN[@]}" cmake --build build-load -j "$JOBS" >"$WORK/load-build.log" 2>&1
+    done
+  ) &
+  load_pid=$!
+  set +m
+fi
+
+ulimit -c unlimited
+passed=0
+failed=0
+crashed=0
+for i in $(seq 1 "$RUNS"); do
+  run="$WORK/run-$i"
+  mkdir -p "$run"
+  start=$SECONDS
+  (cd "$run" && "${PIN[@]}" "$BUILD/quarnel_gui_tests" --gtest_filter="$FILTER") >"$run/out.log" 2>&1
+  status=$?
+  cores=$(find "$run" -maxdepth 1 -name 'core*' | wc -l)
+  faults=$(grep -c 'pas panic\|ERROR: AddressSanitizer\|runtime error:' "$run/out.log")
+  if [ "$status" -eq 0 ] && [ "$cores" -eq 0 ] && [ "$faults" -eq 0 ]; then
+    passed=$((passed + 1))
+    verdict=passed
+    rm -rf "$run"
+  else
+    failed=$((failed + 1))
+    verdict="FAILED ($status)"
+  fi
+  [ "$cores" -eq 0 ] && [ "$faults" -eq 0 ] || crashed=$((crashed + 1))
+  printf 'run %d: %-12s %4d s  core files %d  fault reports %d  load %s\n' "$i" "$verdict" \
+    $((SECONDS - start)) "$cores" "$faults" "$(cut -d' ' -f1 /proc/loadavg)"
+done
+
+echo "$FILTER on cores $CORES${LOOP_NO_LOAD:+ (no load)}: $passed passed, $failed failed," \
+  "$crashed with a crashed program, of $RUNS runs (failed runs kept in $WORK)"
+[ "$failed" -eq 0 ]

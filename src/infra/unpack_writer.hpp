@@ -1,0 +1,80 @@
+#pragma once
+// Unpacking an archive's entries into a folder as one undoable step. Each entry streams through
+// a temporary file beside its target within the unpack's budget and is renamed into place only
+// whole; a file it replaces is kept aside until the unpack is committed. Rolling back (also when
+// the writer goes away uncommitted) removes every file and folder the unpack made and puts back
+// every file it replaced, so a refused or failed unpack leaves the folder as it found it.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "infra/temp_file.hpp"
+#include "infra/unpack_bounds.hpp"
+
+namespace infra {
+class ZipReader;
+}
+
+namespace infra::unpack {
+
+// Which part of writing one entry failed, so each caller can word it its own way.
+enum class Step { make_folder, create_file, copy };
+
+struct WriteError {
+  Step step;
+  std::string message;  // the system's, the reader's or the budget's text
+};
+
+// The entry's next bytes into the buffer; 0 at its end.
+using ReadChunk = std::function<std::expected<std::size_t, std::string>(std::span<char>)>;
+
+class Writer {
+ public:
+  explicit Writer(Budget budget);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Creates the folder with its missing ancestors; the error is the system's text.
+  std::expected<void, std::string> ensure_folder(const std::filesystem::path& folder);
+
+  // Writes one entry as a plain file at `target`, which the caller has checked to lie where it
+  // belongs: its folders are made, its bytes counted against the budget, and a file already
+  // there is replaced (a folder there is not). Files are made with `mode` before the umask.
+  std::expected<void, WriteError> write_file(const std::filesystem::path& target,
+                                             const ReadChunk& read, mode_t mode = 0644);
+  // The same for the current entry of a ZIP archive.
+  std::expected<void, WriteError> write_file(const std::filesystem::path& target, ZipReader& zip,
+                                             mode_t mode = 0644);
+
+  // Keeps what was written: the replaced files kept aside are deleted.
+  void commit();
+  // Undoes every write since the writer was made (or last committed).
+  void roll_back();
+
+  const Budget& budget() const { return budget_; }
+
+ private:
+  struct Placed {
+    std::filesystem::path target;
+    std::optional<std::filesystem::path> replaced;  // where the previous file is kept aside
+  };
+  std::expected<void, std::string> put_in_place(TempFile& temp,
+                                                const std::filesystem::path& target);
+
+  Budget budget_;
+  std::vector<char> buffer_;
+  std::vector<Placed> placed_;
+  std::set<std::filesystem::path> written_;
+  std::vector<std::filesystem::path> folders_;  // made by this unpack, outermost first
+};
+
+}  // namespace infra::unpack

@@ -1,0 +1,104 @@
+// Single attempts for callers that word their own failures: a file streamed to disk, a small
+// document held whole, each refused past its bound.
+#include <utility>
+
+#include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/text_sink.hpp"
+
+namespace services::game::runtime::downloads {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Streams a successful body into the file; any other answer is refused at its head, so not one
+// byte of an error page is read.
+class OnceSink final : public infra::http::BodySink {
+ public:
+  OnceSink(infra::TempFile& file, const StreamOnce& download) : file_(file), download_(download) {}
+
+  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
+    if (!head.success()) return std::unexpected(std::string("status"));
+    if (head.content_length && *head.content_length > download_.max_bytes) return refuse();
+    if (download_.on_head) download_.on_head(head);
+    return {};
+  }
+
+  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
+    if (download_.cancel && download_.cancel->load()) {
+      cancelled_ = true;
+      return std::unexpected(std::string(CANCELLED_MESSAGE));
+    }
+    if (chunk.size() > download_.max_bytes - received_) return refuse();
+    if (auto written = file_.write(chunk); !written) {
+      write_error_ = written.error();
+      return std::unexpected(std::move(written.error()));
+    }
+    received_ += chunk.size();
+    if (download_.on_chunk) download_.on_chunk(chunk);
+    return {};
+  }
+
+  bool cancelled() const { return cancelled_; }
+  bool too_large() const { return too_large_; }
+  const std::optional<std::string>& write_error() const { return write_error_; }
+
+ private:
+  std::unexpected<std::string> refuse() {
+    too_large_ = true;
+    return std::unexpected(std::string("body too large"));
+  }
+
+  infra::TempFile& file_;
+  const StreamOnce& download_;
+  std::uint64_t received_ = 0;
+  bool cancelled_ = false;
+  bool too_large_ = false;
+  std::optional<std::string> write_error_;
+};
+
+std::unexpected<OnceError> once_error(OnceFailure kind, std::string message = {}, int status = 0) {
+  return std::unexpected(OnceError{kind, std::move(message), status});
+}
+
+// What a transfer that ended without a whole successful body amounts to.
+std::unexpected<OnceError> failure_of(const infra::http::TransferError& error, bool cancelled,
+                                      bool too_large) {
+  if (cancelled || error.kind == infra::http::FailureKind::cancelled)
+    return once_error(OnceFailure::cancelled, std::string(CANCELLED_MESSAGE));
+  if (too_large) return once_error(OnceFailure::too_large);
+  if (!error.head) return once_error(OnceFailure::no_response, error.message);
+  if (!error.head->success()) return once_error(OnceFailure::status, {}, error.head->status);
+  return once_error(OnceFailure::broken, error.message);
+}
+
+}  // namespace
+
+std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
+    const infra::http::Client& client, const StreamOnce& download, const fs::path& destination) {
+  auto file = infra::TempFile::create_beside(destination);
+  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+  const infra::http::Request request{
+      .url = download.url, .stall_timeout = download.stall, .cancel = download.cancel};
+  OnceSink sink(*file, download);
+  auto head = client.stream(request, sink);
+  if (!head) {
+    if (sink.write_error()) return once_error(OnceFailure::write, *sink.write_error());
+    return failure_of(head.error(), sink.cancelled(), sink.too_large());
+  }
+  if (!head->success()) return once_error(OnceFailure::status, {}, head->status);
+  if (auto closed = file->close(); !closed)
+    return once_error(OnceFailure::write, std::move(closed.error()));
+  return std::move(*file);
+}
+
+std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
+                                                          const infra::http::Request& request,
+                                                          std::uint64_t max_bytes) {
+  TextSink sink(max_bytes);
+  auto head = client.stream(request, sink);
+  if (!head) return failure_of(head.error(), false, sink.too_large_body());
+  if (!head->success()) return once_error(OnceFailure::status, {}, head->status);
+  return sink.body();
+}
+
+}  // namespace services::game::runtime::downloads
