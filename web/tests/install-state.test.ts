@@ -118,19 +118,6 @@ describe("launch and exit", () => {
     if (text) expect(shown[0].message).toContain(text);
   });
 
-  it("a game that ends before the launch is answered still reports its code", async () => {
-    const answer = deferred<null>();
-    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => answer.promise, set_profile: null });
-    const launched = launcher.game.launch();
-    await settle();
-    emit("game-process-exited", { exit_code: 3 });
-    answer.resolve(null);
-    await launched;
-    expect(launcher.play.get().status).toBe("stopped");
-    const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error");
-    expect(shown.map((i) => i.message)).toEqual([expect.stringContaining("(код 3)")]);
-  });
-
   it("a last line with Exception turns the exit into a crash, and an exit of another window's game is ignored", async () => {
     const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
     emit("game-process-exited", { exit_code: 1 });

@@ -18,9 +18,6 @@ const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
 export class GameLauncher {
   private launchedHere = false;
-  // While the launch call waits for its answer; an exit heard meanwhile (undefined: none) is handled after it.
-  private awaitingLaunch = false;
-  private exitDuringLaunch: GameExitPayload | null | undefined = undefined;
   private launchTime = 0;
 
   constructor(private readonly ctx: PlayContext) {}
@@ -118,11 +115,6 @@ export class GameLauncher {
   }
 
   exited(payload: GameExitPayload | null): void {
-    // A game that ends at once can be heard before the launch's own answer: its exit waits for it.
-    if (this.awaitingLaunch) {
-      this.exitDuringLaunch = payload;
-      return;
-    }
     if (!this.launchedHere) return;
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
@@ -155,13 +147,7 @@ export class GameLauncher {
       const settings = instanceId ? await this.ctx.settings.effectiveFor(instanceId) : this.ctx.settings.current();
       if (settings.show_console_on_launch) this.ctx.showConsole();
       console.releaseHeld();
-      this.awaitingLaunch = true;
-      this.exitDuringLaunch = undefined;
-      try {
-        await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
-      } finally {
-        this.awaitingLaunch = false;
-      }
+      await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
       this.launchedHere = true;
       this.launchTime = deps.clock.now();
       this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
@@ -170,9 +156,6 @@ export class GameLauncher {
     } finally {
       state.update({ launching: false });
     }
-    const early = this.exitDuringLaunch;
-    this.exitDuringLaunch = undefined;
-    if (early !== undefined) this.exited(early);
   }
 
   private failed(error: unknown): void {
