@@ -18,16 +18,34 @@ const TYPES: Record<string, string> = {
   ".mp3": "audio/mpeg",
 };
 
-export const CHROMIUM_ARGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
+// Chromium keeps only the last --disable-features switch it is given, so one switch carries the
+// list playwright-core passes itself (as the version package-lock pins passes it) and ours.
+const PLAYWRIGHT_DISABLED_FEATURES = [
+  "AvoidUnnecessaryBeforeUnloadCheckSync", "DestroyProfileOnBrowserClose", "HttpsUpgrades",
+  "HttpsFirstBalancedModeAutoEnable", "LensOverlay", "MediaRouter", "PaintHolding",
+  "SuppressFullscreenFromUnfocusedView", "ThirdPartyStoragePartitioning",
+  "AvoidCorsURLLoaderRestartOnRedirect", "TcpPortRandomizationWin", "OptimizationHints",
+  "NetworkTimeServiceQuerying", "AimEnabled", "PreconnectToSearch",
 ];
+// Every browser context would otherwise start the browser's own omnibox pages beside a spare
+// renderer: three renderers where one serves, about half of the CPU a test's page open costs.
+const OWN_DISABLED_FEATURES = ["WebUIOmniboxPopup", "WebUIOmniboxAimPopup", "SpareRendererForSitePerProcess"];
+
+// The switches every test's Chromium starts with; `disabledFeatures` adds to the one list.
+export function chromiumArgs(disabledFeatures: string[] = []): string[] {
+  return [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    `--disable-features=${[...PLAYWRIGHT_DISABLED_FEATURES, ...OWN_DISABLED_FEATURES, ...disabledFeatures].join(",")}`,
+  ];
+}
+export const CHROMIUM_ARGS = chromiumArgs();
 
 export interface OpenOptions {
   storage?: Record<string, string>;
@@ -68,13 +86,13 @@ function serve(): Promise<{ server: Server; url: string }> {
 
 const LOOPBACK = new Set(["127.0.0.1", "localhost", "[::1]"]);
 
-export async function startHarness(extraArgs: string[] = []): Promise<Harness> {
+export async function startHarness(extraArgs: string[] = [], disabledFeatures: string[] = []): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`the page is not built: ${DIST}`);
   const { server, url } = await serve();
   const bridge = await readFile(join(import.meta.dirname, "fake-bridge.js"), "utf8");
   // One browser per test file; each page gets a fresh context, so storage starts empty. The
   // previous test's context goes first: left open, its page keeps working and slows the rest.
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_ARGS, ...extraArgs] });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: [...chromiumArgs(disabledFeatures), ...extraArgs] });
   const opened: BrowserContext[] = [];
   const closeAll = async () => {
     for (const context of opened.splice(0)) await context.close();
@@ -124,12 +142,13 @@ export const SHOTS = join(import.meta.dirname, "..", "..", "test-results");
 export const shot = (page: Page, name: string) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
 
 // The set-up every browser test file shares: one harness, started before the file's tests and
-// closed after them. `extraArgs` go to chromium (a file of tests without WebGL, say).
-export function harnessForFile(extraArgs: string[] = []): Harness {
+// closed after them. `extraArgs` go to chromium (a file of tests without WebGL, say), and
+// `disabledFeatures` join the one --disable-features switch.
+export function harnessForFile(extraArgs: string[] = [], disabledFeatures: string[] = []): Harness {
   let harness: Harness | undefined;
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    harness = await startHarness(extraArgs);
+    harness = await startHarness(extraArgs, disabledFeatures);
   });
   afterAll(async () => harness?.close(), 120_000);
   const started = () => {

@@ -11,7 +11,7 @@ import { onlineSetup, tokensOf } from "./online-fixture";
 import { ownApiForFile } from "./own-api";
 
 // Host candidates with their real loopback address, not an mDNS name nobody here resolves.
-const harness = harnessForFile(["--disable-features=WebRtcHideLocalIpsWithMdns"]);
+const harness = harnessForFile([], ["WebRtcHideLocalIpsWithMdns"]);
 const api = ownApiForFile();
 
 const LAN = {

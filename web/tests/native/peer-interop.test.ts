@@ -6,7 +6,7 @@
 import { chromium, type Browser, type Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { peerConnectionClass } from "../../src/bridge/peer/install";
-import { CHROMIUM_ARGS } from "../browser/harness";
+import { chromiumArgs } from "../browser/harness";
 import { ownApiForFile } from "../browser/own-api";
 import { signallingPair, type Signal, type SignalSocket } from "./api-signalling";
 import { startPeerTool, type PeerTool } from "./peer-tool";
@@ -182,7 +182,7 @@ beforeAll(async () => {
     executablePath: "/usr/bin/chromium",
     // Loopback is the only network here; Chromium leaves it out unless told, and plain host
     // addresses instead of mDNS names are what an agent without mDNS can reach.
-    args: [...CHROMIUM_ARGS, "--allow-loopback-in-peer-connection", "--disable-features=WebRtcHideLocalIpsWithMdns"],
+    args: [...chromiumArgs(["WebRtcHideLocalIpsWithMdns"]), "--allow-loopback-in-peer-connection"],
   });
 });
 afterAll(async () => {
