@@ -22,10 +22,13 @@ struct Answer {
 
 class QuarnelInvokeAccounts : public ::testing::Test {
  protected:
-  Answer invoke(const std::string& command, const json& args = json::object()) {
+  // `options` come before the command name (such as --show-secrets).
+  Answer invoke(const std::string& command, const json& args = json::object(),
+                std::vector<std::string> options = {}) {
     const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "quarnel-invoke";
-    auto run =
-        platform::run_program(tool.string(), {command, args.dump()}, std::chrono::seconds(60));
+    options.push_back(command);
+    options.push_back(args.dump());
+    auto run = platform::run_program(tool.string(), options, std::chrono::seconds(60));
     EXPECT_TRUE(run.has_value()) << run.error();
     if (!run) return {};
     std::string out = run->standard_output;
@@ -65,7 +68,14 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   struct stat st {};
   ASSERT_EQ(::stat((data() / "credentials/credentials.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(json::parse(invoke("get_profile").out)["ely_access_token"], "access-1");
+  // The tool masks the answer's token fields as it masks events'; --show-secrets prints them.
+  const Answer masked = invoke("get_profile");
+  EXPECT_EQ(masked.out.find("access-1"), std::string::npos) << masked.out;
+  EXPECT_EQ(json::parse(masked.out)["ely_access_token"], "<redacted>");
+  EXPECT_EQ(json::parse(masked.out)["ely_username"], "ElyName");
+  EXPECT_EQ(json::parse(
+                invoke("get_profile", json::object(), {"--show-secrets"}).out)["ely_access_token"],
+            "access-1");
 
   json list = accounts();
   ASSERT_EQ(list.size(), 2u);  // the empty entry of the fresh folder, then the Ely.by account
@@ -101,7 +111,7 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   ASSERT_TRUE(refreshed.ok) << refreshed.out;
   EXPECT_EQ(json::parse(api.bodies(fakes::LauncherApiFake::TOKEN_PATH).back())["refresh_token"],
             "refresh-in-clear");
-  const json profile = json::parse(invoke("get_profile").out);
+  const json profile = json::parse(invoke("get_profile", json::object(), {"--show-secrets"}).out);
   EXPECT_EQ(profile["ely_access_token"], "access-3");
   EXPECT_EQ(profile["ely_refresh_token"], "refresh-3");
   EXPECT_EQ(fakes::read_file(data() / "profile.json").find("refresh-"), std::string::npos);

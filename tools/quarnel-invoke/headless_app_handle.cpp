@@ -2,37 +2,11 @@
 
 #include <atomic>
 #include <string>
-#include <vector>
 
 #include "json/record.hpp"
-#include "services/game/arguments/dump.hpp"
 
 namespace quarnel_invoke {
 namespace {
-
-// The values of the token fields ("…_token" keys, as the accounts name them) anywhere in it.
-void collect_tokens(const json::Document& node, std::vector<std::string>& tokens) {
-  if (node.is_object()) {
-    for (const auto& [key, value] : node.items()) {
-      if (key.ends_with("_token") && value.is_string()) tokens.push_back(value.get<std::string>());
-      collect_tokens(value, tokens);
-    }
-  } else if (node.is_array()) {
-    for (const auto& value : node) collect_tokens(value, tokens);
-  }
-}
-
-// Every text in it with those tokens masked, wherever they appear.
-void mask_tokens(json::Document& node, const std::vector<std::string>& tokens) {
-  if (node.is_string()) {
-    std::string text = node.get<std::string>();
-    for (const auto& token : tokens)
-      text = services::game::arguments::mask_access_token(std::move(text), token);
-    node = std::move(text);
-  } else if (node.is_structured()) {
-    for (auto& value : node) mask_tokens(value, tokens);
-  }
-}
 
 class HeadlessWindow : public shell::Window {
  public:
@@ -51,25 +25,23 @@ class HeadlessWindow : public shell::Window {
 
 }  // namespace
 
-std::string event_line(std::string_view event, const std::string& payload_json) {
+std::string event_line(std::string_view event, const std::string& payload_json, Secrets secrets) {
   // Read back as an ordered document, so the payload keeps the emitter's key order and the line
   // stays one line whatever the emitter's layout.
   json::Document payload = json::Document::parse(payload_json, nullptr, false);
   if (payload.is_discarded()) payload = payload_json;
-  std::vector<std::string> tokens;
-  collect_tokens(payload, tokens);
-  mask_tokens(payload, tokens);
+  mask_secrets(payload, secrets);
   json::Document line = json::Document::object();
   line["event"] = std::string(event);
   line["payload"] = std::move(payload);
   return json::dump_compact(line);
 }
 
-HeadlessAppHandle::HeadlessAppHandle(std::FILE* events_out)
-    : out_(events_out), main_(std::make_shared<HeadlessWindow>("main")) {}
+HeadlessAppHandle::HeadlessAppHandle(std::FILE* events_out, Secrets secrets)
+    : out_(events_out), secrets_(secrets), main_(std::make_shared<HeadlessWindow>("main")) {}
 
 void HeadlessAppHandle::emit(std::string_view event, std::string payload_json) {
-  const std::string line = event_line(event, payload_json) + "\n";
+  const std::string line = event_line(event, payload_json, secrets_) + "\n";
   {
     std::lock_guard guard(mutex_);
     std::fputs(line.c_str(), out_);

@@ -1,6 +1,6 @@
 #pragma once
 // The application handle of quarnel-invoke: no windows on screen, every emitted event printed
-// as one JSON line {"event":…,"payload":…} on standard error, its tokens masked.
+// as one JSON line {"event":…,"payload":…} on standard error, its tokens masked unless shown.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,13 +11,14 @@
 #include <set>
 #include <string>
 
+#include "secret_mask.hpp"
 #include "shell/app_handle.hpp"
 
 namespace quarnel_invoke {
 
 class HeadlessAppHandle : public shell::AppHandle {
  public:
-  explicit HeadlessAppHandle(std::FILE* events_out);
+  HeadlessAppHandle(std::FILE* events_out, Secrets secrets);
 
   void emit(std::string_view event, std::string payload_json) override;
   // Only "main" exists; it is never on screen but remembers being shown or hidden.
@@ -36,6 +37,7 @@ class HeadlessAppHandle : public shell::AppHandle {
 
  private:
   std::FILE* out_;
+  Secrets secrets_;
   std::shared_ptr<shell::Window> main_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -44,8 +46,7 @@ class HeadlessAppHandle : public shell::AppHandle {
   std::function<void(const std::string& line)> hook_;
 };
 
-// The line printed for one event; a payload that is not JSON text is carried as a string. The
-// value of every "…_token" field is masked wherever it appears in the payload.
-std::string event_line(std::string_view event, const std::string& payload_json);
+// The line printed for one event; a payload that is not JSON text is carried as a string.
+std::string event_line(std::string_view event, const std::string& payload_json, Secrets secrets);
 
 }  // namespace quarnel_invoke

@@ -47,6 +47,8 @@ std::expected<InvokeOptions, std::string> parse_invoke_options(
       auto v = value_of("--cancel-on-line");
       if (!v) return std::unexpected(v.error());
       options.cancel_on_line = *v;
+    } else if (a == "--show-secrets") {
+      options.secrets = Secrets::shown;
     } else if (a.starts_with("--")) {
       return std::unexpected("unknown option " + a + "\n" + usage);
     } else {

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   };
 
   // Everything below lives until the process ends; finish() never returns.
-  auto* app = new HeadlessAppHandle(stderr);
+  auto* app = new HeadlessAppHandle(stderr, options->secrets);
   auto* pending_mrpack = new app::PendingMrpackOpen();
   auto* pending_profile = new app::PendingProfileLaunch();
   auto* pool = new infra::WorkerPool();
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   auto answer = box->wait(deadline);
   if (!answer) timed_out("the answer");
   if (!*answer) finish(1, answer->error());
+  quarnel_invoke::mask_secrets(**answer, options->secrets);
   std::fputs((json::dump_compact(**answer) + "\n").c_str(), stdout);
   std::fflush(stdout);
 

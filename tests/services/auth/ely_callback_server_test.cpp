@@ -70,6 +70,7 @@ class ElyCallbackServer : public ::testing::Test {
     api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH,
                   {fakes::LauncherApiFake::token_reply("ely-access", "ely-refresh")});
   }
+  void TearDown() override { ely::end_ely_listener(); }
   std::vector<std::string> failures() const {
     std::vector<std::string> out;
     for (const auto& e : app.events_named("ely-login-failed"))
@@ -97,18 +98,21 @@ TEST_F(ElyCallbackServer, StraysAreIgnoredUntilTheCallbackCompletesTheSignIn) {
                      "20offline_access&state=" +
                      state);
 
-  // A preconnect that never speaks, a POST, a favicon and error callbacks another page could
-  // send: none of them ends the sign-in or reaches the page.
+  // A preconnect that never speaks, a POST, a favicon, and callbacks another page could send
+  // with a wrong or no state: none of them ends the sign-in or reaches the page.
   const auto idle = fakes::connect_loopback(options.port);
   ASSERT_TRUE(idle.valid());
   EXPECT_EQ(ely_ask(options.port, "POST /callback?code=x&state=" + state + " HTTP/1.1\r\n\r\n"),
             ELY_NOT_ALLOWED);
   EXPECT_EQ(ELY_NOT_ALLOWED.size(), 54u);
-  for (const std::string line :
-       {"GET /favicon.ico HTTP/1.1", "GET /callback?error=access_denied HTTP/1.1",
-        "GET /callback?error=access_denied&state=other HTTP/1.1"}) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(ely_ask(options.port, line + "\r\nHost: localhost\r\n\r\n"), "");
+  EXPECT_EQ(ely_ask(options.port, "GET /favicon.ico HTTP/1.1\r\n\r\n"), "");
+  for (const std::string query : {"error=access_denied", "error=access_denied&state=other",
+                                  "code=x", "code=x&state=other", "code=x&state="}) {
+    SCOPED_TRACE(query);
+    const std::string page =
+        ely_ask(options.port, "GET /callback?" + query + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+    EXPECT_NE(page.find("<h3>Ошибка входа</h3><p>Некорректный state</p>"), std::string::npos);
   }
   EXPECT_TRUE(app.events().empty());
   EXPECT_TRUE(api.server.requests().empty());
@@ -160,7 +164,9 @@ TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {
        "Ely.by: access_denied — "},
       {"get /callback?code=1&state=S", "not a callback", std::string(ELY_NOT_ALLOWED), ""},
       {"GET /favicon.ico", "No Query", "", ""},
-      {"GET /cb?code=1?state=2", "No state", "", ""},
+      {"GET /cb?code=1?state=2", "not of this sign-in", "<p>Некорректный state</p>", ""},
+      {"GET /cb?code=1&state=T", "not of this sign-in", "<p>Некорректный state</p>", ""},
+      {"GET /cb?error=e&state=T", "not of this sign-in", "<p>Некорректный state</p>", ""},
       {"GET /cb?state=S", "No code", "", ""},
   };
   for (const Case& c : cases) {
@@ -177,7 +183,9 @@ TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {
     if (!outcome)
       EXPECT_EQ(outcome.error(), c.outcome);
     else
-      EXPECT_EQ(*outcome == ely::ConnectionOutcome::page_written ? "page" : "not a callback",
+      EXPECT_EQ(*outcome == ely::ConnectionOutcome::page_written     ? "page"
+                : *outcome == ely::ConnectionOutcome::not_a_callback ? "not a callback"
+                                                                     : "not of this sign-in",
                 c.outcome);
     if (c.answer_part.empty())
       EXPECT_EQ(answer, "");
@@ -205,16 +213,19 @@ TEST_F(ElyCallbackServer, SixteenConnectionsAtATimeAndTheFirst8KiBOfARequest) {
     ASSERT_TRUE(strays.back().send_all("GET /stray"));
   }
   ASSERT_TRUE(received.wait_for("GET /stray", 16));
-  // A seventeenth connection is closed unanswered, even with the callback itself.
-  EXPECT_EQ(ely_ask(options.port, callback), "");
+  // A seventeenth connection takes the place of the one waiting longest, closed unanswered.
+  auto seventeenth = fakes::connect_loopback(options.port);
+  EXPECT_EQ(strays[0].read_to_end(), "");
 
   // One stray's request ends and frees its place: it was no callback and gets no answer.
-  ASSERT_TRUE(strays[0].send_all(" HTTP/1.1\r\n\r\n"));
-  EXPECT_EQ(strays[0].read_to_end(), "");
+  ASSERT_TRUE(strays[1].send_all(" HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(strays[1].read_to_end(), "");
   // A request is its first 8 KiB: a state that starts beyond them is not seen.
   std::string long_request = "GET /callback?code=abc&pad=";
   long_request.append(8192 - long_request.size(), 'x');
-  EXPECT_EQ(ely_ask(options.port, long_request + "&state=" + state + " HTTP/1.1\r\n\r\n"), "");
+  EXPECT_NE(ely_ask(options.port, long_request + "&state=" + state + " HTTP/1.1\r\n\r\n")
+                .find("Некорректный state"),
+            std::string::npos);
   EXPECT_TRUE(app.events().empty());
 
   // The sign-in is still pending, and the callback completes it.
@@ -239,6 +250,26 @@ TEST_F(ElyCallbackServer, AConnectionHasItsReadTimeToSendTheRequestLine) {
   const std::string page = slow_callback.read_to_end();
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
   EXPECT_EQ(app.events_named("ely-login-complete").size(), 1u);
+}
+
+TEST_F(ElyCallbackServer, ASecondStartEndsTheFirstListenerAndListensOnTheSamePort) {
+  const std::string first = state_of(ely::start_ely_oauth(app, options).value());
+  const auto waiting = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(waiting.valid());
+  ASSERT_EQ(ely_ask(options.port, "POST / HTTP/1.1\r\n\r\n"),
+            ELY_NOT_ALLOWED);  // taken in after it
+
+  const auto second = ely::start_ely_oauth(app, options);
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_TRUE(waiting.reads_end());  // the first listener let its connections go
+  EXPECT_NE(ely_ask(options.port, "GET /callback?code=abc&state=" + first + " HTTP/1.1\r\n\r\n")
+                .find("Некорректный state"),
+            std::string::npos);
+  const std::string page = ely_ask(
+      options.port, "GET /callback?code=abc&state=" + state_of(*second) + " HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+  EXPECT_EQ(app.events_named("ely-login-complete").size(), 1u);
+  EXPECT_TRUE(failures().empty());  // the first sign-in ended without a word, as a cancel does
 }
 
 TEST_F(ElyCallbackServer, ABusyPortOrNoCallbackInTimeEndsTheSignIn) {

@@ -63,6 +63,7 @@ class MsSignIn : public ::testing::Test {
     services.on_get("/minecraft/profile", {Reply::ok(R"({"id":"0123abcd","name":"Steve"})")});
   }
   void TearDown() override {
+    ms::end_ms_listener();
     for (const char* name :
          {"QUARNEL_MS_LOGIN_URL", "QUARNEL_XBL_URL", "QUARNEL_XSTS_URL", "QUARNEL_MC_SERVICES_URL"})
       unsetenv(name);
@@ -100,12 +101,18 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
   EXPECT_EQ(state.size(), 32u);
   EXPECT_EQ(challenge.size(), 43u);
 
-  // A preconnect that never speaks and a favicon request must not end the sign-in.
+  // A preconnect that never speaks, a favicon request and callbacks any local page could send
+  // with a wrong or no state get the error page and must not end the sign-in.
   const auto idle = fakes::connect_loopback(options.port);
   ASSERT_TRUE(idle.valid());
-  const std::string stray = ask(options.port, "GET /favicon.ico HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_TRUE(stray.starts_with("HTTP/1.1 400 Bad Request\r\n"));
-  EXPECT_NE(stray.find("<html lang=\"en\">"), std::string::npos);
+  for (const std::string& target :
+       std::vector<std::string>{"/favicon.ico", "/?code=C&state=wrong", "/?code=C",
+                                "/?error=access_denied&state=wrong", "/?state=" + state}) {
+    SCOPED_TRACE(target);
+    const std::string stray = ask(options.port, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(stray.starts_with("HTTP/1.1 400 Bad Request\r\n"));
+    EXPECT_NE(stray.find("<html lang=\"en\">"), std::string::npos);
+  }
 
   const std::string page =
       ask(options.port, "GET /?code=C%2B1&state=" + state + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
@@ -146,10 +153,12 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
     std::string query;
     bool ends;
   };
-  // An error or a code with a state ends the sign-in; anything else leaves it pending.
+  // An error or a code with the pending state ends the sign-in; anything else leaves it pending.
   for (const Case& c : std::vector<Case>{{"code=C", false},
                                          {"", false},
                                          {"error=x", false},
+                                         {"code=C&state=T", false},
+                                         {"error=x&state=T", false},
                                          {"error=access_denied&state=S", true}}) {
     SCOPED_TRACE(c.query);
     ms::store_session({"S", "V", ms::RedirectLanguage::German});
@@ -173,6 +182,27 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
     server.join();
   }
   EXPECT_TRUE(services.requests().empty());
+}
+
+TEST_F(MsSignIn, ASecondStartEndsTheFirstListenerAndListensOnTheSamePort) {
+  answer_tokens(R"({"access_token":"ms-a","refresh_token":"ms-r"})");
+  const std::string first = query_value(ms::start_ms_oauth(app, "de", options).value(), "state");
+  const auto waiting = fakes::connect_loopback(options.port);
+  ASSERT_TRUE(waiting.valid());
+  ASSERT_TRUE(ask(options.port, "GET /favicon.ico HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 400"));
+
+  const auto second = ms::start_ms_oauth(app, "en", options);
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_TRUE(waiting.reads_end());  // the first listener let its connections go
+  const std::string first_callback =
+      ask(options.port, "GET /?code=C&state=" + first + " HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(first_callback.starts_with("HTTP/1.1 400 Bad Request\r\n")) << first_callback;
+  EXPECT_NE(first_callback.find("<html lang=\"en\">"), std::string::npos);
+  const std::string page = ask(
+      options.port, "GET /?code=C&state=" + query_value(*second, "state") + " HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
+  app.wait_for_events("ms-login-complete", 1);
+  EXPECT_EQ(token_field("code"), "C");
 }
 
 TEST_F(MsSignIn, ABusyPortFailsTheStartAndClearsThePendingSignIn) {

@@ -32,12 +32,24 @@ bool oauth_state_matches(std::string_view state) {
   return OAUTH_STATE && *OAUTH_STATE == state;
 }
 
+bool take_oauth_state_matching(std::string_view state) {
+  std::lock_guard lock(state_mutex);
+  if (!OAUTH_STATE || *OAUTH_STATE != state) return false;
+  OAUTH_STATE.reset();
+  return true;
+}
+
 std::expected<void, std::string> handle_oauth_callback_internal(app::EventSink& events,
                                                                 const std::string& code,
                                                                 const std::string& state) {
   const auto stored = take_oauth_state();
   if (!stored) return std::unexpected("OAuth2 state не найден");
   if (*stored != state) return std::unexpected("Некорректный state");
+  return complete_oauth_sign_in(events, code);
+}
+
+std::expected<void, std::string> complete_oauth_sign_in(app::EventSink& events,
+                                                        const std::string& code) {
   const auto tokens = TRY(exchange_code_for_token(code));
   const auto info = TRY(fetch_account_info(tokens.access_token));
 

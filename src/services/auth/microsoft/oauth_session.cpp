@@ -58,13 +58,11 @@ RedirectLanguage session_language() {
 }
 
 std::optional<OAuthSession> validate_callback_state(std::string_view state) {
-  std::optional<OAuthSession> session;
   {
     std::lock_guard lock(slot_mutex);
-    session = std::exchange(MS_OAUTH_SESSION, std::nullopt);
+    if (!MS_OAUTH_SESSION) return std::nullopt;
+    if (MS_OAUTH_SESSION->state == state) return std::exchange(MS_OAUTH_SESSION, std::nullopt);
   }
-  if (!session) return std::nullopt;
-  if (session->state == state) return session;
   std::cerr << "[MsAuth] OAuth state mismatch — possible CSRF attempt\n";
   return std::nullopt;
 }

@@ -24,8 +24,8 @@ void store_session(OAuthSession session);
 void clear_session();
 // The pending session's language, Russian when none is pending.
 RedirectLanguage session_language();
-// Takes the pending session out (the slot is empty afterwards); gives it only when its state
-// equals `state`.
+// Takes the pending session out when its state equals `state`; any other state leaves it
+// pending, so a request from another page cannot end the sign-in.
 std::optional<OAuthSession> validate_callback_state(std::string_view state);
 
 }  // namespace services::auth::microsoft

@@ -13,24 +13,30 @@
 
 namespace services::auth::microsoft {
 
+// How long one connection may take to send its request line, from its accept.
+inline constexpr std::chrono::seconds REDIRECT_READ_DEADLINE{30};
+
 struct ListenerOptions {
   std::uint16_t port = listener_port("QUARNEL_MS_REDIRECT_PORT", 1420);
   std::chrono::milliseconds deadline{std::chrono::seconds(300)};
-  // How long one connection may take to send its request line.
-  std::chrono::milliseconds read_timeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds read_timeout{REDIRECT_READ_DEADLINE};
 };
 
 // The whole HTTP answer: status line, the fixed headers, the page.
 std::string html_http_response(std::string_view status_line, const std::string& html);
 
-// Serves connections until one carries a state (the sign-in's answer) or the deadline passes;
-// other requests (favicon, preconnects) are answered and ignored.
+// Serves connections until one carries the pending state (the sign-in's answer) or the deadline
+// passes; other requests (favicon, preconnects, a wrong or no state) get the error page.
 std::expected<void, std::string> run_server(app::EventSink& events, const ListenerOptions& options);
 
-// Prepares the pending sign-in, starts the listener on its own thread and gives the authorize
-// URL; fails (and clears the pending sign-in) when the port cannot be bound.
+// Ends the listener of an earlier start, prepares the pending sign-in, starts the listener on its
+// own thread and gives the authorize URL; fails (and clears the pending sign-in) when the port
+// cannot be bound.
 std::expected<std::string, std::string> start_ms_oauth(app::EventSink& events,
                                                        const std::optional<std::string>& language,
                                                        const ListenerOptions& options = {});
+
+// Ends the running listener, if any, as a new start does.
+void end_ms_listener();
 
 }  // namespace services::auth::microsoft
