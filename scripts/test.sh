@@ -28,8 +28,10 @@ suite() {
 suite page bash -c "cd web && npx vitest run --reporter=default --reporter=json --outputFile.json='$RESULTS/page.json'"
 suite native ctest --test-dir "$BUILD_DIR" -LE gui --output-on-failure -j "$JOBS" --timeout 300 \
   --output-junit "$RESULTS/native.xml"
-# The window tests take the display one at a time (RUN_SERIAL) and have time-outs of their own.
-suite window ctest --test-dir "$BUILD_DIR" -L gui --output-on-failure \
+# Window tests run two at a time (a quarter of the cores on a larger machine): one alone leaves a
+# quarter of two cores idle while its program starts and its page waits.
+WINDOW_JOBS=$((JOBS / 4 > 2 ? JOBS / 4 : 2))
+suite window ctest --test-dir "$BUILD_DIR" -L gui --output-on-failure -j "$WINDOW_JOBS" \
   --output-junit "$RESULTS/window.xml"
 
 python3 scripts/test-summary.py "$RESULTS"

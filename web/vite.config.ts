@@ -4,9 +4,10 @@ import tailwindcss from "@tailwindcss/vite";
 import { availableParallelism } from "node:os";
 
 // Browser test files at once (each drives a Chromium of its own): QUARNEL_BROWSER_WORKERS, else
-// half the cores, at least one. More than that gains nothing: one file's Chromium keeps more than
-// a core busy while its page works, and beyond it every test only runs slower.
-const browserWorkers = Number(process.env.QUARNEL_BROWSER_WORKERS) || Math.max(1, Math.floor(availableParallelism() / 2));
+// half the cores, at least two. One file's Chromium keeps more than a core busy while its page
+// works, so more files only make each test slower; but one file alone leaves a fifth of two cores
+// idle while it waits on its page, which a second file fills (measured: 584 s against 735 s).
+const browserWorkers = Number(process.env.QUARNEL_BROWSER_WORKERS) || Math.max(2, Math.floor(availableParallelism() / 2));
 
 // The bundle is packed into the program, so file names only need to be stable per build.
 export default defineConfig({

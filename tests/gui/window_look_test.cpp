@@ -41,6 +41,8 @@ struct LanguageCase {
   const char* versions_tab;
   const char* launcher_tab;
 };
+// Test names and failure messages show the language, not the record's bytes.
+void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
 const LanguageCase LANGUAGES[] = {
     {"ru", "Игрок 1", "Игра", "Java", "Версии", "Лаунчер"},
