@@ -8,6 +8,7 @@
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "platform/run_program.hpp"
+#include "services/game/accounts/active_profile.hpp"
 
 namespace {
 
@@ -65,7 +66,8 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   struct stat st {};
   ASSERT_EQ(::stat((data() / "credentials/credentials.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(json::parse(invoke("get_profile").out)["ely_access_token"], "access-1");
+  EXPECT_EQ(json::parse(invoke("get_profile").out)["has_ely_access_token"], true);
+  EXPECT_EQ(services::game::accounts::get_profile().value().ely_access_token, "access-1");
 
   json list = accounts();
   ASSERT_EQ(list.size(), 2u);  // the empty entry of the fresh folder, then the Ely.by account
@@ -101,9 +103,9 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   ASSERT_TRUE(refreshed.ok) << refreshed.out;
   EXPECT_EQ(json::parse(api.bodies(fakes::LauncherApiFake::TOKEN_PATH).back())["refresh_token"],
             "refresh-in-clear");
-  const json profile = json::parse(invoke("get_profile").out);
-  EXPECT_EQ(profile["ely_access_token"], "access-3");
-  EXPECT_EQ(profile["ely_refresh_token"], "refresh-3");
+  const auto profile = services::game::accounts::get_profile().value();
+  EXPECT_EQ(profile.ely_access_token, "access-3");
+  EXPECT_EQ(profile.ely_refresh_token, "refresh-3");
   EXPECT_EQ(fakes::read_file(data() / "profile.json").find("refresh-"), std::string::npos);
 
   api.server.on("POST", "/auth/invalidate", {Reply::status_only(204)});
