@@ -21,6 +21,7 @@ set(QUARNEL_SLOW_TESTS
 set(QUARNEL_KEYRING_TESTS
   CredentialStore.SecretServiceKeepsItemsInTheKeyring
   OnTheKeyring/*
+  CredentialBackendChange.*
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its

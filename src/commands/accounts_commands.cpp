@@ -16,7 +16,11 @@ namespace {
 namespace accounts = services::game::accounts;
 namespace ely = services::auth::ely;
 
-Result get_profile(const Args&, const Context&) { return answer_of(accounts::get_profile()); }
+// The page sees the account's identity and which tokens it holds, never a token itself.
+Result get_profile(const Args&, const Context&) {
+  const auto profile = TRY(accounts::get_profile());
+  return json::to_document(models::launcher_account::ProfileView::of(profile));
+}
 
 Result set_profile(const Args& args, const Context&) {
   const auto nickname = TRY(args.required<std::string>("nickname"));

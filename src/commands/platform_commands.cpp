@@ -3,6 +3,7 @@
 #include "commands/results.hpp"
 #include "infra/api_base.hpp"
 #include "infra/try.hpp"
+#include "services/auth/identity_link.hpp"
 #include "services/game/accounts/platform_tokens.hpp"
 
 namespace commands {
@@ -25,6 +26,11 @@ Result remove_platform_tokens(const Args&, const Context&) {
   return answer_of(accounts::remove_platform_tokens());
 }
 
+Result link_platform_identity(const Args& args, const Context&) {
+  const auto provider = TRY(args.required<std::string>("provider"));
+  return answer_of(services::auth::link_platform_identity(provider));
+}
+
 Result get_platform_api_base(const Args&, const Context&) {
   return json::Document(infra::api_base::platform_api_base());
 }
@@ -36,6 +42,7 @@ void register_platform_commands(CommandTable& table) {
   table.add("set_platform_tokens", Kind::sync, set_platform_tokens);
   table.add("remove_platform_tokens", Kind::sync, remove_platform_tokens);
   table.add("get_platform_api_base", Kind::sync, get_platform_api_base);
+  table.add("link_platform_identity", Kind::async, link_platform_identity);
 }
 
 }  // namespace commands

@@ -44,6 +44,44 @@ struct Profile {
   }
 };
 
+// An account as the page sees it: the identity fields, and for each token only whether the
+// account holds one (a non-blank value). The tokens themselves never leave the native side:
+// whatever needs one reads it from the accounts store.
+struct ProfileView {
+  std::string nickname;
+  std::optional<std::string> ely_username;
+  std::optional<std::string> ely_uuid;
+  bool has_ely_access_token = false;
+  bool has_ely_client_token = false;
+  bool has_ely_refresh_token = false;
+  bool has_ms_access_token = false;
+  bool has_ms_refresh_token = false;
+  bool has_ms_id_token = false;
+  std::optional<std::string> mc_uuid;
+  std::optional<std::string> mc_username;
+  bool has_mc_access_token = false;
+
+  static ProfileView of(const Profile& p);
+
+  bool operator==(const ProfileView&) const = default;
+  static constexpr std::string_view json_name = "ProfileView";
+  static constexpr auto json_fields() {
+    using V = ProfileView;
+    return std::tuple{json::field("nickname", &V::nickname),
+                      json::field("ely_username", &V::ely_username),
+                      json::field("ely_uuid", &V::ely_uuid),
+                      json::field("has_ely_access_token", &V::has_ely_access_token),
+                      json::field("has_ely_client_token", &V::has_ely_client_token),
+                      json::field("has_ely_refresh_token", &V::has_ely_refresh_token),
+                      json::field("has_ms_access_token", &V::has_ms_access_token),
+                      json::field("has_ms_refresh_token", &V::has_ms_refresh_token),
+                      json::field("has_ms_id_token", &V::has_ms_id_token),
+                      json::field("mc_uuid", &V::mc_uuid),
+                      json::field("mc_username", &V::mc_username),
+                      json::field("has_mc_access_token", &V::has_mc_access_token)};
+  }
+};
+
 // One stored account: "la_" and 16 letters or digits, and its profile.
 struct LauncherAccountEntry {
   std::string id;

@@ -8,6 +8,8 @@
 
 namespace platform::credentials {
 
+inline constexpr std::string_view FILE_STORE_NAME = "credentials.json";
+
 // All items in one JSON object in `folder`/"credentials.json": mode 0600 in a 0700 folder,
 // replaced whole through a temporary file, and tightened back when found looser.
 std::unique_ptr<Store> file_store(std::filesystem::path folder);

@@ -9,7 +9,7 @@ namespace platform::credentials {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::string_view FILE_NAME = "credentials.json";
+constexpr std::string_view FILE_NAME = FILE_STORE_NAME;
 
 // One lock for every file store of the process: a write reads, changes and replaces the file.
 std::mutex file_mutex;

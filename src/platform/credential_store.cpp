@@ -25,11 +25,30 @@ std::optional<std::string> environment(std::string_view name) {
   return std::string(value);
 }
 
-std::optional<std::string> read_record(const fs::path& folder) {
+// The record: the backend in use on its first line and, until its items are removed, the one
+// a change of choice left behind on the second. Older versions read the first word only.
+struct Record {
+  std::optional<std::string> backend;
+  std::optional<std::string> left_behind;
+};
+
+Record read_record_file(const fs::path& folder) {
   std::ifstream in(folder / RECORD_FILE);
+  Record record;
   std::string name;
-  if (!(in >> name)) return std::nullopt;
-  return name;
+  if (in >> name) record.backend = name;
+  if (record.backend && in >> name && name != *record.backend) record.left_behind = name;
+  return record;
+}
+
+std::optional<std::string> read_record(const fs::path& folder) {
+  return read_record_file(folder).backend;
+}
+
+std::expected<void, std::string> write_record(const fs::path& folder, const Record& record) {
+  std::string text = record.backend.value_or("") + "\n";
+  if (record.left_behind) text += *record.left_behind + "\n";
+  return private_file::replace(folder, RECORD_FILE, text);
 }
 
 std::expected<std::unique_ptr<Store>, std::string> open_backend(const fs::path& folder,
@@ -85,10 +104,11 @@ class Recorded final : public Store {
   std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
     if (!backend_) backend_ = automatic_backend(folder_);
     if (record_ != backend_->backend()) {
-      const std::string name(backend_->backend());
-      if (auto saved = private_file::replace(folder_, RECORD_FILE, name + "\n"); !saved)
-        return std::unexpected(saved.error());
-      record_ = name;
+      // The backend recorded so far may hold secrets that nothing reads from now on: noted,
+      // so that the start-up clean-up removes them.
+      const Record record{.backend = std::string(backend_->backend()), .left_behind = record_};
+      if (auto saved = write_record(folder_, record); !saved) return std::unexpected(saved.error());
+      record_ = record.backend;
     }
     return backend_->write(item, secret);
   }
@@ -120,6 +140,32 @@ std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& fo
   auto backend = open_backend(folder, *chosen);
   if (!backend) return std::unexpected(backend.error());
   return std::make_unique<Recorded>(folder, std::move(record), std::move(*backend));
+}
+
+std::expected<void, std::string> remove_left_behind(const fs::path& folder,
+                                                    std::span<const std::string_view> items) {
+  {
+    std::lock_guard lock(override_mutex);
+    if (override_store) return {};
+  }
+  Record record = read_record_file(folder);
+  if (!record.backend) return {};
+  // Chosen but not yet recorded: the recorded backend is still the one to come back to.
+  if (auto chosen = environment(CHOICE_VARIABLE); chosen && *chosen != *record.backend) return {};
+  std::optional<std::string> other = record.left_behind;
+  std::error_code ec;
+  if (!other && *record.backend == SECRET_SERVICE && fs::exists(folder / FILE_STORE_NAME, ec))
+    other = std::string(FILE_BACKEND);
+  if (!other) return {};
+  // Without a configured bus there is no keyring to reach, and asking would start a bus.
+  if (*other == SECRET_SERVICE && !environment("DBUS_SESSION_BUS_ADDRESS")) return {};
+  auto store = open_backend(folder, *other);
+  if (!store) return std::unexpected(store.error());
+  for (const std::string_view item : items)
+    if (auto removed = (*store)->remove(item); !removed) return removed;
+  if (!record.left_behind) return {};
+  record.left_behind.reset();
+  return write_record(folder, record);
 }
 
 void set_store_override(std::shared_ptr<Store> store) {

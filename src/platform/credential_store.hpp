@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ class Store {
 
 // The store whose record and file backend live in `folder` (created 0700 at the first write).
 std::expected<std::unique_ptr<Store>, std::string> open_store(const std::filesystem::path& folder);
+
+// Removes `items` from the backend a recorded change of choice left behind (the record notes
+// it when it is replaced), or from a private file still present beside a recorded keyring:
+// nothing reads secrets there any more. Runs only while the recorded backend is the one in
+// use; one that cannot be reached now keeps its note for a later start.
+std::expected<void, std::string> remove_left_behind(const std::filesystem::path& folder,
+                                                    std::span<const std::string_view> items);
 
 // Tests: every open_store answers a store that forwards to `store` until it is reset with null.
 void set_store_override(std::shared_ptr<Store> store);

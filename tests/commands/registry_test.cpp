@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 172> all_commands{{
+constexpr std::array<Expected, 173> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -191,6 +191,7 @@ constexpr std::array<Expected, 172> all_commands{{
     {"set_platform_tokens", Kind::sync},
     {"remove_platform_tokens", Kind::sync},
     {"get_platform_api_base", Kind::sync},
+    {"link_platform_identity", Kind::async},
 }};
 
 const Expected* expected_for(std::string_view name) {

@@ -71,13 +71,54 @@ TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietS
   EXPECT_EQ(credentials::open_store(folder).error(),
             "Неизвестное хранилище учётных данных: keychain");
 
-  // An explicit file choice over a recorded keyring is taken and recorded at the next write.
+  // An explicit file choice over a recorded keyring is taken and recorded at the next write,
+  // the keyring noted as left behind.
   fakes::write_file(folder / "backend", "secret-service\n");
   setenv("QUARNEL_CREDENTIAL_STORE", "file", 1);
   auto chosen = credentials::open_store(folder);
   ASSERT_TRUE(chosen.has_value()) << chosen.error();
   ASSERT_TRUE((*chosen)->write("profile.json", "x").has_value());
-  EXPECT_EQ(fakes::read_file(folder / "backend"), "file\n");
+  EXPECT_EQ(fakes::read_file(folder / "backend"), "file\nsecret-service\n");
+}
+
+TEST_F(CredentialStore, ABackendLeftBehindIsEmptiedOnlyOnceTheChangeIsRecorded) {
+  const std::string_view items[] = {"profile.json", "accounts.json"};
+  auto write_file_items = [&] {
+    setenv("QUARNEL_CREDENTIAL_STORE", "file", 1);
+    auto store = credentials::open_store(folder);
+    ASSERT_TRUE(store.has_value()) << store.error();
+    ASSERT_TRUE((*store)->write("profile.json", "old-secret").has_value());
+    ASSERT_TRUE((*store)->write("other-item", "kept").has_value());
+    unsetenv("QUARNEL_CREDENTIAL_STORE");
+  };
+  auto read_file_item = [&](std::string_view item) {
+    setenv("QUARNEL_CREDENTIAL_STORE", "file", 1);
+    auto value = credentials::open_store(folder).value()->read(item).value();
+    unsetenv("QUARNEL_CREDENTIAL_STORE");
+    return value;
+  };
+  write_file_items();
+
+  // A keyring chosen but not recorded yet: the private file is still the one to come back to.
+  fakes::write_file(folder / "backend", "file\n");
+  setenv("QUARNEL_CREDENTIAL_STORE", "secret-service", 1);
+  ASSERT_TRUE(credentials::remove_left_behind(folder, items).has_value());
+  unsetenv("QUARNEL_CREDENTIAL_STORE");
+  EXPECT_EQ(read_file_item("profile.json"), "old-secret");
+
+  // The keyring recorded (as a version that kept no note left it): the file loses the items.
+  fakes::write_file(folder / "backend", "secret-service\n");
+  ASSERT_TRUE(credentials::remove_left_behind(folder, items).has_value());
+  EXPECT_EQ(read_file_item("profile.json"), std::nullopt);
+  EXPECT_EQ(read_file_item("other-item"), "kept");  // not one of the items asked for
+
+  // A keyring left behind while no bus is configured is not asked; its note stays for later.
+  fakes::write_file(folder / "backend", "file\nsecret-service\n");
+  ASSERT_TRUE(credentials::remove_left_behind(folder, items).has_value());
+  EXPECT_EQ(fakes::read_file(folder / "backend"), "file\nsecret-service\n");
+  auto store = credentials::open_store(folder);  // the note does not change the backend read
+  ASSERT_TRUE(store.has_value()) << store.error();
+  EXPECT_EQ((*store)->backend(), "file");
 }
 
 // Runs for real under dbus-run-session with an unlocked gnome-keyring (the CTest entry

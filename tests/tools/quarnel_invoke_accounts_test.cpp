@@ -8,6 +8,7 @@
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "platform/run_program.hpp"
+#include "services/game/accounts/active_profile.hpp"
 
 namespace {
 
@@ -68,14 +69,17 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   struct stat st {};
   ASSERT_EQ(::stat((data() / "credentials/credentials.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The tool masks the answer's token fields as it masks events'; --show-secrets prints them.
-  const Answer masked = invoke("get_profile");
-  EXPECT_EQ(masked.out.find("access-1"), std::string::npos) << masked.out;
-  EXPECT_EQ(json::parse(masked.out)["ely_access_token"], "<redacted>");
-  EXPECT_EQ(json::parse(masked.out)["ely_username"], "ElyName");
-  EXPECT_EQ(json::parse(
-                invoke("get_profile", json::object(), {"--show-secrets"}).out)["ely_access_token"],
-            "access-1");
+  EXPECT_EQ(json::parse(invoke("get_profile").out)["has_ely_access_token"], true);
+  EXPECT_EQ(services::game::accounts::get_profile().value().ely_access_token, "access-1");
+  // The tool masks an answer's token fields as it masks events'; --show-secrets prints them.
+  ASSERT_TRUE(invoke("set_platform_tokens",
+                     {{"accessToken", "platform-access"}, {"refreshToken", "platform-refresh"}})
+                  .ok);
+  const Answer masked = invoke("get_platform_tokens");
+  EXPECT_EQ(masked.out.find("platform-"), std::string::npos) << masked.out;
+  EXPECT_EQ(json::parse(masked.out)["refresh_token"], "<redacted>");
+  EXPECT_EQ(json::parse(invoke("get_platform_tokens", json::object(), {"--show-secrets"}).out),
+            json({{"access_token", "platform-access"}, {"refresh_token", "platform-refresh"}}));
 
   json list = accounts();
   ASSERT_EQ(list.size(), 2u);  // the empty entry of the fresh folder, then the Ely.by account
@@ -111,9 +115,9 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   ASSERT_TRUE(refreshed.ok) << refreshed.out;
   EXPECT_EQ(json::parse(api.bodies(fakes::LauncherApiFake::TOKEN_PATH).back())["refresh_token"],
             "refresh-in-clear");
-  const json profile = json::parse(invoke("get_profile", json::object(), {"--show-secrets"}).out);
-  EXPECT_EQ(profile["ely_access_token"], "access-3");
-  EXPECT_EQ(profile["ely_refresh_token"], "refresh-3");
+  const auto profile = services::game::accounts::get_profile().value();
+  EXPECT_EQ(profile.ely_access_token, "access-3");
+  EXPECT_EQ(profile.ely_refresh_token, "refresh-3");
   EXPECT_EQ(fakes::read_file(data() / "profile.json").find("refresh-"), std::string::npos);
 
   api.server.on("POST", "/auth/invalidate", {Reply::status_only(204)});

@@ -97,10 +97,11 @@ TEST(QuarnelInvokeMsSignIn, TheRedirectAfterStraysSignsInAndStoresTheTokensSafel
   ASSERT_TRUE(complete.is_object()) << events;
   EXPECT_EQ(complete["mc_username"], "Steve");
   EXPECT_EQ(complete["mc_uuid"], fakes::MicrosoftServicesFake::PLAYER_ID);
-  // The tool prints the payload with its tokens masked, as the program's own dumps mask them.
-  EXPECT_EQ(complete["mc_access_token"], "<redacted>");
-  EXPECT_EQ(complete["ms_refresh_token"], "<redacted>");
-  EXPECT_TRUE(complete["ely_access_token"].is_null());
+  // The payload says which tokens the account holds, never a token itself.
+  EXPECT_EQ(complete["has_mc_access_token"], true);
+  EXPECT_EQ(complete["has_ms_refresh_token"], true);
+  EXPECT_EQ(complete["has_ely_access_token"], false);
+  EXPECT_FALSE(complete.contains("mc_access_token"));
 
   EXPECT_EQ(services.token_field(0, "code"), "the-code");
   EXPECT_EQ(ms::pkce_challenge(services.token_field(0, "code_verifier")), challenge);

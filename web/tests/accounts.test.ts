@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { AUTOSAVE_DELAY_MS, HIDDEN_SOUND } from "../src/state/accounts-nickname";
 import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
 import { Accounts } from "../src/state/accounts";
+import { identityFrom } from "../src/state/account-identity";
 import { fakeDeps, settle, type Handler } from "./fake-deps";
 
 const offline = { id: "la_1", label: "Alex", kind: "offline", is_active: true };
@@ -10,7 +11,7 @@ const other = { id: "la_2", label: "Bob", kind: "offline", is_active: false };
 function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (url: string) => Promise<void> = async () => {}) {
   const world = fakeDeps({
     list_launcher_accounts: [offline, other],
-    get_profile: { nickname: "Alex", ely_username: null, mc_username: null, mc_access_token: "secret" },
+    get_profile: { nickname: "Alex", ely_username: null, mc_username: null, has_mc_access_token: true },
     set_profile: null,
     ...handlers,
   });
@@ -131,14 +132,16 @@ describe("browser sign-ins", () => {
     expect(a.store.state.get().identity.ely_username).toBeNull();
   });
 
-  it("Ely.by: the completion keeps only identity fields", async () => {
+  it("Ely.by: the completion keeps only identity fields; a Microsoft sign-in is known by its flag alone", async () => {
     const a = accounts({ start_ely_oauth: "u" });
     await a.store.signIns.startEly();
-    a.emit("ely-login-complete", { nickname: "n", ely_username: "Ann", ely_uuid: "e-1", ely_access_token: "tok", mc_access_token: "tok2" });
+    a.emit("ely-login-complete", { nickname: "n", ely_username: "Ann", ely_uuid: "e-1", has_ely_access_token: true, has_ms_id_token: false });
     const identity = a.store.state.get().identity;
-    expect(identity).toMatchObject({ ely_username: "Ann", ely_uuid: "e-1" });
-    expect(JSON.stringify(identity)).not.toContain("tok");
+    expect(identity).toEqual({ nickname: "n", ely_username: "Ann", ely_uuid: "e-1", mc_uuid: null, mc_username: null, microsoftLinked: false });
     expect(a.store.state.get().ely.busy).toBe(false);
+    expect(identityFrom({ has_ms_id_token: true }).microsoftLinked).toBe(true);
+    // A token in the old shape is no sign of anything.
+    expect(identityFrom({ ms_id_token: "t" } as never).microsoftLinked).toBe(false);
   });
 
   it.each([
@@ -171,7 +174,7 @@ describe("browser sign-ins", () => {
     a.clock.advance(1);
     expect(a.store.state.get().microsoft).toEqual({ busy: false, url: null });
     expect(a.toasts).toEqual([["error", "app.accounts.toast.msLoginFailed"]]);
-    a.emit("ms-login-complete", { mc_username: "Notch", ms_id_token: "t" });
+    a.emit("ms-login-complete", { mc_username: "Notch", has_ms_id_token: true });
     await settle();
     expect(a.toasts.at(-1)).toEqual(["success", "app.accounts.toast.msLoggedIn"]);
     expect(a.named("get_profile")).toHaveLength(1);

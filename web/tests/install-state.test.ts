@@ -12,7 +12,7 @@ async function started(handlers: Record<string, unknown> = {}) {
     get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: true },
     set_settings: null,
     list_launcher_accounts: [],
-    get_profile: { nickname: "Alex", ms_access_token: "t" },
+    get_profile: { nickname: "Alex", has_ms_access_token: true },
     get_selected_profile: null,
     get_profiles: [],
     list_installed_versions: [],

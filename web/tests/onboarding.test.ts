@@ -196,7 +196,7 @@ describe("onboarding's sign-ins", () => {
   it("a completion that arrives while the browser sign-in starts is not missed, and the step moves on 600 ms later", async () => {
     const world = onboarding({ list_importable_instances: null });
     world.handlers.start_ms_oauth = () => {
-      world.emit("ms-login-complete", { ms_access_token: "secret" });
+      world.emit("ms-login-complete", { has_ms_access_token: true });
       return "https://login.test/authorize";
     };
     world.flow.go("account-microsoft");

@@ -40,6 +40,53 @@ describe("the token store", () => {
     expect(f.store.get(REFRESH_KEY)).toBe("r-old");
   });
 
+  it("after a failed move a sign-out removes the old keys, so the next start stays signed out", async () => {
+    const old = token("u1");
+    const storage = { [ACCESS_KEY]: old, [REFRESH_KEY]: "r-old" };
+    const f = onlineFixture({ storage });
+    f.handlers.set_platform_tokens = () => {
+      throw "Не удалось сохранить токены Quarnel: store refused";
+    };
+    await f.tokens.load();
+    expect(f.tokens.access()).toBe(old);
+    await f.tokens.clear();
+    expect(f.store.has(ACCESS_KEY) || f.store.has(REFRESH_KEY)).toBe(false);
+
+    const next = onlineFixture({ storage: Object.fromEntries(f.store) });
+    await next.tokens.load();
+    expect(next.tokens.state.get()).toEqual({ loaded: true, access: null, refresh: null });
+  });
+
+  it("a failed move is tried again at the next start and by the next store, which supersedes the old keys", async () => {
+    const old = token("u1");
+    const refused = () => {
+      throw "Не удалось сохранить токены Quarnel: store refused";
+    };
+    const first = onlineFixture({ storage: { [ACCESS_KEY]: old, [REFRESH_KEY]: "r-old" }, handlers: { set_platform_tokens: refused } });
+    await first.tokens.load();
+    expect(first.store.get(REFRESH_KEY)).toBe("r-old");
+
+    // The next start: the credential store takes them now.
+    const second = onlineFixture({ storage: Object.fromEntries(first.store) });
+    await second.tokens.load();
+    expect(second.credentials.get("refresh")).toBe("r-old");
+    expect(second.store.has(ACCESS_KEY) || second.store.has(REFRESH_KEY)).toBe(false);
+
+    // Refused again at start, then a refresh stores a new pair: the old keys go with it.
+    const third = onlineFixture({ storage: { [ACCESS_KEY]: old, [REFRESH_KEY]: "r-old" }, handlers: { set_platform_tokens: refused } });
+    await third.tokens.load();
+    third.handlers.set_platform_tokens = (a: Record<string, unknown>) => {
+      third.credentials.set("access", a.accessToken as string);
+      third.credentials.set("refresh", a.refreshToken as string);
+      return null;
+    };
+    await third.tokens.store(token("u1", 7_200_000), "r-new");
+    expect(third.store.has(ACCESS_KEY) || third.store.has(REFRESH_KEY)).toBe(false);
+    const restarted = onlineFixture({ stored: { access: third.credentials.get("access")!, refresh: "r-new" }, storage: Object.fromEntries(third.store) });
+    await restarted.tokens.load();
+    expect(restarted.tokens.refresh()).toBe("r-new");
+  });
+
   it("a store under way when the tokens are cleared does not bring them back", async () => {
     const f = onlineFixture({ stored: { access: token("u1"), refresh: "r1" } });
     await f.tokens.load();

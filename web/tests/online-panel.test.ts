@@ -17,6 +17,15 @@ function panel(options: { signedIn?: boolean; verification?: boolean; account?: 
     set_platform_tokens: (a: Record<string, unknown>) => ((credentials.access_token = a.accessToken as string), (credentials.refresh_token = a.refreshToken as string), null),
     remove_platform_tokens: () => ((credentials.access_token = null), (credentials.refresh_token = null), null),
     get_profile: options.profile ?? {},
+    // The native side sends the link with the account's own token; here it is "native-secret".
+    link_platform_identity: async (a: Record<string, unknown>) => {
+      const sent = await world.api.http("http://api.test/identities/link", {
+        method: "POST",
+        headers: { Authorization: `Bearer ${credentials.access_token}` },
+        body: JSON.stringify({ provider: a.provider, provider_access_token: "native-secret" }),
+      });
+      return { status: sent.status, body: sent.status === 204 ? "" : await sent.text() };
+    },
   });
   world.api.on("GET", "/auth/email/status", () => ({ body: { required: options.verification === true } }));
   world.api.on("GET", "/auth/discord/status", () => ({ body: { enabled: true } }));
@@ -118,40 +127,44 @@ describe("the platform panel", () => {
     expect(p.online.tokens.access()).toBeNull();
   });
 
-  it("links Ely.by with the account's token read at that moment and keeps no copy", async () => {
+  it("has the native side link the account, which alone holds its token; without one the sign-in starts", async () => {
     const p = panel({
       signedIn: true,
-      account: { ely_uuid: "ABCD-1234-ef", ely_username: "Steve_Ely" },
-      profile: { ely_uuid: "ABCD-1234-ef", ely_username: "Steve_Ely", ely_access_token: " ely-secret ", ely_client_token: " client " },
+      account: { ely_uuid: "ABCD-1234-ef", ely_username: "Steve_Ely", mc_uuid: "uuid-1" },
+      profile: { ely_uuid: "ABCD-1234-ef", ely_username: "Steve_Ely", has_ely_access_token: true, has_mc_access_token: false },
     });
     await p.online.tokens.load();
     await until(() => p.store.state.get().token !== null);
-    p.api.on("POST", "/identities/link", () => ({ body: {} }));
+    p.api.on("POST", "/identities/link", () => ({ status: 204 }));
     await p.store.link("ely");
-    expect(p.api.sent.find((r) => r.path === "/identities/link")!.body).toEqual({
-      provider: "ely",
-      provider_uuid: "abcd1234ef",
-      provider_username: "Steve_Ely",
-      provider_access_token: "ely-secret",
-      provider_client_token: "client",
-    });
+    expect(p.named("link_platform_identity")).toEqual([{ provider: "ely" }]);
+    const link = p.api.sent.find((r) => r.path === "/identities/link")!;
+    expect(link.headers?.Authorization).toBe(`Bearer ${p.online.tokens.access()}`);
     expect(p.toasts).toEqual(["success: Ely.by linked to account"]);
-    expect(JSON.stringify(p.store.state.get())).not.toContain("ely-secret");
     expect(p.store.state.get().linked.ely).toBe(true);
 
-    // Without a Minecraft id the Microsoft sign-in starts instead.
+    // The account holds no Minecraft token: the Microsoft sign-in starts, nothing is sent.
     await p.store.link("minecraft");
     expect(p.actions).toEqual(["microsoft sign-in"]);
     expect(p.toasts.at(-1)).toBe("info: Sign in with Microsoft, then click Link again.");
+    expect(p.named("link_platform_identity")).toHaveLength(1);
   });
 
-  it("an identity linked elsewhere and an expired session each say so", async () => {
-    const p = panel({ signedIn: true, account: { mc_uuid: "uuid-1" }, profile: { mc_access_token: "mc", mc_username: "Notch" } });
+  it("an identity linked elsewhere says so; a 401 refreshes the session once and links again, or signs out", async () => {
+    const p = panel({ signedIn: true, account: { mc_uuid: "uuid-1" }, profile: { mc_uuid: "uuid-1", has_mc_access_token: true } });
     await p.online.tokens.load();
     await until(() => p.store.state.get().token !== null);
     p.api.on("POST", "/identities/link", () => ({ status: 409, body: { error: "Identity ALREADY LINKED" } }));
     await p.store.link("minecraft");
     expect(p.toasts.at(-1)).toBe("error: Minecraft is already linked to another Quarnel account.");
+
+    let links = 0;
+    p.api.on("POST", "/identities/link", () => (++links === 1 ? { status: 401, body: { error: "unauthorized" } } : { status: 204 }));
+    p.api.on("POST", "/auth/refresh", () => ({ body: { access_token: token("u1", 7_200_000), refresh_token: "r2" } }));
+    await p.store.link("minecraft");
+    expect(links).toBe(2);
+    expect(p.toasts.at(-1)).toBe("success: Minecraft linked to account");
+
     p.api.on("POST", "/auth/refresh", () => ({ status: 401, body: { error: "invalid refresh token" } }));
     p.api.on("POST", "/identities/link", () => ({ status: 401, body: { error: "unauthorized" } }));
     await p.store.link("minecraft");

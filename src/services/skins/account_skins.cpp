@@ -71,8 +71,8 @@ class TokenSession {
 
   std::expected<std::string, std::string> refresh() {
     refreshed_ = true;
-    // The renewal stores the login in the account it renewed, and only while that account is
-    // still active; storing it here again would hand it to whichever account is active now.
+    // The renewal stores the login in the account it renewed, by that account's id; storing it
+    // here again would hand it to whichever account is active now.
     const auto login = TRY(services_.renew());
     if (!login) return std::unexpected("Сессия Minecraft истекла. Войдите снова через Microsoft.");
     return login->access_token;

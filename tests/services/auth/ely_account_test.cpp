@@ -166,7 +166,7 @@ TEST_F(ElyAccount, SessionCheckFailures) {
   EXPECT_EQ(api.server.requests().size(), before);
 }
 
-TEST_F(ElyAccount, ARenewalIsNotStoredOnceAnotherAccountBecameActive) {
+TEST_F(ElyAccount, ARenewalGoesToTheAccountThatAskedWhateverIsActiveWhenItReturns) {
   make_active(ely_profile("u1", "expired", "refresh-1"));
   ASSERT_TRUE(accounts::add_launcher_account("Other").has_value());
   const std::string other_id = accounts::load_accounts_store()->active_id.value();
@@ -174,16 +174,57 @@ TEST_F(ElyAccount, ARenewalIsNotStoredOnceAnotherAccountBecameActive) {
                   .has_value());
 
   api.server.on("POST", "/auth/validate", {Reply::status_only(401)});
-  // The user switches account while the renewal is on its way.
+  // The user switches account while the renewal is on its way; the server has rotated the
+  // refresh token, so the old one is of no use any more.
   api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH, [&](const fakes::RecordedRequest&) {
     EXPECT_TRUE(accounts::switch_launcher_account(other_id).has_value());
     return fakes::LauncherApiFake::token_reply("fresh-for-u1", "refresh-2");
   });
   auto renewed = ely::refresh_ely_session();
-  ASSERT_FALSE(renewed.has_value());
+  ASSERT_TRUE(renewed.has_value()) << renewed.error();
   EXPECT_EQ(active().nickname, "Other");
   EXPECT_FALSE(active().ely_access_token.has_value());
-  EXPECT_EQ(accounts::load_accounts_store()->accounts[0].profile.ely_access_token, "expired");
+  const auto store = accounts::load_accounts_store().value();
+  EXPECT_EQ(store.active_id, other_id);
+  EXPECT_EQ(store.accounts[0].profile.ely_access_token, "fresh-for-u1");
+  EXPECT_EQ(store.accounts[0].profile.ely_refresh_token, "refresh-2");
+  EXPECT_FALSE(store.accounts[1].profile.ely_access_token.has_value());
+
+  // Signed out of meanwhile: the renewal brings nothing back.
+  ASSERT_TRUE(accounts::switch_launcher_account(store.accounts[0].id).has_value());
+  make_active(ely_profile("u1", "expired-again", "refresh-2"));
+  api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH, [&](const fakes::RecordedRequest&) {
+    EXPECT_TRUE(ely::ely_logout().has_value());
+    return fakes::LauncherApiFake::token_reply("late", "late-refresh");
+  });
+  EXPECT_FALSE(ely::refresh_ely_session().has_value());
+  EXPECT_FALSE(active().ely_access_token.has_value());
+  EXPECT_FALSE(active().ely_refresh_token.has_value());
+}
+
+TEST_F(ElyAccount, SignOutClearsTheAccountThatAskedWhateverIsActiveWhenTheServerAnswers) {
+  make_active(ely_profile("u1", "access-1"));
+  make_active(ely_profile("u2", "access-2"));
+  const auto two = accounts::load_accounts_store().value();
+  ASSERT_EQ(two.accounts.size(), 2u);
+  const std::string first = two.accounts[0].id, second = two.accounts[1].id;
+  ASSERT_TRUE(accounts::switch_launcher_account(first).has_value());
+
+  // The user switches to the other account while the token is being invalidated.
+  api.server.on("POST", "/auth/invalidate", [&](const fakes::RecordedRequest&) {
+    EXPECT_TRUE(accounts::switch_launcher_account(second).has_value());
+    return Reply::status_only(204);
+  });
+  ASSERT_TRUE(ely::ely_logout().has_value());
+  EXPECT_EQ(sent("/auth/invalidate"),
+            std::vector<json>{json({{"accessToken", "access-1"}, {"clientToken", "client"}})});
+  const auto store = accounts::load_accounts_store().value();
+  EXPECT_EQ(store.active_id, second);
+  Profile signed_out;
+  signed_out.nickname = "n";
+  EXPECT_EQ(store.accounts[0].profile, signed_out);
+  EXPECT_EQ(store.accounts[1].profile, ely_profile("u2", "access-2"));
+  EXPECT_EQ(active(), ely_profile("u2", "access-2"));
 }
 
 TEST_F(ElyAccount, SignOutClearsTheElyIdentityEvenWithoutANetwork) {

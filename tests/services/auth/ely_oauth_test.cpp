@@ -80,7 +80,7 @@ TEST_F(ElyOAuth, ACodeBecomesTheActiveElyAccount) {
 
   const auto events = app.events_named("ely-login-complete");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(json::parse(events[0].payload)["ely_access_token"], "ely-access");
+  EXPECT_EQ(json::parse(events[0].payload)["has_ely_access_token"], true);
 
   // A kept client token stays, even an empty one.
   Profile again = p;

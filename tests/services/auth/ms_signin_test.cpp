@@ -128,7 +128,7 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
       nlohmann::json::parse(app.events_named("ms-login-complete").front().payload);
   EXPECT_EQ(payload["mc_username"], "Steve");
   EXPECT_EQ(payload["mc_uuid"], "0123abcd");
-  EXPECT_EQ(payload["mc_access_token"], "mc-token");
+  EXPECT_EQ(payload["has_mc_access_token"], true);
   EXPECT_EQ(payload["nickname"], "Nick");
   EXPECT_EQ(payload["ely_username"], "ElyUser");
 

@@ -15,7 +15,7 @@ using services::game::integrity::check_version_files_integrity;
 using services::game::version_types::VersionIntegrityCheckResult;
 using versions_test::Reply;
 
-std::string integrity_sha1_of(const std::string& bytes) {
+std::string content_sha1(const std::string& bytes) {
   infra::sha1::Hasher h;
   h.update(bytes);
   return h.finish_hex();
@@ -32,7 +32,7 @@ class Integrity : public versions_test::CatalogueFixture {
              {{"artifact",
                {{"path", path},
                 {"url", "https://l/" + path},
-                {"sha1", sha1.value_or(integrity_sha1_of(content))}}}}}};
+                {"sha1", sha1.value_or(content_sha1(content))}}}}}};
   }
 
   nlohmann::json vanilla_description() {
@@ -43,19 +43,18 @@ class Integrity : public versions_test::CatalogueFixture {
     natives["downloads"]["classifiers"] = {{"natives-linux",
                                             {{"path", "org/lwjgl/lwjgl-natives-linux.jar"},
                                              {"url", "u"},
-                                             {"sha1", integrity_sha1_of("native")}}},
+                                             {"sha1", content_sha1("native")}}},
                                            {"natives-windows",
                                             {{"path", "org/lwjgl/lwjgl-natives-windows.jar"},
                                              {"url", "u"},
-                                             {"sha1", integrity_sha1_of("x")}}}};
+                                             {"sha1", content_sha1("x")}}}};
     nlohmann::json elsewhere = library("only/windows.jar", "w", std::nullopt, false);
     elsewhere["rules"] = {{{"action", "allow"}, {"os", {{"name", "windows"}}}}};
-    return {
-        {"mainClass", "net.minecraft.client.main.Main"},
-        {"downloads",
-         {{"client",
-           {{"url", "https://c/client.jar"}, {"sha1", integrity_sha1_of("client")}, {"size", 6}}}}},
-        {"libraries", {library("com/a/a.jar", "aaa"), natives, elsewhere}}};
+    return {{"mainClass", "net.minecraft.client.main.Main"},
+            {"downloads",
+             {{"client",
+               {{"url", "https://c/client.jar"}, {"sha1", content_sha1("client")}, {"size", 6}}}}},
+            {"libraries", {library("com/a/a.jar", "aaa"), natives, elsewhere}}};
   }
 
   void install(const std::string& id, const nlohmann::json& description) {
@@ -89,7 +88,7 @@ TEST_F(Integrity, PublishedSumsAreNormalisedAndUnusableOnesSkipReading) {
   auto d = vanilla_description();
   d["libraries"].push_back(library(
       "caps.jar", "caps", "  " + [] {
-        std::string s = integrity_sha1_of("caps");
+        std::string s = content_sha1("caps");
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
       }() + "\n"));
@@ -109,7 +108,7 @@ TEST_F(Integrity, ManyFilesAreAllHashed) {
     d["libraries"].push_back(library("many/" + std::to_string(i) + ".jar", content));
   }
   // The same path named twice counts twice.
-  d["libraries"].push_back(library("many/3.jar", "wrong", integrity_sha1_of("also wrong"), false));
+  d["libraries"].push_back(library("many/3.jar", "wrong", content_sha1("also wrong"), false));
   install("1.20.1", d);
   write_file(libraries() / "many/10.jar", "damaged");
   fs::remove(libraries() / "many/20.jar");

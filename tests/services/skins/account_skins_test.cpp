@@ -169,7 +169,7 @@ TEST_F(AccountSkins, CopyingAPlayerWithoutASkinAnswersNull) {
             std::string::npos);
 }
 
-TEST_F(AccountSkins, AnAccountSwitchDuringTheRenewalLeavesTheNewAccountItsOwnToken) {
+TEST_F(AccountSkins, ARenewalDuringASwitchGoesToTheAccountThatAskedAndLeavesTheOtherItsOwn) {
   namespace accounts = services::game::accounts;
   models::launcher_account::Profile other;
   other.mc_uuid = "fedcba9876543210fedcba9876543210";
@@ -206,7 +206,7 @@ TEST_F(AccountSkins, AnAccountSwitchDuringTheRenewalLeavesTheNewAccountItsOwnTok
       EXPECT_EQ(entry.profile.mc_access_token, "token-of-other");
     }
     if (entry.profile.mc_uuid == ACCOUNT_UUID) {
-      EXPECT_EQ(entry.profile.mc_access_token, "old");
+      EXPECT_EQ(entry.profile.mc_access_token, "new");
     }
   }
 }

@@ -1,9 +1,12 @@
 // The platform account's calls: registration with the optional e-mail code, login, logout,
 // the user record, the nickname, deletion and identity links.
-import type { KeyValueStorage } from "../state/deps";
+import { NULL_BODY_STATUSES } from "../bridge/http";
+import type { IdentityLinkAnswer } from "../bridge/records";
+import type { Deps, KeyValueStorage } from "../state/deps";
 import type { ApiClient, TokenPair } from "./client";
 import { segment } from "./base-url";
 import { API_NICKNAME_KEY } from "./tokens";
+import { nativeFailure } from "./transport";
 
 // The user record (GET /me, GET /users/{id}): the fields the page uses.
 export interface UserRecord {
@@ -27,14 +30,6 @@ export interface LoginBody {
 
 export type IdentityProvider = "minecraft" | "ely";
 
-export interface IdentityLink {
-  provider: IdentityProvider;
-  provider_uuid: string;
-  provider_username: string | null;
-  provider_access_token: string;
-  provider_client_token: string | null;
-}
-
 const POST = "POST";
 
 export const registerAccount = (api: ApiClient, body: RegisterBody) => api.request<TokenPair>("/auth/register", { method: POST, body }, "no-retry");
@@ -53,9 +48,21 @@ export const fetchMe = (api: ApiClient, token?: string) => api.request<UserRecor
 export const updateNickname = (api: ApiClient, nickname: string, token: string | null) =>
   api.request<UserRecord>("/me", { method: "PATCH", body: { nickname } }, { token });
 
-export async function linkIdentity(api: ApiClient, link: IdentityLink): Promise<void> {
+// The native side sends the link: it reads the active account's identity and its own token,
+// which the page never holds. The platform session stays the page's: a fresh token first, one
+// refresh on 401, the server's error as an ApiError.
+export async function linkIdentity(api: ApiClient, call: Deps["call"], provider: IdentityProvider): Promise<void> {
+  const via = async (): Promise<Response> => {
+    let answer: IdentityLinkAnswer;
+    try {
+      answer = await call("link_platform_identity", { provider });
+    } catch (error) {
+      throw nativeFailure(error);
+    }
+    return new Response(NULL_BODY_STATUSES.has(answer.status) ? null : answer.body, { status: answer.status });
+  };
   await api.ensureValidAccessToken();
-  await api.request("/identities/link", { method: POST, body: link });
+  await api.request("/identities/link", { method: POST, via });
 }
 
 export const fetchUser = async (api: ApiClient, userId: string) => {

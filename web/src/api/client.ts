@@ -1,7 +1,7 @@
 // The one way to the launcher's own API server: the base URL, the transport with its retries,
 // the bearer token, one refresh and repetition on 401, the error objects; and the single-flight
 // token refresh every call awaits first.
-import type { Deps } from "../state/deps";
+import type { ApiHttp, Deps } from "../state/deps";
 import { BUILD_API_BASE, cleanBase } from "./base-url";
 import { ApiError, isRetryable } from "./errors";
 import { tokenExpiry, tokenSubject } from "./jwt";
@@ -21,6 +21,9 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   body?: unknown;
   keepalive?: boolean;
+  // Sends the request instead of the HTTP transport: a request the native side completes with a
+  // credential the page never holds.
+  via?: ApiHttp;
 }
 
 export type ClientDeps = Pick<Deps, "call" | "apiHttp" | "clock">;
@@ -116,7 +119,7 @@ export class ApiClient {
     if (token) headers.Authorization = `Bearer ${token}`;
     for (let attempt = 1; ; attempt++) {
       try {
-        return await this.deps.apiHttp(url, { method, headers, body, keepalive: options.keepalive });
+        return await (options.via ?? this.deps.apiHttp)(url, { method, headers, body, keepalive: options.keepalive });
       } catch (error) {
         if (attempt >= TRIES || !isRetryable(error, method)) throw error;
         await new Promise<void>((resolve) => this.deps.clock.setTimeout(resolve, RETRY_STEP_MS * attempt));

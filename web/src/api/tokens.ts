@@ -48,7 +48,9 @@ export class TokenStore {
   loaded = (): boolean => this.state.get().loaded;
 
   // Reads the credential store once; tokens an earlier version left in local storage move into
-  // it, and their keys go only once both items are stored.
+  // it, and their keys go only once both items are stored. A move that fails is tried again at
+  // the next start; until then the keys are only a move pending: a sign-out removes them and
+  // the next stored pair replaces them.
   load(): Promise<void> {
     this.loading ??= this.readOnce();
     return this.loading;
@@ -59,11 +61,13 @@ export class TokenStore {
     return () => this.beforeClear.delete(hook);
   }
 
-  // The access token first, then the refresh token; memory follows once both are stored.
+  // The access token first, then the refresh token; memory follows once both are stored. Old
+  // local-storage keys a failed move left behind go too: the new pair supersedes them.
   async store(access: string, refresh: string): Promise<void> {
     if (!access || !refresh) throw new Error("Invalid token answer: missing access_token or refresh_token");
     const generation = this.generation;
     await this.serial(() => this.deps.call("set_platform_tokens", { accessToken: access, refreshToken: refresh }));
+    this.dropLegacyKeys();
     if (generation !== this.generation) return;
     this.state.set({ loaded: true, access, refresh });
     this.announce();
@@ -87,6 +91,8 @@ export class TokenStore {
     this.generation++;
     this.state.set({ loaded: true, access: null, refresh: null });
     this.deps.storage.remove(API_NICKNAME_KEY);
+    // A failed move may have left them; a later start would sign the user in again from them.
+    this.dropLegacyKeys();
     try {
       await this.serial(() => this.deps.call("remove_platform_tokens"));
     } catch (error) {

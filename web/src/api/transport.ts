@@ -16,7 +16,7 @@ export interface TransportIo {
 
 // The native side fails with a text: a failed transport reads "error sending request …", which
 // becomes an error object the retry rules read; anything else it refused to send.
-function nativeFailure(error: unknown): Error {
+export function nativeFailure(error: unknown): Error {
   const text = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
   return text.toLowerCase().startsWith("error sending request") ? new Error(text) : new RequestRefused(text);
 }

@@ -17,6 +17,7 @@ import type {
   ProfileItemMetadata,
   ScreenshotInfo,
   ForgeVersionSummary,
+  IdentityLinkAnswer,
   InstanceProfileSummary,
   JavaArgsValidationResult,
   JavaIntegrityCheckResult,
@@ -28,7 +29,7 @@ import type {
   McCapeInfo,
   McSkinInfo,
   NeoForgeVersionSummary,
-  ProfileIdentityFields,
+  ProfileView,
   Settings,
   ThemeInfo,
   VersionInstallDetails,
@@ -51,11 +52,12 @@ export interface CommandMap {
   set_platform_tokens: { args: { accessToken: string; refreshToken: string }; result: null };
   remove_platform_tokens: { args: NoArgs; result: null };
   get_platform_api_base: { args: NoArgs; result: string };
+  link_platform_identity: { args: { provider: "minecraft" | "ely" }; result: IdentityLinkAnswer };
   get_selected_profile: { args: NoArgs; result: InstanceProfileSummary | null };
   set_selected_profile: { args: { id: string | null }; result: unknown };
   get_profiles: { args: NoArgs; result: InstanceProfileSummary[] };
   delete_profile: { args: { id: string }; result: unknown };
-  get_profile: { args: NoArgs; result: ProfileIdentityFields };
+  get_profile: { args: NoArgs; result: ProfileView };
   set_profile: { args: { nickname: string }; result: null };
   list_launcher_accounts: { args: NoArgs; result: LauncherAccountSummary[] };
   add_launcher_account: { args: { nickname: string | null }; result: null };

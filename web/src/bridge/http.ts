@@ -17,7 +17,7 @@ interface NativeHttpResponse {
   body: string;
 }
 
-const NULL_BODY_STATUSES = new Set([101, 103, 204, 205, 304]);
+export const NULL_BODY_STATUSES = new Set([101, 103, 204, 205, 304]);
 
 export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";

@@ -54,15 +54,27 @@ export interface InstanceProfileSummary {
   directory: string;
 }
 
-// The active account as `get_profile` answers it. Only identity fields are declared: the page
-// never reads, keeps or shows the tokens that travel with it.
-export interface ProfileIdentityFields {
+// The active account as `get_profile` answers it and the sign-in events carry it: the identity
+// fields, and for each token only whether the account holds one. The tokens stay native.
+export interface ProfileView {
   nickname?: string | null;
   ely_username?: string | null;
   ely_uuid?: string | null;
+  has_ely_access_token?: boolean;
+  has_ely_client_token?: boolean;
+  has_ely_refresh_token?: boolean;
+  has_ms_access_token?: boolean;
+  has_ms_refresh_token?: boolean;
+  has_ms_id_token?: boolean;
   mc_uuid?: string | null;
   mc_username?: string | null;
-  ms_id_token?: string | null;
+  has_mc_access_token?: boolean;
+}
+
+// The launcher API server's answer to an identity link the native side sent.
+export interface IdentityLinkAnswer {
+  status: number;
+  body: string;
 }
 
 // The signed-in Microsoft account's skins and capes as the native side lists them.

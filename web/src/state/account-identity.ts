@@ -1,9 +1,9 @@
 // The active account's identity as the page keeps it.
-import type { ProfileIdentityFields } from "../bridge/records";
+import type { ProfileView } from "../bridge/records";
 import type { Appearance } from "./skins/appearance";
 
-// Only identity fields are kept: tokens that come with `get_profile` or a sign-in event are
-// dropped on arrival.
+// Only identity fields are kept; of the tokens, which stay native, the page learns only whether
+// the account holds a Microsoft sign-in.
 export interface AccountIdentity {
   nickname: string;
   ely_username: string | null;
@@ -24,7 +24,7 @@ export const EMPTY_IDENTITY: AccountIdentity = {
 
 const text = (v: unknown): string | null => (typeof v === "string" ? v : null);
 
-export function identityFrom(profile: ProfileIdentityFields | null | undefined): AccountIdentity {
+export function identityFrom(profile: ProfileView | null | undefined): AccountIdentity {
   if (!profile || typeof profile !== "object") return EMPTY_IDENTITY;
   return {
     nickname: text(profile.nickname) ?? "",
@@ -32,7 +32,7 @@ export function identityFrom(profile: ProfileIdentityFields | null | undefined):
     ely_uuid: text(profile.ely_uuid),
     mc_uuid: text(profile.mc_uuid),
     mc_username: text(profile.mc_username),
-    microsoftLinked: typeof profile.ms_id_token === "string" && profile.ms_id_token !== "",
+    microsoftLinked: profile.has_ms_id_token === true,
   };
 }
 

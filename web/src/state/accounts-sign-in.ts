@@ -3,7 +3,7 @@
 // Each start names who hears the outcome: the title bar and the accounts screen by notification
 // (the default), onboarding in its step's own boxes.
 import { errorText } from "../bridge/core";
-import type { ProfileIdentityFields } from "../bridge/records";
+import type { ProfileView } from "../bridge/records";
 import { identityFrom, type AccountIdentity } from "./account-identity";
 import type { AccountsState, SignInState } from "./accounts";
 import type { Deps, Unlisten } from "./deps";
@@ -105,7 +105,7 @@ export class BrowserSignIns {
     await this.subscribe("ely", "ely-login-complete", (payload) => {
       const done = this.reports.ely;
       this.end("ely");
-      this.hooks.identityArrived(identityFrom(payload as ProfileIdentityFields));
+      this.hooks.identityArrived(identityFrom(payload as ProfileView));
       void this.hooks.reloadList();
       done?.completed("ely");
     });

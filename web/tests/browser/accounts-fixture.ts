@@ -14,7 +14,7 @@ export const OFFLINE_LIST = [
   { id: "la_2", label: "Notch", kind: "microsoft", is_active: false },
 ];
 
-export const MICROSOFT_PROFILE = { nickname: "Notch", mc_username: "Notch", mc_uuid: MC_UUID, ms_id_token: "id-token", mc_access_token: "secret" };
+export const MICROSOFT_PROFILE = { nickname: "Notch", mc_username: "Notch", mc_uuid: MC_UUID, has_ms_id_token: true, has_ms_access_token: true, has_mc_access_token: true };
 
 export function microsoftAnswers(overrides: Record<string, unknown> = {}) {
   return baseAnswers({

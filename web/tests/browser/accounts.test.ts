@@ -94,7 +94,7 @@ describe("sign-ins", () => {
     expect(await page.getByTestId("ms-button").isDisabled()).toBe(true);
     expect(await page.getByTestId("ely-button").isDisabled()).toBe(true);
     await answer(page, "list_launcher_accounts", ok([{ id: "la_1", label: "Ann", kind: "ely", is_active: true }]));
-    await emitEvent(page, "ely-login-complete", { nickname: "Alex", ely_username: "Ann", ely_uuid: "e-1", ely_access_token: "tok" });
+    await emitEvent(page, "ely-login-complete", { nickname: "Alex", ely_username: "Ann", ely_uuid: "e-1", has_ely_access_token: true });
     await poll(() => page.getByTestId("nickname-shown").textContent()).toBe("Ann");
     expect(await page.getByTestId("ely-sign-in-box").count()).toBe(0);
     expect(await page.getByTestId("ely-button").getAttribute("title")).toBe("Выйти из Ely.by");

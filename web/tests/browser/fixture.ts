@@ -81,7 +81,7 @@ export function baseAnswers(overrides: Record<string, unknown> = {}): Record<str
       { id: "la_1", label: "Alex", kind: "offline", is_active: true },
       { id: "la_2", label: "Notch", kind: "microsoft", is_active: false },
     ]),
-    get_profile: ok({ nickname: "Alex", ely_username: null, ely_uuid: null, mc_uuid: null, mc_username: null, mc_access_token: "secret-token", ms_id_token: null }),
+    get_profile: ok({ nickname: "Alex", ely_username: null, ely_uuid: null, mc_uuid: null, mc_username: null, has_mc_access_token: true, has_ms_id_token: false }),
     set_profile: ok(null),
     get_selected_profile: ok(null),
     get_profiles: ok([]),

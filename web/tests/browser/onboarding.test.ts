@@ -144,14 +144,14 @@ describe("onboarding", () => {
     // Back ends the wait: a completion arriving afterwards finds no listener.
     await page.getByTestId("onboarding-back").click();
     await poll(() => step(page)).toBe("account-select");
-    await emitEvent(page, "ms-login-complete", { ms_id_token: "secret" });
+    await emitEvent(page, "ms-login-complete", { has_ms_id_token: true });
     await page.getByTestId("onboarding-choose-microsoft").click();
     expect(await page.getByTestId("ms-login").textContent()).toBe("Продолжить с Microsoft");
     expect(await page.getByTestId("onboarding-success").count()).toBe(0);
     await page.getByTestId("ms-login").click();
     await poll(() => calls(page, "start_ms_oauth")).toHaveLength(2);
     await page.getByTestId("ms-url").waitFor();
-    await emitEvent(page, "ms-login-complete", { ms_id_token: "secret" });
+    await emitEvent(page, "ms-login-complete", { has_ms_id_token: true });
     await poll(() => page.getByTestId("onboarding-success").textContent()).toBe("Вход через Microsoft выполнен!");
     await poll(() => step(page)).toBe("import-migration");
   });

@@ -7,6 +7,7 @@
 #include "services/auth/ely/profile_changes.hpp"
 #include "services/auth/ely/yggdrasil.hpp"
 #include "services/auth/login_helpers.hpp"
+#include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
 namespace services::auth::ely {
@@ -16,26 +17,35 @@ namespace accounts = services::game::accounts;
 using models::launcher_account::Profile;
 
 constexpr std::string_view ACCOUNT_CHANGED =
-    "Активный аккаунт сменился во время проверки сессии Ely.by. Повторите попытку.";
+    "Сессия Ely.by изменилась во время проверки. Повторите попытку.";
 
 bool non_empty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 Profile starting_profile() { return accounts::get_profile().value_or(Profile{}); }
 
-// Re-reads the active account and, when it still is the account whose `checked_token` was
-// validated, changes and stores it; `profile` becomes what was stored. Without this check a
-// switch of account during the request would mix two accounts' credentials.
-std::expected<void, std::string> update_if_still_active(
-    Profile& profile, const std::string& checked_token,
-    const std::function<void(Profile&)>& change) {
-  auto lock = accounts::lock_store();
-  auto current = TRY(accounts::get_profile());
-  if (current.ely_access_token != checked_token || current.ely_uuid != profile.ely_uuid)
-    return std::unexpected(std::string(ACCOUNT_CHANGED));
-  change(current);
-  TRY(accounts::save_full_profile(current));
-  profile = std::move(current);
+// Changes the account that was checked, whichever account is active by now, while it still
+// holds the token that was validated; `account` becomes what was stored. A sign-out or a new
+// sign-in meanwhile stands.
+std::expected<void, std::string> update_if_unchanged(accounts::ActiveAccount& account,
+                                                     const std::string& checked_token,
+                                                     const std::function<void(Profile&)>& change) {
+  bool unchanged = false;
+  auto stored = TRY(accounts::update_account(account.id, [&](Profile& p) {
+    unchanged = p.ely_access_token == checked_token && p.ely_uuid == account.profile.ely_uuid;
+    if (unchanged) change(p);
+    return unchanged;
+  }));
+  if (!unchanged) return std::unexpected(std::string(ACCOUNT_CHANGED));
+  account.profile = std::move(stored);
   return {};
+}
+
+void clear_ely_fields(Profile& p) {
+  p.ely_username.reset();
+  p.ely_uuid.reset();
+  p.ely_access_token.reset();
+  p.ely_client_token.reset();
+  p.ely_refresh_token.reset();
 }
 
 }  // namespace
@@ -63,47 +73,52 @@ std::expected<void, std::string> ely_login_with_password(const std::string& user
   return accounts::save_full_profile(p);
 }
 
-std::expected<void, std::string> refresh_ely_session_internal(Profile& profile) {
+std::expected<void, std::string> refresh_ely_session_internal(accounts::ActiveAccount& account) {
+  const Profile& profile = account.profile;
   if (!non_empty(profile.ely_access_token)) return {};
   const std::string checked = *profile.ely_access_token;
   if (TRY(yggdrasil_validate(checked)) == TokenState::valid) return {};
   if (non_empty(profile.ely_refresh_token)) {
     const auto renewed =
         TRY(oauth2_token_request("refresh_token", std::nullopt, *profile.ely_refresh_token));
-    return update_if_still_active(profile, checked, [&](Profile& p) {
+    return update_if_unchanged(account, checked, [&](Profile& p) {
       p.ely_access_token = renewed.access_token;
       if (renewed.refresh_token) p.ely_refresh_token = renewed.refresh_token;
     });
   }
   // The expired token goes whether or not storing that works; the message is the same.
   if (auto cleared =
-          update_if_still_active(profile, checked, [](Profile& p) { p.ely_access_token.reset(); });
+          update_if_unchanged(account, checked, [](Profile& p) { p.ely_access_token.reset(); });
       !cleared)
-    profile.ely_access_token.reset();
+    account.profile.ely_access_token.reset();
   return std::unexpected(std::string(SESSION_EXPIRED));
 }
 
 std::expected<void, std::string> refresh_ely_session() {
-  Profile p = starting_profile();
-  return refresh_ely_session_internal(p);
+  auto account = accounts::get_active_account().value_or(accounts::ActiveAccount{});
+  return refresh_ely_session_internal(account);
 }
 
 std::expected<void, std::string> ely_logout() {
-  Profile p = TRY(accounts::get_profile());
+  const auto account = TRY(accounts::get_active_account());
+  const Profile& p = account.profile;
   if (p.ely_access_token && p.ely_client_token) {
     // The sign-out never fails because of the network.
     if (auto invalidated = yggdrasil_invalidate(*p.ely_access_token, *p.ely_client_token);
         !invalidated) {
     }
   }
-  auto lock = accounts::lock_store();
-  p = TRY(accounts::get_profile());
-  p.ely_username.reset();
-  p.ely_uuid.reset();
-  p.ely_access_token.reset();
-  p.ely_client_token.reset();
-  p.ely_refresh_token.reset();
-  return accounts::save_full_profile(p);
+  // The account that asked is signed out, even when another one became active meanwhile.
+  auto signed_out = accounts::update_account(account.id, [](Profile& q) {
+    clear_ely_fields(q);
+    return true;
+  });
+  if (!signed_out) {
+    // Removed meanwhile: nothing of it is left to sign out.
+    if (signed_out.error() == accounts::ACCOUNT_NOT_FOUND) return {};
+    return std::unexpected(signed_out.error());
+  }
+  return {};
 }
 
 }  // namespace services::auth::ely

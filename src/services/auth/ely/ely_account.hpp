@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "models/launcher_account.hpp"
+#include "services/game/accounts/active_profile.hpp"
 
 namespace services::auth::ely {
 
@@ -15,14 +15,15 @@ std::expected<void, std::string> ely_login_with_password(const std::string& user
                                                          const std::string& password,
                                                          const std::optional<std::string>& totp);
 
-// Validates the profile's Ely.by access token and renews it through the launcher's API server
-// when it is no longer valid; the profile is updated in place and stored. A renewal is stored
-// only while the active account still holds the token that was checked.
+// Validates the account's Ely.by access token and renews it through the launcher's API server
+// when it is no longer valid; the account is updated in place and stored by its id, whichever
+// account is active by then, while it still holds the token that was checked.
 std::expected<void, std::string> refresh_ely_session_internal(
-    models::launcher_account::Profile& profile);
+    services::game::accounts::ActiveAccount& account);
 std::expected<void, std::string> refresh_ely_session();
 
-// Invalidates the token (its outcome ignored) and removes the Ely.by identity.
+// Invalidates the token (its outcome ignored) and removes the Ely.by identity from the account
+// that was active when the sign-out began.
 std::expected<void, std::string> ely_logout();
 
 }  // namespace services::auth::ely

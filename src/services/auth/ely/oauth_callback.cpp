@@ -65,7 +65,8 @@ std::expected<void, std::string> complete_oauth_sign_in(app::EventSink& events,
   if (!p.ely_client_token) p.ely_client_token = gen_random_str(32);
   clear_microsoft_fields(p);
   TRY(accounts::save_full_profile(p));
-  events.emit("ely-login-complete", json::write_compact(p));
+  events.emit("ely-login-complete",
+              json::write_compact(models::launcher_account::ProfileView::of(p)));
   return {};
 }
 

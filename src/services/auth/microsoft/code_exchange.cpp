@@ -102,7 +102,8 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
           "the active account holds another Minecraft identity; its tokens were left unchanged");
   }
   TRY(accounts::save_full_profile(p));
-  events.emit("ms-login-complete", json::write_compact(p));
+  events.emit("ms-login-complete",
+              json::write_compact(models::launcher_account::ProfileView::of(p)));
   return {};
 }
 

@@ -28,25 +28,30 @@ std::vector<std::pair<std::string, std::string>> refresh_grant_form(
   return form;
 }
 
-std::expected<std::string, std::string> refresh_ms_oauth_tokens() {
-  const Profile before = accounts::get_profile().value_or(Profile{});
+std::expected<std::string, std::string> refresh_ms_oauth_tokens(const std::string& account_id) {
+  const Profile before = accounts::read_account(account_id).value_or(Profile{});
   if (!grant_stored(before.ms_refresh_token)) return std::unexpected(std::string(NO_REFRESH_TOKEN));
+  const std::string sent_token = *before.ms_refresh_token;
   const std::string url = infra::endpoints::url(infra::endpoints::MS_LOGIN) + "/oauth20_token.srf";
-  auto sent = http_client().post_form(url, refresh_grant_form(*before.ms_refresh_token));
+  auto sent = http_client().post_form(url, refresh_grant_form(sent_token));
   if (!sent) return std::unexpected("Ошибка обновления Microsoft токена: " + sent.error());
   const auto tokens = TRY(handle_resp<MsTokenResponse>(*sent, "MS OAuth2 refresh"));
 
-  // The new tokens go to the account that sent its refresh token, read again so that what
-  // changed meanwhile is kept; an account switched in the meantime is not touched.
-  auto lock = accounts::lock_store();
-  Profile p = accounts::get_profile().value_or(Profile{});
-  if (p.mc_uuid != before.mc_uuid || !grant_stored(p.ms_refresh_token))
+  // The new tokens go to the account that sent its refresh token, whichever is active by now
+  // (the server may have rotated that token: dropping the answer would leave the account a
+  // dead one), while it still holds that token: a sign-out or a new sign-in meanwhile stands.
+  bool unchanged = false;
+  TRY(accounts::update_account(account_id, [&](Profile& p) {
+    unchanged = p.ms_refresh_token == sent_token;
+    if (!unchanged) return false;
+    p.ms_access_token = tokens.access_token;
+    if (grant_stored(tokens.refresh_token)) p.ms_refresh_token = tokens.refresh_token;
+    if (grant_stored(tokens.id_token)) p.ms_id_token = tokens.id_token;
+    return true;
+  }));
+  if (!unchanged)
     return std::unexpected(
-        std::string("Активный аккаунт сменился во время обновления Microsoft токена."));
-  p.ms_access_token = tokens.access_token;
-  if (grant_stored(tokens.refresh_token)) p.ms_refresh_token = tokens.refresh_token;
-  if (grant_stored(tokens.id_token)) p.ms_id_token = tokens.id_token;
-  TRY(accounts::save_full_profile(p));
+        std::string("Вход Microsoft изменился во время обновления Microsoft токена."));
   return tokens.access_token;
 }
 

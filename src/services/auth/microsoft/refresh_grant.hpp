@@ -1,5 +1,5 @@
 #pragma once
-// Renewing the Microsoft tokens of the active account with its refresh token.
+// Renewing the Microsoft tokens of a stored account with its refresh token.
 #include <expected>
 #include <string>
 #include <utility>
@@ -14,8 +14,9 @@ inline constexpr std::string_view NO_REFRESH_TOKEN =
 std::vector<std::pair<std::string, std::string>> refresh_grant_form(
     const std::string& refresh_token);
 
-// The new Microsoft access token, already stored in the active account together with a new
-// refresh or ID token when the answer carries one.
-std::expected<std::string, std::string> refresh_ms_oauth_tokens();
+// The new Microsoft access token of the stored account `account_id`, already stored in that
+// account (whether or not it is still the active one) together with a new refresh or ID token
+// when the answer carries one.
+std::expected<std::string, std::string> refresh_ms_oauth_tokens(const std::string& account_id);
 
 }  // namespace services::auth::microsoft

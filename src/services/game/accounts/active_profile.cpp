@@ -6,6 +6,7 @@
 #include "app/paths.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "services/game/accounts/account_list.hpp"
 
 namespace services::game::accounts {
 namespace {
@@ -42,6 +43,43 @@ std::expected<Profile, std::string> get_profile() {
   std::error_code ec;
   if (!std::filesystem::exists(data / "accounts.json", ec)) TRY(load_accounts_store());
   return read_profile_from_disk();
+}
+
+std::expected<ActiveAccount, std::string> get_active_account() {
+  auto lock = lock_store();
+  ActiveAccount active{.id = {}, .profile = TRY(get_profile())};
+  const LauncherAccountsStore store = TRY(load_accounts_store());
+  if (store.active_id && std::ranges::any_of(store.accounts, [&](const auto& entry) {
+        return entry.id == *store.active_id;
+      }))
+    active.id = *store.active_id;
+  return active;
+}
+
+std::expected<Profile, std::string> read_account(const std::string& id) {
+  auto lock = lock_store();
+  const LauncherAccountsStore store = TRY(load_accounts_store());
+  const auto entry =
+      std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
+  if (entry == store.accounts.end()) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
+  if (store.active_id == id) return read_profile_from_disk();
+  return entry->profile;
+}
+
+std::expected<Profile, std::string> update_account(const std::string& id,
+                                                   const std::function<bool(Profile&)>& change) {
+  auto lock = lock_store();
+  LauncherAccountsStore store = TRY(load_accounts_store());
+  const auto entry =
+      std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
+  if (entry == store.accounts.end()) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
+  const bool active = store.active_id == id;
+  Profile p = active ? TRY(read_profile_from_disk()) : entry->profile;
+  if (!change(p)) return p;
+  entry->profile = p;
+  if (active) TRY(persist_profile_json(p));
+  TRY(save_accounts_store(store));
+  return p;
 }
 
 std::expected<void, std::string> save_full_profile(const Profile& p) {

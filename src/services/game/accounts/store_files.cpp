@@ -1,5 +1,6 @@
 #include "services/game/accounts/store_files.hpp"
 
+#include <array>
 #include <filesystem>
 
 #include "app/paths.hpp"
@@ -8,6 +9,7 @@
 #include "infra/fs_query.hpp"
 #include "infra/random_text.hpp"
 #include "infra/try.hpp"
+#include "services/game/accounts/platform_tokens.hpp"
 #include "services/game/accounts/token_vault.hpp"
 
 namespace services::game::accounts {
@@ -201,8 +203,13 @@ std::expected<void, std::string> save_accounts_store(const LauncherAccountsStore
 std::expected<void, std::string> remove_unreferenced_tokens() {
   auto lock = lock_store();
   const fs::path data = TRY(app::paths::launcher_data_dir());
+  // Every item of this folder, in a backend the choice of store has left behind.
+  constexpr std::array<std::string_view, 4> items{
+      PROFILE_FILE, ACCOUNTS_FILE, PLATFORM_ACCESS_TOKEN_ITEM, PLATFORM_REFRESH_TOKEN_ITEM};
+  const auto left_behind = remove_left_behind_tokens(data, items);
   TRY(drop_unreferenced_tokens<Profile>(data, PROFILE_FILE, PROFILE_MESSAGES));
-  return drop_unreferenced_tokens<LauncherAccountsStore>(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES);
+  TRY(drop_unreferenced_tokens<LauncherAccountsStore>(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES));
+  return left_behind;
 }
 
 }  // namespace services::game::accounts

@@ -11,6 +11,8 @@ namespace {
 using models::launcher_account::Profile;
 using TokenField = std::optional<std::string> Profile::*;
 
+constexpr const char* VAULT_FOLDER = "credentials";
+
 constexpr std::array<std::pair<std::string_view, TokenField>, 7> TOKEN_FIELDS{{
     {"ely_access_token", &Profile::ely_access_token},
     {"ely_client_token", &Profile::ely_client_token},
@@ -25,7 +27,12 @@ constexpr std::array<std::pair<std::string_view, TokenField>, 7> TOKEN_FIELDS{{
 
 std::expected<std::unique_ptr<platform::credentials::Store>, std::string> open_vault(
     const std::filesystem::path& data_dir) {
-  return platform::credentials::open_store(data_dir / "credentials");
+  return platform::credentials::open_store(data_dir / VAULT_FOLDER);
+}
+
+std::expected<void, std::string> remove_left_behind_tokens(
+    const std::filesystem::path& data_dir, std::span<const std::string_view> items) {
+  return platform::credentials::remove_left_behind(data_dir / VAULT_FOLDER, items);
 }
 
 nlohmann::json take_tokens(Profile& profile) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ namespace services::game::accounts {
 // The store of the launcher data folder `data_dir` (its folder "credentials").
 std::expected<std::unique_ptr<platform::credentials::Store>, std::string> open_vault(
     const std::filesystem::path& data_dir);
+
+// Removes `items` from a credential backend a changed choice of store left behind.
+std::expected<void, std::string> remove_left_behind_tokens(const std::filesystem::path& data_dir,
+                                                           std::span<const std::string_view> items);
 
 // The profile's present tokens as a JSON object (field name to value), the profile left
 // without them.

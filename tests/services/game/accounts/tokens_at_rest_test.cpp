@@ -21,6 +21,8 @@
 #include "services/auth/microsoft/code_exchange.hpp"
 #include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
+#include "services/game/accounts/platform_tokens.hpp"
+#include "services/game/accounts/store_files.hpp"
 
 namespace {
 
@@ -200,6 +202,66 @@ TEST_P(TokensAtRest, TheStoreHoldsExactlyTheLiveAccountsCurrentTokens) {
   }
   EXPECT_EQ(fakes::read_file(home.launcher_dir() / "credentials/backend"),
             std::string(GetParam()) + "\n");
+}
+
+// The items of one backend, whichever the environment chooses.
+Items backend_items(std::string_view backend, const fs::path& folder) {
+  if (backend == credentials::FILE_BACKEND) return file_items(folder);
+  const char* chosen = std::getenv("QUARNEL_CREDENTIAL_STORE");
+  const std::string before = chosen ? chosen : "";
+  setenv("QUARNEL_CREDENTIAL_STORE", std::string(credentials::SECRET_SERVICE).c_str(), 1);
+  Items items = keyring_items(folder);
+  if (before.empty())
+    unsetenv("QUARNEL_CREDENTIAL_STORE");
+  else
+    setenv("QUARNEL_CREDENTIAL_STORE", before.c_str(), 1);
+  return items;
+}
+
+// On the keyring's bus (run by the CTest entry credential_store.secret_service): once a changed
+// choice of backend is recorded, the start-up clean-up leaves no token in the other one.
+TEST(CredentialBackendChange, TheStartUpCleanUpEmptiesTheBackendNoLongerRecorded) {
+  const char* bus = std::getenv("QUARNEL_TEST_DBUS_ADDRESS");
+  if (!bus) GTEST_SKIP() << "needs a session bus with a Secret Service";
+  fakes::IsolatedHome home;  // before the bus: it clears the session's variables
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+  const fs::path folder = home.launcher_dir() / "credentials";
+  auto sign_in = [](const std::string& token) {
+    Profile p;
+    p.nickname = "n";
+    p.ely_uuid = "e";
+    p.ely_access_token = token;
+    ASSERT_TRUE(accounts::save_full_profile(p).has_value());
+    ASSERT_TRUE(accounts::write_platform_tokens("api-" + token, "api-refresh-" + token));
+  };
+  const std::pair<std::string_view, std::string_view> changes[] = {
+      {credentials::SECRET_SERVICE, credentials::FILE_BACKEND},
+      {credentials::FILE_BACKEND, credentials::SECRET_SERVICE}};
+  for (const auto& [from, to] : changes) {
+    SCOPED_TRACE(std::string(from) + " to " + std::string(to));
+    setenv("QUARNEL_CREDENTIAL_STORE", std::string(from).c_str(), 1);
+    sign_in("in-" + std::string(from));
+    const Items old_items = backend_items(from, folder);
+    ASSERT_EQ(old_items.size(), 4u);  // both files' items and the platform session's two
+
+    // Chosen, but not yet recorded: the recorded backend keeps what it holds.
+    setenv("QUARNEL_CREDENTIAL_STORE", std::string(to).c_str(), 1);
+    ASSERT_TRUE(accounts::remove_unreferenced_tokens().has_value());
+    EXPECT_EQ(backend_items(from, folder), old_items);
+
+    // Recorded: the backend left behind is noted, and emptied at the next start.
+    sign_in("in-" + std::string(to));
+    EXPECT_EQ(fakes::read_file(folder / "backend"),
+              std::string(to) + "\n" + std::string(from) + "\n");
+    ASSERT_TRUE(accounts::remove_unreferenced_tokens().has_value());
+    EXPECT_EQ(backend_items(from, folder), Items{});
+    EXPECT_EQ(fakes::read_file(folder / "backend"), std::string(to) + "\n");
+    EXPECT_NE(backend_items(to, folder)["profile.json"].find("in-" + std::string(to)),
+              std::string::npos);
+    EXPECT_EQ(accounts::read_platform_tokens().value().access_token, "api-in-" + std::string(to));
+    unsetenv("QUARNEL_CREDENTIAL_STORE");
+  }
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 INSTANTIATE_TEST_SUITE_P(File, TokensAtRest, ::testing::Values(credentials::FILE_BACKEND));

@@ -1,7 +1,7 @@
 // The platform account panel's state and actions: login, registration with the e-mail code,
 // Discord, and for a signed-in user the nickname, logout, deletion and identity links.
 import { errorText } from "../../bridge/core";
-import type { ProfileIdentityFields } from "../../bridge/records";
+import type { ProfileView } from "../../bridge/records";
 import { deleteAccount, fetchEmailVerificationStatus, fetchMe, linkIdentity, loginAndPersist, logoutAccount, registerAndPersist, rememberNickname, sendEmailVerificationCode, updateNickname, type IdentityProvider, type UserRecord } from "../../api/account";
 import { mapAuthErrorMessage, type AuthContext } from "../../api/auth-messages";
 import { onAuthChange } from "../../api/auth-watch";
@@ -307,8 +307,8 @@ export class PlatformPanelStore {
     });
   }
 
-  // Links the active Minecraft or Ely.by account; its token is read from the native side now
-  // and goes nowhere but into this one request.
+  // Links the active Minecraft or Ely.by account. The native side sends the link with the
+  // account's own token, which never reaches the page; the page only asks whether there is one.
   link(provider: IdentityProvider): Promise<void> {
     if (!this.state.get().token) return Promise.resolve(this.warn("platform.toast.signInFirst"));
     const account = this.hooks.account();
@@ -321,18 +321,9 @@ export class PlatformPanelStore {
     if (!id) return Promise.resolve(signInFirst());
     return this.busy(`link:${provider}`, async () => {
       try {
-        const profile = (await this.deps.call("get_profile")) as ProfileIdentityFields & Record<string, unknown>;
-        const text = (key: string) => (typeof profile?.[key] === "string" ? (profile[key] as string).trim() : "");
-        const accessToken = text(provider === "minecraft" ? "mc_access_token" : "ely_access_token");
-        if (!accessToken) return signInFirst();
-        const username = provider === "ely" ? text("ely_username") || account.ely_username : text("mc_username") || account.mc_username;
-        await linkIdentity(this.online.api, {
-          provider,
-          provider_uuid: id.toLowerCase().replace(/-/g, ""),
-          provider_username: username || null,
-          provider_access_token: accessToken,
-          provider_client_token: provider === "ely" ? text("ely_client_token") || null : null,
-        });
+        const profile = (await this.deps.call("get_profile")) as ProfileView | null;
+        if (!(provider === "minecraft" ? profile?.has_mc_access_token : profile?.has_ely_access_token)) return signInFirst();
+        await linkIdentity(this.online.api, this.deps.call, provider);
         this.state.update({ linked: { ...this.state.get().linked, [provider]: true } });
         this.hooks.notify("success", this.hooks.t(provider === "minecraft" ? "platform.toast.minecraftLinked" : "platform.toast.elyLinked"));
       } catch (error) {

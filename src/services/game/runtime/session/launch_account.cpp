@@ -148,12 +148,12 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
 }
 
 std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request) {
-  // An Ely.by token is checked and renewed first; the identity comes from the account as it
-  // is stored afterwards.
-  Profile checked = accounts::get_profile().value_or(Profile{});
+  // An Ely.by token is checked and renewed first; the identity comes from the checked account
+  // as it is stored afterwards, even when another one became active meanwhile.
+  auto checked = accounts::get_active_account().value_or(accounts::ActiveAccount{});
   if (auto session = auth::ely::refresh_ely_session_internal(checked); !session)
     return std::unexpected(session.error());
-  return launch_account_from_profile(accounts::get_profile().value_or(Profile{}), request);
+  return launch_account_from_profile(checked.profile, request);
 }
 
 }  // namespace services::game::runtime::session

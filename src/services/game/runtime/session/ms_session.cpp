@@ -47,16 +47,18 @@ std::expected<MinecraftSession, std::string> minecraft_identity(const XblIdentit
   return MinecraftSession{profile.name, profile.id, login.access_token};
 }
 
-// Stores the identity in the active account while it is still the account whose Microsoft
-// token gave it; an account switched meanwhile keeps its own identity.
-void store_identity(const MinecraftSession& session, const std::string& ms_access_token) {
-  auto lock = accounts::lock_store();
-  auto p = accounts::read_profile_from_disk();
-  if (!p || p->ms_access_token != ms_access_token) return;
-  p->mc_username = session.name;
-  p->mc_uuid = session.id;
-  p->mc_access_token = session.access_token;
-  if (auto saved = accounts::save_full_profile(*p); !saved) {
+// Stores the identity in the account whose Microsoft token gave it, whichever account is
+// active by now, while it still holds that token.
+void store_identity(const std::string& account_id, const MinecraftSession& session,
+                    const std::string& ms_access_token) {
+  auto stored = accounts::update_account(account_id, [&](Profile& p) {
+    if (p.ms_access_token != ms_access_token) return false;
+    p.mc_username = session.name;
+    p.mc_uuid = session.id;
+    p.mc_access_token = session.access_token;
+    return true;
+  });
+  if (!stored) {
     // The caller plays with the session all the same; the next launch renews it again.
   }
 }
@@ -74,11 +76,12 @@ std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_a
 }
 
 std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
-  const Profile p = accounts::read_profile_from_disk().value_or(Profile{});
+  const auto account = accounts::get_active_account().value_or(accounts::ActiveAccount{});
+  const Profile& p = account.profile;
   const bool can_refresh = session_stored(p.ms_refresh_token);
   std::string token;
   if (can_refresh) {
-    auto refreshed = ms::refresh_ms_oauth_tokens();
+    auto refreshed = ms::refresh_ms_oauth_tokens(account.id);
     if (refreshed)
       token = std::move(*refreshed);
     else if (session_stored(p.ms_access_token))
@@ -95,7 +98,7 @@ std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_
   if (!xbl && can_refresh && xbl.error().find("401") != std::string::npos) {
     // Once: a rejected Microsoft token may only have expired since the last refresh.
     const std::string first = xbl.error();
-    auto again = ms::refresh_ms_oauth_tokens();
+    auto again = ms::refresh_ms_oauth_tokens(account.id);
     if (!again) return std::unexpected(first);
     token = std::move(*again);
     xbl = xbl_authenticate(token);
@@ -103,7 +106,7 @@ std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_
   }
   if (!xbl) return std::unexpected(xbl.error());
   const MinecraftSession session = TRY(minecraft_identity(*xbl));
-  store_identity(session, token);
+  store_identity(account.id, session, token);
   return session;
 }
 

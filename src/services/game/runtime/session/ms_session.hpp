@@ -1,7 +1,7 @@
 #pragma once
 // Renewing the Minecraft session of a Microsoft account before a launch: fresh Microsoft
 // tokens when a refresh token is stored, Xbox Live, XSTS, the Minecraft login and profile, and
-// the new Minecraft identity stored in the active account.
+// the new Minecraft identity stored in the account that was active when the renewal began.
 #include <expected>
 #include <optional>
 #include <string>

@@ -9,6 +9,7 @@
 #include "fakes/memory_credentials.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
 namespace {
@@ -197,6 +198,76 @@ TEST_F(MsSessionRenewal, NoTokensNoRequestAndALateFailureKeepsTheNewMicrosoftTok
   EXPECT_EQ(p.ms_refresh_token, "r1");
   EXPECT_EQ(p.mc_uuid, "old-uuid");
   EXPECT_EQ(p.mc_access_token, "old-mc");
+}
+
+TEST_F(MsSessionRenewal, TheNewTokensGoToTheAccountThatAskedWhateverIsActiveWhenTheyArrive) {
+  struct Case {
+    const char* name;
+    bool identities;  // whether the two accounts hold a Minecraft id
+    const char* switch_during;
+  };
+  const Case cases[] = {
+      {"two accounts without a Minecraft id, switched during the refresh", false,
+       MicrosoftServicesFake::TOKEN_PATH},
+      {"two accounts with their ids, switched during the refresh", true,
+       MicrosoftServicesFake::TOKEN_PATH},
+      {"two accounts with their ids, switched during the chain", true,
+       MicrosoftServicesFake::XBL_PATH},
+  };
+  const Reply xbl_ok = Reply::ok(R"({"Token":"xbl-t","DisplayClaims":{"xui":[{"uhs":"U1"}]}})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home.launcher_dir() / "accounts.json");
+    std::filesystem::remove(home.launcher_dir() / "profile.json");
+    credentials.store->restore({});
+    auto account = [&](const std::string& name) {
+      Profile p;
+      p.nickname = name;
+      p.ms_access_token = "access-" + name;
+      p.ms_refresh_token = "refresh-" + name;
+      if (c.identities) p.mc_uuid = "uuid-" + name;
+      return p;
+    };
+    ASSERT_TRUE(accounts::save_full_profile(account("A")).has_value());
+    // Without an id, B is stored into an entry of its own made active first.
+    if (!c.identities) {
+      ASSERT_TRUE(accounts::add_launcher_account("B").has_value());
+    }
+    ASSERT_TRUE(accounts::save_full_profile(account("B")).has_value());
+    const auto two = accounts::load_accounts_store().value();
+    ASSERT_EQ(two.accounts.size(), 2u);
+    const std::string a = two.accounts[0].id, b = two.accounts[1].id;
+    ASSERT_TRUE(accounts::switch_launcher_account(a).has_value());
+
+    auto switching = [b](Reply reply) {
+      return [b, reply](const fakes::RecordedRequest&) {
+        EXPECT_TRUE(accounts::switch_launcher_account(b).has_value());
+        return reply;
+      };
+    };
+    const Reply rotated = MicrosoftServicesFake::token_reply("access-new", "refresh-rotated");
+    ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH, {rotated});
+    ms.server.on("POST", MicrosoftServicesFake::XBL_PATH, {xbl_ok});
+    if (std::string_view(c.switch_during) == MicrosoftServicesFake::TOKEN_PATH)
+      ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH, switching(rotated));
+    else
+      ms.server.on("POST", MicrosoftServicesFake::XBL_PATH, switching(xbl_ok));
+
+    const auto session = session::ensure_ms_minecraft_session();
+    ASSERT_TRUE(session.has_value()) << session.error();
+    ASSERT_TRUE(session->has_value());
+    EXPECT_EQ((*session)->access_token, "mc-token");
+
+    const auto store = accounts::load_accounts_store().value();
+    EXPECT_EQ(store.active_id, b);
+    const Profile& first = store.accounts[0].profile;
+    EXPECT_EQ(first.ms_access_token, "access-new");
+    EXPECT_EQ(first.ms_refresh_token, "refresh-rotated");
+    EXPECT_EQ(first.mc_uuid, MicrosoftServicesFake::PLAYER_ID);
+    EXPECT_EQ(first.mc_access_token, "mc-token");
+    EXPECT_EQ(store.accounts[1].profile, account("B"));
+    EXPECT_EQ(stored(), account("B"));
+  }
 }
 
 }  // namespace
