@@ -115,7 +115,7 @@ Run plain_copy(std::uint64_t total) {
 }
 
 // The page's side: every data event of the host session becomes a write to the guest session,
-// in order, on a thread of its own (as the page's write chain is).
+// in order, on a thread of its own (as the page's write chain is), and is then acknowledged.
 class PageRelay : public app::EventSink {
  public:
   PageRelay() : thread_([this] { forward(); }) { clock_ = clock_ready_.get_future().get(); }
@@ -156,8 +156,12 @@ class PageRelay : public app::EventSink {
       }
       const auto event = nlohmann::json::parse(payload);
       if (event.at("session_id") != "host") continue;
-      auto written = lan_bridge::write("guest", event.at("data_b64").get<std::string>());
+      const std::string data = event.at("data_b64").get<std::string>();
+      auto written = lan_bridge::write("guest", data);
       if (!written) std::fprintf(stderr, "write failed: %s\n", written.error().c_str());
+      // Passed on: the host session may read on.
+      const std::size_t padding = data.ends_with("==") ? 2 : data.ends_with("=") ? 1 : 0;
+      lan_bridge::acknowledge("host", data.size() / 4 * 3 - padding);
     }
   }
 

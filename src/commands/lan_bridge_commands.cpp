@@ -35,6 +35,13 @@ Result lan_bridge_write(const Args& args, const Context&) {
   return null_or(lan_bridge::write(session_id, data));
 }
 
+Result lan_bridge_ack(const Args& args, const Context&) {
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  auto bytes = TRY(args.required<std::uint64_t>("bytes"));
+  lan_bridge::acknowledge(session_id, bytes);
+  return nullptr;
+}
+
 Result lan_bridge_stop(const Args& args, const Context&) {
   auto session_id = TRY(args.optional<std::string>("sessionId"));
   lan_bridge::stop(session_id);
@@ -65,6 +72,8 @@ void register_lan_bridge_commands(CommandTable& table) {
   table.add("lan_bridge_start_host", Kind::async, lan_bridge_start_host);
   table.add("lan_bridge_start_guest", Kind::async, lan_bridge_start_guest);
   table.add("lan_bridge_write", Kind::async, lan_bridge_write);
+  // Only a counter changes: it runs where the page's call arrives, behind no other work.
+  table.add("lan_bridge_ack", Kind::sync, lan_bridge_ack);
   table.add("lan_bridge_stop", Kind::async, lan_bridge_stop);
   table.add("lan_bridge_guest_port", Kind::async, lan_bridge_guest_port);
   table.add("lan_bridge_guest_allow_forward", Kind::async, lan_bridge_guest_allow_forward);

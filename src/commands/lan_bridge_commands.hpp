@@ -1,6 +1,7 @@
 #pragma once
-// Commands of the LAN bridge: starting host and guest sessions, writing to them, stopping them,
-// the guest's port and forward gate, and the machine's LAN address.
+// Commands of the LAN bridge: starting host and guest sessions, writing to them, the page's
+// acknowledgements of their data, stopping them, the guest's port and forward gate, and the
+// machine's LAN address.
 #include "commands/command_table.hpp"
 
 namespace commands {

@@ -114,6 +114,7 @@ constexpr std::array<Expected, 173> all_commands{{
     {"lan_bridge_start_host", Kind::async},
     {"lan_bridge_start_guest", Kind::async},
     {"lan_bridge_write", Kind::async},
+    {"lan_bridge_ack", Kind::sync},
     {"lan_bridge_stop", Kind::async},
     {"lan_bridge_guest_port", Kind::async},
     {"lan_bridge_guest_allow_forward", Kind::async},

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace fakes {
@@ -55,6 +56,9 @@ void PatternFlow::read_loop() {
   std::vector<unsigned char> buffer(64 * 1024);
   for (;;) {
     const ssize_t n = ::recv(to_.fd(), buffer.data(), buffer.size(), 0);
+    // The socket's receive limit ran out: a stalled stream, which wait_received tells apart
+    // from a connection that ended.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     std::lock_guard lock(mutex_);
     if (n <= 0) {
       cut_ = received_ < total_;

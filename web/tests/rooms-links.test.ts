@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { BridgePump, bridgeSessionId, QUEUE_LIMIT_BYTES } from "../src/api/p2p/bridge-pump";
+import { ACK_STEP_BYTES, BridgePump, bridgeSessionId, QUEUE_LIMIT_BYTES, WRITE_BATCH_BYTES } from "../src/api/p2p/bridge-pump";
 import { expandTurnUrls, IceConfigSource, PUBLIC_STUN_SERVERS } from "../src/api/p2p/ice-config";
 import { aggregateOf, expectedPeers, LinkManager } from "../src/api/p2p/link-manager";
 import type { SocketStatus } from "../src/api/socket";
 import { normalizeRoom, type Room } from "../src/api/room-records";
-import { bytesToBase64 } from "../src/bridge/peer/transport";
+import { base64ToBuffer, bytesToBase64 } from "../src/bridge/peer/transport";
 import { translate } from "../src/i18n";
 import { linkStatusText } from "../src/state/rooms/room-texts";
+import { deferred } from "./fake-deps";
 import { fakePeers, FakeSignals, type FakePc } from "./fake-peer";
 import { flush, onlineFixture, token } from "./online-fixture";
 
@@ -263,14 +264,15 @@ describe("the bridge pump", () => {
     }
   }
 
-  async function pump(writeFails = 0) {
+  async function pump(writeFails = 0, write: () => unknown = () => null) {
     let failures = writeFails;
     const f = onlineFixture({
       handlers: {
         lan_bridge_write: () => {
           if (failures-- > 0) throw "lan bridge is not accepting data";
-          return null;
+          return write();
         },
+        lan_bridge_ack: () => null,
       },
     });
     const connection = new FakeConnection();
@@ -301,6 +303,60 @@ describe("the bridge pump", () => {
     await flush();
     expect(t.writes()).toEqual([bytesToBase64(new Uint8Array([7])), bytesToBase64(new Uint8Array([8]))]);
     expect(t.statuses).toEqual(["connected"]);
+  });
+
+  const joined = (parts: Uint8Array[]) => {
+    const out = new Uint8Array(parts.reduce((sum, p) => sum + p.length, 0));
+    parts.reduce((at, p) => (out.set(p, at), at + p.length), 0);
+    return out;
+  };
+
+  it("acknowledges to the bridge what went into the channel, in steps, and only that", async () => {
+    const t = await pump();
+    const chunk = Array.from({ length: 16_384 }, (_, i) => i & 0xff);
+    const acknowledged = () => t.f.named("lan_bridge_ack").reduce((sum, a) => sum + (a.bytes as number), 0);
+    t.connection.room = false;
+    for (let i = 0; i < 40; i++) t.bridge(chunk);
+    t.f.clock.advance(80);
+    expect(t.f.named("lan_bridge_ack")).toEqual([]);
+    t.connection.room = true;
+    t.f.clock.advance(8);
+    await flush();
+    expect(t.connection.sent).toHaveLength(40);
+    expect(t.f.named("lan_bridge_ack").every((a) => a.sessionId === "peer-a" && (a.bytes as number) >= ACK_STEP_BYTES)).toBe(true);
+    expect(acknowledged()).toBe(Math.floor((40 * 16_384) / ACK_STEP_BYTES) * ACK_STEP_BYTES);
+  });
+
+  it("writes the peer's messages that came during a write together, in order and whole", async () => {
+    const answers: ReturnType<typeof deferred<null>>[] = [];
+    const t = await pump(0, () => {
+      const answer = deferred<null>();
+      answers.push(answer);
+      return answer.promise;
+    });
+    const message = (n: number, size: number) => new Uint8Array(size).fill(n);
+    const peer = (bytes: Uint8Array) => t.connection.binary.forEach((h) => h(bytes));
+    peer(message(1, 10));
+    await flush();
+    expect(t.writes()).toHaveLength(1);
+    // While the first write is on its way: more than one batch's worth of messages.
+    const sizes = [100_000, 100_000, 50_000, 30_000, 5];
+    sizes.forEach((size, i) => peer(message(i + 2, size)));
+    answers[0].resolve(null);
+    await flush();
+    expect(t.writes()).toHaveLength(2);
+    answers[1].resolve(null);
+    await flush();
+    expect(t.writes()).toHaveLength(3);
+    answers[2].resolve(null);
+    await flush();
+    const written = t.writes().map((w) => base64ToBuffer(w as string).byteLength);
+    expect(written).toEqual([10, 250_000, 30_005]);
+    expect(written.every((size) => size <= WRITE_BATCH_BYTES)).toBe(true);
+    const all = joined(t.writes().map((w) => new Uint8Array(base64ToBuffer(w as string))));
+    const expected = joined([message(1, 10), ...sizes.map((size, i) => message(i + 2, size))]);
+    expect(all.length).toBe(expected.length);
+    expect(all.every((b, i) => b === expected[i])).toBe(true);
   });
 
   it("retries a refused write and stops the stream after 40 refusals instead of skipping the chunk", async () => {

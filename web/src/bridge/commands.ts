@@ -179,6 +179,7 @@ export interface CommandMap {
   lan_bridge_start_host: { args: { sessionId: string; lanPort: number }; result: null };
   lan_bridge_start_guest: { args: { sessionId: string }; result: number };
   lan_bridge_write: { args: { sessionId: string; dataB64: string }; result: null };
+  lan_bridge_ack: { args: { sessionId: string; bytes: number }; result: null };
   lan_bridge_stop: { args: { sessionId: string | null }; result: null };
   lan_bridge_guest_allow_forward: { args: { sessionId: string }; result: null };
   get_local_lan_ip: { args: NoArgs; result: string | null };

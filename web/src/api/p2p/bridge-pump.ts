@@ -2,6 +2,12 @@
 // to the channel in order, the channel's binary messages to the bridge in order. A stream that
 // cannot go on whole (queue past its bound, a write that keeps failing, the channel gone) ends
 // the session instead of losing bytes.
+//
+// The bridge reads its game's socket only while a window of its data is not yet acknowledged,
+// so the pump acknowledges what it has handed to the channel: a game that sends faster than the
+// channel carries waits in its own socket. Messages from the peer that arrive while a write is
+// on its way go to the bridge together in the next write, so that direction is not held to one
+// message per round trip of a call when the window is busy with the other.
 import { base64ToBuffer, bytesToBase64 } from "../../bridge/peer/transport";
 import type { Invoker } from "../../bridge/commands";
 import type { NativeEvents } from "../../state/deps";
@@ -10,8 +16,13 @@ import type { RoomPeerConnection } from "./peer-connection";
 export const SEND_WAIT_MS = 8;
 export const WRITE_TRIES = 40;
 export const QUEUE_WARN_CHUNKS = 256;
-// Game bytes waiting for the channel; past this the peer is not keeping up.
+// Game bytes waiting for the channel; past this the bridge has not waited for the channel.
 export const QUEUE_LIMIT_BYTES = 8 * 1024 * 1024;
+// Bytes handed to the channel that are acknowledged to the bridge in one call; well below the
+// bridge's window of 2 MiB, so a bridge that waits always hears from the pump again.
+export const ACK_STEP_BYTES = 256 * 1024;
+// The most the peer's messages that one write to the bridge carries together.
+export const WRITE_BATCH_BYTES = 256 * 1024;
 
 export interface BridgeStatusPayload {
   session_id: string;
@@ -57,7 +68,10 @@ export class BridgePump {
   private queuedBytes = 0;
   private draining = false;
   private stopped = false;
-  private chain: Promise<void> = Promise.resolve();
+  private unacknowledged = 0;
+  // The peer's messages waiting for the bridge, in order, and whether a write is on its way.
+  private toBridge: Uint8Array[] = [];
+  private writing = false;
   private offs: (() => void)[] = [];
   readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0 };
 
@@ -83,6 +97,7 @@ export class BridgePump {
     this.stopped = true;
     this.queue = [];
     this.queuedBytes = 0;
+    this.toBridge = [];
     for (const off of this.offs.splice(0)) off();
   }
 
@@ -121,8 +136,10 @@ export class BridgePump {
           await this.sleep(SEND_WAIT_MS);
           continue;
         }
-        this.queuedBytes -= this.queue.shift()!.length;
+        const sent = this.queue.shift()!.length;
+        this.queuedBytes -= sent;
         this.stats.queuedBytes = this.queuedBytes;
+        this.acknowledge(sent);
         this.stats.peakBufferedAmount = Math.max(this.stats.peakBufferedAmount, this.connection.bufferedAmount());
       }
     } finally {
@@ -130,10 +147,45 @@ export class BridgePump {
     }
   }
 
+  private acknowledge(bytes: number): void {
+    this.unacknowledged += bytes;
+    if (this.unacknowledged < ACK_STEP_BYTES) return;
+    const acknowledged = this.unacknowledged;
+    this.unacknowledged = 0;
+    // A session that went hears nothing; the pump's own end comes from its status or channel.
+    this.deps.call("lan_bridge_ack", { sessionId: this.sessionId, bytes: acknowledged }).catch(() => {});
+  }
+
   private fromPeer(bytes: Uint8Array): void {
     if (this.stopped) return;
-    const copy = bytes.slice();
-    this.chain = this.chain.then(() => this.write(copy));
+    this.toBridge.push(bytes.slice());
+    void this.writeAll();
+  }
+
+  // One write at a time, in order; each takes every waiting message up to the batch size.
+  private async writeAll(): Promise<void> {
+    if (this.writing) return;
+    this.writing = true;
+    try {
+      while (!this.stopped && this.toBridge.length) await this.write(this.nextBatch());
+    } finally {
+      this.writing = false;
+    }
+  }
+
+  private nextBatch(): Uint8Array {
+    let count = 1;
+    let size = this.toBridge[0].length;
+    while (count < this.toBridge.length && size + this.toBridge[count].length <= WRITE_BATCH_BYTES) size += this.toBridge[count++].length;
+    const taken = this.toBridge.splice(0, count);
+    if (count === 1) return taken[0];
+    const batch = new Uint8Array(size);
+    let at = 0;
+    for (const part of taken) {
+      batch.set(part, at);
+      at += part.length;
+    }
+    return batch;
   }
 
   private async write(bytes: Uint8Array): Promise<void> {

@@ -15,12 +15,20 @@ std::atomic<std::size_t> waiting_sends{0};
 }  // namespace
 
 struct ChunkQueueState {
-  explicit ChunkQueueState(std::size_t capacity) : capacity(capacity) {}
+  ChunkQueueState(std::size_t capacity, std::uint64_t byte_capacity)
+      : capacity(capacity), byte_capacity(byte_capacity) {}
+
+  // Lock held.
+  bool has_room_for(std::size_t size) const {
+    return chunks.empty() || (chunks.size() < capacity && bytes + size <= byte_capacity);
+  }
 
   const std::size_t capacity;
+  const std::uint64_t byte_capacity;
   std::mutex mutex;
   std::condition_variable room;  // senders waiting for room or for the receiver to go
   std::deque<std::string> chunks;
+  std::uint64_t bytes = 0;  // of the queued chunks
   std::size_t senders = 0;
   bool receiver_alive = true;
   std::shared_ptr<Wakeup> wakeup = Wakeup::create();  // the receiver waiting for chunks
@@ -51,8 +59,8 @@ ChunkSender::~ChunkSender() {
 bool ChunkSender::send(std::string chunk) const {
   {
     std::unique_lock lock(state_->mutex);
-    const auto can_go = [this] {
-      return !state_->receiver_alive || state_->chunks.size() < state_->capacity;
+    const auto can_go = [&] {
+      return !state_->receiver_alive || state_->has_room_for(chunk.size());
     };
     if (!can_go()) {
       ++waiting_sends;
@@ -60,6 +68,7 @@ bool ChunkSender::send(std::string chunk) const {
       --waiting_sends;
     }
     if (!state_->receiver_alive) return false;
+    state_->bytes += chunk.size();
     state_->chunks.push_back(std::move(chunk));
   }
   state_->wakeup->notify();
@@ -69,7 +78,8 @@ bool ChunkSender::send(std::string chunk) const {
 bool ChunkSender::try_send(std::string chunk) const {
   {
     std::lock_guard guard(state_->mutex);
-    if (!state_->receiver_alive || state_->chunks.size() >= state_->capacity) return false;
+    if (!state_->receiver_alive || !state_->has_room_for(chunk.size())) return false;
+    state_->bytes += chunk.size();
     state_->chunks.push_back(std::move(chunk));
   }
   state_->wakeup->notify();
@@ -84,6 +94,7 @@ ChunkReceiver::~ChunkReceiver() {
     std::lock_guard guard(state_->mutex);
     state_->receiver_alive = false;
     state_->chunks.clear();
+    state_->bytes = 0;
   }
   state_->room.notify_all();
 }
@@ -95,7 +106,9 @@ asio::awaitable<std::optional<std::string>> ChunkReceiver::receive() {
       if (!state_->chunks.empty()) {
         std::string chunk = std::move(state_->chunks.front());
         state_->chunks.pop_front();
-        state_->room.notify_one();
+        state_->bytes -= chunk.size();
+        // Every waiter looks again: the room one needs may differ from another's.
+        state_->room.notify_all();
         co_return chunk;
       }
       if (state_->senders == 0) co_return std::nullopt;
@@ -104,8 +117,8 @@ asio::awaitable<std::optional<std::string>> ChunkReceiver::receive() {
   }
 }
 
-ChunkQueue make_chunk_queue(std::size_t capacity) {
-  auto state = std::make_shared<ChunkQueueState>(capacity);
+ChunkQueue make_chunk_queue(std::size_t capacity, std::uint64_t byte_capacity) {
+  auto state = std::make_shared<ChunkQueueState>(capacity, byte_capacity);
   return {ChunkSender(state), ChunkReceiver(state)};
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // A bounded first-in first-out queue of byte chunks between the page's writes (worker threads)
-// and a session's task (the loop thread). It closes for the receiver when no sender is left and
+// and a session's task (the loop thread), bounded in chunks and in bytes (a chunk larger than
+// the byte bound goes alone). It closes for the receiver when no sender is left and
 // nothing is queued; it closes for senders, dropping what it holds, when the receiver is gone,
 // which also releases every sender that waits for room.
 #include <asio/awaitable.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +51,7 @@ struct ChunkQueue {
   ChunkReceiver receiver;
 };
 
-ChunkQueue make_chunk_queue(std::size_t capacity);
+ChunkQueue make_chunk_queue(std::size_t capacity, std::uint64_t byte_capacity);
 
 // Sends of any queue that wait for room right now (tests).
 std::size_t sends_waiting_for_room();

@@ -49,6 +49,17 @@ std::expected<void, std::string> write(std::string_view session_id, std::string_
   return {};
 }
 
+void acknowledge(std::string_view session_id, std::uint64_t bytes) {
+  const std::string id = normalize_session_id(session_id);
+  std::shared_ptr<PageWindow> page;
+  {
+    std::lock_guard guard(bridges().mutex);
+    const auto it = bridges().sessions.find(id);
+    if (it != bridges().sessions.end()) page = it->second.page_window;
+  }
+  if (page) page->taken(bytes);
+}
+
 void stop(std::optional<std::string_view> session_id) {
   auto& table = bridges();
   std::lock_guard guard(table.mutex);

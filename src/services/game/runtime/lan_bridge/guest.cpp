@@ -87,7 +87,8 @@ bool release_writer(const std::string& id, std::uint64_t generation) {
 
 asio::awaitable<void> guest_task(app::EventSink& sink, std::string id, std::uint64_t generation,
                                  tcp::acceptor acceptor, std::uint16_t port, WatchReceiver running,
-                                 WatchReceiver gate, std::unique_ptr<TaskGuard>) {
+                                 WatchReceiver gate, std::shared_ptr<PageWindow> page,
+                                 std::unique_ptr<TaskGuard>) {
   const std::string address = fill("127.0.0.1:{}", port);
   emit_status(sink, id, "listening", address);
   diagnostic(id, fill("guest listening on 127.0.0.1:{}", port));
@@ -112,7 +113,7 @@ asio::awaitable<void> guest_task(app::EventSink& sink, std::string id, std::uint
     diagnostic(id, fill("guest accepted from {}", peer));
     emit_status(sink, id, "connected", peer);
 
-    ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY);
+    ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY, WRITE_QUEUE_BYTES);
     if (!take_over_writer(id, generation, std::move(queue.sender))) break;
 
     const std::size_t first =
@@ -121,7 +122,7 @@ asio::awaitable<void> guest_task(app::EventSink& sink, std::string id, std::uint
     if (first == 0) diagnostic(id, "guest forward allowed (tunnel:ready)");
     if (first == 1) diagnostic(id, "guest forward allow timeout — starting anyway");
 
-    co_await run_stream_loop(sink, id, *accepted, running, queue.receiver);
+    co_await run_stream_loop(sink, id, *accepted, running, queue.receiver, *page);
     if (release_writer(id, generation)) {
       emit_status(sink, id, "listening", address);
       diagnostic(id, fill("guest TCP closed; still listening on {}", port));
@@ -167,12 +168,14 @@ std::expected<std::uint16_t, std::string> start_guest(app::EventSink& sink,
   session.port = port;
   session.running_tx.emplace(std::move(running));
   session.forward_gate_tx.emplace(std::move(gate));
+  session.page_window = std::make_shared<PageWindow>();
+  auto page = session.page_window;
   const std::uint64_t generation = put_session(table, id, std::move(session));
   auto guard = std::make_unique<TaskGuard>();
   lock.unlock();
   asio::co_spawn(event_loop(),
                  guest_task(sink, id, generation, std::move(acceptor), port, std::move(running_rx),
-                            std::move(gate_rx), std::move(guard)),
+                            std::move(gate_rx), std::move(page), std::move(guard)),
                  asio::detached);
   return port;
 }

@@ -24,7 +24,8 @@ using infra::fill;
 
 asio::awaitable<void> host_task(app::EventSink& sink, std::string id, std::uint16_t port,
                                 std::uint64_t generation, WatchReceiver running,
-                                ChunkReceiver queue, std::unique_ptr<TaskGuard>) {
+                                ChunkReceiver queue, std::shared_ptr<PageWindow> page,
+                                std::unique_ptr<TaskGuard>) {
   const auto ex = co_await asio::this_coro::executor;
   const std::string target = fill("127.0.0.1:{}", port);
   std::uint32_t attempt = 0;
@@ -49,7 +50,7 @@ asio::awaitable<void> host_task(app::EventSink& sink, std::string id, std::uint1
     }
     emit_status(sink, id, "connected", fill("attempt={}", attempt));
     diagnostic(id, fill("host connected to {} on attempt {}", target, attempt));
-    co_await run_stream_loop(sink, id, socket, running, queue);
+    co_await run_stream_loop(sink, id, socket, running, queue, *page);
     if (!is_running(running)) break;
     emit_status(sink, id, "reconnecting", target);
     diagnostic(id, fill("host stream ended, reconnecting to {}", target));
@@ -68,19 +69,21 @@ std::expected<void, std::string> start_host(app::EventSink& sink, std::string_vi
   auto& table = bridges();
   std::unique_lock lock(table.mutex);
   if (auto it = table.sessions.find(id); it != table.sessions.end()) stop_session(it->second);
-  ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY);
+  ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY, WRITE_QUEUE_BYTES);
   WatchSender running(true);
   WatchReceiver running_rx = running.subscribe();
   BridgeSession session;
   session.role = HOST_ROLE;
   session.writer.emplace(std::move(queue.sender));
   session.running_tx.emplace(std::move(running));
+  session.page_window = std::make_shared<PageWindow>();
+  auto page = session.page_window;
   const std::uint64_t generation = put_session(table, id, std::move(session));
   auto guard = std::make_unique<TaskGuard>();
   lock.unlock();
   asio::co_spawn(event_loop(),
                  host_task(sink, id, lan_port, generation, std::move(running_rx),
-                           std::move(queue.receiver), std::move(guard)),
+                           std::move(queue.receiver), std::move(page), std::move(guard)),
                  asio::detached);
   return {};
 }

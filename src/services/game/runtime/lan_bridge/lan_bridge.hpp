@@ -28,6 +28,10 @@ std::expected<std::uint16_t, std::string> start_guest(app::EventSink& sink,
 // a guest without local connection holds them until one is accepted.
 std::expected<void, std::string> write(std::string_view session_id, std::string_view data_b64);
 
+// The page passed on `bytes` of the session's data events: its local socket may be read again
+// while fewer than the page's window are out. Nothing happens for a session that is gone.
+void acknowledge(std::string_view session_id, std::uint64_t bytes);
+
 // Stops one session, or every session when no id is given.
 void stop(std::optional<std::string_view> session_id);
 
@@ -50,6 +54,8 @@ std::chrono::milliseconds retry_delay(std::uint32_t attempt);
 
 // Writes that wait for room in a full queue right now (tests).
 std::size_t waiting_writes();
+// Sessions whose reading waits for the page to acknowledge their data right now (tests).
+std::size_t reads_waiting_for_page();
 
 // Tests: sees each diagnostic line (without its newline) before it is printed, on the thread
 // that prints it, which may hold the session table's lock. An empty function stops it.

@@ -24,9 +24,10 @@ asio::awaitable<void> watch_running(app::EventSink& sink, const std::string& id,
 }
 
 asio::awaitable<void> socket_to_page(app::EventSink& sink, const std::string& id,
-                                     asio::ip::tcp::socket& socket) {
+                                     asio::ip::tcp::socket& socket, PageWindow& page) {
   std::vector<char> buffer(READ_SIZE);
   for (;;) {
+    co_await page.room();
     auto [ec, n] = co_await socket.async_read_some(asio::buffer(buffer), as_result);
     if (ec == asio::error::operation_aborted) co_return;  // another branch ended the pump
     if (ec == asio::error::eof) {
@@ -37,6 +38,7 @@ asio::awaitable<void> socket_to_page(app::EventSink& sink, const std::string& id
       emit_status(sink, id, "error", ec.message());
       co_return;
     }
+    page.sent(n);
     emit_data(sink, id, std::string_view(buffer.data(), n));
   }
 }
@@ -61,9 +63,9 @@ bool is_running(const WatchReceiver& running) { return running.value() && !runni
 
 asio::awaitable<void> run_stream_loop(app::EventSink& sink, const std::string& session_id,
                                       asio::ip::tcp::socket& socket, WatchReceiver& running,
-                                      ChunkReceiver& queue) {
+                                      ChunkReceiver& queue, PageWindow& page) {
   co_await first_of(watch_running(sink, session_id, running),
-                    socket_to_page(sink, session_id, socket),
+                    socket_to_page(sink, session_id, socket, page),
                     queue_to_socket(sink, session_id, socket, queue));
   asio::error_code ignored;
   socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);

@@ -1,13 +1,14 @@
 #pragma once
-// The pump of one local connection: bytes the socket delivers go to the page as data events,
-// chunks from the write queue go to the socket, until the socket ends, the queue closes or the
-// running flag turns false.
+// The pump of one local connection: bytes the socket delivers go to the page as data events
+// while the page's window has room, chunks from the write queue go to the socket, until the
+// socket ends, the queue closes or the running flag turns false.
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <string>
 
 #include "app/event_sink.hpp"
 #include "services/game/runtime/lan_bridge/chunk_queue.hpp"
+#include "services/game/runtime/lan_bridge/page_window.hpp"
 #include "services/game/runtime/lan_bridge/watch.hpp"
 
 namespace services::game::runtime::lan_bridge {
@@ -19,6 +20,6 @@ bool is_running(const WatchReceiver& running);
 
 asio::awaitable<void> run_stream_loop(app::EventSink& sink, const std::string& session_id,
                                       asio::ip::tcp::socket& socket, WatchReceiver& running,
-                                      ChunkReceiver& queue);
+                                      ChunkReceiver& queue, PageWindow& page);
 
 }  // namespace services::game::runtime::lan_bridge

@@ -35,6 +35,7 @@ void stop_session(BridgeSession& session) {
   if (auto running = std::exchange(session.running_tx, std::nullopt)) running->set(false);
   if (auto gate = std::exchange(session.forward_gate_tx, std::nullopt)) gate->set(true);
   session.writer.reset();
+  session.page_window.reset();
   session.pending_chunks.clear();
   session.pending_bytes = 0;
   session.role.reset();

@@ -10,14 +10,17 @@
 #include <string_view>
 
 #include "services/game/runtime/lan_bridge/chunk_queue.hpp"
+#include "services/game/runtime/lan_bridge/page_window.hpp"
 #include "services/game/runtime/lan_bridge/watch.hpp"
 
 namespace services::game::runtime::lan_bridge {
 
 inline constexpr std::string_view HOST_ROLE = "host";
 inline constexpr std::string_view GUEST_ROLE = "guest";
-// Chunks a session's write queue takes before a write waits for room.
+// Chunks a session's write queue takes before a write waits for room, and the bytes: as many as
+// 1024 reads of the pump, so that the page's larger writes hold no more memory than its reads.
 inline constexpr std::size_t WRITE_QUEUE_CAPACITY = 1024;
+inline constexpr std::uint64_t WRITE_QUEUE_BYTES = 16 * 1024 * 1024;
 
 struct BridgeSession {
   std::optional<std::string_view> role;  // none in an emptied entry
@@ -25,6 +28,8 @@ struct BridgeSession {
   std::optional<ChunkSender> writer;
   std::optional<WatchSender> running_tx;
   std::optional<WatchSender> forward_gate_tx;
+  // What the page has yet to pass on of the session's data events; shared with its task.
+  std::shared_ptr<PageWindow> page_window;
   std::deque<std::string> pending_chunks;  // a guest's chunks while it has no local connection
   std::uint64_t pending_bytes = 0;
   // Which start made the entry (0 once emptied), so that a task of a replaced session never

@@ -3,6 +3,8 @@
 
 #include "fakes/loopback_tcp.hpp"
 #include "services/game/runtime/lan_bridge/bridge_fixture.hpp"
+#include "services/game/runtime/lan_bridge/page_window.hpp"
+#include "services/game/runtime/lan_bridge/pump.hpp"
 
 namespace lan_bridge_tests {
 namespace {
@@ -44,6 +46,41 @@ TEST_F(HostSession, RelaysBothWaysAndReconnectsWithTheAttemptCountGoingOn) {
   EXPECT_TRUE(second.reads_end()) << "a stopped session closes its connection";
   ASSERT_TRUE(wait_for_status("room-1", "stopped"));
   EXPECT_EQ(write("room-1", "late"), Result(std::unexpected("lan bridge is not running (room-1)")));
+}
+
+TEST_F(HostSession, ReadsTheGameOnlyWhileLessThanThePagesWindowIsUnacknowledged) {
+  fakes::LoopbackListener game;
+  ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", "burst"}, {"lanPort", game.port()}}),
+            Result(nullptr));
+  fakes::TcpSocket world = game.accept();
+  ASSERT_TRUE(world.valid());
+  const std::string burst = numbered_bytes(8 * 1024 * 1024);
+  std::jthread sender([&] { world.send_all(burst); });
+
+  // The page acknowledges nothing yet: the bridge stops reading once a window's worth is out.
+  const auto hang_bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (lan_bridge::reads_waiting_for_page() == 0 && std::chrono::steady_clock::now() < hang_bound)
+    std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_EQ(lan_bridge::reads_waiting_for_page(), 1u);
+  const std::size_t unacknowledged = data_of("burst").size();
+  EXPECT_GE(unacknowledged, lan_bridge::PAGE_WINDOW_BYTES);
+  EXPECT_LT(unacknowledged, lan_bridge::PAGE_WINDOW_BYTES + lan_bridge::READ_SIZE);
+
+  // As the page passes data on, the game's bytes come on, all of them, in order.
+  for (std::size_t acknowledged = 0; acknowledged < burst.size();) {
+    const std::size_t arrived = data_of("burst").size();
+    if (arrived == acknowledged) {
+      ASSERT_TRUE(wait_for_data("burst", arrived + 1)) << arrived;
+      continue;
+    }
+    ASSERT_EQ(call("lan_bridge_ack", {{"sessionId", "burst"}, {"bytes", arrived - acknowledged}}),
+              Result(nullptr));
+    acknowledged = arrived;
+  }
+  sender.join();
+  EXPECT_EQ(data_of("burst"), burst);
+  EXPECT_EQ(call("lan_bridge_ack", {{"sessionId", "gone"}, {"bytes", 1}}), Result(nullptr))
+      << "an acknowledgement that comes after its session went is no fault";
 }
 
 TEST_F(HostSession, RetriesWithGrowingDelaysWhileNothingListens) {
@@ -101,21 +138,31 @@ TEST_F(HostSession, PortZeroIsRefusedAndLeavesTheTableAsItWas) {
 
 TEST_F(HostSession, AWriteWaitingOnAFullQueueIsReleasedWhenTheSessionStops) {
   lan_bridge::set_pacing({.retry_sleep = [](milliseconds) { return milliseconds(1); }});
-  const std::uint16_t port = fakes::unused_loopback_port();
-  ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", "full"}, {"lanPort", port}}),
-            Result(nullptr));
-  for (int i = 0; i < 1024; ++i) ASSERT_EQ(write("full", "x"), Result(nullptr)) << i;
+  // Full by its count of chunks, and by its bytes (1024 reads' worth).
+  const struct {
+    const char* name;
+    int chunks;
+    std::size_t size;
+  } cases[] = {{"1024 chunks", 1024, 1}, {"16 MiB", 16, 1024 * 1024}};
+  for (const auto& full : cases) {
+    SCOPED_TRACE(full.name);
+    const std::uint16_t port = fakes::unused_loopback_port();
+    ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", "full"}, {"lanPort", port}}),
+              Result(nullptr));
+    for (int i = 0; i < full.chunks; ++i)
+      ASSERT_EQ(write("full", std::string(full.size, 'x')), Result(nullptr)) << i;
 
-  auto waiting = call_later("lan_bridge_write",
-                            {{"sessionId", "full"}, {"dataB64", infra::base64::encode("y")}});
-  // Stop only once the write waits (or, in a faulty bridge, has answered).
-  while (lan_bridge::waiting_writes() == 0 &&
-         waiting.wait_for(milliseconds(0)) != std::future_status::ready)
-    std::this_thread::yield();
-  ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "full"}}), Result(nullptr));
-  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  EXPECT_EQ(waiting.get(), Result(std::unexpected("lan bridge is not accepting data")))
-      << "the 1025th chunk found no room and was not queued";
+    auto waiting = call_later("lan_bridge_write",
+                              {{"sessionId", "full"}, {"dataB64", infra::base64::encode("y")}});
+    // Stop only once the write waits (or, in a faulty bridge, has answered).
+    while (lan_bridge::waiting_writes() == 0 &&
+           waiting.wait_for(milliseconds(0)) != std::future_status::ready)
+      std::this_thread::yield();
+    ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "full"}}), Result(nullptr));
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), Result(std::unexpected("lan bridge is not accepting data")))
+        << "the one more chunk found no room and was not queued";
+  }
 }
 
 }  // namespace
