@@ -28,42 +28,14 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 clone() { git clone --quiet --no-local --branch "$REV" "$REPO" "$1"; }
 
-# The load: a cold build of a clone of its own, in a loop, until this script ends. It borrows the
-# page's packages and builds the page once, so that the loop is the native build alone.
-load_pid=""
-start_load() {
-  clone "$WORK/load" || return 1
-  (
-    cd "$WORK/load" || exit 1
-    ln -s "$REPO/web/node_modules" web/node_modules
-    (cd web && npm run build --silent) >"$WORK/load-page.log" 2>&1
-    export CCACHE_DISABLE=1
-    while :; do
-      rm -rf build-load
-      "${PIN[@]}" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
-      "${PIN[@]}" cmake --build build-load -j "$CORES" >"$WORK/load-build.log" 2>&1
-    done
-  ) &
-  load_pid=$!
-}
-stop_load() {
-  [ -n "$load_pid" ] || return 0
-  # The loop and every compiler under it.
-  pkill -TERM -P "$load_pid" 2>/dev/null
-  kill -TERM -- "-$load_pid" 2>/dev/null || kill -TERM "$load_pid" 2>/dev/null
-  pkill -TERM -f "$WORK/load/" 2>/dev/null
-  wait "$load_pid" 2>/dev/null
-  load_pid=""
-}
-trap stop_load EXIT
+# The load: a cold build of a clone of its own, in a loop, until this script ends.
+# shellcheck source=busy-build.sh
+. "$REPO/bench/busy-build.sh"
+trap stop_busy_build EXIT
 trap 'exit 130' INT TERM
-
-# A process group of its own, so that stopping the load reaches every compiler in it.
-set -m
 if [ "${CI_NO_LOAD:-}" != 1 ]; then
-  start_load || { log "the load's clone failed"; exit 1; }
+  start_busy_build "$WORK" "$CORES" "${PIN[@]}" || { log "the load's clone failed"; exit 1; }
 fi
-set +m
 
 log "CI of $(git -C "$REPO" rev-parse --short "$REV") under load: $RUNS runs on ${CORES} cores" \
   "${CI_NO_LOAD:+(no load)}"

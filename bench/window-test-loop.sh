@@ -29,34 +29,12 @@ PIN=(taskset -c "$CORES")
 rm -rf "$WORK"
 mkdir -p "$WORK"
 
-load_pid=""
-stop_load() {
-  [ -n "$load_pid" ] || return 0
-  kill -TERM -- "-$load_pid" 2>/dev/null
-  wait "$load_pid" 2>/dev/null
-  load_pid=""
-}
-trap stop_load EXIT
+# shellcheck source=busy-build.sh
+. "$REPO/bench/busy-build.sh"
+trap stop_busy_build EXIT
 trap 'exit 130' INT TERM
-
-# The load: the page is built once (with the checkout's packages), then the native tree cold,
-# again and again, in a process group of its own so that stopping it reaches every compiler.
 if [ "${LOOP_NO_LOAD:-}" != 1 ]; then
-  git clone --quiet --no-local "$REPO" "$WORK/load" || exit 1
-  ln -s "$REPO/web/node_modules" "$WORK/load/web/node_modules"
-  (cd "$WORK/load/web" && npm run build --silent) >"$WORK/load-page.log" 2>&1
-  set -m
-  (
-    cd "$WORK/load" || exit 1
-    export CCACHE_DISABLE=1
-    while :; do
-      rm -rf build-load
-      "${PIN[@]}" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
-      "${PIN[@]}" cmake --build build-load -j "$JOBS" >"$WORK/load-build.log" 2>&1
-    done
-  ) &
-  load_pid=$!
-  set +m
+  start_busy_build "$WORK" "$JOBS" "${PIN[@]}" || exit 1
 fi
 
 ulimit -c unlimited

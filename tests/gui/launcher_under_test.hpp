@@ -17,9 +17,9 @@ namespace gui {
 struct LaunchOptions {
   std::string binary = QUARNEL_BINARY;
   // Given to the program after the automation option.
-  std::vector<std::string> args;
+  std::vector<std::string> args = {};
   // Added to the program's environment (an empty value removes a variable).
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env = {};
   // The program will restart itself: this process becomes the subreaper of its descendants, so
   // the new program is its child (see follow_restart).
   bool restarts = false;

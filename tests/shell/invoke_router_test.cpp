@@ -113,7 +113,7 @@ TEST(ShellInvokeMessages, TheCallIdIsAShortPlainName) {
     return shell::parse_invoke_message(json{{"id", id}, {"key", "k"}, {"cmd", "x"}}.dump());
   };
   const std::string longest(shell::MAX_CALL_ID_BYTES, 'a');
-  for (const std::string id : {std::string("0f3a-1_z"), longest}) {
+  for (const std::string& id : {std::string("0f3a-1_z"), longest}) {
     SCOPED_TRACE(id);
     auto parsed = with_id(id);
     ASSERT_TRUE(parsed);
