@@ -1,6 +1,7 @@
 #include "commands/launch_commands.hpp"
 
 #include "infra/try.hpp"
+#include "models/launch.hpp"
 #include "services/game/launcher/launch/pipeline.hpp"
 #include "services/game/launcher/process/running.hpp"
 #include "services/game/launcher/process/stop.hpp"
@@ -15,9 +16,9 @@ Result launch_game(const Args& args, const Context& context) {
   auto version_id = TRY(args.required<std::string>("versionId"));
   auto version_url = TRY(args.optional<std::string>("versionUrl"));
   auto server_address = TRY(args.optional<std::string>("serverAddress"));
-  TRY(launch::launch_game(
+  const std::uint64_t launch_id = TRY(launch::launch_game(
       context.app, {std::move(version_id), std::move(version_url), std::move(server_address)}));
-  return nullptr;
+  return json::to_document(models::launch::GameLaunched{launch_id});
 }
 
 Result is_game_running_now(const Args&, const Context&) {

@@ -42,11 +42,13 @@ struct GameConsoleLinePayload {
 
 struct GameProcessExitedPayload {
   std::optional<std::int32_t> exit_code;  // none when the process ended without a status
+  std::uint64_t launch_id = 0;            // the launch whose game ended, as its answer named it
 
   static constexpr std::string_view event_name = "game-process-exited";
   static constexpr std::string_view json_name = "GameProcessExitedPayload";
   static constexpr auto json_fields() {
-    return std::tuple{json::field("exit_code", &GameProcessExitedPayload::exit_code)};
+    return std::tuple{json::field("exit_code", &GameProcessExitedPayload::exit_code),
+                      json::field("launch_id", &GameProcessExitedPayload::launch_id)};
   }
 };
 

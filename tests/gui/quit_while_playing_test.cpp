@@ -72,8 +72,9 @@ void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
                           "'Fake game tick ')) window.__ticks += 1; })"
                           ".then(() => done('listening'));"),
             "listening");
-  ASSERT_EQ(app.invoke("launch_game", {{"versionId", "fake"}}), (json{{"ok", nullptr}}))
-      << app.app_log();
+  const json launched = app.invoke("launch_game", {{"versionId", "fake"}});
+  ASSERT_TRUE(launched.contains("ok") && launched["ok"]["launch_id"].is_number()) << launched.dump()
+                                                                                  << app.app_log();
   // Each tick is a second the game has played, all of it after the measurement began.
   ASSERT_EQ(gui::wait_for(app, "window.__ticks >= 2"), true) << app.app_log();
 

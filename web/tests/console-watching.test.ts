@@ -20,7 +20,7 @@ async function running(settings: Record<string, unknown> = {}) {
     get_profiles: [],
     list_installed_versions: ["1.0"],
     fetch_versions_for_loader: [VERSION],
-    launch_game: null,
+    launch_game: { launch_id: 1 },
     set_profile: null,
   });
   const launcher = new Launcher(world.deps);

@@ -107,11 +107,11 @@ describe("launch and exit", () => {
     [0, 3_000, "warning", "(код 0)", "stopped"],
     [0, 60_000, null, null, "stopped"],
   ])("exit code %s after %s ms", async (code, after, kind, text, status) => {
-    const { launcher, clock, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    const { launcher, clock, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: { launch_id: 1 }, set_profile: null });
     await launcher.game.launch();
     expect(launcher.play.get().status).toBe("running");
     clock.advance(after);
-    emit("game-process-exited", { exit_code: code });
+    emit("game-process-exited", { exit_code: code, launch_id: 1 });
     expect(launcher.play.get().status).toBe(status);
     const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error" || i.kind === "warning");
     expect(shown.map((i) => i.kind)).toEqual(kind ? [kind] : []);
@@ -119,17 +119,58 @@ describe("launch and exit", () => {
   });
 
   it("a last line with Exception turns the exit into a crash, and an exit of another window's game is ignored", async () => {
-    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
-    emit("game-process-exited", { exit_code: 1 });
+    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: { launch_id: 1 }, set_profile: null });
+    emit("game-process-exited", { exit_code: 1, launch_id: 9 });
     expect(launcher.notifications.state.get().centre).toHaveLength(0);
     await launcher.game.launch();
+    emit("game-process-exited", { exit_code: 1, launch_id: 9 });
+    expect(launcher.play.get().status).toBe("running");
+    expect(launcher.notifications.state.get().centre).toHaveLength(0);
     emit("game-console-line", { line: "java.lang.IllegalStateException: boom", source: "stderr" });
-    emit("game-process-exited", { exit_code: 0 });
+    emit("game-process-exited", { exit_code: 0, launch_id: 1 });
     expect(launcher.play.get().status).toBe("crashed");
   });
 
+  it("a game that ends before its launch is answered still reports its code", async () => {
+    const answer = deferred<{ launch_id: number }>();
+    const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => answer.promise, set_profile: null });
+    const launched = launcher.game.launch();
+    await settle();
+    emit("game-process-exited", { exit_code: 3, launch_id: 7 });
+    answer.resolve({ launch_id: 7 });
+    await launched;
+    expect(launcher.play.get()).toMatchObject({ status: "stopped", launching: false });
+    expect(launcher.online.launchContext.get()).toBeNull();
+    const shown = launcher.notifications.state.get().centre.filter((i) => i.kind === "error" || i.kind === "warning");
+    expect(shown.map((i) => [i.kind, i.message])).toEqual([["error", expect.stringContaining("(код 3)")]]);
+  });
+
+  // The stopped game's watcher announces its end only at its next poll: that can be heard while
+  // the next launch waits for its answer, or after it.
+  it.each(["before", "after"])("a stopped game's exit heard %s the next launch's answer is not the next game's", async (when) => {
+    const second = deferred<{ launch_id: number }>();
+    const answers = [Promise.resolve({ launch_id: 1 }), second.promise];
+    const { launcher, emit, clock } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => answers.shift(), stop_game: null, set_profile: null });
+    await launcher.game.launch();
+    await launcher.game.stop();
+    expect(launcher.play.get().status).toBe("stopped");
+    const launched = launcher.game.launch();
+    await settle();
+    if (when === "before") emit("game-process-exited", { exit_code: null, launch_id: 1 });
+    second.resolve({ launch_id: 2 });
+    await launched;
+    if (when === "after") emit("game-process-exited", { exit_code: null, launch_id: 1 });
+    expect(launcher.play.get().status).toBe("running");
+    expect(launcher.notifications.state.get().centre).toEqual([]);
+    // The new game's own exit is still its own.
+    clock.advance(60_000);
+    emit("game-process-exited", { exit_code: 3, launch_id: 2 });
+    expect(launcher.play.get().status).toBe("stopped");
+    expect(launcher.notifications.state.get().centre.map((i) => i.message)).toEqual([expect.stringContaining("(код 3)")]);
+  });
+
   it("shows the game's lines when a version runs without an instance", async () => {
-    const { launcher, emit, clock } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    const { launcher, emit, clock } = await started({ list_installed_versions: ["1.21.1"], launch_game: { launch_id: 1 }, set_profile: null });
     await launcher.game.launch();
     emit("game-console-line", { line: "Fake game ready", source: "stdout" });
     clock.advance(150);
@@ -149,7 +190,7 @@ describe("launch and exit", () => {
       get_effective_settings: ({ profileId }: Record<string, unknown>) => ({ ...FALLBACK_SETTINGS, show_console_on_launch: profileId === "own" ? own : launcherWide }),
       update_profile_settings: null,
       list_installed_versions: ["1.21.1"],
-      launch_game: null,
+      launch_game: { launch_id: 1 },
       set_profile: null,
     });
     await settle();
@@ -195,17 +236,17 @@ describe("launch to a server", () => {
       ["offline account", { list_installed_versions: ["1.21.1"], list_launcher_accounts: offline }, { requireOnlineAccount: true }, "Войти в мир друга нельзя в офлайн-режиме. Войдите через Microsoft или Ely на вкладке Аккаунты."],
     ];
     for (const [name, handlers, options, text] of cases) {
-      const { launcher, named } = await started({ launch_game: null, set_profile: null, ...handlers });
+      const { launcher, named } = await started({ launch_game: { launch_id: 1 }, set_profile: null, ...handlers });
       await expect(launcher.game.launchToServer("mc.example.net", options), name).rejects.toBe(text);
       expect(named("launch_game"), name).toEqual([]);
     }
-    const { launcher } = await started({ list_installed_versions: ["1.21.1"], launch_game: null, set_profile: null });
+    const { launcher } = await started({ list_installed_versions: ["1.21.1"], launch_game: { launch_id: 1 }, set_profile: null });
     await launcher.game.launchToServer("a.example.net");
     await expect(launcher.game.launchToServer("b.example.net")).rejects.toBe("Сначала закройте уже запущенную игру.");
   });
 
   it("launches the selected version into the server and remembers it for presence", async () => {
-    const { launcher, named } = await started({ list_installed_versions: ["1.21.1"], list_launcher_accounts: online, launch_game: null, set_profile: null });
+    const { launcher, named } = await started({ list_installed_versions: ["1.21.1"], list_launcher_accounts: online, launch_game: { launch_id: 1 }, set_profile: null });
     await launcher.game.launchToServer("mc.example.net:25565", { requireOnlineAccount: true });
     expect(named("launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://v/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
     expect(named("set_profile")).toEqual([{ nickname: "Alex" }]);

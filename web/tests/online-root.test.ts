@@ -18,7 +18,7 @@ async function root(signedIn: boolean) {
     get_profiles: [],
     list_installed_versions: ["1.21.1"],
     fetch_versions_for_loader: [VERSION],
-    launch_game: null,
+    launch_game: { launch_id: 1 },
     set_profile: null,
     get_platform_api_base: "http://api.test",
     get_platform_tokens: signedIn ? { access_token: token("u1"), refresh_token: "r1" } : { access_token: null, refresh_token: null },
@@ -46,7 +46,7 @@ describe("the root's online hooks", () => {
     w.clock.advance(25_000);
     await until(() => activities(w).length === 2);
     expect(activities(w)[1]).toMatchObject({ kind: "playing_modpack", modpack_name: "Create Above", started_at: new Date(w.clock.now() - 25_000).toISOString() });
-    w.emit("game-process-exited", { exit_code: 0 });
+    w.emit("game-process-exited", { exit_code: 0, launch_id: 1 });
     w.clock.advance(25_000);
     await until(() => activities(w).length === 3);
     expect(activities(w)[2]).toMatchObject({ kind: "launcher", started_at: null });

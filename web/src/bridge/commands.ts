@@ -17,6 +17,7 @@ import type {
   ProfileItemMetadata,
   ScreenshotInfo,
   ForgeVersionSummary,
+  GameLaunched,
   IdentityLinkAnswer,
   InstanceProfileSummary,
   JavaArgsValidationResult,
@@ -82,7 +83,7 @@ export interface CommandMap {
   install_forge: { args: { versionId: string; installerUrl: string }; result: null };
   install_neoforge: { args: { versionId: string }; result: null };
   fetch_neoforge_builds_for_game: { args: { gameVersion: string }; result: LoaderVersionOption[] };
-  launch_game: { args: { versionId: string; versionUrl: string | null; serverAddress?: string }; result: null };
+  launch_game: { args: { versionId: string; versionUrl: string | null; serverAddress?: string }; result: GameLaunched };
   stop_game: { args: NoArgs; result: null };
   open_game_folder: { args: { profileId: string | null }; result: null };
   get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };

@@ -142,6 +142,12 @@ export interface ConsoleLinePayload {
 
 export interface GameExitPayload {
   exit_code: number | null;
+  launch_id: number;
+}
+
+// The answer of launch_game: the launch that started, which its game's exit event names too.
+export interface GameLaunched {
+  launch_id: number;
 }
 
 export interface PlaytimePayload {

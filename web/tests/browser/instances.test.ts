@@ -258,7 +258,7 @@ describe("requests from outside", () => {
   it("a .mrpack opened from outside switches to the screen and imports it; a launch request waits for its instance", async () => {
     const imported = { ...PROFILES[1], id: "pack1", name: "Pack" };
     const page = await harness.open(
-      instanceAnswers({ import_mrpack_as_new_profile: ok(imported), take_pending_profile_launch: ok(" later "), get_installed_fabric_profile_id: ok("fabric-loader-0.15.11-1.20.1"), launch_game: ok(null) }),
+      instanceAnswers({ import_mrpack_as_new_profile: ok(imported), take_pending_profile_launch: ok(" later "), get_installed_fabric_profile_id: ok("fabric-loader-0.15.11-1.20.1"), launch_game: ok({ launch_id: 1 }) }),
     );
     await page.getByTestId("screen-play").waitFor();
     await answer(page, "get_profiles", ok([...PROFILES, imported]));

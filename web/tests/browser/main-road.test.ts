@@ -81,7 +81,7 @@ describe("install", () => {
 
 describe("launch", () => {
   it("launches, shows console lines, and classifies an early failing exit", async () => {
-    const page = await harness.open(baseAnswers({ launch_game: ok(null), get_selected_profile: ok(PROFILES[0]), get_profiles: ok(PROFILES) }));
+    const page = await harness.open(baseAnswers({ launch_game: ok({ launch_id: 1 }), get_selected_profile: ok(PROFILES[0]), get_profiles: ok(PROFILES) }));
     await expect.poll(() => primary(page).textContent()).toBe("ИГРАТЬ");
     await primary(page).click();
     await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json" }]);
@@ -93,14 +93,14 @@ describe("launch", () => {
     expect(await page.getByTestId("console-lines").textContent()).not.toContain("chatter");
     await expect.poll(() => page.getByTestId("instance-pill").textContent()).toContain("Survival Plus");
     await shot(page, "play-running");
-    await emitEvent(page, "game-process-exited", { exit_code: 1 });
+    await emitEvent(page, "game-process-exited", { exit_code: 1, launch_id: 1 });
     await expect.poll(() => page.getByTestId("toast").filter({ hasText: "(код 1)" }).count()).toBe(1);
     await expect.poll(() => page.getByTestId("console-status").getAttribute("data-status")).toBe("crashed");
     await expect.poll(() => primary(page).textContent()).toBe("ИГРАТЬ");
   });
 
   it("does not send a blank nickname before the identity is known", async () => {
-    const page = await harness.open(baseAnswers({ get_profile: fail("no profile"), launch_game: ok(null) }));
+    const page = await harness.open(baseAnswers({ get_profile: fail("no profile"), launch_game: ok({ launch_id: 1 }) }));
     await page.getByTestId("version-picker").click();
     await page.getByTestId("version-row").filter({ hasText: "1.20.1" }).click();
     await primary(page).click();
@@ -125,7 +125,7 @@ describe("title bar and tabs", () => {
 
   it("launches a pinned instance and unpins it from its context menu", async () => {
     const page = await harness.open(
-      baseAnswers({ get_profiles: ok(PROFILES), set_selected_profile: ok(null), launch_game: ok(null) }),
+      baseAnswers({ get_profiles: ok(PROFILES), set_selected_profile: ok(null), launch_game: ok({ launch_id: 1 }) }),
       { storage: { modpacks_sidebar_pins: JSON.stringify(["p3", "gone"]) } },
     );
     const pin = page.locator("nav").getByRole("button", { name: "Old Times" });

@@ -21,7 +21,7 @@ const LAN = {
   lan_bridge_stop: ok(null),
   lan_bridge_guest_allow_forward: ok(null),
   get_local_lan_ip: ok("192.168.1.20"),
-  launch_game: ok(null),
+  launch_game: ok({ launch_id: 1 }),
 };
 const ONLINE_ACCOUNT = { list_launcher_accounts: ok([{ id: "la_1", label: "Alex", kind: "microsoft", is_active: true }]) };
 

@@ -142,7 +142,7 @@ describe("update popup", () => {
 describe("news banners", () => {
   it("shows the feed's banners, launches to a banner's server and opens its link", async () => {
     serveFeed();
-    const page = await open({ list_installed_versions: ok(["1.21.1"]), launch_game: ok(null) }, { check_updates_on_start: false });
+    const page = await open({ list_installed_versions: ok(["1.21.1"]), launch_game: ok({ launch_id: 1 }) }, { check_updates_on_start: false });
     await poll(() => page.getByTestId("banner-title").textContent()).toBe("Сервер недели");
     await page.getByTestId("banner-slide").locator("img").evaluate((img: HTMLImageElement) => img.decode());
     await shot(page, "play-banner");

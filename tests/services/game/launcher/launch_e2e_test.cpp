@@ -208,12 +208,14 @@ TEST_F(LaunchEndToEnd, LaunchesTheSelectedInstanceAndReportsItsExitAndPlaytime) 
 
   auto answer = call("launch_game", {{"versionId", "custom"}, {"serverAddress", "   "}});
   ASSERT_TRUE(answer.has_value()) << answer.error();
-  EXPECT_TRUE(answer->is_null());
+  ASSERT_TRUE(answer->is_object() && (*answer)["launch_id"].is_number_unsigned()) << answer->dump();
   wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
   wait_for([&] { return count("playtime-updated") == 1; }, "the playtime");
 
-  // The exit carries the game's code; playtime follows it; last played came at the start.
-  EXPECT_EQ(payloads("game-process-exited")[0], json({{"exit_code", 3}}));
+  // The exit carries the game's code and names the launch the answer named; playtime follows
+  // it; last played came at the start.
+  EXPECT_EQ(payloads("game-process-exited")[0],
+            json({{"exit_code", 3}, {"launch_id", (*answer)["launch_id"].get<std::uint64_t>()}}));
   EXPECT_GT(index_of("playtime-updated", 0), index_of("game-process-exited", 0));
   const json playtime = payloads("playtime-updated")[0];
   EXPECT_EQ(playtime["profile_id"], instance_id);
@@ -285,11 +287,17 @@ TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   // Play right after stop: the launch waits for the stopped game's watcher instead of refusing.
   fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
   auto again = call("launch_game", {{"versionId", "custom"}});
-  EXPECT_TRUE(again.has_value()) << again.error();
+  ASSERT_TRUE(again.has_value()) << again.error();
   wait_for([&] { return count("game-process-exited") == 2; }, "both games' exits");
-  // Killed by a signal: the game has no exit code.
-  EXPECT_EQ(payloads("game-process-exited")[0], json({{"exit_code", nullptr}}));
-  EXPECT_EQ(payloads("game-process-exited")[1], json({{"exit_code", 0}}));
+  // Killed by a signal: the game has no exit code. Each exit names its own launch, so the
+  // stopped game's end is not taken for the new one's.
+  const auto stopped_launch = (first.has_value() ? *first : *second_at_once)["launch_id"];
+  const auto new_launch = (*again)["launch_id"];
+  EXPECT_NE(stopped_launch, new_launch);
+  EXPECT_EQ(payloads("game-process-exited")[0],
+            json({{"exit_code", nullptr}, {"launch_id", stopped_launch.get<std::uint64_t>()}}));
+  EXPECT_EQ(payloads("game-process-exited")[1],
+            json({{"exit_code", 0}, {"launch_id", new_launch.get<std::uint64_t>()}}));
   EXPECT_FALSE(call("is_game_running_now")->get<bool>());
   wait_for([] { return !services::game::launcher::process::GAME_SUPERVISED.load(); },
            "the watcher to finish");

@@ -105,7 +105,7 @@ class ExitWatcher : public ::testing::Test {
   void watch(platform::ChildProcess& child) {
     process::GAME_PROCESS_PID.store(child.pid());
     process::GAME_SUPERVISED.store(true);
-    process::watch_until_exit(app, child, {.poll = 20ms, .flush_every = 30s});
+    process::watch_until_exit(app, child, 5, {.poll = 20ms, .flush_every = 30s});
   }
   fakes::RecordingAppHandle app;
 };
@@ -116,7 +116,7 @@ TEST_F(ExitWatcher, ReportsTheExitCodeClearsTheIdAndShowsAHiddenLauncher) {
   process::REOPEN_LAUNCHER_ON_GAME_EXIT.store(true);
   watch(child);
   ASSERT_EQ(app.events_named("game-process-exited").size(), 1u);
-  EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":7})");
+  EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":7,"launch_id":5})");
   EXPECT_EQ(process::GAME_PROCESS_PID.load(), 0u);
   EXPECT_FALSE(process::GAME_SUPERVISED.load());
   EXPECT_FALSE(process::REOPEN_LAUNCHER_ON_GAME_EXIT.load());
@@ -127,7 +127,7 @@ TEST_F(ExitWatcher, ReportsTheExitCodeClearsTheIdAndShowsAHiddenLauncher) {
 TEST_F(ExitWatcher, AGameEndedBySignalHasNoCodeAndAWindowNotHiddenIsLeftAlone) {
   auto child = spawn_shell("kill -9 $$");
   watch(child);
-  EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":null})");
+  EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":null,"launch_id":5})");
   EXPECT_TRUE(app.fake_window("main")->actions().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(ExitWatcher, OnlyTheWatchedGamesIdIsCleared) {
   auto child = spawn_shell("exit 0");
   process::GAME_SUPERVISED.store(true);
   process::GAME_PROCESS_PID.store(424242);  // another game recorded meanwhile
-  process::watch_until_exit(app, child, {.poll = 20ms, .flush_every = 30s});
+  process::watch_until_exit(app, child, 1, {.poll = 20ms, .flush_every = 30s});
   EXPECT_EQ(process::GAME_PROCESS_PID.load(), 424242u);
 }
 
@@ -182,7 +182,7 @@ TEST(ExitWatcherPlaytime, TheSessionIsSavedBeforeTheIdIsClearedAndTheExitAnnounc
   auto child = spawn_shell("sleep 1.2");  // at least one whole second of play
   process::GAME_PROCESS_PID.store(child.pid());
   process::GAME_SUPERVISED.store(true);
-  process::watch_until_exit(app, child, {.poll = 20ms, .flush_every = 30s});
+  process::watch_until_exit(app, child, 1, {.poll = 20ms, .flush_every = 30s});
 
   EXPECT_EQ(app.pid_at_exit, 0u);
   EXPECT_EQ(nlohmann::json::parse(app.config_at_exit)["play_time_seconds"].get<int>() >= 1, true)

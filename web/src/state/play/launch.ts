@@ -1,6 +1,6 @@
 // Launching, stopping and the end of a game started from this window.
 import { errorText } from "../../bridge/core";
-import type { GameExitPayload } from "../../bridge/records";
+import type { GameExitPayload, GameLaunched } from "../../bridge/records";
 import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
@@ -17,8 +17,13 @@ export interface ServerLaunchOptions {
 const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
 export class GameLauncher {
-  private launchedHere = false;
+  // The launch this window started and whose game still runs, as launch_game's answer named it.
+  private ownLaunch: number | null = null;
   private launchTime = 0;
+  // A game that ends at once can be heard before its launch's answer: while a launch waits for
+  // its answer, every exit heard is kept, and the answer claims the one naming its launch.
+  private waitingLaunches = 0;
+  private heldExits: GameExitPayload[] = [];
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -90,8 +95,7 @@ export class GameLauncher {
       let instanceId = this.ctx.instances.state.get().selected?.id;
       if (!instanceId) instanceId = (await deps.call("get_selected_profile").catch(() => null))?.id;
       deps.log("[LaunchToServer]", { versionId, versionUrl, serverAddress, activeAccountKind: kind });
-      await this.start(instanceId, versionId, versionUrl, serverAddress);
-      this.ctx.launchContext.set(options.presenceContext ?? { kind: "server", serverAddress, startedAt: new Date(this.launchTime).toISOString() });
+      await this.start(instanceId, versionId, versionUrl, { address: serverAddress, presence: options.presenceContext });
     } catch (error) {
       this.ctx.console.target = undefined;
       throw error;
@@ -104,7 +108,7 @@ export class GameLauncher {
     state.update({ stopping: true });
     try {
       await deps.call("stop_game");
-      this.launchedHere = false;
+      this.ownLaunch = null;
       this.ctx.launchContext.set(null);
       state.update({ status: "stopped", runningSince: null });
     } catch (error) {
@@ -115,15 +119,18 @@ export class GameLauncher {
   }
 
   exited(payload: GameExitPayload | null): void {
-    if (!this.launchedHere) return;
+    if (!payload) return;
+    if (this.waitingLaunches > 0) this.heldExits.push(payload);
+    // Another window's game, or one this window stopped, ends with another launch's number.
+    if (this.ownLaunch === null || payload.launch_id !== this.ownLaunch) return;
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
     console.releaseHeld();
-    this.launchedHere = false;
+    this.ownLaunch = null;
     console.target = undefined;
     const elapsed = deps.clock.now() - this.launchTime;
     this.ctx.launchContext.set(null);
-    const code = typeof payload?.exit_code === "number" ? payload.exit_code : null;
+    const code = typeof payload.exit_code === "number" ? payload.exit_code : null;
     if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
     else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
     if (state.get().status === "running") {
@@ -133,7 +140,7 @@ export class GameLauncher {
     console.scheduleWrite();
   }
 
-  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null, serverAddress?: string): Promise<void> {
+  private async start(instanceId: string | undefined, versionId: string, versionUrl: string | null, server?: { address: string; presence?: LaunchContext }): Promise<void> {
     const { state, deps } = this.ctx;
     const console = this.ctx.console;
     // A version launched without an instance still gets a console: its lines go to the same
@@ -142,20 +149,32 @@ export class GameLauncher {
     console.target = target;
     console.startSession(target);
     state.update({ launching: true });
+    let early: GameExitPayload | undefined;
     try {
       // The launched instance's own choice, as its settings show it.
       const settings = instanceId ? await this.ctx.settings.effectiveFor(instanceId) : this.ctx.settings.current();
       if (settings.show_console_on_launch) this.ctx.showConsole();
       console.releaseHeld();
-      await deps.call("launch_game", serverAddress === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress });
-      this.launchedHere = true;
+      this.waitingLaunches += 1;
+      const heardFrom = this.heldExits.length;
+      let launched: GameLaunched;
+      try {
+        launched = await deps.call("launch_game", server === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress: server.address });
+        early = this.heldExits.slice(heardFrom).find((exit) => exit.launch_id === launched.launch_id);
+      } finally {
+        this.waitingLaunches -= 1;
+        if (this.waitingLaunches === 0) this.heldExits = [];
+      }
+      this.ownLaunch = launched.launch_id;
       this.launchTime = deps.clock.now();
-      this.ctx.launchContext.set({ kind: "modpack", startedAt: new Date(this.launchTime).toISOString() });
+      const startedAt = new Date(this.launchTime).toISOString();
+      this.ctx.launchContext.set(server === undefined ? { kind: "modpack", startedAt } : server.presence ?? { kind: "server", serverAddress: server.address, startedAt });
       state.update({ status: "running", runningSince: this.launchTime });
       this.ctx.reportLaunch();
     } finally {
       state.update({ launching: false });
     }
+    if (early) this.exited(early);
   }
 
   private failed(error: unknown): void {

@@ -101,9 +101,9 @@ void hide_launcher_window(app::EventSink& app) {
 
 }  // namespace
 
-std::expected<void, std::string> start_game(app::EventSink& app, const GameStart& start) {
-  if (auto ok = check_paths(start); !ok) return ok;
-  if (auto ok = check_no_game_running(); !ok) return ok;
+std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start) {
+  if (auto ok = check_paths(start); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_no_game_running(); !ok) return std::unexpected(std::move(ok.error()));
 
   std::vector<std::string> args = start.jvm_args;
   args.push_back(start.main_class);
@@ -117,6 +117,8 @@ std::expected<void, std::string> start_game(app::EventSink& app, const GameStart
         fill("Не удалось запустить игру (установите Java): {}", child.error().message));
   }
 
+  const std::uint64_t launch_id =
+      proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
   proc::GAME_SUPERVISED.store(true, std::memory_order_release);
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
   std::cerr << "[Launch] PID: " << child->pid() << '\n';
@@ -124,9 +126,9 @@ std::expected<void, std::string> start_game(app::EventSink& app, const GameStart
   proc::start_output_reader(app, child->take_stdout(), "stdout");
   proc::start_output_reader(app, child->take_stderr(), "stderr");
   if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
-  proc::start_exit_watcher(app, std::move(*child));
+  proc::start_exit_watcher(app, std::move(*child), launch_id);
   if (start.hide_launcher) hide_launcher_window(app);
-  return {};
+  return launch_id;
 }
 
 }  // namespace services::game::launcher::launch

@@ -1,6 +1,7 @@
 #pragma once
 // The last steps of a launch: the pre-spawn checks (paths, the running-game guards), the spawn
 // of the Java process in the game folder, and handing it to supervision.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -28,7 +29,7 @@ struct GameStart {
   bool hide_launcher = false;              // close_launcher_on_game_start without a join
 };
 
-// Checks, spawns and starts the supervision; answers once the process runs.
-std::expected<void, std::string> start_game(app::EventSink& app, const GameStart& start);
+// Checks, spawns and starts the supervision; answers the launch's number once the process runs.
+std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start);
 
 }  // namespace services::game::launcher::launch

@@ -111,7 +111,7 @@ arguments::LaunchPlaceholderValues placeholders_for(
   return v;
 }
 
-std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchRequest& request) {
+std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app, const LaunchRequest& request) {
   auto prepared = TRY(prepare_launch(app, request));
   const PreparedLaunch& p = prepared;
 
@@ -195,7 +195,8 @@ std::expected<void, std::string> run_pipeline(app::EventSink& app, const LaunchR
 
 }  // namespace
 
-std::expected<void, std::string> launch_game(app::EventSink& app, const LaunchRequest& request) {
+std::expected<std::uint64_t, std::string> launch_game(app::EventSink& app,
+                                                      const LaunchRequest& request) {
   std::lock_guard lock(LAUNCH_LOCK);
   return run_pipeline(app, request);
 }

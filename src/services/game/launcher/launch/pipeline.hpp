@@ -1,6 +1,7 @@
 #pragma once
 // `launch_game`: an installed version and the active account become a running game for the
 // selected instance. One sequential task; it answers once the process has started.
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -10,7 +11,9 @@
 namespace services::game::launcher::launch {
 
 // Launches never overlap: a second call waits for the first to finish (and then meets the
-// running-game guard). The handle must outlive the game.
-std::expected<void, std::string> launch_game(app::EventSink& app, const LaunchRequest& request);
+// running-game guard). Answers the number of the launch, which its exit event names too. The
+// handle must outlive the game.
+std::expected<std::uint64_t, std::string> launch_game(app::EventSink& app,
+                                                      const LaunchRequest& request);
 
 }  // namespace services::game::launcher::launch

@@ -40,7 +40,7 @@ void reopen_launcher_window(app::EventSink& app) {
 
 }  // namespace
 
-void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
+void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::uint64_t launch_id,
                       const WatchTiming& timing) {
   Clock::time_point last_flush = Clock::now();
   std::optional<std::int32_t> exit_code;
@@ -61,16 +61,17 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
   const auto last_step = profiles::finish_playtime_session();
   std::uint64_t own = child.pid();
   GAME_PROCESS_PID.compare_exchange_strong(own, 0, std::memory_order_acq_rel);
-  emit(app, models::events::GameProcessExitedPayload{exit_code});
+  emit(app, models::events::GameProcessExitedPayload{exit_code, launch_id});
   announce_playtime_step(app, last_step);
   reopen_launcher_window(app);
   child.close_pipes();
   GAME_SUPERVISED.store(false, std::memory_order_release);
 }
 
-void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, WatchTiming timing) {
-  std::thread([&app, child = std::move(child), timing]() mutable {
-    watch_until_exit(app, child, timing);
+void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,
+                        WatchTiming timing) {
+  std::thread([&app, child = std::move(child), launch_id, timing]() mutable {
+    watch_until_exit(app, child, launch_id, timing);
   }).detach();
 }
 

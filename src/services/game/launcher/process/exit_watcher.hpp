@@ -3,6 +3,7 @@
 // the game ends saves the last playtime, clears the running game's id, announces the exit and
 // brings back the launcher window if the launch hid it.
 #include <chrono>
+#include <cstdint>
 
 #include "app/event_sink.hpp"
 #include "platform/child_process.hpp"
@@ -14,11 +15,13 @@ struct WatchTiming {
   std::chrono::seconds flush_every{30};
 };
 
-// Runs the watch on the calling thread until the game has ended and every exit step is done.
-void watch_until_exit(app::EventSink& app, platform::ChildProcess& child,
+// Runs the watch on the calling thread until the game has ended and every exit step is done;
+// the exit event names `launch_id`, the launch that started the game.
+void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::uint64_t launch_id,
                       const WatchTiming& timing = {});
 
 // The same on a detached thread. The handle must outlive the game.
-void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, WatchTiming timing = {});
+void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,
+                        WatchTiming timing = {});
 
 }  // namespace services::game::launcher::process

@@ -14,5 +14,7 @@ inline std::atomic<bool> REOPEN_LAUNCHER_ON_GAME_EXIT{false};
 // id cleared, window restored). A new launch waits for it, so it can never have its playtime
 // session or its id taken over by the previous game's watcher.
 inline std::atomic<bool> GAME_SUPERVISED{false};
+// The number of the last launch that spawned a game; each spawn takes the next one.
+inline std::atomic<std::uint64_t> LAST_LAUNCH_ID{0};
 
 }  // namespace services::game::launcher::process
