@@ -46,7 +46,7 @@ const answers = {
   set_profile: ok(null),
   list_installed_versions: ok(["1.20.1"]),
   fetch_versions_for_loader: ok([{ id: "1.20.1", version_type: "release", url: "http://127.0.0.1:1/v.json", release_time: "2023-06-12T00:00:00Z" }]),
-  launch_game: ok(null),
+  launch_game: ok({ launch_id: 1 }),
   lan_bridge_start_host: ok(null),
   lan_bridge_start_guest: ok(40123),
   lan_bridge_stop: ok(null),

@@ -52,10 +52,11 @@ execute_process(COMMAND "${TOOL}" --wait-event game-process-exited --timeout 300
   launch_game [=[{"versionId": "fake"}]=]
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX REPLACE "\n$" "" out "${out}")
-if(NOT status EQUAL 0 OR NOT out STREQUAL "null")
+# The tool's own process makes the one launch, so it is the first.
+if(NOT status EQUAL 0 OR NOT out STREQUAL [=[{"launch_id":1}]=])
   message(FATAL_ERROR "exit status ${status}, stdout `${out}`\nstderr: ${err}")
 endif()
-string(FIND "${err}" [=[{"event":"game-process-exited","payload":{"exit_code":5}}]=] at)
+string(FIND "${err}" [=[{"event":"game-process-exited","payload":{"exit_code":5,"launch_id":1}}]=] at)
 if(at EQUAL -1)
   message(FATAL_ERROR "no exit event with code 5\nstderr: ${err}")
 endif()
