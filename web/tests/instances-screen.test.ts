@@ -6,7 +6,7 @@ import { InstancesScreen } from "../src/state/instances-screen/screen";
 import { Launcher } from "../src/state/launcher";
 import { FALLBACK_SETTINGS } from "../src/state/settings-record";
 import { IDLE_TIMEOUT_MS } from "../src/widgets/idle-task";
-import { fakeDeps, settle } from "./fake-deps";
+import { deferred, fakeDeps, settle, type Handler } from "./fake-deps";
 
 const group = (id: string, ids: string[], color: InstanceGroup["color"] = "purple"): InstanceGroup => ({ id, name: id, color, profileIds: ids, collapsed: false });
 
@@ -97,14 +97,16 @@ describe("content list rules", () => {
 });
 
 describe("background refresh", () => {
-  async function mounted() {
-    const entry = { id: "p1", name: "Test", game_version: "1.20.1", loader: "fabric", loader_version: "0.16.0", created_at: 1, mods_count: 0, resourcepacks_count: 0, shaderpacks_count: 0, total_size_bytes: 0, directory: "/i/p1" };
-    const world = fakeDeps({ get_settings: FALLBACK_SETTINGS, set_settings: null, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: entry, get_profiles: [entry] });
+  const entry = { id: "p1", name: "Test", game_version: "1.20.1", loader: "fabric", loader_version: "0.16.0", created_at: 1, mods_count: 0, resourcepacks_count: 0, shaderpacks_count: 0, total_size_bytes: 0, directory: "/i/p1" };
+  const other = { ...entry, id: "p2", name: "Other", directory: "/i/p2" };
+
+  async function mounted(answers: Record<string, Handler | unknown> = {}) {
+    const world = fakeDeps({ get_settings: FALLBACK_SETTINGS, set_settings: null, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: entry, get_profiles: [entry, other], ...answers });
     const launcher = new Launcher(world.deps);
     await launcher.start();
     await settle();
     const before = world.named("get_profiles").length;
-    expect(launcher.instances.state.get().list.map((e) => e.id)).toEqual(["p1"]);
+    expect(launcher.instances.state.get().list.map((e) => e.id)).toEqual(["p1", "p2"]);
     const screen = new InstancesScreen(launcher, async () => null);
     await screen.mount();
     // The list shows at once from the shell's; the refresh waits for the page to be idle.
@@ -139,6 +141,24 @@ describe("background refresh", () => {
     world.idle();
     await settle();
     expect(refreshes()).toBe(leaves ? 0 : 1);
+    launcher.dispose();
+  });
+
+  it("keeps an instance shown while it refreshed: the native selection read before it is only a hint", async () => {
+    const selection = deferred<typeof entry>();
+    let held = false;
+    const { world, launcher, screen } = await mounted({
+      get_selected_profile: () => (held ? selection.promise : entry),
+    });
+    held = true;
+    world.idle();
+    await settle();
+    // A restored backup or a dialog shows another instance while the refresh waits for its answer.
+    screen.show("manage", "p2");
+    selection.resolve(entry);
+    await settle();
+    expect(screen.state.get()).toMatchObject({ selectedId: "p2", view: "manage" });
+    expect(screen.selected()?.name).toBe("Other");
     launcher.dispose();
   });
 });

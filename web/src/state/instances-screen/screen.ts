@@ -139,6 +139,9 @@ export class InstancesScreen {
   }
 
   async load(background = false): Promise<void> {
+    // An instance shown while the load waits (a restored backup, a dialog's link) is the newer
+    // choice: the native selection read meanwhile must not take the screen back.
+    const shownBefore = this.state.get().selectedId;
     const cached = this.launcher.cache.get<InstanceListEntry[]>(PROFILES_CACHE_KEY, PROFILES_CACHE_AGE_MS);
     if (cached) this.setList(cached);
     else if (!background) this.state.update({ loading: true });
@@ -150,7 +153,7 @@ export class InstancesScreen {
       }
       try {
         const selected = await this.deps.call("get_selected_profile");
-        if (selected?.id) this.state.update({ selectedId: selected.id });
+        if (selected?.id && this.state.get().selectedId === shownBefore) this.state.update({ selectedId: selected.id });
       } catch {
         // The native selection is a hint only.
       }
