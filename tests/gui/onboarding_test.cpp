@@ -186,8 +186,9 @@ TEST(Onboarding, FirstStartImportsFromPrismTakesTheTourThenTheNextStartShowsTheS
                           "!document.querySelector('[data-testid=product-tour]')"),
             true);
   ASSERT_TRUE(seen(app,
-                   "document.querySelector('[data-testid=background-image]')?.style"
-                   ".backgroundImage.startsWith('url(\"data:image/png')"))
+                   "document.querySelector('[data-testid=background-image]')?.dataset"
+                   ".source?.startsWith('data:image/png') && document.querySelector("
+                   "'[data-testid=background-image]').dataset.blurred === 'copy'"))
       << app.app_log();
   shot(app, "background-picture");
 

@@ -17,9 +17,28 @@
 
 namespace shell::gtk {
 
+namespace {
+
+// WebKit frees its caches and returns freed memory only under memory pressure, which it measures
+// against the machine's memory (up to 3 GiB): the web process kept what a browsing session
+// decoded long after it. Against this limit it starts letting go once past a third of it, and
+// harder past half; the page itself idles well below that.
+constexpr unsigned WEB_MEMORY_LIMIT_MIB = 240;
+
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_MEMORY_LIMIT_MIB);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  return context;
+}
+
+}  // namespace
+
 Application::Application(ApplicationContext context, bool automation)
     : context_(std::move(context)), automation_(automation) {
-  web_context_ = webkit_web_context_new();
+  web_context_ = new_web_context();
   // The page is one application, not a browser of many sites: the browser model keeps decoded
   // pictures and resources of pages long left (the content browser's icons) for good, where this
   // model lets them go.

@@ -231,11 +231,14 @@ describe("look", () => {
     expect(await page.evaluate(() => document.getElementById("custom-theme-style"))).toBeNull();
   });
 
-  it("shows a still background from its data address with blur; a GIF path is shown as an image without a native read", async () => {
+  it("shows a still background from its data address, blurred once into a copy; a GIF path is shown as an image without a native read", async () => {
     const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
     const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_image_url: "/home/u/.local/share/Quarnel/background.png" }), get_background_data_uri: ok(png) }));
-    await poll(() => page.getByTestId("background-image").evaluate((e) => (e as HTMLElement).style.backgroundImage)).toBe(`url("${png}")`);
-    expect(await page.getByTestId("background-image").evaluate((e) => (e as HTMLElement).style.filter)).toMatch(/blur\(\d+px\)/);
+    await poll(() => page.getByTestId("background-image").getAttribute("data-source")).toBe(png);
+    // Blurred once into a copy of its own: no filter left to run at each repaint.
+    await poll(() => page.getByTestId("background-image").getAttribute("data-blurred")).toBe("copy");
+    const shown = await page.getByTestId("background-image").evaluate((e) => ({ image: (e as HTMLElement).style.backgroundImage, filter: (e as HTMLElement).style.filter }));
+    expect(shown).toEqual({ image: expect.stringMatching(/^url\("blob:/), filter: "" });
     await shot(page, "background-still");
 
     const gif = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, background_image_url: "/home/u/Pictures/Anim.GIF?v=1", background_blur_enabled: false }) }));

@@ -1,22 +1,25 @@
 // When the 3D viewer draws. Without a GPU a frame of the model costs tens of milliseconds of a
 // core, and the library's own loop draws every display frame for as long as the viewer lives.
 // Here the model is drawn at the display's rate only while something moves it (the pointer, a
-// drag, a new skin, cape or size), at IDLE_FPS while the idle animation plays on its own, and not
-// at all once it has played IDLE_MS untouched, or while the page is hidden or its window has no
-// focus. Any of those inputs wakes it again. With the launcher's animations switched off the model
-// never moves on its own: it is drawn while something moves it and then stands still.
-export const IDLE_FPS = 15;
+// drag, the wheel), on two frames when what it shows changes (a new skin, cape or size), at IDLE_FPS by a
+// timer while the idle animation plays on its own, and not at all once it has played IDLE_MS
+// untouched, or while the page is hidden or its window has no focus. Any of those inputs wakes it
+// again. With the launcher's animations switched off the model never moves on its own: it is
+// drawn while something moves it and then stands still.
+export const IDLE_FPS = 10;
 export const ACTIVE_MS = 1_000;
-export const IDLE_MS = 8_000;
+export const IDLE_MS = 5_000;
 // A longer gap (a wake after a pause) moves the animation on by one ordinary frame, not a leap.
 const MAX_STEP_MS = 100;
+const CHANGE_FRAMES = 2;
 
 export type Pace = "active" | "idle" | "still";
 
-// The pace `since` milliseconds after the last wake.
-export function paceAfter(since: number, shown: boolean, animated: boolean): Pace {
-  if (!shown || since >= (animated ? IDLE_MS : ACTIVE_MS)) return "still";
-  return since < ACTIVE_MS ? "active" : "idle";
+// The pace `since` milliseconds after the last wake; `sinceMoved` after the last movement.
+export function paceAfter(since: number, sinceMoved: number, shown: boolean, animated: boolean): Pace {
+  if (!shown) return "still";
+  if (sinceMoved < ACTIVE_MS) return "active";
+  return animated && since < IDLE_MS ? "idle" : "still";
 }
 
 export interface PacerDeps {
@@ -27,57 +30,82 @@ export interface PacerDeps {
   animated(): boolean;
   requestFrame(callback: () => void): number;
   cancelFrame(handle: number): void;
+  setTimer(callback: () => void, ms: number): number;
+  clearTimer(handle: number): void;
 }
 
 export class FramePacer {
   private frame: number | null = null;
+  private timer: number | null = null;
   private wokenAt = 0;
+  private movedAt = -Infinity;
+  // Display frames a change is still drawn on, also when the pace says "still": the window
+  // shows a frame of the canvas once the next one is drawn, so a change takes two.
+  private changedFrames = 0;
   private drawnAt: number | null = null;
   private shown = true;
   private stopped = false;
 
   constructor(private readonly deps: PacerDeps) {}
 
-  // Something moved the model: draw at full rate for a while, then idle, then stop.
+  // Something moves the model (the pointer, a drag): every display frame for a while, then idle.
+  moved(): void {
+    if (this.stopped) return;
+    this.movedAt = this.wokenAt = this.deps.now();
+    this.drawSoon();
+  }
+
+  // What the model shows changed (its skin, cape or size): drawn now, then idle, then stop.
   wake(): void {
     if (this.stopped) return;
     this.wokenAt = this.deps.now();
-    this.schedule();
+    this.changedFrames = CHANGE_FRAMES;
+    this.drawSoon();
   }
 
   // The page is visible and its window focused (or not).
   setShown(shown: boolean): void {
     this.shown = shown;
     if (shown) this.wake();
+    else this.cancel();
   }
 
   get running(): boolean {
-    return this.frame !== null;
+    return this.frame !== null || this.timer !== null;
   }
 
   stop(): void {
     this.stopped = true;
-    if (this.frame !== null) this.deps.cancelFrame(this.frame);
-    this.frame = null;
+    this.cancel();
   }
 
-  private schedule(): void {
+  private cancel(): void {
+    if (this.frame !== null) this.deps.cancelFrame(this.frame);
+    if (this.timer !== null) this.deps.clearTimer(this.timer);
+    this.frame = this.timer = null;
+  }
+
+  // The next display frame, in place of a slower idle timer.
+  private drawSoon(): void {
+    if (this.timer !== null) this.deps.clearTimer(this.timer);
+    this.timer = null;
     if (this.frame === null) this.frame = this.deps.requestFrame(() => this.tick());
   }
 
   private tick(): void {
-    this.frame = null;
+    this.frame = this.timer = null;
     const now = this.deps.now();
-    const pace = paceAfter(now - this.wokenAt, this.shown, this.deps.animated());
-    if (pace === "still") {
+    const pace = paceAfter(now - this.wokenAt, now - this.movedAt, this.shown, this.deps.animated());
+    const changed = this.changedFrames > 0 && this.shown;
+    this.changedFrames = changed ? this.changedFrames - 1 : 0;
+    if (pace === "still" && !changed) {
       this.drawnAt = null;
       return;
     }
     const since = this.drawnAt === null ? 0 : now - this.drawnAt;
-    if (this.drawnAt === null || pace === "active" || since >= 1000 / IDLE_FPS - 1) {
-      this.deps.draw(Math.min(since, MAX_STEP_MS));
-      this.drawnAt = now;
-    }
-    this.schedule();
+    this.deps.draw(Math.min(since, MAX_STEP_MS));
+    this.drawnAt = pace === "still" ? null : now;
+    if (pace === "active" || this.changedFrames > 0) this.frame = this.deps.requestFrame(() => this.tick());
+    else if (pace === "idle") this.timer = this.deps.setTimer(() => this.tick(), 1000 / IDLE_FPS);
   }
 }

@@ -163,12 +163,15 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
     requestFrame: (callback) => window.requestAnimationFrame(callback),
     cancelFrame: (handle) => window.cancelAnimationFrame(handle),
+    setTimer: (callback, ms) => window.setTimeout(callback, ms),
+    clearTimer: (handle) => window.clearTimeout(handle),
   });
   const wake = () => pacer.wake();
+  const moved = () => pacer.moved();
   const unwatch = watchPageShown((shown) => pacer.setShown(shown));
-  canvas.addEventListener("pointerdown", wake);
-  canvas.addEventListener("wheel", wake, { passive: true });
-  viewer.controls.addEventListener("change", wake);
+  canvas.addEventListener("pointerdown", moved);
+  canvas.addEventListener("wheel", moved, { passive: true });
+  viewer.controls.addEventListener("change", moved);
   // Hidden until it wears this account's skin, so another account's never shows.
   canvas.style.visibility = "hidden";
   area.appendChild(canvas);
@@ -190,7 +193,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       if (x === pointer.x && y === pointer.y) return;
       pointer.x = x;
       pointer.y = y;
-      wake();
+      moved();
     },
     // After the start the canvas follows its area, also one smaller than the starting size (the
     // profile card's); a hidden area (no size) keeps the last one.
@@ -205,9 +208,9 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       gone = true;
       pacer.stop();
       unwatch();
-      canvas.removeEventListener("pointerdown", wake);
-      canvas.removeEventListener("wheel", wake);
-      viewer.controls.removeEventListener("change", wake);
+      canvas.removeEventListener("pointerdown", moved);
+      canvas.removeEventListener("wheel", moved);
+      viewer.controls.removeEventListener("change", moved);
       scene.lost = () => tearDown(scene);
       canvas.remove();
       for (const m of collect(player.skin)) disposeMesh(m);
