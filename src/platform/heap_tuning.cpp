@@ -28,4 +28,6 @@ void prefault_heap(std::size_t bytes) {
   std::free(block);
 }
 
+void return_freed_heap() { malloc_trim(0); }
+
 }  // namespace platform

@@ -16,4 +16,8 @@ void keep_freed_heap_for_reuse();
 // above), so this is paid once per thread.
 void prefault_heap(std::size_t bytes);
 
+// Hands the freed pages of every thread's heap back to the system now, for a large block that
+// was needed once (a parsed document) and would otherwise stay resident under the threshold.
+void return_freed_heap();
+
 }  // namespace platform

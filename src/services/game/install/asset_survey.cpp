@@ -42,7 +42,10 @@ std::expected<version_types::AssetIndexJson, std::string> parse_index(std::strin
   // The index's document is about ten times the size of its text; its heap is made resident
   // before the parse, which otherwise faults it in page by page.
   platform::prefault_heap(text.size() * 10);
-  return json::read<version_types::AssetIndexJson>(text);
+  auto index = json::read<version_types::AssetIndexJson>(text);
+  // Only the objects stay; the document goes back rather than staying resident all install.
+  platform::return_freed_heap();
+  return index;
 }
 
 std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_stored_index(
