@@ -13,9 +13,10 @@ start_busy_build() {
   shift 2
   local repo
   repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  git clone --quiet --no-local "$repo" "$folder/load" || return 1
+  # The clone and the page build run under PIN too, so that nothing of the load leaves its cores.
+  "$@" git clone --quiet --no-local "$repo" "$folder/load" || return 1
   ln -s "$repo/web/node_modules" "$folder/load/web/node_modules"
-  (cd "$folder/load/web" && npm run build --silent) >"$folder/load-page.log" 2>&1
+  (cd "$folder/load/web" && "$@" npm run build --silent) >"$folder/load-page.log" 2>&1
   # A process group of its own, so that stopping it reaches every compiler in it.
   set -m
   (

@@ -45,10 +45,15 @@ for i in $(seq 1 "$RUNS"); do
   run="$WORK/run-$i"
   mkdir -p "$run"
   start=$SECONDS
-  (cd "$run" && "${PIN[@]}" "$BUILD/quarnel_gui_tests" --gtest_filter="$FILTER") >"$run/out.log" 2>&1
+  # A sanitizer report goes to a file of the run (sanitizer.PID), so that one written by a program
+  # as it ends, after its test has passed and removed the home with its log, is counted too.
+  (cd "$run" && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$run/sanitizer" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$run/sanitizer" &&
+    "${PIN[@]}" "$BUILD/quarnel_gui_tests" --gtest_filter="$FILTER") >"$run/out.log" 2>&1
   status=$?
   cores=$(find "$run" -maxdepth 1 -name 'core*' | wc -l)
-  faults=$(grep -c 'pas panic\|ERROR: AddressSanitizer\|runtime error:' "$run/out.log")
+  faults=$(($(grep -c 'pas panic\|ERROR: AddressSanitizer\|runtime error:' "$run/out.log") +
+    $(find "$run" -maxdepth 1 -name 'sanitizer.*' | wc -l)))
   if [ "$status" -eq 0 ] && [ "$cores" -eq 0 ] && [ "$faults" -eq 0 ]; then
     passed=$((passed + 1))
     verdict=passed

@@ -124,7 +124,8 @@ TEST_F(LanPlay, AGameBurstOf64MiBPassesWholeThroughTheTunnel) {
   EXPECT_EQ(burst.corrupt_at(), std::nullopt);
   EXPECT_EQ(answer.corrupt_at(), std::nullopt);
   EXPECT_TRUE(seen(*host->app, text_of("room-bridge-status") + " === 'connected'"))
-      << wait_for(*host->app, text_of("room-bridge-status"));
+      << wait_for(*host->app, text_of("room-bridge-status"))
+      << "\nhost's pumps: " << tunnel_stats(*host->app) << host->app->app_log();
 }
 
 }  // namespace
