@@ -210,6 +210,9 @@ describe("backups dialog", () => {
     await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(3);
 
     await answer(page, "get_profiles", ok([PROFILES[0], FABRIC, PROFILES[2], restored]));
+    // The native selection follows the page's, as the program's does: a refresh that asks for it
+    // after the restore selected the new instance reads that one.
+    await answerAfter(page, "set_selected_profile", "get_selected_profile", ok(restored));
     await page.getByTestId("backup-restore").first().click();
     await expect.poll(() => toasts(page)).toContain("Сборка восстановлена как «Create Above (бэкап)».");
     await page.getByTestId("backups-dialog").waitFor({ state: "detached" });
