@@ -37,15 +37,18 @@ if [ "${CI_NO_LOAD:-}" != 1 ]; then
   start_busy_build "$WORK" "$CORES" "${PIN[@]}" || { log "the load's clone failed"; exit 1; }
 fi
 
-log "CI of $(git -C "$REPO" rev-parse --short "$REV") under load: $RUNS runs on ${CORES} cores" \
+first_rev=$(git -C "$REPO" rev-parse --short "$REV")
+log "CI of $first_rev under load: $RUNS runs on ${CORES} cores" \
   "${CI_NO_LOAD:+(no load)}"
 green=0
 results=()
 for i in $(seq 1 "$RUNS"); do
   rm -rf "$WORK/ci"
   clone "$WORK/ci" || { log "clone failed"; exit 1; }
+  # Each run clones what REV is at its start: a commit landed meanwhile is in the next run.
+  rev=$(git -C "$WORK/ci" rev-parse --short HEAD)
   start=$SECONDS
-  log "run $i: load $(cut -d' ' -f1-3 /proc/loadavg) at start"
+  log "run $i of $rev: load $(cut -d' ' -f1-3 /proc/loadavg) at start"
   (
     cd "$WORK/ci" || exit 1
     [ "${CI_COLD:-}" != 1 ] || export CCACHE_DISABLE=1
@@ -63,14 +66,14 @@ for i in $(seq 1 "$RUNS"); do
   else
     verdict="FAILED ($status)"
   fi
-  line=$(printf 'run %d: %-12s %4d min %02d s  %s' "$i" "$verdict" $((took / 60)) $((took % 60)) "$failed")
+  line=$(printf 'run %d (%s): %-12s %4d min %02d s  %s' "$i" "$rev" "$verdict" $((took / 60)) $((took % 60)) "$failed")
   results+=("$line")
   log "$line"
   cp -r "$WORK/ci/build/test-results" "$WORK/results-$i" 2>/dev/null
 done
 
 echo
-echo "CI under load on $CORES cores${CI_NO_LOAD:+ (no load)}, $(git -C "$REPO" rev-parse --short "$REV"):"
+echo "CI under load on $CORES cores${CI_NO_LOAD:+ (no load)}, from $first_rev:"
 printf '%s\n' "${results[@]}"
 echo "green: $green of $RUNS"
 [ "$green" -eq "$RUNS" ]
