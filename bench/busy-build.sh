@@ -2,8 +2,9 @@
 # cache) again and again, beside what is measured. Sourced, not run by itself.
 #
 #   start_busy_build FOLDER JOBS [PIN...]   clones into FOLDER/load, builds the page once with the
-#                                           checkout's packages, then loops the native build with
-#                                           JOBS jobs under the PIN command (taskset -c …)
+#                                           checkout's packages (its own on a fresh machine),
+#                                           then loops the native build with JOBS jobs under the
+#                                           PIN command (taskset -c …)
 #   stop_busy_build                         ends the loop and every compiler under it
 
 busy_build_pid=""
@@ -15,8 +16,14 @@ start_busy_build() {
   repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   # The clone and the page build run under PIN too, so that nothing of the load leaves its cores.
   "$@" git clone --quiet --no-local "$repo" "$folder/load" || return 1
-  ln -s "$repo/web/node_modules" "$folder/load/web/node_modules"
-  (cd "$folder/load/web" && "$@" npm run build --silent) >"$folder/load-page.log" 2>&1
+  # The checkout's packages when it has them; a fresh machine's checkout has none yet, and
+  # without its page the load's build would stop at the page's packing step within seconds.
+  if [ -d "$repo/web/node_modules" ]; then
+    ln -s "$repo/web/node_modules" "$folder/load/web/node_modules"
+  else
+    (cd "$folder/load/web" && "$@" npm ci --silent --no-audit --no-fund) >"$folder/load-page.log" 2>&1
+  fi
+  (cd "$folder/load/web" && "$@" npm run build --silent) >>"$folder/load-page.log" 2>&1
   # A process group of its own, so that stopping it reaches every compiler in it.
   set -m
   (
@@ -24,7 +31,13 @@ start_busy_build() {
     export CCACHE_DISABLE=1
     while :; do
       rm -rf build-load
-      "$@" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null 2>&1
+      # On a fresh machine the build's packages arrive with the first run's bootstrap: until
+      # then the configure fails, and is tried again every few seconds rather than in a spin.
+      if ! "$@" cmake -G Ninja -S . -B build-load -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        >"$folder/load-configure.log" 2>&1; then
+        sleep 5
+        continue
+      fi
       "$@" cmake --build build-load -j "$jobs" >"$folder/load-build.log" 2>&1
     done
   ) &
