@@ -4,6 +4,7 @@
 
 #include "infra/base64.hpp"
 #include "infra/try.hpp"
+#include "shell/lan_pipe.hpp"
 #include "shell/peer_events.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -99,8 +100,9 @@ CallResult answer_of(const std::expected<T, std::string>& result) {
 // Events of one connection, to its window only.
 class WindowEvents final : public peer::Events {
  public:
-  WindowEvents(PeerLinks::Emit emit, std::string label, std::uint64_t id)
-      : emit_(std::move(emit)), label_(std::move(label)), id_(id) {}
+  WindowEvents(PeerLinks::Emit emit, std::string label, std::uint64_t id,
+               std::shared_ptr<LanPipeTable> pipes)
+      : emit_(std::move(emit)), label_(std::move(label)), id_(id), pipes_(std::move(pipes)) {}
 
   void candidate(const std::optional<peer::Candidate>& c) override {
     ev::IceCandidatePayload payload{id_, std::nullopt};
@@ -117,6 +119,8 @@ class WindowEvents final : public peer::Events {
     send(ev::ChannelPayload::open_event, ev::ChannelPayload{id_, channel});
   }
   void channel_message(peer::ChannelId channel, std::string data, bool binary) override {
+    if (binary)
+      if (auto pipe = pipes_->find({id_, channel})) return pipe->message(std::move(data));
     ev::MessagePayload payload{id_, channel, std::nullopt, std::nullopt};
     if (binary)
       payload.data_b64 = infra::base64::encode(data);
@@ -125,9 +129,11 @@ class WindowEvents final : public peer::Events {
     send(payload.event_name, payload);
   }
   void channel_closed(peer::ChannelId channel) override {
+    pipes_->end({id_, channel});
     send(ev::ChannelPayload::close_event, ev::ChannelPayload{id_, channel});
   }
   void buffered_amount_low(peer::ChannelId channel, std::uint64_t amount) override {
+    if (auto pipe = pipes_->find({id_, channel})) pipe->drained(amount);
     send(ev::BufferedAmountLowPayload::event_name,
          ev::BufferedAmountLowPayload{id_, channel, amount});
   }
@@ -141,6 +147,7 @@ class WindowEvents final : public peer::Events {
   PeerLinks::Emit emit_;
   std::string label_;
   std::uint64_t id_;
+  std::shared_ptr<LanPipeTable> pipes_;
 };
 
 // The answer of an asynchronous operation, which GStreamer may give on its own thread.
@@ -156,7 +163,7 @@ peer::Answer<T> replying(std::shared_ptr<Reply> reply,
 }  // namespace
 
 PeerLinks::PeerLinks(Emit emit, Factory factory)
-    : emit_(std::move(emit)), factory_(std::move(factory)) {}
+    : emit_(std::move(emit)), factory_(std::move(factory)), pipes_(std::make_shared<LanPipeTable>()) {}
 
 PeerLinks::~PeerLinks() { close_all(); }
 
@@ -172,7 +179,9 @@ const std::vector<std::string_view>& PeerLinks::operations() {
                                                       "send",
                                                       "set_buffered_amount_low_threshold",
                                                       "close_channel",
-                                                      "get_selected_pair"};
+                                                      "get_selected_pair",
+                                                      "pipe_to_lan_bridge",
+                                                      "unpipe_lan_bridge"};
   return names;
 }
 
@@ -183,9 +192,9 @@ CallResult PeerLinks::create(const std::string& label, const Json& args) {
     std::lock_guard guard(mutex_);
     id = next_id_++;
   }
-  auto made = TRY(factory_(configuration, std::make_shared<WindowEvents>(emit_, label, id)));
+  auto made = TRY(factory_(configuration, std::make_shared<WindowEvents>(emit_, label, id, pipes_)));
   std::lock_guard guard(mutex_);
-  links_[id] = std::make_shared<Link>(Link{label, std::move(made)});
+  links_[id] = std::make_shared<Link>(Link{label, id, std::move(made)});
   return json::Document{{"connectionId", id}};
 }
 
@@ -211,6 +220,7 @@ void PeerLinks::call(const std::string& label, std::string_view operation, const
   auto shared = std::make_shared<Reply>(std::move(reply));
   if (operation == "close") {
     take_where([&](const Link& l) { return &l == link->get(); });
+    pipes_->end({id, 0}, true);
     pc.close();
     return (*shared)(nullptr);
   }
@@ -246,6 +256,11 @@ void PeerLinks::call(const std::string& label, std::string_view operation, const
   if (operation == "set_buffered_amount_low_threshold")
     return (*shared)(
         answer_of(pc.set_buffered_amount_low_threshold(channel, unsigned_arg(args, "threshold"))));
+  if (operation == "pipe_to_lan_bridge") return (*shared)(pipe(*link, id, channel, args));
+  if (operation == "unpipe_lan_bridge") {
+    pipes_->end({id, channel});
+    return (*shared)(nullptr);
+  }
   if (operation == "close_channel") return (*shared)(answer_of(pc.close_channel(channel)));
   if (operation == "get_selected_pair") {
     auto pair = pc.selected_pair();
@@ -273,12 +288,34 @@ std::vector<PeerLinks::LinkPtr> PeerLinks::take_where(
 }
 
 void PeerLinks::close_owned_by(std::string_view label) {
-  for (const auto& link : take_where([&](const Link& l) { return l.owner == label; }))
+  for (const auto& link : take_where([&](const Link& l) { return l.owner == label; })) {
+    pipes_->end({link->id, 0}, true);
     link->connection->close();
+  }
 }
 
 void PeerLinks::close_all() {
-  for (const auto& link : take_where([](const Link&) { return true; })) link->connection->close();
+  for (const auto& link : take_where([](const Link&) { return true; })) {
+    pipes_->end({link->id, 0}, true);
+    link->connection->close();
+  }
+}
+
+CallResult PeerLinks::pipe(const LinkPtr& link, std::uint64_t id, std::uint32_t channel,
+                           const Json& args) {
+  const auto session_id = plugin_args::text(args, "sessionId");
+  if (!session_id) return std::unexpected(std::string("a pipe needs a sessionId"));
+  std::weak_ptr<Link> weak = link;
+  auto send = [weak, channel](std::string_view bytes) -> std::expected<std::uint64_t, std::string> {
+    const auto held = weak.lock();
+    if (!held) return std::unexpected(std::string("the peer connection is closed"));
+    return held->connection->send(channel, bytes, true);
+  };
+  auto broken = [weak, channel](const std::string&) {
+    if (const auto held = weak.lock()) (void)held->connection->close_channel(channel);
+  };
+  pipes_->put({id, channel}, LanPipe::start(*session_id, std::move(send), std::move(broken)));
+  return nullptr;
 }
 
 std::size_t PeerLinks::count_owned_by(std::string_view label) {

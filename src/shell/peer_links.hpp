@@ -2,6 +2,8 @@
 // The peer connections of the windows: the operations a page calls ("plugin:peer|{operation}")
 // and the events its connections send back to it alone. A connection belongs to the window
 // that made it: another window cannot reach it, and closing or reloading the window closes it.
+// A channel may carry a LAN bridge session without the page ("pipe_to_lan_bridge"): its binary
+// messages then go to the session and are not sent to the window.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/peer_connection.hpp"
+#include "shell/lan_pipe.hpp"
 #include "shell/invoke_router.hpp"
 
 namespace shell {
@@ -44,9 +47,14 @@ class PeerLinks {
  private:
   struct Link {
     std::string owner;
+    std::uint64_t id = 0;
     std::unique_ptr<platform::peer::PeerConnection> connection;
   };
   using LinkPtr = std::shared_ptr<Link>;
+
+  // The channel carries the LAN bridge session `sessionId` natively from now on.
+  CallResult pipe(const LinkPtr& link, std::uint64_t id, std::uint32_t channel,
+                  const nlohmann::json& args);
 
   CallResult create(const std::string& label, const nlohmann::json& args);
   // The connection named in the arguments, if the window owns it.
@@ -55,6 +63,7 @@ class PeerLinks {
 
   Emit emit_;
   Factory factory_;
+  std::shared_ptr<LanPipeTable> pipes_;
   std::mutex mutex_;
   std::map<std::uint64_t, LinkPtr> links_;
   std::uint64_t next_id_ = 1;

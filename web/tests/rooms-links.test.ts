@@ -285,6 +285,29 @@ describe("the bridge pump", () => {
 
   it("names sessions by the trimmed peer id", () => expect([" u1 ", "", "  "].map(bridgeSessionId)).toEqual(["u1", "default", "default"]));
 
+  it("hands the stream to a native channel that takes it, and takes it back on detach", async () => {
+    const f = onlineFixture({ handlers: { lan_bridge_write: () => null, lan_bridge_ack: () => null } });
+    const deps = { call: f.deps.call, events: f.deps.events, timers: f.clock, log: () => {} };
+    const hooks = { status: () => {}, broken: () => {} };
+    const piped: string[] = [];
+    let unpiped = 0;
+    const native = Object.assign(new FakeConnection(), { pipeToBridge: async (id: string) => (piped.push(id), true), unpipeBridge: () => void unpiped++ });
+    const p = await BridgePump.attach("peer-a", native, deps, hooks);
+    expect([piped, p.stats.piped]).toEqual([["peer-a"], true]);
+    p.detach();
+    p.detach();
+    expect([unpiped, p.stats.piped]).toEqual([1, false]);
+
+    // A channel that refuses leaves the stream to the pump.
+    const refusing = Object.assign(new FakeConnection(), { pipeToBridge: () => Promise.reject(new Error("no")), unpipeBridge: () => void unpiped++ });
+    const q = await BridgePump.attach("peer-b", refusing, deps, hooks);
+    f.emit("lan-bridge-data", { session_id: "peer-b", data_b64: bytesToBase64(new Uint8Array([7])) });
+    await flush();
+    expect([q.stats.piped, refusing.sent.map((b) => [...b])]).toEqual([false, [[7]]]);
+    q.detach();
+    expect(unpiped).toBe(1);
+  });
+
   it("carries chunks in order both ways and filters by session", async () => {
     const t = await pump();
     t.connection.room = false;

@@ -8,6 +8,10 @@
 // channel carries waits in its own socket. Messages from the peer that arrive while a write is
 // on its way go to the bridge together in the next write, so that direction is not held to one
 // message per round trip of a call when the window is busy with the other.
+//
+// Over one of the window's own channels the native side carries the bytes itself (the pump then
+// only passes the statuses on): through the page every chunk cost Base64 text, a script and a
+// call, more than a core of the web process for a few MiB/s.
 import { base64ToBuffer, bytesToBase64 } from "../../bridge/peer/transport";
 import type { Invoker } from "../../bridge/commands";
 import type { NativeEvents } from "../../state/deps";
@@ -35,7 +39,8 @@ interface BridgeDataPayload {
   data_b64: string;
 }
 
-export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount">;
+export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount"> &
+  Partial<Pick<RoomPeerConnection, "pipeToBridge" | "unpipeBridge">>;
 
 export interface PumpDeps {
   call: Invoker;
@@ -61,6 +66,8 @@ export interface PumpStats {
   peakQueuedBytes: number;
   peakQueuedChunks: number;
   peakBufferedAmount: number;
+  // The native side carries the bytes; the counts above stay as they were.
+  piped: boolean;
 }
 
 export class BridgePump {
@@ -73,7 +80,7 @@ export class BridgePump {
   private toBridge: Uint8Array[] = [];
   private writing = false;
   private offs: (() => void)[] = [];
-  readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0 };
+  readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0, piped: false };
 
   private constructor(
     readonly sessionId: string,
@@ -89,11 +96,14 @@ export class BridgePump {
     const offData = await deps.events.listen<BridgeDataPayload>("lan-bridge-data", (p) => p?.session_id === sessionId && pump.fromBridge(p.data_b64));
     const offStatus = await deps.events.listen<BridgeStatusPayload>("lan-bridge-status", (p) => p?.session_id === sessionId && !pump.stopped && hooks.status(p));
     pump.offs.push(offData, offStatus);
+    if (!pump.stopped && connection.pipeToBridge) pump.stats.piped = await connection.pipeToBridge(sessionId).catch(() => false);
     if (pump.stopped) pump.detach();
     return pump;
   }
 
   detach(): void {
+    if (this.stats.piped) this.connection.unpipeBridge?.();
+    this.stats.piped = false;
     this.stopped = true;
     this.queue = [];
     this.queuedBytes = 0;

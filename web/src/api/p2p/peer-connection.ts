@@ -1,6 +1,7 @@
 // One peer connection of a room link over the standard RTCPeerConnection interface (the
 // webview's own, or the window's native one installed in its place): the ICE set-up, the
 // signalling order, the "qrnl" data channel with its control texts and its binary messages.
+import { NativeDataChannel } from "../../bridge/peer/channel";
 import type { IceConfigSource } from "./ice-config";
 
 export type LinkStatus = "idle" | "preparing" | "connecting" | "connected" | "failed" | "closed";
@@ -256,6 +257,20 @@ export class RoomPeerConnection {
 
   bufferedAmount(): number {
     return this.channel?.bufferedAmount ?? 0;
+  }
+
+  // Hands the channel's binary traffic with the native bridge session to the native side when
+  // the channel is one of the window's own; false leaves it to the caller (a browser's channel).
+  async pipeToBridge(sessionId: string): Promise<boolean> {
+    const channel = this.channel;
+    if (!(channel instanceof NativeDataChannel) || !this.isChannelOpen()) return false;
+    await channel.pipeToBridge(sessionId);
+    return true;
+  }
+
+  unpipeBridge(): void {
+    const channel = this.channel;
+    if (channel instanceof NativeDataChannel) channel.unpipeBridge().catch(() => {});
   }
 
   onBinary(handler: (bytes: Uint8Array) => void): () => void {

@@ -70,6 +70,15 @@ export class NativeDataChannel extends EventTarget {
     );
   }
 
+  // From now on the native side carries this channel's binary messages to and from the LAN
+  // bridge session, and this side hears none of them.
+  pipeToBridge(sessionId: string): Promise<void> {
+    return this.#call("pipe_to_lan_bridge", { sessionId });
+  }
+  unpipeBridge(): Promise<void> {
+    return this.#call("unpipe_lan_bridge", {});
+  }
+
   close(): void {
     if (this.#readyState === "closed" || this.#readyState === "closing") return;
     this.#readyState = "closing";

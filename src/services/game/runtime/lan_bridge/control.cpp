@@ -4,6 +4,7 @@
 #include "services/game/runtime/lan_bridge/event_loop.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
 #include "services/game/runtime/lan_bridge/notices.hpp"
+#include "services/game/runtime/lan_bridge/outlets.hpp"
 #include "services/game/runtime/lan_bridge/session_table.hpp"
 
 namespace services::game::runtime::lan_bridge {
@@ -25,10 +26,14 @@ std::string optional_text(const std::optional<T>& value) {
 }  // namespace
 
 std::expected<void, std::string> write(std::string_view session_id, std::string_view data_b64) {
-  const std::string id = normalize_session_id(session_id);
   auto data = infra::base64::decode(data_b64);
   if (!data) return std::unexpected("invalid bridge payload: " + data.error());
-  if (data->empty()) return {};
+  return write_bytes(session_id, std::move(*data));
+}
+
+std::expected<void, std::string> write_bytes(std::string_view session_id, std::string bytes) {
+  const std::string id = normalize_session_id(session_id);
+  if (bytes.empty()) return {};
   std::optional<ChunkSender> writer;
   {
     std::lock_guard guard(bridges().mutex);
@@ -38,14 +43,14 @@ std::expected<void, std::string> write(std::string_view session_id, std::string_
     if (session.writer) {
       writer.emplace(*session.writer);
     } else if (session.role == GUEST_ROLE) {
-      hold_pending_chunk(session, id, std::move(*data));
+      hold_pending_chunk(session, id, std::move(bytes));
       return {};
     } else {
       return std::unexpected(not_running(id));
     }
   }
   // Waits for room without the table lock, so the session's task can go on meanwhile.
-  if (!writer->send(std::move(*data))) return std::unexpected("lan bridge is not accepting data");
+  if (!writer->send(std::move(bytes))) return std::unexpected("lan bridge is not accepting data");
   return {};
 }
 
@@ -106,6 +111,7 @@ std::size_t waiting_writes() { return sends_waiting_for_room(); }
 void reset_for_tests() {
   stop(std::nullopt);
   wait_until_no_task_runs();
+  clear_outlets();
   set_pacing({});
   set_diagnostic_observer({});
 }

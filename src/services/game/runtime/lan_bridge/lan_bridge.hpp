@@ -28,6 +28,22 @@ std::expected<std::uint16_t, std::string> start_guest(app::EventSink& sink,
 // a guest without local connection holds them until one is accepted.
 std::expected<void, std::string> write(std::string_view session_id, std::string_view data_b64);
 
+// Queues raw bytes for the session's local connection, as `write` does Base64 text.
+std::expected<void, std::string> write_bytes(std::string_view session_id, std::string bytes);
+
+// A carrier of a session's data in place of the page: it takes what the session reads from its
+// game (on the bridge's loop thread) and answers false when it cannot, which ends the session
+// with an error status. It tells what it has passed on through `acknowledge`, as the page does.
+using Outlet = std::function<bool(std::string_view bytes)>;
+
+// Sets the carrier of the session under `session_id`, running now or started later, from its
+// next read on; the token it returns takes it away again.
+std::uint64_t set_outlet(std::string_view session_id, Outlet outlet);
+
+// Takes away the carrier that `token` set, unless another was set since; the session's data
+// goes to the page again.
+void clear_outlet(std::string_view session_id, std::uint64_t token);
+
 // The page passed on `bytes` of the session's data events: its local socket may be read again
 // while fewer than the page's window are out. Nothing happens for a session that is gone.
 void acknowledge(std::string_view session_id, std::uint64_t bytes);
@@ -61,8 +77,8 @@ std::size_t reads_waiting_for_page();
 // that prints it, which may hold the session table's lock. An empty function stops it.
 void set_diagnostic_observer(std::function<void(std::string_view line)> observer);
 
-// Tests: stops every session, waits until their tasks have ended, empties the table and
-// restores the default pacing and plain diagnostics.
+// Tests: stops every session, waits until their tasks have ended, empties the table, takes
+// every carrier away and restores the default pacing and plain diagnostics.
 void reset_for_tests();
 
 }  // namespace services::game::runtime::lan_bridge

@@ -6,6 +6,7 @@
 
 #include "services/game/runtime/lan_bridge/first_of.hpp"
 #include "services/game/runtime/lan_bridge/notices.hpp"
+#include "services/game/runtime/lan_bridge/outlets.hpp"
 
 namespace services::game::runtime::lan_bridge {
 namespace {
@@ -39,7 +40,15 @@ asio::awaitable<void> socket_to_page(app::EventSink& sink, const std::string& id
       co_return;
     }
     page.sent(n);
-    emit_data(sink, id, std::string_view(buffer.data(), n));
+    const std::string_view bytes(buffer.data(), n);
+    if (const auto outlet = outlet_of(id)) {
+      if (!(*outlet)(bytes)) {
+        emit_status(sink, id, "error", "the data channel refused the game's data");
+        co_return;
+      }
+    } else {
+      emit_data(sink, id, bytes);
+    }
   }
 }
 
