@@ -1,15 +1,19 @@
 // Start to the play screen drawn: the real program under Xvfb started again and again with an
 // instance on disk and services that answer nothing of use (an empty version catalogue), so
-// what shows comes from storage. Prints each start's times from the program's process start
+// what shows comes from storage; one home for all starts. Prints each start's times from the program's process start
 // (the kernel's record): the page's navigation start (window up, web process running), its
 // first contentful paint, and the play screen with the instance's name seen (polled every
-// 50 ms); then the medians (goal: the play screen at most 1.5 s).
+// 50 ms, once the automation's session is up, so an upper bound); then the medians (goal: the
+// play screen at most 1.5 s).
 // Run through bench/start.sh; programs are the arguments (a build from before a change can be
 // measured beside the current one in the same run). RUNS (default 7) starts each.
 #include <time.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +73,32 @@ void seed(const fakes::IsolatedHome& home) {
   fakes::write_file(home.launcher_dir() / "selected_profile.json", json{{"id", "early"}}.dump());
 }
 
-Start start_once(const std::string& binary) {
-  fakes::IsolatedHome home;
-  seed(home);
+// A session bus for the run, as a desktop has one: without it every process of the program
+// starts a bus of its own through dbus-launch (about a tenth of a second each), which no user
+// pays. Ended when the run ends.
+struct SessionBus {
+  std::string address;
+  pid_t pid = 0;
+  SessionBus() {
+    FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (!out) return;
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, out)) address = line;
+    if (std::fgets(line, sizeof line, out)) pid = std::atoi(line);
+    pclose(out);
+    while (!address.empty() && std::isspace(static_cast<unsigned char>(address.back())))
+      address.pop_back();
+  }
+  ~SessionBus() {
+    if (pid > 0) ::kill(pid, SIGTERM);
+  }
+};
+
+Start start_once(const std::string& binary, const std::string& bus,
+                 const fakes::IsolatedHome& home) {
   gui::LaunchOptions options;
   options.binary = binary;
+  if (!bus.empty()) options.env["DBUS_SESSION_BUS_ADDRESS"] = bus;
   gui::LauncherUnderTest app(home.path(), options);
   if (!gui::seen(app, "!!document.querySelector('[data-testid=primary-action]') && "
                       "document.body.innerText.includes('Early Bird')"))
@@ -91,13 +116,19 @@ Start start_once(const std::string& binary) {
   return out;
 }
 
-void measure(const std::string& binary, int runs) {
+void measure(const std::string& binary, int runs, const std::string& bus) {
   std::vector<double> navigation, paint, play;
   std::printf("program: %s\n", binary.c_str());
-  for (int i = 0; i < runs; ++i) {
-    const Start s = start_once(binary);
-    std::printf("  start %d: navigation %.2f s, first paint %.2f s, play screen %.2f s\n", i + 1,
-                s.navigation_s, s.first_paint_s, s.play_screen_s);
+  // One home for every start, as a user starts the launcher again and again; the first start
+  // (nothing the page keeps yet) is shown apart and not in the medians.
+  fakes::IsolatedHome home;
+  seed(home);
+  for (int i = 0; i <= runs; ++i) {
+    const Start s = start_once(binary, bus, home);
+    std::printf("  %s %d: navigation %.2f s, first paint %.2f s, play screen %.2f s\n",
+                i == 0 ? "first start" : "start", i, s.navigation_s, s.first_paint_s,
+                s.play_screen_s);
+    if (i == 0) continue;
     navigation.push_back(s.navigation_s);
     paint.push_back(s.first_paint_s);
     play.push_back(s.play_screen_s);
@@ -117,10 +148,13 @@ int main(int argc, char** argv) {
   catalogue.on_get("/mc/game/version_manifest_v2.json",
                    {fakes::Reply::ok(R"({"latest":{},"versions":[]})")});
   setenv("QUARNEL_MOJANG_META_URL", catalogue.base_url().c_str(), 1);
+  const SessionBus session_bus;
+  const std::string& bus = session_bus.address;
+  std::printf("session bus: %s\n", bus.empty() ? "none (each process starts its own)" : bus.c_str());
   int status = 0;
   for (const auto& program : programs) {
     try {
-      measure(program, runs);
+      measure(program, runs, bus);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
       status = 1;
