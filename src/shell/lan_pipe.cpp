@@ -14,12 +14,16 @@ namespace lan_bridge = services::game::runtime::lan_bridge;
 
 }  // namespace
 
-LanPipe::LanPipe(std::string session_id, Send send, Broken broken)
-    : session_id_(std::move(session_id)), send_(std::move(send)), broken_(std::move(broken)) {}
+LanPipe::LanPipe(std::string session_id, Send send, Amount amount, Broken broken)
+    : session_id_(std::move(session_id)),
+      send_(std::move(send)),
+      amount_(std::move(amount)),
+      broken_(std::move(broken)) {}
 
-std::shared_ptr<LanPipe> LanPipe::start(std::string session_id, Send send, Broken broken) {
-  auto pipe = std::shared_ptr<LanPipe>(
-      new LanPipe(std::move(session_id), std::move(send), std::move(broken)));
+std::shared_ptr<LanPipe> LanPipe::start(std::string session_id, Send send, Amount amount,
+                                        Broken broken) {
+  auto pipe = std::shared_ptr<LanPipe>(new LanPipe(std::move(session_id), std::move(send),
+                                                   std::move(amount), std::move(broken)));
   std::weak_ptr<LanPipe> weak = pipe;
   pipe->outlet_token_ = lan_bridge::set_outlet(pipe->session_id_, [weak](std::string_view bytes) {
     const auto self = weak.lock();
@@ -52,16 +56,19 @@ bool LanPipe::carry(std::string_view bytes) {
   return true;
 }
 
-void LanPipe::drained(std::uint64_t buffered_amount) { settle(buffered_amount, 0); }
+void LanPipe::drained() {
+  if (const auto amount = amount_()) settle(*amount, 0);
+}
 
 void LanPipe::settle(std::uint64_t buffered_amount, std::uint64_t added) {
   std::uint64_t gone = 0;
   {
     std::lock_guard guard(mutex_);
     in_channel_ += added;
-    // The channel's amount may hold the page's own texts too, so what is counted gone is never
-    // more than what this pipe put in.
-    if (in_channel_ > buffered_amount) gone = in_channel_ - buffered_amount;
+    // What counts as still in the channel is its whole amount and the reserve, so the bridge
+    // stops reading before the channel's queue refuses a send; never more than this pipe put in.
+    const std::uint64_t held = buffered_amount + CHANNEL_RESERVE_BYTES;
+    if (in_channel_ > held) gone = in_channel_ - held;
     in_channel_ -= gone;
   }
   if (gone) lan_bridge::acknowledge(session_id_, gone);

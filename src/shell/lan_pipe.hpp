@@ -25,6 +25,8 @@ class LanPipe {
  public:
   // Queues one binary message on the channel; answers the channel's buffered amount after it.
   using Send = std::function<std::expected<std::uint64_t, std::string>(std::string_view)>;
+  // The channel's buffered amount now.
+  using Amount = std::function<std::expected<std::uint64_t, std::string>()>;
   // The pipe cannot go on without losing bytes (the reason given); the owner ends the channel.
   using Broken = std::function<void(const std::string& reason)>;
 
@@ -33,18 +35,24 @@ class LanPipe {
   // Writes of one message to the session, and the wait after failed try i: 25 + 10 × i ms.
   static constexpr int WRITE_TRIES = 40;
 
+  // Room the pipe leaves in the channel's queue below its bound, for the page's own texts and a
+  // read that a count just behind the queue lets through.
+  static constexpr std::uint64_t CHANNEL_RESERVE_BYTES = 64 * 1024;
+
   // Takes over the session's data from now on.
-  static std::shared_ptr<LanPipe> start(std::string session_id, Send send, Broken broken);
+  static std::shared_ptr<LanPipe> start(std::string session_id, Send send, Amount amount,
+                                        Broken broken);
 
   // A binary message from the channel (the connection's thread).
   void message(std::string bytes);
-  // The channel's buffered amount fell to its low-water mark.
-  void drained(std::uint64_t buffered_amount);
+  // The channel's buffered amount fell to its low-water mark. The event's own amount may be
+  // older than sends made since, so the amount is read again.
+  void drained();
   // The session's data goes to the page again; messages not yet written still are. Idempotent.
   void end();
 
  private:
-  LanPipe(std::string session_id, Send send, Broken broken);
+  LanPipe(std::string session_id, Send send, Amount amount, Broken broken);
   bool carry(std::string_view bytes);
   // What left the channel since the last count goes back to the bridge as acknowledged.
   void settle(std::uint64_t buffered_amount, std::uint64_t added);
@@ -54,6 +62,7 @@ class LanPipe {
 
   const std::string session_id_;
   const Send send_;
+  const Amount amount_;
   const Broken broken_;
   std::uint64_t outlet_token_ = 0;
 

@@ -133,7 +133,7 @@ class WindowEvents final : public peer::Events {
     send(ev::ChannelPayload::close_event, ev::ChannelPayload{id_, channel});
   }
   void buffered_amount_low(peer::ChannelId channel, std::uint64_t amount) override {
-    if (auto pipe = pipes_->find({id_, channel})) pipe->drained(amount);
+    if (auto pipe = pipes_->find({id_, channel})) pipe->drained();
     send(ev::BufferedAmountLowPayload::event_name,
          ev::BufferedAmountLowPayload{id_, channel, amount});
   }
@@ -311,10 +311,15 @@ CallResult PeerLinks::pipe(const LinkPtr& link, std::uint64_t id, std::uint32_t 
     if (!held) return std::unexpected(std::string("the peer connection is closed"));
     return held->connection->send(channel, bytes, true);
   };
+  auto amount = [weak, channel]() -> std::expected<std::uint64_t, std::string> {
+    const auto held = weak.lock();
+    if (!held) return std::unexpected(std::string("the peer connection is closed"));
+    return held->connection->buffered_amount(channel);
+  };
   auto broken = [weak, channel](const std::string&) {
     if (const auto held = weak.lock()) (void)held->connection->close_channel(channel);
   };
-  pipes_->put({id, channel}, LanPipe::start(*session_id, std::move(send), std::move(broken)));
+  pipes_->put({id, channel}, LanPipe::start(*session_id, std::move(send), std::move(amount), std::move(broken)));
   return nullptr;
 }
 

@@ -90,10 +90,10 @@ TEST_F(LanPipe, CarriesBothWaysIntactWithoutThePageAndGivesTheSessionBackWhenUnp
   EXPECT_EQ(page_events("lan-bridge-data"), 0u) << "a chunk went through the page";
 
   // Unpiped, the guest session's reads go to the page again as data events (the flows closed
-  // the first game's connection; the guest listens again).
+  // the first game's connection; the guest listens again, and lets the next one through at once).
   ok("main", "unpipe_lan_bridge", {{"connectionId", guest}, {"channelId", guest_channel}});
+  lan_bridge::set_pacing({.forward_gate_wait = std::chrono::milliseconds(0)});
   game = fakes::connect_loopback(guest_port);
-  ASSERT_TRUE(lan_bridge::guest_allow_forward("host-user"));
   ASSERT_TRUE(game.send_all("after"));
   EXPECT_TRUE(app.wait_until([](const std::vector<fakes::RecordedEvent>& events) {
     for (const auto& e : events)

@@ -57,7 +57,7 @@ constexpr GrantRow grant_rows[] = {
     {"peer",
      "create close create_data_channel create_offer create_answer set_local_description "
      "set_remote_description add_ice_candidate send set_buffered_amount_low_threshold "
-     "close_channel get_selected_pair",
+     "close_channel get_selected_pair pipe_to_lan_bridge unpipe_lan_bridge",
      true, false},
 };
 
