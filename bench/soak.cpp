@@ -404,6 +404,12 @@ int main(int argc, char** argv) {
       "version lists a round, %d repeated (the same address asked again)\n",
       median(round_cpu), median(round_web_cpu), searches,
       rounds ? static_cast<double>(version_lists) / rounds : 0, repeated);
+  std::vector<std::pair<int, std::string>> most;
+  for (const auto& [target, count] : asked)
+    if (count > 1) most.emplace_back(count, target);
+  std::sort(most.rbegin(), most.rend());
+  for (std::size_t i = 0; i < most.size() && i < 5; ++i)
+    std::printf("  asked %d times: %.160s\n", most[i].first, most[i].second.c_str());
 
   std::printf("-- tab rounds\n");
   std::vector<double> tab_pss;
