@@ -1,16 +1,15 @@
 // Start to the play screen drawn: the real program under Xvfb started again and again with an
 // instance on disk and services that answer nothing of use (an empty version catalogue), so
-// what shows comes from storage; one home for all starts. Prints each start's times from the program's process start
-// (the kernel's record): the page's navigation start (window up, web process running), its
-// first contentful paint, and the play screen with the instance's name seen (polled every
-// 50 ms, once the automation's session is up, so an upper bound); then the medians (goal: the
-// play screen at most 1.5 s).
-// Run through bench/start.sh; programs are the arguments (a build from before a change can be
-// measured beside the current one in the same run). RUNS (default 7) starts each.
+// what shows comes from storage; one home for all starts. Prints each start's times from the
+// program's process start (the kernel's record): the page's navigation start (window up, web
+// process running), its first contentful paint, and the play screen with the instance's name seen
+// (polled every 50 ms, once the automation's session is up, so an upper bound); then the medians
+// (goal: the play screen at most 1.5 s). Run through bench/start.sh; programs are the arguments (a
+// build from before a change can be measured beside the current one in the same run). RUNS (default
+// 7) starts each.
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,8 +65,9 @@ void seed(const fakes::IsolatedHome& home) {
   fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"onboarding_completed", true}}.dump());
   fakes::write_file(home.launcher_dir() / "profile.json", json{{"nickname", "Alex"}}.dump());
-  const json config = {{"id", "early"},   {"name", "Early Bird"},     {"game_version", "1.20.1"},
-                       {"loader", "fabric"}, {"loader_version", "0.15.0"}, {"created_at", 1}};
+  const json config = {
+      {"id", "early"},      {"name", "Early Bird"},       {"game_version", "1.20.1"},
+      {"loader", "fabric"}, {"loader_version", "0.15.0"}, {"created_at", 1}};
   fakes::write_file(home.launcher_dir() / "game" / "instances" / "early" / "config.json",
                     config.dump());
   fakes::write_file(home.launcher_dir() / "selected_profile.json", json{{"id", "early"}}.dump());
@@ -100,8 +100,9 @@ Start start_once(const std::string& binary, const std::string& bus,
   options.binary = binary;
   if (!bus.empty()) options.env["DBUS_SESSION_BUS_ADDRESS"] = bus;
   gui::LauncherUnderTest app(home.path(), options);
-  if (!gui::seen(app, "!!document.querySelector('[data-testid=primary-action]') && "
-                      "document.body.innerText.includes('Early Bird')"))
+  if (!gui::seen(app,
+                 "!!document.querySelector('[data-testid=primary-action]') && "
+                 "document.body.innerText.includes('Early Bird')"))
     throw std::runtime_error("the play screen never showed the instance\n" + app.app_log());
   const double seen_ms = epoch_ms(Clock::now());
   const json page = app.run_async(
@@ -111,7 +112,8 @@ Start start_once(const std::string& binary, const std::string& bus,
   const double base = process_start_epoch_ms(app.pid());
   Start out;
   out.navigation_s = (origin - base) / 1000;
-  out.first_paint_s = page["paint"].is_number() ? (origin + page["paint"].get<double>() - base) / 1000 : 0;
+  out.first_paint_s =
+      page["paint"].is_number() ? (origin + page["paint"].get<double>() - base) / 1000 : 0;
   out.play_screen_s = (seen_ms - base) / 1000;
   return out;
 }
@@ -133,8 +135,9 @@ void measure(const std::string& binary, int runs, const std::string& bus) {
     paint.push_back(s.first_paint_s);
     play.push_back(s.play_screen_s);
   }
-  std::printf("  medians: navigation %.2f s, first paint %.2f s, play screen %.2f s (goal 1.5: %s)\n\n",
-              median(navigation), median(paint), median(play), median(play) <= 1.5 ? "met" : "NOT met");
+  std::printf(
+      "  medians: navigation %.2f s, first paint %.2f s, play screen %.2f s (goal 1.5: %s)\n\n",
+      median(navigation), median(paint), median(play), median(play) <= 1.5 ? "met" : "NOT met");
 }
 
 }  // namespace
@@ -150,7 +153,8 @@ int main(int argc, char** argv) {
   setenv("QUARNEL_MOJANG_META_URL", catalogue.base_url().c_str(), 1);
   const SessionBus session_bus;
   const std::string& bus = session_bus.address;
-  std::printf("session bus: %s\n", bus.empty() ? "none (each process starts its own)" : bus.c_str());
+  std::printf("session bus: %s\n",
+              bus.empty() ? "none (each process starts its own)" : bus.c_str());
   int status = 0;
   for (const auto& program : programs) {
     try {

@@ -22,8 +22,8 @@ LanPipe::LanPipe(std::string session_id, Send send, Amount amount, Broken broken
 
 std::shared_ptr<LanPipe> LanPipe::start(std::string session_id, Send send, Amount amount,
                                         Broken broken) {
-  auto pipe = std::shared_ptr<LanPipe>(new LanPipe(std::move(session_id), std::move(send),
-                                                   std::move(amount), std::move(broken)));
+  auto pipe = std::shared_ptr<LanPipe>(
+      new LanPipe(std::move(session_id), std::move(send), std::move(amount), std::move(broken)));
   std::weak_ptr<LanPipe> weak = pipe;
   pipe->outlet_token_ = lan_bridge::set_outlet(pipe->session_id_, [weak](std::string_view bytes) {
     const auto self = weak.lock();
@@ -106,8 +106,9 @@ void LanPipe::write_loop() {
       if (written || is_ended()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(25 + 10 * i));
     }
-    if (!written) return fail("the bridge refused a chunk " + std::to_string(WRITE_TRIES) +
-                              " times: " + written.error());
+    if (!written)
+      return fail("the bridge refused a chunk " + std::to_string(WRITE_TRIES) +
+                  " times: " + written.error());
     std::lock_guard guard(mutex_);
     inbound_bytes_ -= size;
   }
@@ -148,13 +149,20 @@ std::shared_ptr<LanPipe> LanPipeTable::find(Key key) {
   return it == pipes_.end() ? nullptr : it->second;
 }
 
-void LanPipeTable::end(Key key, bool whole_connection) {
+void LanPipeTable::end(Key key) {
+  end_where([&](const Key& k) { return k == key; });
+}
+
+void LanPipeTable::end_connection(std::uint64_t connection_id) {
+  end_where([&](const Key& k) { return k.first == connection_id; });
+}
+
+void LanPipeTable::end_where(const std::function<bool(const Key&)>& match) {
   std::vector<std::shared_ptr<LanPipe>> ended;
   {
     std::lock_guard guard(mutex_);
     for (auto it = pipes_.begin(); it != pipes_.end();) {
-      const bool match = whole_connection ? it->first.first == key.first : it->first == key;
-      if (!match) {
+      if (!match(it->first)) {
         ++it;
         continue;
       }

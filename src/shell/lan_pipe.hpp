@@ -23,10 +23,12 @@ namespace shell {
 
 class LanPipe {
  public:
+  // The channel's buffered amount, or why it cannot be had.
+  using Sent = std::expected<std::uint64_t, std::string>;
   // Queues one binary message on the channel; answers the channel's buffered amount after it.
-  using Send = std::function<std::expected<std::uint64_t, std::string>(std::string_view)>;
+  using Send = std::function<Sent(std::string_view)>;
   // The channel's buffered amount now.
-  using Amount = std::function<std::expected<std::uint64_t, std::string>()>;
+  using Amount = std::function<Sent()>;
   // The pipe cannot go on without losing bytes (the reason given); the owner ends the channel.
   using Broken = std::function<void(const std::string& reason)>;
 
@@ -82,11 +84,13 @@ class LanPipeTable {
   // Puts `pipe` under `key`, ending the one it replaces.
   void put(Key key, std::shared_ptr<LanPipe> pipe);
   std::shared_ptr<LanPipe> find(Key key);
-  // Ends and forgets the pipe under `key`, or every pipe of the connection `key.first` names
-  // when `whole_connection` is set.
-  void end(Key key, bool whole_connection = false);
+  // Ends and forgets the pipe under `key`, or every pipe of one connection.
+  void end(Key key);
+  void end_connection(std::uint64_t connection_id);
 
  private:
+  void end_where(const std::function<bool(const Key&)>& match);
+
   std::mutex mutex_;
   std::map<Key, std::shared_ptr<LanPipe>> pipes_;
 };

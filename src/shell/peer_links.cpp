@@ -163,7 +163,9 @@ peer::Answer<T> replying(std::shared_ptr<Reply> reply,
 }  // namespace
 
 PeerLinks::PeerLinks(Emit emit, Factory factory)
-    : emit_(std::move(emit)), factory_(std::move(factory)), pipes_(std::make_shared<LanPipeTable>()) {}
+    : emit_(std::move(emit)),
+      factory_(std::move(factory)),
+      pipes_(std::make_shared<LanPipeTable>()) {}
 
 PeerLinks::~PeerLinks() { close_all(); }
 
@@ -192,7 +194,8 @@ CallResult PeerLinks::create(const std::string& label, const Json& args) {
     std::lock_guard guard(mutex_);
     id = next_id_++;
   }
-  auto made = TRY(factory_(configuration, std::make_shared<WindowEvents>(emit_, label, id, pipes_)));
+  auto made =
+      TRY(factory_(configuration, std::make_shared<WindowEvents>(emit_, label, id, pipes_)));
   std::lock_guard guard(mutex_);
   links_[id] = std::make_shared<Link>(Link{label, id, std::move(made)});
   return json::Document{{"connectionId", id}};
@@ -220,7 +223,7 @@ void PeerLinks::call(const std::string& label, std::string_view operation, const
   auto shared = std::make_shared<Reply>(std::move(reply));
   if (operation == "close") {
     take_where([&](const Link& l) { return &l == link->get(); });
-    pipes_->end({id, 0}, true);
+    pipes_->end_connection(id);
     pc.close();
     return (*shared)(nullptr);
   }
@@ -289,14 +292,14 @@ std::vector<PeerLinks::LinkPtr> PeerLinks::take_where(
 
 void PeerLinks::close_owned_by(std::string_view label) {
   for (const auto& link : take_where([&](const Link& l) { return l.owner == label; })) {
-    pipes_->end({link->id, 0}, true);
+    pipes_->end_connection(link->id);
     link->connection->close();
   }
 }
 
 void PeerLinks::close_all() {
   for (const auto& link : take_where([](const Link&) { return true; })) {
-    pipes_->end({link->id, 0}, true);
+    pipes_->end_connection(link->id);
     link->connection->close();
   }
 }
@@ -305,21 +308,22 @@ CallResult PeerLinks::pipe(const LinkPtr& link, std::uint64_t id, std::uint32_t 
                            const Json& args) {
   const auto session_id = plugin_args::text(args, "sessionId");
   if (!session_id) return std::unexpected(std::string("a pipe needs a sessionId"));
-  std::weak_ptr<Link> weak = link;
-  auto send = [weak, channel](std::string_view bytes) -> std::expected<std::uint64_t, std::string> {
+  // The pipe holds the connection weakly: a closed connection refuses, it does not linger.
+  const std::weak_ptr<Link> weak = link;
+  const auto closed = [] { return std::unexpected(std::string("the peer connection is closed")); };
+  auto send = [weak, channel, closed](std::string_view bytes) -> LanPipe::Sent {
     const auto held = weak.lock();
-    if (!held) return std::unexpected(std::string("the peer connection is closed"));
-    return held->connection->send(channel, bytes, true);
+    return held ? held->connection->send(channel, bytes, true) : closed();
   };
-  auto amount = [weak, channel]() -> std::expected<std::uint64_t, std::string> {
+  auto amount = [weak, channel, closed]() -> LanPipe::Sent {
     const auto held = weak.lock();
-    if (!held) return std::unexpected(std::string("the peer connection is closed"));
-    return held->connection->buffered_amount(channel);
+    return held ? held->connection->buffered_amount(channel) : closed();
   };
   auto broken = [weak, channel](const std::string&) {
     if (const auto held = weak.lock()) (void)held->connection->close_channel(channel);
   };
-  pipes_->put({id, channel}, LanPipe::start(*session_id, std::move(send), std::move(amount), std::move(broken)));
+  pipes_->put({id, channel},
+              LanPipe::start(*session_id, std::move(send), std::move(amount), std::move(broken)));
   return nullptr;
 }
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/peer_connection.hpp"
-#include "shell/lan_pipe.hpp"
 #include "shell/invoke_router.hpp"
+#include "shell/lan_pipe.hpp"
 
 namespace shell {
 

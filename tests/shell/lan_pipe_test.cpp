@@ -30,8 +30,8 @@ class LanPipe : public peer_links_tests::PeerLinksFixture {
     lan_bridge::set_pacing({.forward_gate_wait = std::chrono::hours(1)});
     host = create("main");
     guest = create("main");
-    host_channel = ok("main", "create_data_channel",
-                      {{"connectionId", host}, {"label", "qrnl"}})["channelId"];
+    host_channel =
+        ok("main", "create_data_channel", {{"connectionId", host}, {"label", "qrnl"}})["channelId"];
     connect(host, guest);
     auto announced = windows.wait([](const Event& e) { return e.name == "peer-data-channel"; });
     ASSERT_TRUE(announced);

@@ -1,7 +1,7 @@
 #pragma once
 // The pump of one local connection: bytes the socket delivers go to the page as data events
-// (or to the session's carrier) while the page's window has room, chunks from the write queue go to the socket, until the
-// socket ends, the queue closes or the running flag turns false.
+// (or to the session's carrier) while the page's window has room, chunks from the write queue go to
+// the socket, until the socket ends, the queue closes or the running flag turns false.
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <string>
