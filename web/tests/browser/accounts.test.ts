@@ -202,3 +202,49 @@ describe("skin tools of a Microsoft account", () => {
     expect(await page.getByTestId("tool-username").count()).toBe(0);
   });
 });
+
+// Counts the objects each WebGL context holds, created less deleted, by kind.
+function countGlObjects() {
+  const live: Record<string, number> = {};
+  const gone = new WeakSet<object>();
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype] as unknown as Record<string, (...a: unknown[]) => unknown>[]) {
+    for (const kind of ["Program", "Shader", "Buffer", "Texture", "Framebuffer", "Renderbuffer", "VertexArray"]) {
+      const create = proto[`create${kind}`];
+      const remove = proto[`delete${kind}`];
+      if (!create || !remove) continue;
+      live[kind] = 0;
+      proto[`create${kind}`] = function (this: unknown, ...args: unknown[]) {
+        const made = create.apply(this, args);
+        if (made) live[kind] += 1;
+        return made;
+      };
+      proto[`delete${kind}`] = function (this: unknown, made: unknown) {
+        if (made && typeof made === "object" && !gone.has(made)) {
+          gone.add(made);
+          live[kind] -= 1;
+        }
+        return remove.call(this, made);
+      };
+    }
+  }
+  (window as unknown as { __glLive: Record<string, number> }).__glLive = live;
+}
+
+describe("the viewer's context", () => {
+  it("holds nothing the viewer made once the viewer left with its screen is torn down", async () => {
+    const page = await harness.open(baseAnswers(), { setup: async (context) => void (await context.addInitScript(countGlObjects)) });
+    const live = () => page.evaluate(() => (window as unknown as { __glLive: Record<string, number> }).__glLive);
+    await openAccounts(page);
+    await poll(() => viewerMode(page)).toBe("model");
+    await poll(() => page.getByTestId("skin-viewer").getAttribute("data-skin")).toBe("shown");
+    expect((await live()).Program).toBeGreaterThan(0);
+    await page.clock.install();
+    await page.getByTestId("tab-play").click();
+    await page.getByTestId("screen-accounts").waitFor({ state: "detached" });
+    // A viewer left is kept a while for the next one, then torn down.
+    await page.clock.runFor(16_000);
+    // The renderer's four placeholder textures, one per target, are never deleted: they go with
+    // the context it loses on the way out.
+    await poll(live).toEqual({ Program: 0, Shader: 0, Buffer: 0, Texture: 4, Framebuffer: 0, Renderbuffer: 0, VertexArray: 0 });
+  });
+});

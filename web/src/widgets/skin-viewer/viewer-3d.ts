@@ -1,6 +1,6 @@
 // The 3D player on our canvas, with skinview3d and three in this bundle of their own, loaded
 // when the viewer is first shown.
-import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh } from "three";
+import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh, type Texture } from "three";
 import { IdleAnimation, SkinViewer, type PlayerObject } from "skinview3d";
 import { voxelBoxes, type PartName } from "../../state/skins/voxel";
 import { watchPageShown } from "../page-shown";
@@ -123,6 +123,25 @@ function build(area: HTMLElement): Scene3d {
   return scene;
 }
 
+// Every buffer, texture and program of the scene and of the post-processing passes. The library's
+// own dispose leaves the player's materials and the passes' targets, and frees the skin's texture
+// only after the renderer has forgotten it; a lost context keeps what was never deleted until the
+// canvas is collected, which an idle page may not do for minutes (with software GL, about 8 MiB).
+function releaseGpuObjects(viewer: SkinViewer): void {
+  viewer.scene.traverse((o) => {
+    const mesh = o as Partial<Mesh>;
+    mesh.geometry?.dispose();
+    const materials = mesh.material === undefined ? [] : Array.isArray(mesh.material) ? mesh.material : [mesh.material];
+    for (const material of materials) {
+      // A material's dispose leaves its textures, the skin's and cape's among them.
+      for (const value of Object.values(material)) if ((value as Partial<Texture> | null)?.isTexture) (value as Texture).dispose();
+      material.dispose();
+    }
+  });
+  for (const pass of viewer.composer.passes) pass.dispose();
+  viewer.composer.dispose();
+}
+
 function tearDown(scene: Scene3d): void {
   const { canvas, viewer, lights } = scene;
   canvas.removeEventListener("webglcontextlost", scene.onLost);
@@ -131,6 +150,7 @@ function tearDown(scene: Scene3d): void {
     viewer.scene.remove(light);
     light.dispose();
   }
+  releaseGpuObjects(viewer);
   viewer.dispose();
   viewer.renderer.forceContextLoss();
   canvas.remove();
