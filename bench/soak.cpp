@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,13 @@ int env_int(const char* name, int fallback) {
 // --- The program's processes -------------------------------------------------------------------
 
 struct ProcessFigures {
-  double pss_mib = 0;           // the program and every process it started
-  double web_pss_mib = 0;       // its WebKit processes alone
+  double pss_mib = 0;      // the program and every process it started
+  double web_pss_mib = 0;  // its WebKit processes alone
+  // The web processes' PSS by what holds it: their own heaps (anonymous, brk heap and stacks,
+  // what the allocators keep) and mapped files (libraries' code and data, which the kernel may
+  // drop and read again; their pages are split between the processes sharing them).
+  double web_heap_mib = 0;
+  double web_files_mib = 0;
   std::map<int, double> cpu_s;  // user + system seconds of each live process
   std::set<int> web;
 };
@@ -82,6 +88,33 @@ std::vector<int> descendants(int root) {
   return out;
 }
 
+// A mapping's line in smaps: "start-end perms offset dev inode [path]".
+std::string mapping_path(const std::string& line) {
+  std::istringstream fields(line);
+  std::string field, path;
+  for (int i = 0; i < 5; ++i) fields >> field;
+  std::getline(fields >> std::ws, path);
+  return path;
+}
+
+void add_web_process(ProcessFigures& f, const std::string& smaps) {
+  std::istringstream lines(smaps);
+  bool own = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') < line.find(' ')) {
+      const std::string path = mapping_path(line);
+      own = path.empty() || path == "[heap]" || path.starts_with("[stack");
+      continue;
+    }
+    if (!line.starts_with("Pss:")) continue;
+    const double mib = std::stod(line.substr(4)) / 1024.0;
+    f.pss_mib += mib;
+    f.web_pss_mib += mib;
+    (own ? f.web_heap_mib : f.web_files_mib) += mib;
+  }
+}
+
 ProcessFigures sample(int root) {
   ProcessFigures f;
   const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -98,13 +131,13 @@ ProcessFigures sample(int root) {
     f.cpu_s[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / tick;
     const bool is_web = read_text(base + "/comm").starts_with("WebKit");
     if (is_web) f.web.insert(pid);
-    std::istringstream rollup(read_text(base + "/smaps_rollup"));
-    for (std::string line; std::getline(rollup, line);)
-      if (line.starts_with("Pss:")) {
-        const double mib = std::stod(line.substr(4)) / 1024.0;
-        f.pss_mib += mib;
-        if (is_web) f.web_pss_mib += mib;
-      }
+    if (!is_web) {
+      std::istringstream rollup(read_text(base + "/smaps_rollup"));
+      for (std::string line; std::getline(rollup, line);)
+        if (line.starts_with("Pss:")) f.pss_mib += std::stod(line.substr(4)) / 1024.0;
+      continue;
+    }
+    add_web_process(f, read_text(base + "/smaps"));
   }
   return f;
 }
@@ -126,23 +159,40 @@ double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Leaves the program alone for `seconds` and prints its PSS and CPU share over that time.
-void idle(LauncherUnderTest& app, const std::string& label, int seconds) {
+// Leaves the program alone for `seconds` and prints its PSS and CPU share over that time; with a
+// `step`, also each step's figures on the way (how fast memory comes back, what idling costs).
+void idle(LauncherUnderTest& app, const std::string& label, int seconds, int step = 0) {
   const auto a = sample(app.pid());
   const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const auto b = sample(app.pid());
-  const double wall = seconds_since(start);
-  const auto [all, web] = cpu_between(a, b);
+  auto print = [&](const std::string& name, const ProcessFigures& from, Clock::time_point since,
+                   const char* moving) {
+    const auto b = sample(app.pid());
+    const double wall = seconds_since(since);
+    const auto [all, web] = cpu_between(from, b);
+    std::printf(
+        "%-34s PSS %6.1f MiB (web %6.1f: heaps %5.1f, files %5.1f)  CPU %6.2f %% of a core "
+        "(web %6.2f %%)%s%s\n",
+        name.c_str(), b.pss_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib, 100 * all / wall,
+        100 * web / wall, *moving ? "  animating: " : "", moving);
+    std::fflush(stdout);
+    return b;
+  };
+  if (step > 0) {
+    auto from = a;
+    auto since = start;
+    for (int at = step; at < seconds; at += step) {
+      std::this_thread::sleep_for(since + std::chrono::seconds(step) - Clock::now());
+      const auto now = Clock::now();
+      from = print("  " + std::to_string(at) + " s", from, since, "");
+      since = now;
+    }
+  }
+  std::this_thread::sleep_until(start + std::chrono::seconds(seconds));
   // What moves on the page by itself: its running animations, by name.
   const json moving = app.run_async(
       "done(document.getAnimations().filter((a) => a.playState === 'running')"
       ".map((a) => a.animationName || a.transitionProperty || 'script').join(' '))");
-  std::printf("%-34s PSS %6.1f MiB (web %6.1f)  CPU %6.2f %% of a core (web %6.2f %%)%s%s\n",
-              label.c_str(), b.pss_mib, b.web_pss_mib, 100 * all / wall, 100 * web / wall,
-              moving.is_string() && !moving.get<std::string>().empty() ? "  animating: " : "",
-              moving.is_string() ? moving.get<std::string>().c_str() : "");
-  std::fflush(stdout);
+  print(label, a, start, moving.is_string() ? moving.get<std::string>().c_str() : "");
 }
 
 // Least-squares slope of y over x, per 100 x.
@@ -297,6 +347,17 @@ void browse_round(LauncherUnderTest& app, int round) {
 const std::vector<std::string> TABS = {"play",  "accounts", "mods",    "modpacks",
                                        "rooms", "friends",  "settings"};
 
+// The screens left idle one by one: SCREENS names them ("accounts,mods"; "none"), all by default.
+std::vector<std::string> idle_screens() {
+  const char* names = std::getenv("SCREENS");
+  if (!names || !*names) return TABS;
+  std::vector<std::string> out;
+  std::stringstream list(names);
+  for (std::string name; std::getline(list, name, ',');)
+    if (std::find(TABS.begin(), TABS.end(), name) != TABS.end()) out.push_back(name);
+  return out;
+}
+
 void open_tab(LauncherUnderTest& app, const std::string& tab) {
   must(gui::press(app, "[data-testid=tab-" + tab + "]"), "tab " + tab, app);
   must(gui::seen(app, "document.querySelector('[data-testid=tab-" + tab +
@@ -346,10 +407,10 @@ int main(int argc, char** argv) {
   must(gui::seen(app, "!!document.querySelector('[data-testid=tab-play]')"), "play screen", app);
   std::this_thread::sleep_for(std::chrono::seconds(settle));
   idle(app, "idle, play screen, at start", screen_idle);
-  const double start_pss = sample(app.pid()).pss_mib;
+  const ProcessFigures at_start = sample(app.pid());
 
   std::printf("-- each screen left idle for %d s\n", screen_idle);
-  for (const auto& tab : TABS) {
+  for (const auto& tab : idle_screens()) {
     open_tab(app, tab);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     idle(app, "idle, " + tab, screen_idle);
@@ -427,9 +488,12 @@ int main(int argc, char** argv) {
       tab_pss.empty() ? 0 : tab_pss.back(), slope_per_100(tab_pss, tab_pss.size() / 5));
 
   open_tab(app, "play");
-  idle(app, "idle, play screen, after the rounds", final_idle);
-  const double end_pss = sample(app.pid()).pss_mib;
-  std::printf("PSS after the rounds and %d s idle: %.1f MiB, %+.1f MiB against the start\n",
-              final_idle, end_pss, end_pss - start_pss);
+  idle(app, "idle, play screen, after the rounds", final_idle, 15);
+  const ProcessFigures at_end = sample(app.pid());
+  std::printf(
+      "PSS after the rounds and %d s idle: %.1f MiB, %+.1f MiB against the start (web heaps "
+      "%+.1f, web files %+.1f)\n",
+      final_idle, at_end.pss_mib, at_end.pss_mib - at_start.pss_mib,
+      at_end.web_heap_mib - at_start.web_heap_mib, at_end.web_files_mib - at_start.web_files_mib);
   return 0;
 }

@@ -7,7 +7,9 @@
 #   bench/soak.sh                       the current build
 #   bench/soak.sh /path/to/old/quarnel  another program (a build from before a change), same run
 #   ROUNDS=150 TAB_ROUNDS=100 bench/soak.sh          the full run (the defaults are 30 and 20)
-# Also: IDLE_SECONDS (each screen, 15), FINAL_IDLE_SECONDS (60), SETTLE_SECONDS (20).
+# Also: IDLE_SECONDS (each screen, 15), FINAL_IDLE_SECONDS (60), SETTLE_SECONDS (20), SCREENS
+# (the screens left idle, "accounts,mods" or "none"; all by default). ROUNDS=0 or TAB_ROUNDS=0
+# leaves a phase out, so one screen's cost can be told from the browsing's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${QUARNEL_BUILD_DIR:-build}
