@@ -97,7 +97,8 @@ std::string mapping_path(const std::string& line) {
   return path;
 }
 
-void add_web_process(ProcessFigures& f, const std::string& smaps) {
+// Adds one process's PSS from its smaps; a web process's also by what holds it.
+void add_process(ProcessFigures& f, const std::string& smaps, bool is_web) {
   std::istringstream lines(smaps);
   bool own = false;
   for (std::string line; std::getline(lines, line);) {
@@ -110,6 +111,7 @@ void add_web_process(ProcessFigures& f, const std::string& smaps) {
     if (!line.starts_with("Pss:")) continue;
     const double mib = std::stod(line.substr(4)) / 1024.0;
     f.pss_mib += mib;
+    if (!is_web) continue;
     f.web_pss_mib += mib;
     (own ? f.web_heap_mib : f.web_files_mib) += mib;
   }
@@ -131,13 +133,7 @@ ProcessFigures sample(int root) {
     f.cpu_s[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / tick;
     const bool is_web = read_text(base + "/comm").starts_with("WebKit");
     if (is_web) f.web.insert(pid);
-    if (!is_web) {
-      std::istringstream rollup(read_text(base + "/smaps_rollup"));
-      for (std::string line; std::getline(rollup, line);)
-        if (line.starts_with("Pss:")) f.pss_mib += std::stod(line.substr(4)) / 1024.0;
-      continue;
-    }
-    add_web_process(f, read_text(base + "/smaps"));
+    add_process(f, read_text(base + "/smaps"), is_web);
   }
   return f;
 }
@@ -162,37 +158,36 @@ double seconds_since(Clock::time_point t) {
 // Leaves the program alone for `seconds` and prints its PSS and CPU share over that time; with a
 // `step`, also each step's figures on the way (how fast memory comes back, what idling costs).
 void idle(LauncherUnderTest& app, const std::string& label, int seconds, int step = 0) {
-  const auto a = sample(app.pid());
-  const auto start = Clock::now();
-  auto print = [&](const std::string& name, const ProcessFigures& from, Clock::time_point since,
-                   const char* moving) {
-    const auto b = sample(app.pid());
-    const double wall = seconds_since(since);
-    const auto [all, web] = cpu_between(from, b);
+  struct Mark {
+    ProcessFigures figures;
+    Clock::time_point at;
+  };
+  auto mark = [&] { return Mark{sample(app.pid()), Clock::now()}; };
+  auto print = [](const std::string& name, const Mark& from, const Mark& to, const char* moving) {
+    const double wall = std::chrono::duration<double>(to.at - from.at).count();
+    const auto [all, web] = cpu_between(from.figures, to.figures);
+    const ProcessFigures& b = to.figures;
     std::printf(
         "%-34s PSS %6.1f MiB (web %6.1f: heaps %5.1f, files %5.1f)  CPU %6.2f %% of a core "
         "(web %6.2f %%)%s%s\n",
         name.c_str(), b.pss_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib, 100 * all / wall,
         100 * web / wall, *moving ? "  animating: " : "", moving);
     std::fflush(stdout);
-    return b;
   };
-  if (step > 0) {
-    auto from = a;
-    auto since = start;
-    for (int at = step; at < seconds; at += step) {
-      std::this_thread::sleep_for(since + std::chrono::seconds(step) - Clock::now());
-      const auto now = Clock::now();
-      from = print("  " + std::to_string(at) + " s", from, since, "");
-      since = now;
-    }
+  const Mark start = mark();
+  Mark last = start;
+  for (int at = step; step > 0 && at < seconds; at += step) {
+    std::this_thread::sleep_until(start.at + std::chrono::seconds(at));
+    const Mark now = mark();
+    print("  " + std::to_string(at) + " s", last, now, "");
+    last = now;
   }
-  std::this_thread::sleep_until(start + std::chrono::seconds(seconds));
+  std::this_thread::sleep_until(start.at + std::chrono::seconds(seconds));
   // What moves on the page by itself: its running animations, by name.
   const json moving = app.run_async(
       "done(document.getAnimations().filter((a) => a.playState === 'running')"
       ".map((a) => a.animationName || a.transitionProperty || 'script').join(' '))");
-  print(label, a, start, moving.is_string() ? moving.get<std::string>().c_str() : "");
+  print(label, start, mark(), moving.is_string() ? moving.get<std::string>().c_str() : "");
 }
 
 // Least-squares slope of y over x, per 100 x.
@@ -354,7 +349,12 @@ std::vector<std::string> idle_screens() {
   std::vector<std::string> out;
   std::stringstream list(names);
   for (std::string name; std::getline(list, name, ',');)
-    if (std::find(TABS.begin(), TABS.end(), name) != TABS.end()) out.push_back(name);
+    if (std::find(TABS.begin(), TABS.end(), name) != TABS.end()) {
+      out.push_back(name);
+    } else if (name != "none") {
+      std::fprintf(stderr, "SCREENS: no screen \"%s\"\n", name.c_str());
+      std::exit(2);
+    }
   return out;
 }
 
@@ -374,6 +374,7 @@ int main(int argc, char** argv) {
   const int screen_idle = env_int("IDLE_SECONDS", 15);
   const int final_idle = env_int("FINAL_IDLE_SECONDS", 60);
   const int settle = env_int("SETTLE_SECONDS", 20);
+  const std::vector<std::string> screens = idle_screens();
 
   ModrinthFake modrinth;
   stock(modrinth);
@@ -410,7 +411,7 @@ int main(int argc, char** argv) {
   const ProcessFigures at_start = sample(app.pid());
 
   std::printf("-- each screen left idle for %d s\n", screen_idle);
-  for (const auto& tab : idle_screens()) {
+  for (const auto& tab : screens) {
     open_tab(app, tab);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     idle(app, "idle, " + tab, screen_idle);
