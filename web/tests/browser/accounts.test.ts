@@ -231,7 +231,7 @@ function countGlObjects() {
 }
 
 describe("the viewer's context", () => {
-  it("holds nothing the viewer made once the viewer left with its screen is torn down", async () => {
+  it("is left with nothing the viewer made once a viewer kept after its screen closed is torn down", async () => {
     const page = await harness.open(baseAnswers(), { setup: async (context) => void (await context.addInitScript(countGlObjects)) });
     const live = () => page.evaluate(() => (window as unknown as { __glLive: Record<string, number> }).__glLive);
     await openAccounts(page);
