@@ -86,13 +86,16 @@ function friendsWorld() {
 }
 
 describe("the friends store", () => {
-  it("moves its clock each second while the page is visible, not while it is hidden, and again once it is shown", () => {
+  it("moves its clock each second while the page is visible, not while it is hidden, and again once it is shown, leaving the screen's state alone", () => {
     const w = friendsWorld();
     const page = { hidden: false };
     vi.stubGlobal("document", page);
     try {
       const off = w.store.mount();
-      const now = () => w.store.state.get().now;
+      const now = () => w.store.now.get();
+      // A tick renders only the texts that read the clock, never the whole screen.
+      let stateChanges = 0;
+      w.store.state.subscribe(() => stateChanges++);
       w.clock.advance(1000);
       expect(now()).toBe(w.clock.now());
       page.hidden = true;
@@ -106,6 +109,7 @@ describe("the friends store", () => {
       expect(now()).toBe(w.clock.now());
       w.clock.advance(1000);
       expect(now()).toBe(w.clock.now());
+      expect(stateChanges).toBe(0);
       off();
       w.clock.advance(5000);
       expect(now()).toBe(w.clock.now() - 5000);
@@ -187,7 +191,6 @@ describe("the friends store", () => {
       filter: "all",
       nickname: "",
       busy: [],
-      now: NOW,
     });
     expect(view.rows.map((r) => r.friend.nickname)).toEqual(["Charlie", "Zulu", "alpha", "bravo"]);
     expect(view.counts).toEqual({ all: 4, online: 2, offline: 2 });

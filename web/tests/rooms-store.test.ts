@@ -160,6 +160,24 @@ describe("the rooms store", () => {
     }
   });
 
+  it("moves the screen's clock each second only while the tab is shown, leaving the screen's state alone", async () => {
+    const w = roomsWorld();
+    await w.start();
+    await flush(20);
+    let stateChanges = 0;
+    w.store.state.subscribe(() => stateChanges++);
+    const start = w.store.now.get();
+    w.clock.advance(3000);
+    expect(w.store.now.get()).toBe(start);
+    w.store.setActive(true);
+    w.clock.advance(3000);
+    expect(w.store.now.get()).toBe(w.clock.now());
+    w.store.setActive(false);
+    w.clock.advance(3000);
+    expect(w.store.now.get()).toBe(w.clock.now() - 3000);
+    expect(stateChanges).toBe(0);
+  });
+
   it("reloads a room that counts members it does not list once, then on its 30 s rhythm", async () => {
     const w = roomsWorld("me", roomRecord("owner", ["owner"], { member_count: 2 }));
     await w.start();

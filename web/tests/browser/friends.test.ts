@@ -59,6 +59,12 @@ describe("friends", () => {
     await poll(() => page.getByTestId("friend-request").textContent()).toContain(world.zed);
     await poll(() => page.getByTestId("friend-room").textContent()).toContain("Base");
     expect(await page.getByTestId("friend-room").textContent()).toContain("1 / 4");
+    // The texts that read the screen's clock move on with it.
+    expect(await page.getByTestId("friend-request").textContent()).toMatch(/\d+ мин\. назад/);
+    const session = async () => /Сессия (\d+ мин \d+ сек)/.exec((await page.getByTestId("friend-room").textContent()) ?? "")?.[1];
+    const first = await session();
+    expect(first).toMatch(/^\d+ мин \d+ сек$/);
+    await poll(session).not.toBe(first);
     expect(await row(world.xss).textContent()).toContain(world.xss);
     expect(await page.locator("[data-testid=friend-list] img[src=x]").count()).toBe(0);
 

@@ -62,6 +62,11 @@ describe("rooms over real peer connections", () => {
     await openRoom(guestPage, w.room);
     for (const page of [hostPage, guestPage]) await poll(() => page.getByTestId("room-link-status").textContent()).toBe("готово · direct");
     await shot(hostPage, "rooms-connected-host");
+    // The room's line counts the session's playtime on with the screen's clock.
+    const session = async () => /Сессия (\d+ мин \d+ сек)/.exec((await hostPage.getByTestId("room-line").textContent()) ?? "")?.[1];
+    const first = await session();
+    expect(first).toMatch(/^\d+ мин \d+ сек$/);
+    await poll(session).not.toBe(first);
 
     // The host shares; nothing reaches its bridge before a guest asks for the tunnel.
     await hostPage.getByTestId("room-share-world").click();

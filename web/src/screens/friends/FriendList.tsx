@@ -5,7 +5,7 @@ import { activityLabel } from "../../api/activity";
 import { useT } from "../../shell/launcher-context";
 import { friendsView, type FriendRow, type FriendsFilter } from "../../state/online/friends";
 import { lastSeenText } from "../../state/online/times";
-import { useStore } from "../../state/react";
+import { useSelected, useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { EmptyState } from "../../widgets/EmptyState";
 import { Segmented } from "../../widgets/Segmented";
@@ -30,8 +30,10 @@ function AvatarWithDot({ row }: { row: FriendRow }) {
 function Row({ row, language, onOpen, onRemove }: { row: FriendRow; language: string; onOpen(row: FriendRow): void; onRemove(row: FriendRow): void }) {
   const t = useT();
   const store = useFriends();
-  const { now, busy } = useStore(store.state);
-  const status = row.online ? activityLabel(row.presence, t) : row.presence?.last_seen ? lastSeenText(row.presence.last_seen, language, now, t) : t("friends.lastSeenNever");
+  const { busy } = useStore(store.state);
+  const status = useSelected(store.now, (now) =>
+    row.online ? activityLabel(row.presence, t) : row.presence?.last_seen ? lastSeenText(row.presence.last_seen, language, now, t) : t("friends.lastSeenNever"),
+  );
   const room = row.room;
   return (
     <div

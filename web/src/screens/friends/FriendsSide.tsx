@@ -4,7 +4,7 @@ import type { Room } from "../../api/room-records";
 import { useT } from "../../shell/launcher-context";
 import { friendsView, roomOwnerNickname, roomTitle } from "../../state/online/friends";
 import { lastSeenText, sessionTimeText } from "../../state/online/times";
-import { useStore } from "../../state/react";
+import { useSelected, useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { MemberAvatars } from "../../widgets/social/MemberAvatars";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
@@ -14,10 +14,17 @@ import { useFriends } from "./friends-context";
 import { Panel } from "../../widgets/Panel";
 
 
+// How long ago a request came, rendered on its own as the screen's clock moves.
+function RequestAge({ at, language }: { at: string; language: string }) {
+  const t = useT();
+  const store = useFriends();
+  return <div className="text-xs text-white/45">{useSelected(store.now, (now) => lastSeenText(at, language, now, t))}</div>;
+}
+
 function Requests({ language }: { language: string }) {
   const t = useT();
   const store = useFriends();
-  const { requests, busy, now } = useStore(store.state);
+  const { requests, busy } = useStore(store.state);
   return (
     <Panel as="section" className="flex flex-col gap-2" data-testid="friend-requests">
       <h2 className="ui-section">{requests.length ? t("friends.incomingCount", { count: requests.length }) : t("friends.incomingTitle")}</h2>
@@ -29,7 +36,7 @@ function Requests({ language }: { language: string }) {
             <PersonAvatar person={{ nickname: r.from_nickname, ely_username: r.from_ely_username, mc_uuid: r.from_mc_uuid }} size={34} />
             <div className="min-w-0 flex-1">
               <NicknameLine nickname={r.from_nickname} sponsor={r.from_is_sponsor} badgeTitle={t("common.sponsor")} className="text-sm font-semibold" />
-              {r.created_at && <div className="text-xs text-white/45">{lastSeenText(r.created_at, language, now, t)}</div>}
+              {r.created_at && <RequestAge at={r.created_at} language={language} />}
             </div>
             <Button size="sm" variant="emerald" title={t("friends.accept")} loading={busy.includes(`accept:${r.request_id}`)} onClick={() => void store.accept(r)}>
               <Check className="h-3.5 w-3.5" />
@@ -48,9 +55,9 @@ function Requests({ language }: { language: string }) {
 function RoomCard({ room }: { room: Room }) {
   const t = useT();
   const store = useFriends();
-  const { friends, busy, now } = useStore(store.state);
+  const { friends, busy } = useStore(store.state);
   const owner = friends.find((f) => f.user_id === room.owner_user_id) ?? room.members?.find((m) => m.user_id === room.owner_user_id);
-  const session = sessionTimeText(room.session_started_at, now, t);
+  const session = useSelected(store.now, (now) => sessionTimeText(room.session_started_at, now, t));
   return (
     <div className="flex flex-col gap-2 rounded-xl bg-white/[0.03] p-3" data-testid="friend-room">
       <div className="flex items-center gap-2.5">

@@ -3,7 +3,7 @@ import { DoorOpen } from "lucide-react";
 import { visibleTo, type Room } from "../../api/room-records";
 import { useT } from "../../shell/launcher-context";
 import { sessionTimeText } from "../../state/online/times";
-import { useStore } from "../../state/react";
+import { useSelected, useStore } from "../../state/react";
 import { gameLabel, roomName, shortId, visibilityLabel } from "../../state/rooms/room-texts";
 import { isOwner } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
@@ -55,11 +55,11 @@ function OwnRow({ room }: { room: Room }) {
 function FriendRow({ room }: { room: Room }) {
   const t = useT();
   const store = useRooms();
-  const { friends, busy, now } = useStore(store.state);
+  const { friends, busy } = useStore(store.state);
   const owner = friends.find((f) => f.user_id === room.owner_user_id) ?? room.members?.find((m) => m.user_id === room.owner_user_id);
   const nick = owner?.nickname || shortId(room.owner_user_id);
   const game = gameLabel(room);
-  const session = sessionTimeText(room.session_started_at, now, t);
+  const session = useSelected(store.now, (now) => sessionTimeText(room.session_started_at, now, t));
   const parts = [t("rooms.ownedBy", { nick }), t("rooms.players", { count: room.member_count, max: room.max_players }), ...(game ? [game] : []), ...(session ? [session] : [])];
   return (
     <div className="flex items-center gap-3 rounded-xl px-3 py-2.5" data-testid="friends-room">

@@ -5,7 +5,7 @@ import { useState } from "react";
 import type { RoomMember } from "../../api/room-records";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { sessionTimeText } from "../../state/online/times";
-import { useStore } from "../../state/react";
+import { useSelected, useStore } from "../../state/react";
 import { gameLabel, linkStatusText, roomName, shortId, visibilityLabel } from "../../state/rooms/room-texts";
 import { isOwner } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
@@ -55,6 +55,22 @@ function StatusPanel({ accountKind }: { accountKind: string }) {
   );
 }
 
+// The session's playtime in the room's line, rendered on its own as the screen's clock moves.
+function SessionTime({ startedAt }: { startedAt: string | null | undefined }) {
+  const t = useT();
+  const store = useRooms();
+  const session = useSelected(store.now, (now) => sessionTimeText(startedAt, now, t));
+  if (!session) return null;
+  return (
+    <>
+      ·
+      <span>
+        {t("rooms.sessionPlaytimeLabel")} {session}
+      </span>
+    </>
+  );
+}
+
 export function RoomView({ accountKind, language }: { accountKind: string; language: string }) {
   const launcher = useLauncher();
   const t = useT();
@@ -66,7 +82,6 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
   if (!room) return null;
   const owner = isOwner(room, s.myId);
   const game = gameLabel(room);
-  const session = sessionTimeText(s.session?.started_at ?? room.session_started_at, s.now, t);
   const address = store.tunnel?.connectAddress(s.lanIp) ?? null;
   const code = owner && room.visibility === "private" ? room.join_code?.trim() : null;
   const openMember = (m: RoomMember) => setProfile({ user_id: m.user_id, nickname: m.nickname, is_sponsor: m.is_sponsor, ely_username: m.ely_username, mc_uuid: m.mc_uuid, online: m.online });
@@ -117,14 +132,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
               ·<span>{game}</span>
             </>
           )}
-          {session && (
-            <>
-              ·
-              <span>
-                {t("rooms.sessionPlaytimeLabel")} {session}
-              </span>
-            </>
-          )}
+          <SessionTime startedAt={s.session?.started_at ?? room.session_started_at} />
         </div>
       </div>
       <div className="grid min-h-0 grid-cols-[minmax(0,1.3fr)_minmax(0,1fr)] gap-3">

@@ -36,7 +36,6 @@ export interface FriendsState {
   nickname: string;
   // The buttons whose action runs.
   busy: string[];
-  now: number;
 }
 
 export interface FriendsHooks {
@@ -54,6 +53,9 @@ const compareNames = (a: string, b: string) => a.localeCompare(b, undefined, { s
 
 export class FriendsStore {
   readonly state: Store<FriendsState>;
+  // The screen's clock for the "last seen" texts, apart from the state so that a tick renders
+  // only the texts that read it.
+  readonly now: Store<number>;
   private readonly watch: TokenWatch;
   private tick: number | null = null;
   private readonly everything = new Reloads((current) => this.loadEverything(current));
@@ -75,8 +77,8 @@ export class FriendsStore {
       filter: "all",
       nickname: "",
       busy: [],
-      now: deps.clock.now(),
     });
+    this.now = new Store(deps.clock.now());
     this.watch = new TokenWatch(online, {
       signedOut: () => {
         this.cancelLoads();
@@ -116,7 +118,7 @@ export class FriendsStore {
   // clock until it is visible again.
   private startClock(): void {
     if (this.tick !== null) return;
-    this.state.update({ now: this.deps.clock.now() });
+    this.now.set(this.deps.clock.now());
     this.tick = this.deps.clock.setTimeout(() => {
       this.tick = null;
       if (typeof document !== "undefined" && document.hidden) return;

@@ -45,7 +45,6 @@ export interface RoomsState {
   joinText: string;
   joinPassword: string;
   inviteNickname: string;
-  now: number;
 }
 
 export interface RoomsHooks {
@@ -72,6 +71,9 @@ export function isOwner(room: Room | null, myId: string): boolean {
 
 export class RoomsStore {
   readonly state: Store<RoomsState>;
+  // The screen's clock for the session times, apart from the state so that a tick renders only
+  // the texts that read it.
+  readonly now: Store<number>;
   readonly links: LinkManager | null;
   readonly linkView: Store<LinkView>;
   readonly tunnel: Tunnel | null;
@@ -112,8 +114,8 @@ export class RoomsStore {
       joinText: "",
       joinPassword: "",
       inviteNickname: "",
-      now: deps.clock.now(),
     });
+    this.now = new Store(deps.clock.now());
     this.createVersions = new VersionChoice(deps.call, (message) => hooks.notifyText("error", message));
     this.gameVersions = new VersionChoice(deps.call);
     this.ice = new IceConfigSource(online.api, { now: () => deps.clock.now(), log: deps.log });
@@ -223,11 +225,11 @@ export class RoomsStore {
       this.tick = this.deps.clock.setTimeout(() => {
         this.tick = null;
         if (!this.active || (typeof document !== "undefined" && document.hidden)) return;
-        this.state.update({ now: this.deps.clock.now() });
+        this.now.set(this.deps.clock.now());
         step();
       }, 1000);
     };
-    this.state.update({ now: this.deps.clock.now() });
+    this.now.set(this.deps.clock.now());
     step();
   }
 
