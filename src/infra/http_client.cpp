@@ -37,8 +37,9 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 constexpr std::size_t MAX_IDLE_HANDLES = 32;
 constexpr long MAX_REDIRECTS = 10;
 // curl's own 16 KiB hands a large body over in thousands of pieces, each a write and a hash
-// step further down; a larger buffer takes what the socket holds in one go.
-constexpr long RECEIVE_BUFFER = 256 * 1024;
+// step further down; a larger buffer takes what the socket holds in one go. Twelve of them run
+// at once in an install, and 256 KiB each cost 1.5 MiB more than this and no less CPU.
+constexpr long RECEIVE_BUFFER = 128 * 1024;
 
 int set_receive_buffer(void*, curl_socket_t fd, curlsocktype) {
   if (const auto size = platform::download_receive_buffer())

@@ -20,7 +20,7 @@ std::uint64_t nanos_since_epoch() {
   return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
-constexpr std::size_t WRITE_BLOCK = 256 * 1024;
+constexpr std::size_t WRITE_BLOCK = 128 * 1024;
 // A piece this large goes out as it came: copying it into the block first costs more than the
 // one more write it saves.
 constexpr std::size_t DIRECT_WRITE = 64 * 1024;

@@ -10,9 +10,9 @@ namespace services::game::runtime::downloads {
 namespace {
 
 // What one download thread's buffers and names take: its connection's receive buffer and a
-// file's write block (256 KiB each) and the strings around them. More stays resident unused in
+// file's write block (128 KiB each) and the strings around them. More stays resident unused in
 // every thread's heap: a megabyte each added 2-3 MiB to an install's peak and saved no time.
-constexpr std::size_t WORKER_HEAP = 640 * 1024;
+constexpr std::size_t WORKER_HEAP = 384 * 1024;
 
 // Starting a thread costs about half a millisecond here, and a phase of twelve downloads would
 // pay it twelve times before its last download starts; kept threads pay it once per process.
