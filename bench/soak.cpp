@@ -49,9 +49,10 @@ int env_int(const char* name, int fallback) {
 struct ProcessFigures {
   double pss_mib = 0;      // the program and every process it started
   double web_pss_mib = 0;  // its WebKit processes alone
-  // The web processes' PSS by what holds it: their own heaps (anonymous, brk heap and stacks,
-  // what the allocators keep) and mapped files (libraries' code and data, which the kernel may
-  // drop and read again; their pages are split between the processes sharing them).
+  // The WebKit processes' PSS (the web process and the network process together) by what holds
+  // it: their own heaps (anonymous, brk heap and stacks, what the allocators keep) and mapped
+  // files (libraries' code and data, which the kernel may drop and read again; their pages are
+  // split between the processes sharing them).
   double web_heap_mib = 0;
   double web_files_mib = 0;
   std::map<int, double> cpu_s;  // user + system seconds of each live process

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A launcher left open, compressed into one run: the real window under Xvfb against a loopback
-# Modrinth with hundreds of projects. Prints PSS and CPU of the program and its web processes per
-# phase (idle, each screen idle, browsing rounds, tab rounds, idle again), the growth in MiB per
-# 100 rounds after warm-up (least squares), the CPU of one browsing round and the requests asked
-# twice.
+# Modrinth with hundreds of projects. Prints PSS and CPU of the program and its WebKit processes
+# ("web": the web and network processes together) per phase (idle, each screen idle, browsing
+# rounds, tab rounds, idle again), the growth in MiB per 100 rounds after warm-up (least squares),
+# the CPU of one browsing round and the requests asked twice.
 #   bench/soak.sh                       the current build
 #   bench/soak.sh /path/to/old/quarnel  another program (a build from before a change), same run
 #   ROUNDS=150 TAB_ROUNDS=100 bench/soak.sh          the full run (the defaults are 30 and 20)
