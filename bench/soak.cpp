@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,11 +295,14 @@ void stock(ModrinthFake& modrinth) {
 
 // --- Steps in the page -------------------------------------------------------------------------
 
+// A failed step unwinds to main, so the program, its display and its home are taken down with it
+// instead of being left running.
+struct StepFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 bool must(bool ok, const std::string& what, LauncherUnderTest& app) {
-  if (!ok) {
-    std::fprintf(stderr, "soak: %s failed\n%s\n", what.c_str(), app.app_log().c_str());
-    std::exit(1);
-  }
+  if (!ok) throw StepFailed("soak: " + what + " failed\n" + app.app_log());
   return ok;
 }
 
@@ -368,7 +372,7 @@ void open_tab(LauncherUnderTest& app, const std::string& tab) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int soak(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : QUARNEL_BINARY;
   const int rounds = env_int("ROUNDS", 30);
   const int tab_rounds = env_int("TAB_ROUNDS", 20);
@@ -498,4 +502,13 @@ int main(int argc, char** argv) {
       final_idle, at_end.pss_mib, at_end.pss_mib - at_start.pss_mib,
       at_end.web_heap_mib - at_start.web_heap_mib, at_end.web_files_mib - at_start.web_files_mib);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return soak(argc, argv);
+  } catch (const StepFailed& failed) {
+    std::fprintf(stderr, "%s\n", failed.what());
+    return 1;
+  }
 }
