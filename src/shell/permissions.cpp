@@ -91,7 +91,7 @@ std::vector<Operation> build() {
   add(ops, "window", {"close", "minimize", "toggle_maximize", "set_focus"}, both);
   add(ops, "window", {"start_dragging"}, main);
   add(ops, "window", {"set_title"}, Grant::console_only);
-  add(ops, "webview", {"create_webview_window"}, main);
+  add(ops, "webview", {"create_webview_window", "collect_garbage"}, main);
   add(ops, "dialog", {"ask", "confirm", "message", "open", "save"}, main);
   add(ops, "http", {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"},
       main);

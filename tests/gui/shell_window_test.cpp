@@ -55,6 +55,21 @@ TEST(ShellWindow, PageAnswersThroughItsBridge) {
             "blocked");
 }
 
+// What a page drops is freed only by a collection of its script heap, which the engine can put
+// off for minutes after browsing; the page asks for one when it goes idle.
+TEST(ShellWindow, ThePageHasItsScriptHeapCollectedOnRequest) {
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path());
+  // A dropped tree of elements, watched through a weak reference that only a collection clears.
+  ASSERT_EQ(app.run_async("let list = document.createElement('ul');"
+                          "for (let i = 0; i < 2000; i++) list.append(document.createElement('li'));"
+                          "window.dropped = new WeakRef(list); list = null;"
+                          "setTimeout(() => done(true), 0);"),
+            true);
+  EXPECT_EQ(app.invoke("plugin:webview|collect_garbage"), (json{{"ok", nullptr}}));
+  EXPECT_EQ(app.run_async("done(window.dropped.deref() === undefined)"), true);
+}
+
 TEST(ShellWindow, ScreenshotShowsThePage) {
   fakes::IsolatedHome home;
   LauncherUnderTest app(home.path());

@@ -47,7 +47,7 @@ constexpr GrantRow grant_rows[] = {
      true, true},
     {"window", "start_dragging", true, false},
     {"window", "set_title", false, true},
-    {"webview", "create_webview_window", true, false},
+    {"webview", "create_webview_window collect_garbage", true, false},
     {"dialog", "ask confirm message open save", true, false},
     {"http", "fetch fetch_send fetch_read_body fetch_cancel fetch_cancel_body", true, false},
     {"opener", "open_url reveal_item_in_dir", true, false},
@@ -106,6 +106,8 @@ TEST(ShellPermissions, EachWindowGetsItsOwnGrants) {
       {"main", "plugin:http|fetch", true},
       {"game-console", "plugin:http|fetch", false},
       {"main", "plugin:webview|create_webview_window", true},
+      {"main", "plugin:webview|collect_garbage", true},
+      {"game-console", "plugin:webview|collect_garbage", false},
       {"main", "plugin:peer|create", true},
       {"game-console", "plugin:peer|create", false},
       // Refused to every page.

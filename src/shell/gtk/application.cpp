@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/executable.hpp"
 #include "shell/config.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/schemes.hpp"
 #include "shell/gtk/tray_indicator.hpp"
+#include "shell/gtk/web_extension/collect_message.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace shell::gtk {
@@ -37,6 +39,10 @@ WebKitWebContext* new_web_context() {
   auto* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
+  // Only the program's own folder, as for its other modules.
+  if (auto exe = platform::executable_path())
+    webkit_web_context_set_web_extensions_directory(
+        context, (exe->parent_path() / web_extension::FOLDER).c_str());
   return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/config.hpp"
 #include "shell/file_drop.hpp"
+#include "shell/gtk/page_collection.hpp"
 #include "shell/gtk/plugins.hpp"
 #include "shell/page_scripts.hpp"
 #include "shell/plugin_args.hpp"
@@ -161,6 +162,16 @@ void add_webview_creation(Application& app) {
       });
 }
 
+// The page asks for this when it has gone idle after use: the removed elements of what it showed
+// are freed only by a full collection of its script heap.
+void add_page_collection(Application& app) {
+  app.router().add_plugin("plugin:webview|collect_garbage", [&app](PluginCall call, Reply reply) {
+    auto window = app.webview(call.label);
+    if (!window || !window->view()) return reply(std::unexpected("window not found: " + call.label));
+    collect_page_garbage(window->view(), std::move(reply));
+  });
+}
+
 }  // namespace
 
 Plugin core() {
@@ -169,6 +180,7 @@ Plugin core() {
             add_events(app);
             add_windows(app);
             add_webview_creation(app);
+            add_page_collection(app);
           }};
 }
 

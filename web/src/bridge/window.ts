@@ -74,6 +74,12 @@ export async function createWebviewWindow(label: string, options: WebviewWindowO
   return windowByLabel(label);
 }
 
+// Has this window's web process free what the page no longer holds: a full collection of its
+// script heap, which the engine can put off for minutes after the page dropped much.
+export async function collectGarbage(): Promise<void> {
+  await invoke("plugin:webview|collect_garbage");
+}
+
 // Files dragged from the system onto this window; positions are physical pixels of the window.
 export interface DragDropEvent {
   type: "over" | "drop" | "leave";

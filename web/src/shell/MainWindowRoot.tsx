@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { getVersion } from "../bridge/app";
+import { collectGarbage } from "../bridge/window";
 import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { OnboardingScreen } from "../screens/onboarding/OnboardingScreen";
@@ -9,6 +10,7 @@ import { sidebarPosition } from "../state/navigation";
 import { pageDeps } from "../state/page-deps";
 import { useStore } from "../state/react";
 import { preloadSounds } from "../state/sound";
+import { collectWhenIdle } from "../widgets/idle-collection";
 import { Toasts } from "../widgets/Toasts";
 import { installTooltips } from "../widgets/tooltip-layer";
 import { WidgetLanguage } from "../widgets/widget-language";
@@ -104,6 +106,8 @@ function usePreloadSounds(): void {
 export function MainWindowRoot() {
   const [launcher] = useState(() => new Launcher(pageDeps()));
   usePreloadSounds();
+  // A collection that fails only means the memory comes back later, so nobody is told.
+  useEffect(() => collectWhenIdle(() => void collectGarbage().catch(() => {})), []);
   useEffect(() => {
     const suppress = (e: Event) => e.preventDefault();
     document.addEventListener("contextmenu", suppress, { capture: true });
