@@ -1,7 +1,7 @@
 // Once the user stops using the page, its web process is asked for one full collection: what the
 // browsing removed (cards, project pages, version lists) is freed then, not minutes later when the
 // engine gets round to it. Nothing runs while nobody uses the page: the wait starts with use, and
-// a page hidden or left for another window is collected at once.
+// a page hidden or left for another window after use is collected at once.
 import { watchPageShown } from "./page-shown";
 
 export const IDLE_COLLECTION_DELAY_MS = 10_000;
