@@ -63,8 +63,7 @@ TEST(ShellWindow, ThePageHasItsScriptHeapCollectedOnRequest) {
   // A dropped tree of elements, watched through a weak reference that only a collection clears.
   ASSERT_EQ(app.run_async("let list = document.createElement('ul');"
                           "for (let i = 0; i < 2000; i++) list.append(document.createElement('li'));"
-                          "window.dropped = new WeakRef(list); list = null;"
-                          "setTimeout(() => done(true), 0);"),
+                          "window.dropped = new WeakRef(list); list = null; done(true);"),
             true);
   EXPECT_EQ(app.invoke("plugin:webview|collect_garbage"), (json{{"ok", nullptr}}));
   EXPECT_EQ(app.run_async("done(window.dropped.deref() === undefined)"), true);

@@ -18,12 +18,11 @@ export function collectWhenIdle(collect: () => void, options: IdleCollectionOpti
   const target = options.target ?? document;
   const delayMs = options.delayMs ?? IDLE_COLLECTION_DELAY_MS;
   let lastUse = 0;
-  let used = false;
+  // Pending from the first use after a collection until the next one.
   let timer: ReturnType<typeof setTimeout> | undefined;
   const run = () => {
     clearTimeout(timer);
     timer = undefined;
-    used = false;
     collect();
   };
   // One timer per quiet spell, not one per event: it looks at the last use when it fires.
@@ -34,13 +33,12 @@ export function collectWhenIdle(collect: () => void, options: IdleCollectionOpti
   };
   const onUse = () => {
     lastUse = Date.now();
-    used = true;
     timer ??= setTimeout(check, delayMs);
   };
   const listening = { capture: true, passive: true };
   for (const type of USE_EVENTS) target.addEventListener(type, onUse, listening);
   const unwatchShown = (options.watchShown ?? watchPageShown)((shown) => {
-    if (!shown && used) run();
+    if (!shown && timer !== undefined) run();
   });
   return () => {
     for (const type of USE_EVENTS) target.removeEventListener(type, onUse, listening);
