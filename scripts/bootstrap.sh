@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev
-  xvfb xauth webkit2gtk-driver libgl1-mesa-dri libegl-mesa0
+  xvfb xauth webkit2gtk-driver libgl1-mesa-dri libegl-mesa0 libxcb1-dev
   zip desktop-file-utils libglib2.0-bin
   xvfb xauth webkit2gtk-driver chromium
   libsecret-1-dev gnome-keyring dbus dbus-x11

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/loopback_port.hpp"
+
 namespace fakes {
 namespace {
 
@@ -111,12 +113,7 @@ TcpSocket connect_loopback(std::uint16_t port) {
   return socket;
 }
 
-std::uint16_t unused_loopback_port() {
-  TcpSocket socket(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address = loopback(0);
-  if (bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
-  return socket.local_port();
-}
+std::uint16_t unused_loopback_port() { return reserve_loopback_port(); }
 
 namespace {
 

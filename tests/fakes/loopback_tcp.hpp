@@ -49,7 +49,7 @@ class LoopbackListener {
 // A connection to 127.0.0.1:port; an invalid socket when it is refused.
 TcpSocket connect_loopback(std::uint16_t port);
 
-// A loopback port that nothing listens on (bound once, then released).
+// A loopback port that nothing listens on, reserved for this process (see loopback_port.hpp).
 std::uint16_t unused_loopback_port();
 
 // True when /proc/net/tcp lists a listener on `port` bound to 127.0.0.1 and none on another

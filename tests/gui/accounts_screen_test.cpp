@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fakes/fake_server.hpp"
+#include "fakes/loopback_port.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/skins_fake.hpp"
 #include "fakes/temp_dir.hpp"
@@ -194,7 +195,7 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
       {fakes::Reply::ok(fakes::skin_png(64, 32, {200, 20, 20, 255}, {200, 20, 20, 255}))});
   // Constructed last, it answers the Minecraft services: the sign-in, the skins and the capes.
   MicrosoftServicesFake services;
-  const int listener = gui::free_loopback_port();
+  const int listener = fakes::reserve_loopback_port();
   setenv("QUARNEL_MS_REDIRECT_PORT", std::to_string(listener).c_str(), 1);
   services.server.on("GET", "/oauth20_authorize.srf", [listener](const fakes::RecordedRequest& r) {
     const std::string state = services::auth::microsoft::parse_param(r.query, "state").value_or("");

@@ -1,15 +1,16 @@
 #include "gui/child_process.hpp"
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -40,82 +41,117 @@ int decode_status(int status) {
   return -1;
 }
 
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// The child's side of the start: only async-signal-safe calls between fork and exec. An error
+// goes to `report` as its errno; a successful exec closes it empty.
+[[noreturn]] void exec_child(pid_t parent, char* const* argv, char* const* envp, const char* log,
+                             int inherited, int report) {
+  // Dies with the test process, even one that crashed or was killed.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+  ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (inherited >= 0) ::fcntl(inherited, F_SETFD, 0);
+  if (log) {
+    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) {
+      const int error = errno;
+      (void)!::write(report, &error, sizeof error);
+      ::_exit(127);
+    }
+  }
+  ::execve(argv[0], argv, envp);
+  const int error = errno;
+  (void)!::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env,
-                           const std::string& log_file) {
-  auto envs = merged_environment(env);
-  std::vector<char*> argp, envp;
-  for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
-  argp.push_back(nullptr);
-  for (const auto& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!log_file.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+                           const std::string& log_file, int inherited)
+    : name_(argv.at(0)) {
+  const auto envs = merged_environment(env);
+  const auto argp = pointers(argv);
+  const auto envp = pointers(envs);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0)
+    throw std::runtime_error("cannot start " + name_ + ": pipe: " + std::strerror(errno));
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(report[0]);
+    exec_child(parent, argp.data(), envp.data(), log_file.empty() ? nullptr : log_file.c_str(),
+               inherited, report[1]);
   }
-  const int rc = posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+  const int fork_error = errno;
+  ::close(report[1]);
+  if (pid_ < 0) {
+    ::close(report[0]);
+    throw std::runtime_error("cannot start " + name_ + ": fork: " + std::strerror(fork_error));
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got > 0) {
+    wait();
+    throw std::runtime_error("cannot start " + name_ + ": " + std::strerror(error));
+  }
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::adopt(pid_t pid) {
+std::unique_ptr<ChildProcess> ChildProcess::adopt(pid_t pid, std::string name) {
   std::unique_ptr<ChildProcess> child(new ChildProcess());
   child->pid_ = pid;
+  child->name_ = std::move(name);
   return child;
 }
 
 ChildProcess::~ChildProcess() {
-  if (running()) {
-    terminate();
-    wait();
-  }
+  if (pid_ > 0) stop();
 }
 
 bool ChildProcess::running() {
   if (status_) return false;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
     status_ = decode_status(status);
     return false;
   }
   return true;
 }
 
-int ChildProcess::wait() {
-  if (status_) return *status_;
+std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+int ChildProcess::wait(std::chrono::milliseconds limit) {
+  if (const auto status = wait_for(limit)) return *status;
+  throw std::runtime_error(name_ + " (process " + std::to_string(pid_) + ") did not end within " +
+                           std::to_string(limit.count() / 1000) + " s");
+}
+
+int ChildProcess::stop(std::chrono::milliseconds grace) {
+  if (!running()) return *status_;
+  ::kill(pid_, SIGTERM);
+  if (const auto status = wait_for(grace)) return *status;
+  ::kill(pid_, SIGKILL);
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   status_ = decode_status(status);
   return *status_;
-}
-
-void ChildProcess::terminate() {
-  if (!status_) ::kill(pid_, SIGTERM);
-}
-
-int run_to_end(const std::vector<std::string>& argv,
-               const std::map<std::string, std::string>& env) {
-  ChildProcess child(argv, env);
-  return child.wait();
-}
-
-int free_loopback_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
 }
 
 }  // namespace gui

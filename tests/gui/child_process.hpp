@@ -1,8 +1,11 @@
 #pragma once
-// Child processes of the window tests: started with an explicit environment, waited for, and
-// ended by their own process id only.
+// Child processes of the window tests: started with an explicit environment, waited for within a
+// bound, and ended by their own process id only. A child dies with the test process too (its
+// parent-death signal), so a crashed test leaves no display, program or driver running beside the
+// next one.
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,32 +17,35 @@ namespace gui {
 class ChildProcess {
  public:
   // Starts `argv` with this process's environment changed by `env` (an empty value removes the
-  // variable); stdout and stderr go to `log_file` when given.
+  // variable); stdout and stderr go to `log_file` when given. Of this process's descriptors the
+  // child keeps only `inherited` (when given): a test's sockets and files held open by a program
+  // would outlive the test's own close. Throws when it cannot be started.
   ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-               const std::string& log_file = "");
+               const std::string& log_file = "", int inherited = -1);
   // A process this one did not start but may wait for: a descendant that was re-parented to it
   // as its subreaper.
-  static std::unique_ptr<ChildProcess> adopt(pid_t pid);
+  static std::unique_ptr<ChildProcess> adopt(pid_t pid, std::string name);
+  // Stops a process still running (see stop).
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
   bool running();
-  // Blocks until the process ends; its exit status (128 + signal when killed).
-  int wait();
-  void terminate();
+  // The exit status (128 + signal when killed) once the process has ended, waiting at most
+  // `limit`; nothing while it still runs.
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
+  // The same, but a process still running after `limit` is a failure: throws naming it.
+  int wait(std::chrono::milliseconds limit = std::chrono::minutes(2));
+  // Asks the process to end (SIGTERM) and kills it when it has not ended within `grace`; its exit
+  // status.
+  int stop(std::chrono::milliseconds grace = std::chrono::seconds(15));
 
  private:
   ChildProcess() = default;
   pid_t pid_ = -1;
+  std::string name_;
   std::optional<int> status_;
 };
-
-// Runs to the end and answers the exit status.
-int run_to_end(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
-
-// A TCP port on 127.0.0.1 that was free a moment ago.
-int free_loopback_port();
 
 }  // namespace gui

@@ -1,6 +1,9 @@
 #pragma once
-// A rectangle of an X display as PNG bytes, read from the server itself: the window tests'
-// pictures do not depend on the webview's own snapshot, which needs its compositor.
+// Rectangles of an X display read from the server itself: the window tests' pictures do not
+// depend on the webview's own snapshot, which needs its compositor. A reader keeps one connection
+// for all its reads: a connection per read, asked again and again while a program starts, crowds
+// the server that the program must connect to and draw on.
+#include <memory>
 #include <string>
 
 #include "infra/png.hpp"
@@ -14,9 +17,25 @@ struct ScreenRect {
   int height = 0;
 };
 
-// Throws with the failed step first when the display cannot be opened or read.
-std::string capture_display_png(const std::string& display, ScreenRect rect);
-// The same rectangle's pixels, 8-bit RGBA, rows from the top.
-infra::png::Rgba capture_display_rgba(const std::string& display, ScreenRect rect);
+class DisplayReader {
+ public:
+  // Connects to `display`; throws with the failed step first when it cannot.
+  explicit DisplayReader(const std::string& display);
+  ~DisplayReader();
+  DisplayReader(const DisplayReader&) = delete;
+  DisplayReader& operator=(const DisplayReader&) = delete;
+
+  // The rectangle's pixels, 8-bit RGBA, rows from the top, clipped to the screen. Throws when
+  // the rectangle is off the screen or the server does not answer (a display that went away is
+  // an error, never an exit of the test).
+  infra::png::Rgba read_rgba(ScreenRect rect);
+  // The same rectangle as PNG bytes.
+  std::string read_png(ScreenRect rect);
+
+  struct Connection;
+
+ private:
+  std::unique_ptr<Connection> connection_;
+};
 
 }  // namespace gui

@@ -4,14 +4,13 @@
 #include <regex>
 #include <stdexcept>
 
+#include "fakes/loopback_port.hpp"
 #include "gui/page_steps.hpp"
 
 namespace gui::lan_room {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* CLOSED_PORT = "http://127.0.0.1:9";
 
 void write_ely_account(const fakes::IsolatedHome& home, const std::string& name) {
   const json profile = {
@@ -46,7 +45,7 @@ std::unique_ptr<Player> start_player(OwnApiProcess& api, const std::string& nick
        {"QUARNEL_ELY_ACCOUNT_URL", "QUARNEL_ELY_AUTH_URL", "QUARNEL_ELY_SKINS_URL",
         "QUARNEL_SKIN_RENDER_URL", "QUARNEL_OPTIFINE_URL", "QUARNEL_MC_SESSION_URL",
         "QUARNEL_MOJANG_API_URL", "QUARNEL_MC_SERVICES_URL"})
-    env[name] = CLOSED_PORT;
+    env[name] = fakes::closed_loopback_url();
   player->app = std::make_unique<LauncherUnderTest>(
       player->home.path(), LaunchOptions{.binary = binary, .args = {}, .env = env});
   const json tokens = api.control("/login", {{"nickname", nickname}});

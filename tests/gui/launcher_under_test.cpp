@@ -1,5 +1,7 @@
 #include "gui/launcher_under_test.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/loopback_port.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/display_capture.hpp"
 #include "infra/http.hpp"
@@ -20,6 +23,12 @@ namespace {
 // Start-up steps are asked again a fifth of a second apart until they hold; the limit is a bound
 // for a hang, as a loaded machine can take long to start a program and its web process.
 constexpr auto START_LIMIT = std::chrono::minutes(2);
+// A driver request: above the driver's own limit of 30 s for a script, so a script that never
+// calls `done` is answered by the driver; a driver that does not answer at all is a failure.
+constexpr auto REQUEST_LIMIT = std::chrono::seconds(90);
+// The program's exit steps unload its page for at most two seconds; a loaded machine may take
+// far longer, but not this long.
+constexpr auto EXIT_LIMIT = std::chrono::minutes(1);
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
@@ -28,26 +37,46 @@ struct StartDeadline {
   bool open() const { return std::chrono::steady_clock::now() < at; }
 };
 
-// Xvfb picks a free display and writes its number to the descriptor it is given.
-std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb() {
+// Xvfb picks a free display and writes its number to the descriptor it is given once it takes
+// connections.
+std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb(const fs::path& log) {
   int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  auto xvfb = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                               "0", "1400x900x24", "-nolisten", "tcp"},
-      std::map<std::string, std::string>{});
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("start Xvfb: pipe failed");
+  std::unique_ptr<ChildProcess> xvfb;
+  try {
+    xvfb = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                 "0", "1400x900x24", "-nolisten", "tcp"},
+        std::map<std::string, std::string>{}, log.string(), fds[1]);
+  } catch (...) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw;
+  }
   ::close(fds[1]);
   std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  const auto deadline = std::chrono::steady_clock::now() + START_LIMIT;
+  for (;;) {
+    pollfd ready{fds[0], POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) break;
+    char c;
+    const ssize_t got = ::read(fds[0], &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1 || c == '\n') break;
+    number += c;
+  }
   ::close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  if (number.empty())
+    throw std::runtime_error("start Xvfb: no display " +
+                             std::string(xvfb->running() ? "within 2 minutes" : "(it ended)") +
+                             ":\n" + fakes::read_file(log));
   return {std::move(xvfb), ":" + number};
 }
 
 // Outside services a window test must never reach: each points at a port nothing listens on,
 // unless the test names a fake.
-constexpr const char* CLOSED_PORT = "http://127.0.0.1:9";
 constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRROR_URL",
                                      "QUARNEL_UPDATER_URL", "PLATFORM_API_BASE_URL",
                                      "QUARNEL_MOJANG_META_URL"};
@@ -55,12 +84,12 @@ constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRR
 }  // namespace
 
 LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options) : home_(home) {
-  auto [xvfb, display] = start_xvfb();
+  auto [xvfb, display] = start_xvfb(home_ / "xvfb.log");
   xvfb_ = std::move(xvfb);
   const fs::path runtime = home_ / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  inspector_port_ = free_loopback_port();
+  inspector_port_ = fakes::reserve_loopback_port();
   env_ = {
       {"DISPLAY", display},
       {"HOME", home_.string()},
@@ -71,7 +100,7 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
       {"WAYLAND_DISPLAY", ""},
   };
   for (const char* name : UNREACHED)
-    if (!std::getenv(name)) env_[name] = CLOSED_PORT;
+    if (!std::getenv(name)) env_[name] = fakes::closed_loopback_url();
   for (const auto& [name, value] : options.env) env_[name] = value;
   if (options.restarts && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
     throw std::runtime_error("cannot become a subreaper");
@@ -87,7 +116,7 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
 void LauncherUnderTest::attach() {
   driver_.reset();
   session_.clear();
-  driver_port_ = free_loopback_port();
+  driver_port_ = fakes::reserve_loopback_port();
   driver_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(driver_port_),
                                "--target=127.0.0.1:" + std::to_string(inspector_port_)},
@@ -96,7 +125,10 @@ void LauncherUnderTest::attach() {
   const nlohmann::json capabilities = {
       {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
   for (StartDeadline deadline; deadline.open() && session_.empty();) {
-    if (!app_->running()) throw std::runtime_error("the launcher ended at start:\n" + app_log());
+    if (!app_->running()) throw std::runtime_error(ended("at start"));
+    if (!driver_->running())
+      throw std::runtime_error("WebKitWebDriver ended at start:\n" +
+                               fakes::read_file(home_ / "driver.log"));
     auto answer = webdriver("POST", "/session", capabilities);
     if (answer.contains("value") && answer["value"].contains("sessionId"))
       session_ = answer["value"]["sessionId"].get<std::string>();
@@ -106,6 +138,7 @@ void LauncherUnderTest::attach() {
   if (session_.empty()) throw std::runtime_error("no WebDriver session:\n" + app_log());
   // The page's bridge appears once the page has run its script.
   for (StartDeadline deadline; deadline.open();) {
+    if (!app_->running()) throw std::runtime_error(ended("before its page's bridge appeared"));
     auto ready = webdriver("POST", "/session/" + session_ + "/execute/sync",
                            {{"script", "return typeof window.__QUARNEL_BRIDGE__ === 'object'"},
                             {"args", nlohmann::json::array()}});
@@ -117,7 +150,8 @@ void LauncherUnderTest::attach() {
 
 fs::path LauncherUnderTest::follow_restart() {
   const pid_t old = app_->pid();
-  app_->wait();
+  if (!app_->wait_for(EXIT_LIMIT))
+    throw std::runtime_error("the launcher did not end to restart within a minute:\n" + app_log());
   // The restarted program was started by the old one, which has ended: it is ours now.
   for (StartDeadline deadline; deadline.open();) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -135,7 +169,7 @@ fs::path LauncherUnderTest::follow_restart() {
       std::error_code ec;
       const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
       if (ec || exe.filename() != "quarnel") continue;
-      app_ = ChildProcess::adopt(pid);
+      app_ = ChildProcess::adopt(pid, exe.string());
       attach();
       return exe;
     }
@@ -147,7 +181,19 @@ fs::path LauncherUnderTest::follow_restart() {
 LauncherUnderTest::~LauncherUnderTest() {
   driver_.reset();
   app_.reset();
+  display_.reset();
   xvfb_.reset();
+}
+
+std::string LauncherUnderTest::ended(const std::string& when) {
+  const std::optional<int> status = app_->wait_for(std::chrono::milliseconds(0));
+  return "the launcher ended " + when + " with status " +
+         (status ? std::to_string(*status) : std::string("unknown")) + ":\n" + app_log();
+}
+
+int LauncherUnderTest::wait_for_exit() {
+  if (const auto status = app_->wait_for(EXIT_LIMIT)) return *status;
+  throw std::runtime_error("the launcher did not end within a minute:\n" + app_log());
 }
 
 nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std::string& path,
@@ -160,6 +206,7 @@ nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std
   request.url = "http://127.0.0.1:" + std::to_string(driver_port_) + path;
   request.headers = {{"Content-Type", "application/json"}};
   if (method == "POST") request.body = body.dump();
+  request.timeout = REQUEST_LIMIT;
   auto response = client.send(request);
   if (!response) return nlohmann::json{{"transport_error", response.error()}};
   auto parsed = nlohmann::json::parse(response->body, nullptr, false);
@@ -167,10 +214,15 @@ nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std
 }
 
 nlohmann::json LauncherUnderTest::run_async(const std::string& body) {
+  // A program that has ended answers nothing more: said at once, with its log, instead of
+  // through every wait that follows. One that ends while the script runs (a script that closes
+  // the window) has the driver's answer returned as it is.
+  if (!app_->running()) throw std::runtime_error(ended("before a script was sent"));
   const std::string script = "const done = arguments[arguments.length - 1];\n" + body;
   auto answer = webdriver("POST", "/session/" + session_ + "/execute/async",
                           {{"script", script}, {"args", nlohmann::json::array()}});
-  if (!answer.contains("value")) throw std::runtime_error("script failed: " + answer.dump());
+  if (!answer.contains("value"))
+    throw std::runtime_error("script failed: " + answer.dump() + "\n" + app_log());
   return answer["value"];
 }
 
@@ -229,8 +281,8 @@ std::string LauncherUnderTest::screenshot_png() {
   for (int attempt = 0; attempt < 20; ++attempt) {
     const nlohmann::json rect = framed_rect();
     if (!rect.is_array() || rect.size() != 4) return {};
-    std::string png = capture_display_png(
-        env_.at("DISPLAY"),
+    if (!display_) display_ = std::make_unique<DisplayReader>(env_.at("DISPLAY"));
+    std::string png = display_->read_png(
         {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()});
     if (png == last) return png;
     last = std::move(png);
@@ -242,7 +294,9 @@ int LauncherUnderTest::second_start(const std::vector<std::string>& args) {
   std::vector<std::string> argv{QUARNEL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess second(argv, env_, (home_ / "second.log").string());
-  return second.wait();
+  if (const auto status = second.wait_for(EXIT_LIMIT)) return *status;
+  throw std::runtime_error("the second start did not end within a minute:\n" +
+                           fakes::read_file(home_ / "second.log") + "\n" + app_log());
 }
 
 std::string LauncherUnderTest::app_log() const { return fakes::read_file(home_ / "app.log"); }

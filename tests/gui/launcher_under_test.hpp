@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/child_process.hpp"
+#include "gui/display_capture.hpp"
 
 namespace gui {
 
@@ -60,7 +61,8 @@ class LauncherUnderTest {
   int second_start(const std::vector<std::string>& args);
   bool running() { return app_->running(); }
   pid_t pid() const { return app_->pid(); }
-  int wait_for_exit() { return app_->wait(); }
+  // The program's exit status; throws with its log when it has not ended within a minute.
+  int wait_for_exit();
 
   const std::map<std::string, std::string>& environment() const { return env_; }
   const std::filesystem::path& home() const { return home_; }
@@ -71,10 +73,14 @@ class LauncherUnderTest {
                            const nlohmann::json& body);
   // Starts the driver and waits for a session and the page's bridge.
   void attach();
+  // The failure of a program that has ended: when, its status and its log.
+  std::string ended(const std::string& when);
 
   std::filesystem::path home_;
   std::map<std::string, std::string> env_;
   std::unique_ptr<ChildProcess> xvfb_;
+  // The screenshots' one connection to the display, made at the first.
+  std::unique_ptr<DisplayReader> display_;
   std::unique_ptr<ChildProcess> app_;
   std::unique_ptr<ChildProcess> driver_;
   int driver_port_ = 0;

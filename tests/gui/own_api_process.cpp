@@ -1,5 +1,6 @@
 #include "gui/own_api_process.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@ nlohmann::json send(const std::string& url, const std::optional<nlohmann::json>&
   request.method = body ? infra::http::Method::post : infra::http::Method::get;
   request.url = url;
   if (body) request.body = body->dump();
+  // A control call answers at once; a fake that stopped answering is a failure, not a hang.
+  request.timeout = std::chrono::seconds(30);
   auto response = client.send(request);
   if (!response) throw std::runtime_error("fake API control: " + response.error());
   auto parsed = nlohmann::json::parse(response->body, nullptr, false);

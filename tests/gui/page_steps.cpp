@@ -97,7 +97,8 @@ bool reload_page(LauncherUnderTest& app) {
                  "done(!window.__old_page && "
                  "!!document.querySelector('[data-testid=tab-rooms]'))") == true;
     } catch (const std::exception&) {
-      return false;  // the page was between documents
+      if (!app.running()) throw;  // the program ended: said at once, with its log
+      return false;               // the page was between documents
     }
   });
 }
@@ -153,10 +154,14 @@ nlohmann::json invoke_outside(LauncherUnderTest& app, const std::string& command
   const std::filesystem::path out =
       app.home() / ("invoke-" + std::to_string(++run_number) + "-" + command + ".out");
   ChildProcess run({tool.string(), command, args.dump()}, app.environment(), out.string());
-  const int status = run.wait();
+  const std::optional<int> status = run.wait_for(std::chrono::minutes(2));
   const std::string text = fakes::read_file(out);
-  if (status != 0) {
-    ADD_FAILURE() << "quarnel-invoke " << command << " ended with " << status << ":\n" << text;
+  if (!status) {
+    ADD_FAILURE() << "quarnel-invoke " << command << " did not end within 2 minutes:\n" << text;
+    return nullptr;
+  }
+  if (*status != 0) {
+    ADD_FAILURE() << "quarnel-invoke " << command << " ended with " << *status << ":\n" << text;
     return nullptr;
   }
   // Events are lines of their own, on the same log as the answer.

@@ -73,8 +73,8 @@ void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
                           ".then(() => done('listening'));"),
             "listening");
   const json launched = app.invoke("launch_game", {{"versionId", "fake"}});
-  ASSERT_TRUE(launched.contains("ok") && launched["ok"]["launch_id"].is_number()) << launched.dump()
-                                                                                  << app.app_log();
+  ASSERT_TRUE(launched.contains("ok") && launched["ok"]["launch_id"].is_number())
+      << launched.dump() << app.app_log();
   // Each tick is a second the game has played, all of it after the measurement began.
   ASSERT_EQ(gui::wait_for(app, "window.__ticks >= 2"), true) << app.app_log();
 

@@ -92,7 +92,7 @@ class SelfUpdate : public ::testing::Test {
     gui::ChildProcess install(
         {QUARNEL_CMAKE, "--install", QUARNEL_BUILD_DIR, "--prefix", installed.string(), "--strip"},
         {}, (root / "install.log").string());
-    ASSERT_EQ(install.wait(), 0) << fakes::read_file(root / "install.log");
+    ASSERT_EQ(install.wait(std::chrono::minutes(3)), 0) << fakes::read_file(root / "install.log");
     ASSERT_EQ(fakes::read_file(installed / "VERSION"), std::string(RUNNING) + "\n");
     // The raw source's files fail (its artwork is still there): the page reads the feed from
     // its mirror.

@@ -61,10 +61,11 @@ TEST(ShellWindow, ThePageHasItsScriptHeapCollectedOnRequest) {
   fakes::IsolatedHome home;
   LauncherUnderTest app(home.path());
   // A dropped tree of elements, watched through a weak reference that only a collection clears.
-  ASSERT_EQ(app.run_async("let list = document.createElement('ul');"
-                          "for (let i = 0; i < 2000; i++) list.append(document.createElement('li'));"
-                          "window.dropped = new WeakRef(list); list = null; done(true);"),
-            true);
+  ASSERT_EQ(
+      app.run_async("let list = document.createElement('ul');"
+                    "for (let i = 0; i < 2000; i++) list.append(document.createElement('li'));"
+                    "window.dropped = new WeakRef(list); list = null; done(true);"),
+      true);
   EXPECT_EQ(app.invoke("plugin:webview|collect_garbage"), (json{{"ok", nullptr}}));
   EXPECT_EQ(app.run_async("done(window.dropped.deref() === undefined)"), true);
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -221,64 +223,79 @@ INSTANTIATE_TEST_SUITE_P(Languages, WindowLook, testing::ValuesIn(LANGUAGES),
                            return std::string(info.param.code);
                          });
 
-// The mean brightness (0 to 255) of a square at the middle of the display, where the window
-// opens; nothing while the display cannot be read.
-std::optional<double> middle_brightness(const std::string& display) {
-  try {
-    const auto rgba = gui::capture_display_rgba(display, {700 - 32, 450 - 32, 64, 64});
-    double sum = 0;
-    for (std::size_t i = 0; i + 3 < rgba.pixels.size(); i += 4)
-      sum += 0.2126 * rgba.pixels[i] + 0.7152 * rgba.pixels[i + 1] + 0.0722 * rgba.pixels[i + 2];
-    return sum / (rgba.pixels.size() / 4.0);
-  } catch (const std::exception&) {
-    return std::nullopt;
+// The middle of the display, where the window opens, read every few milliseconds through one
+// connection from the moment the display runs until the watch is stopped (at the latest by its
+// destructor, however the start went): the darkest and brightest means it saw.
+class MiddleBrightnessWatch {
+ public:
+  void start(const std::string& display) {
+    thread_ = std::thread([this, display] {
+      try {
+        gui::DisplayReader reader(display);
+        while (!stop_) {
+          const auto rgba = reader.read_rgba({700 - 32, 450 - 32, 64, 64});
+          double sum = 0;
+          for (std::size_t i = 0; i + 3 < rgba.pixels.size(); i += 4)
+            sum +=
+                0.2126 * rgba.pixels[i] + 0.7152 * rgba.pixels[i + 1] + 0.0722 * rgba.pixels[i + 2];
+          const double mean = sum / (rgba.pixels.size() / 4.0);
+          if (mean < 40) ++dark_;
+          if (mean > brightest_) brightest_ = mean;
+          ++reads_;
+          // A read every few milliseconds sees every frame of a start; the rest of the time is
+          // the starting program's, which draws on the same server.
+          std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+      } catch (const std::exception& e) {
+        const std::lock_guard guard(mutex_);
+        error_ = e.what();
+      }
+    });
   }
-}
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  ~MiddleBrightnessWatch() { stop(); }
+
+  int dark() const { return dark_; }
+  int reads() const { return reads_; }
+  double brightest() const { return brightest_; }
+  std::string error() {
+    const std::lock_guard guard(mutex_);
+    return error_;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> dark_ = 0;
+  std::atomic<int> reads_ = 0;
+  std::atomic<double> brightest_ = 0;
+  std::mutex mutex_;
+  std::string error_;
+};
 
 TEST(WindowStart, IsDarkFromTheFirstFrameUntilThePageHasDrawn) {
   fakes::IsolatedHome home;
   fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"onboarding_completed", true}, {"animations_disabled", true}}.dump());
-  // The middle of the display is read again and again while the program starts, until the
-  // page's play screen is drawn. Before the window maps it shows the display's grey weave.
-  std::atomic<bool> stop = false;
-  std::atomic<int> dark = 0;
-  std::atomic<double> brightest = 0;
-  std::thread watcher;
-  // Ends the watching however the start goes.
-  struct Joined {
-    std::atomic<bool>& stop;
-    std::thread& thread;
-    ~Joined() {
-      stop = true;
-      if (thread.joinable()) thread.join();
-    }
-  } joined{stop, watcher};
+  // Before the window maps the middle shows the display's grey weave.
+  MiddleBrightnessWatch watch;
   gui::LaunchOptions options;
-  options.display_ready = [&](const std::string& display) {
-    watcher = std::thread([&, display] {
-      while (!stop) {
-        // Leaves the cores to the starting program between two reads.
-        std::this_thread::yield();
-        const auto brightness = middle_brightness(display);
-        if (!brightness) continue;
-        if (*brightness < 40) ++dark;
-        if (*brightness > brightest) brightest = *brightness;
-      }
-    });
-  };
+  options.display_ready = [&](const std::string& display) { watch.start(display); };
   {
     LauncherUnderTest app(home.path(), options);
     const bool drawn = seen(app, "!!document.querySelector('[data-testid=screen-play]')");
     // Two more frames of the drawn page.
     app.run_async("requestAnimationFrame(() => requestAnimationFrame(() => done(true)))");
-    stop = true;
-    if (watcher.joinable()) watcher.join();
+    watch.stop();
     ASSERT_TRUE(drawn) << app.app_log();
   }
-  EXPECT_GT(dark.load(), 0) << "the window was never seen";
+  EXPECT_EQ(watch.error(), "");
+  EXPECT_GT(watch.dark(), 0) << "the window was never seen in " << watch.reads() << " reads";
   // The grey theme background or a white view would be far brighter than the weave.
-  EXPECT_LT(brightest.load(), 200.0) << "a light frame showed while the program started";
+  EXPECT_LT(watch.brightest(), 200.0) << "a light frame showed while the program started";
 }
 
 TEST(WindowStart, OnboardingHasTheTitleBarThatClosesTheWindow) {

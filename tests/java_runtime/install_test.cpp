@@ -1,8 +1,13 @@
 #include "java_runtime/install.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "java_runtime/install_lock.hpp"
@@ -266,12 +271,57 @@ TEST_F(ForcedReinstall, AFailureKeepsTheWorkingRuntime) {
   EXPECT_EQ(std::distance(fs::directory_iterator(service.runtimes()), fs::directory_iterator()), 1);
 }
 
+// Makes the entries of a folder impossible to rename or remove while it lives, for root too,
+// which the permission bits do not stop: the immutable attribute for root, read-only
+// permissions for any other user.
+class UnreplaceableEntries {
+ public:
+  explicit UnreplaceableEntries(const fs::path& folder) : folder_(folder) {
+    if (::geteuid() != 0) {
+      fs::permissions(folder_, fs::perms(0555), fs::perm_options::replace);
+      return;
+    }
+    fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      error_ = std::string("read the folder's attributes: ") + std::strerror(errno);
+      return;
+    }
+    flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd_, FS_IOC_SETFLAGS, &flags) != 0)
+      error_ = std::string("make the folder immutable: ") + std::strerror(errno);
+  }
+  ~UnreplaceableEntries() {
+    if (::geteuid() != 0) {
+      fs::permissions(folder_, fs::perms(0755), fs::perm_options::replace);
+      return;
+    }
+    int flags = 0;
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UnreplaceableEntries(const UnreplaceableEntries&) = delete;
+  UnreplaceableEntries& operator=(const UnreplaceableEntries&) = delete;
+  // Empty once the folder holds; otherwise why it could not be made so.
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path folder_;
+  int fd_ = -1;
+  std::string error_;
+};
+
 TEST_F(ForcedReinstall, AFolderThatCannotBeReplacedDownloadsNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may rename inside a read-only folder";
   const std::size_t before = service.requests();
-  fs::permissions(service.runtimes(), fs::perms(0555), fs::perm_options::replace);
-  auto failed = install("jre-legacy", 8, Force::yes);
-  fs::permissions(service.runtimes(), fs::perms(0755), fs::perm_options::replace);
+  std::expected<std::string, std::string> failed;
+  {
+    UnreplaceableEntries hold(service.runtimes());
+    ASSERT_EQ(hold.error(), "");
+    failed = install("jre-legacy", 8, Force::yes);
+  }
   ASSERT_FALSE(failed);
   EXPECT_TRUE(
       failed.error().starts_with("Не удалось удалить Java runtime " + folder().string() + ": "))
