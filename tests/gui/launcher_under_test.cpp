@@ -124,18 +124,24 @@ void LauncherUnderTest::attach() {
 
   const nlohmann::json capabilities = {
       {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
-  for (StartDeadline deadline; deadline.open() && session_.empty();) {
+  nlohmann::json answer;
+  int attempts = 0;
+  for (StartDeadline deadline; deadline.open() && session_.empty(); ++attempts) {
     if (!app_->running()) throw std::runtime_error(ended("at start"));
     if (!driver_->running())
       throw std::runtime_error("WebKitWebDriver ended at start:\n" +
                                fakes::read_file(home_ / "driver.log"));
-    auto answer = webdriver("POST", "/session", capabilities);
+    answer = webdriver("POST", "/session", capabilities);
     if (answer.contains("value") && answer["value"].contains("sessionId"))
       session_ = answer["value"]["sessionId"].get<std::string>();
     else
       pause();
   }
-  if (session_.empty()) throw std::runtime_error("no WebDriver session:\n" + app_log());
+  if (session_.empty())
+    throw std::runtime_error("no WebDriver session within 2 minutes (" + std::to_string(attempts) +
+                             " requests); the driver's last answer: " + answer.dump() +
+                             "\nthe driver's log:\n" + fakes::read_file(home_ / "driver.log") +
+                             "\nthe program's log:\n" + app_log());
   // The page's bridge appears once the page has run its script.
   for (StartDeadline deadline; deadline.open();) {
     if (!app_->running()) throw std::runtime_error(ended("before its page's bridge appeared"));
