@@ -76,11 +76,16 @@ class TempFileSink : public infra::http::BodySink {
     return {};
   }
 
-  // Closes the file; a failure to close is a failed write.
+  // Closes the file, flushed to the disk when the body arrived whole: the install's marker is
+  // trusted at every later start, so the files it vouches for must be on the disk before it.
+  // A failure to flush or to close is a failed write.
   std::expected<void, std::string> close() {
     if (fd_ < 0) return {};
+    const int synced = failure_ == Failure::none ? ::fsync(fd_) : 0;
+    const int sync_error = errno;
     const int rc = ::close(fd_);
     fd_ = -1;
+    if (synced != 0) return std::unexpected(system_text(sync_error));
     if (rc != 0) return std::unexpected(system_text(errno));
     return {};
   }

@@ -1,8 +1,8 @@
 #include "java_runtime/install.hpp"
 
-#include <fstream>
 #include <system_error>
 
+#include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "java_runtime/client.hpp"
@@ -26,13 +26,11 @@ fs::path sibling(const fs::path& folder, std::string_view suffix) {
   return folder.parent_path() / ("." + folder.filename().string() + std::string(suffix));
 }
 
+// Whole or not at all, and on the disk once it is there: a start trusts the folder it marks.
 std::expected<void, std::string> write_marker(const fs::path& folder) {
-  std::ofstream out(folder / INSTALL_MARKER, std::ios::binary | std::ios::trunc);
-  if (out) out << "ok";
-  if (out) out.close();
-  if (!out)
+  if (auto written = infra::fs_atomic::replace_whole(folder / INSTALL_MARKER, "ok"); !written)
     return std::unexpected("Не удалось записать маркер завершения установки Java: " +
-                           std::system_category().message(errno));
+                           written.error());
   return {};
 }
 

@@ -1,10 +1,10 @@
 #include "platform/credential_store.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <utility>
 
+#include "env/overlay.hpp"
 #include "platform/credential_backends.hpp"
 #include "platform/private_file.hpp"
 
@@ -19,10 +19,12 @@ constexpr const char* RECORD_FILE = "backend";
 std::mutex override_mutex;
 std::shared_ptr<Store> override_store;
 
+// From the process only: a .env file found beside the working folder must not move the user's
+// tokens to another store, and the bus is the one libsecret itself reads from the process.
 std::optional<std::string> environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
+  auto value = env::get_from_process(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 // The record: the backend in use on its first line and, until its items are removed, the one

@@ -21,14 +21,26 @@ bool exchange_unsupported(const std::error_code& error) {
          error == std::errc::not_supported;
 }
 
-std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+std::expected<void, std::error_code> sync_opened(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
   const int synced = ::fsync(fd);
   const int error = errno;
   ::close(fd);
   if (synced != 0) return std::unexpected(std::error_code(error, std::system_category()));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder) {
+  return sync_opened(folder, O_DIRECTORY);
+}
+
+std::expected<void, std::error_code> sync_file(const std::filesystem::path& file) {
+  return sync_opened(file, O_NOFOLLOW);
 }
 
 }  // namespace platform

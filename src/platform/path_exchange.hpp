@@ -19,4 +19,7 @@ bool exchange_unsupported(const std::error_code& error);
 // Flushes a folder's own entries (the names it holds) to the disk.
 std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder);
 
+// Flushes a file's bytes to the disk.
+std::expected<void, std::error_code> sync_file(const std::filesystem::path& file);
+
 }  // namespace platform

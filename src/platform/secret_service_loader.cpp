@@ -1,4 +1,5 @@
 // Finds the Secret Service module beside the executable and opens stores through it.
+#include "env/overlay.hpp"
 #include "platform/credential_backends.hpp"
 #include "platform/module_loader.hpp"
 #include "platform/secret_service_module.hpp"
@@ -17,6 +18,9 @@ std::expected<SecretServiceEntry, std::string> load_entry() {
 }  // namespace
 
 std::expected<std::unique_ptr<Store>, std::string> secret_service_store(std::string folder) {
+  // From the process only: it is the bus libsecret reads; without one, asking would start one.
+  if (!env::get_from_process("DBUS_SESSION_BUS_ADDRESS"))
+    return std::unexpected("Secret Service: no session bus (DBUS_SESSION_BUS_ADDRESS is unset)");
   static const std::expected<SecretServiceEntry, std::string> entry = load_entry();
   if (!entry) return std::unexpected(entry.error());
   std::expected<std::unique_ptr<Store>, std::string> store =

@@ -75,8 +75,6 @@ class SecretServiceStore final : public Store {
 };
 
 std::expected<std::unique_ptr<Store>, std::string> open_keyring_store(const std::string& folder) {
-  if (!g_getenv("DBUS_SESSION_BUS_ADDRESS"))
-    return std::unexpected("Secret Service: no session bus (DBUS_SESSION_BUS_ADDRESS is unset)");
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   if (!service) return std::unexpected("Secret Service: " + take_message(error));

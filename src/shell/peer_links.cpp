@@ -1,7 +1,6 @@
 #include "shell/peer_links.hpp"
 
-#include <cstdlib>
-
+#include "env/overlay.hpp"
 #include "infra/base64.hpp"
 #include "infra/try.hpp"
 #include "shell/lan_pipe.hpp"
@@ -18,8 +17,8 @@ using Json = nlohmann::json;
 // Tests keep every host candidate on loopback with "127.0.0.1"; unset, every interface serves.
 std::vector<std::string> host_addresses() {
   std::vector<std::string> out;
-  const char* value = std::getenv("QUARNEL_PEER_HOST_ADDRESSES");
-  std::string_view rest = value ? value : "";
+  const std::string value = env::get("QUARNEL_PEER_HOST_ADDRESSES").value_or("");
+  std::string_view rest = value;
   while (!rest.empty()) {
     const auto comma = rest.find(',');
     if (const auto item = rest.substr(0, comma); !item.empty()) out.emplace_back(item);

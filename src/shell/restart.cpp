@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "env/overlay.hpp"
 #include "platform/process_end.hpp"
 
 namespace shell {
 
 void wait_for_replaced_program() {
-  const char* value = std::getenv(RESTART_OF_VARIABLE);
+  // From the process only: the program that restarted this one set it, a .env file never may.
+  const auto value = env::get_from_process(RESTART_OF_VARIABLE);
   if (!value) return;
-  const std::string text = value;
+  const std::string text = *value;
   ::unsetenv(RESTART_OF_VARIABLE);
   char* end = nullptr;
   const long pid = std::strtol(text.c_str(), &end, 10);

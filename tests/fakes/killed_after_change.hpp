@@ -4,9 +4,9 @@
 // right after its n-th system call that changes the file system has returned.
 #include <functional>
 
-namespace fakes {
+#include "fakes/traced_file_changes.hpp"
 
-enum class TracedEnd { finished, killed };
+namespace fakes {
 
 // Runs `body` in a forked child and kills it right after its `kill_after`-th call that
 // creates, writes, flushes, renames, links, removes or changes the mode of a file or folder

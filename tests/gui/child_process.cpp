@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 // The child's side of the start: only async-signal-safe calls between fork and exec. An error
 // goes to `report` as its errno; a successful exec closes it empty.
 [[noreturn]] void exec_child(pid_t parent, char* const* argv, char* const* envp, const char* log,
-                             int inherited, int report) {
+                             int inherited, bool traced, int report) {
   // Dies with the test process, even one that crashed or was killed.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
   ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
@@ -64,7 +65,8 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
       ::_exit(127);
     }
   }
-  ::execve(argv[0], argv, envp);
+  // Traced, the exec stops it before the program's first instruction.
+  if (!traced || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) ::execve(argv[0], argv, envp);
   const int error = errno;
   (void)!::write(report, &error, sizeof error);
   ::_exit(127);
@@ -74,8 +76,26 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env,
-                           const std::string& log_file, int inherited)
-    : name_(argv.at(0)) {
+                           const std::string& log_file, int inherited) {
+  start(argv, env, log_file, inherited, Traced::no);
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::start_traced(
+    const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+    const std::string& log_file) {
+  std::unique_ptr<ChildProcess> child(new ChildProcess());
+  child->start(argv, env, log_file, -1, Traced::yes);
+  int status = 0;
+  if (::waitpid(child->pid_, &status, 0) != child->pid_ || !WIFSTOPPED(status))
+    throw std::runtime_error("the traced " + child->name_ + " did not stop at its start");
+  ::ptrace(PTRACE_SETOPTIONS, child->pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  return child;
+}
+
+void ChildProcess::start(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env, const std::string& log_file,
+                         int inherited, Traced traced) {
+  name_ = argv.at(0);
   const auto envs = merged_environment(env);
   const auto argp = pointers(argv);
   const auto envp = pointers(envs);
@@ -87,7 +107,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pid_ == 0) {
     ::close(report[0]);
     exec_child(parent, argp.data(), envp.data(), log_file.empty() ? nullptr : log_file.c_str(),
-               inherited, report[1]);
+               inherited, traced == Traced::yes, report[1]);
   }
   const int fork_error = errno;
   ::close(report[1]);
@@ -111,6 +131,36 @@ std::unique_ptr<ChildProcess> ChildProcess::adopt(pid_t pid, std::string name) {
   child->pid_ = pid;
   child->name_ = std::move(name);
   return child;
+}
+
+bool ChildProcess::run_until_call(long number, const std::function<bool()>& ready,
+                                  const std::function<void()>& there) {
+  long entered = -1;
+  int deliver = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, deliver) != 0) return false;
+    deliver = 0;
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return false;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      status_ = decode_status(status);
+      return false;
+    }
+    if (!WIFSTOPPED(status)) continue;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(status);  // its own signal goes on to it
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof info, &info) <= 0) return false;
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      entered = static_cast<long>(info.entry.nr);
+      continue;
+    }
+    if (info.op != PTRACE_SYSCALL_INFO_EXIT || entered != number || !ready()) continue;
+    there();
+    return ::ptrace(PTRACE_DETACH, pid_, nullptr, 0) == 0;
+  }
 }
 
 ChildProcess::~ChildProcess() {

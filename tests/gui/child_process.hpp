@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@ class ChildProcess {
   // would outlive the test's own close. Throws when it cannot be started.
   ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                const std::string& log_file = "", int inherited = -1);
+  // Starts `argv` as the constructor does, traced by this thread with ptrace and stopped once its
+  // program is loaded, before it has run anything.
+  static std::unique_ptr<ChildProcess> start_traced(const std::vector<std::string>& argv,
+                                                    const std::map<std::string, std::string>& env,
+                                                    const std::string& log_file);
   // A process this one did not start but may wait for: a descendant that was re-parented to it
   // as its subreaper.
   static std::unique_ptr<ChildProcess> adopt(pid_t pid, std::string name);
@@ -31,6 +37,11 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // For a process start_traced made: runs it until the system call `number` has returned on its
+  // first thread with `ready()` holding, calls `there()` while it waits there, and lets it go on
+  // untraced. False when it ended first.
+  bool run_until_call(long number, const std::function<bool()>& ready,
+                      const std::function<void()>& there);
   bool running();
   // The exit status (128 + signal when killed) once the process has ended, waiting at most
   // `limit`; nothing while it still runs.
@@ -42,7 +53,10 @@ class ChildProcess {
   int stop(std::chrono::milliseconds grace = std::chrono::seconds(15));
 
  private:
+  enum class Traced : bool { no, yes };
   ChildProcess() = default;
+  void start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+             const std::string& log_file, int inherited, Traced traced);
   pid_t pid_ = -1;
   std::string name_;
   std::optional<int> status_;

@@ -37,9 +37,17 @@ struct StartDeadline {
   bool open() const { return std::chrono::steady_clock::now() < at; }
 };
 
+// Outside services a window test must never reach: each points at a port nothing listens on,
+// unless the test names a fake.
+constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRROR_URL",
+                                     "QUARNEL_UPDATER_URL", "PLATFORM_API_BASE_URL",
+                                     "QUARNEL_MOJANG_META_URL"};
+
+}  // namespace
+
 // Xvfb picks a free display and writes its number to the descriptor it is given once it takes
 // connections.
-std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb(const fs::path& log) {
+VirtualDisplay start_virtual_display(const fs::path& log) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("start Xvfb: pipe failed");
   std::unique_ptr<ChildProcess> xvfb;
@@ -75,32 +83,30 @@ std::pair<std::unique_ptr<ChildProcess>, std::string> start_xvfb(const fs::path&
   return {std::move(xvfb), ":" + number};
 }
 
-// Outside services a window test must never reach: each points at a port nothing listens on,
-// unless the test names a fake.
-constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRROR_URL",
-                                     "QUARNEL_UPDATER_URL", "PLATFORM_API_BASE_URL",
-                                     "QUARNEL_MOJANG_META_URL"};
-
-}  // namespace
-
-LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options) : home_(home) {
-  auto [xvfb, display] = start_xvfb(home_ / "xvfb.log");
-  xvfb_ = std::move(xvfb);
-  const fs::path runtime = home_ / "runtime";
+std::map<std::string, std::string> program_environment(const fs::path& home,
+                                                       const std::string& display) {
+  const fs::path runtime = home / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  inspector_port_ = fakes::reserve_loopback_port();
-  env_ = {
+  std::map<std::string, std::string> env = {
       {"DISPLAY", display},
-      {"HOME", home_.string()},
+      {"HOME", home.string()},
       {"XDG_RUNTIME_DIR", runtime.string()},
-      {"XDG_DATA_HOME", (home_ / "xdg-data").string()},
-      {"XDG_CONFIG_HOME", (home_ / "xdg-config").string()},
-      {"XDG_CACHE_HOME", (home_ / "xdg-cache").string()},
+      {"XDG_DATA_HOME", (home / "xdg-data").string()},
+      {"XDG_CONFIG_HOME", (home / "xdg-config").string()},
+      {"XDG_CACHE_HOME", (home / "xdg-cache").string()},
       {"WAYLAND_DISPLAY", ""},
   };
   for (const char* name : UNREACHED)
-    if (!std::getenv(name)) env_[name] = fakes::closed_loopback_url();
+    if (!std::getenv(name)) env[name] = fakes::closed_loopback_url();
+  return env;
+}
+
+LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options) : home_(home) {
+  auto [xvfb, display] = start_virtual_display(home_ / "xvfb.log");
+  xvfb_ = std::move(xvfb);
+  inspector_port_ = fakes::reserve_loopback_port();
+  env_ = program_environment(home_, display);
   for (const auto& [name, value] : options.env) env_[name] = value;
   if (options.restarts && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
     throw std::runtime_error("cannot become a subreaper");

@@ -28,6 +28,19 @@ struct LaunchOptions {
   std::function<void(const std::string& display)> display_ready = nullptr;
 };
 
+// A virtual display of its own: the Xvfb process (its output in `log`) and the display's name.
+struct VirtualDisplay {
+  std::unique_ptr<ChildProcess> xvfb;
+  std::string name;
+};
+VirtualDisplay start_virtual_display(const std::filesystem::path& log);
+
+// What the program is started with inside `home` on `display`: HOME and the XDG folders there
+// (the runtime folder made, private), and the outside services that no window test may reach
+// pointed at a closed loopback port unless the test's own environment names them.
+std::map<std::string, std::string> program_environment(const std::filesystem::path& home,
+                                                       const std::string& display);
+
 class LauncherUnderTest {
  public:
   // `home` holds HOME and the XDG folders of the program. The news feed, the release endpoint,

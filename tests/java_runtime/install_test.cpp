@@ -6,10 +6,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "fakes/traced_file_changes.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/runtime_folder.hpp"
 #include "java_runtime/runtime_server.hpp"
@@ -142,6 +144,29 @@ TEST_F(RuntimeInstall, AFailedInstallKeepsItsFilesAndNoMarker) {
   ASSERT_TRUE(install("jre-legacy", 8));
   EXPECT_EQ(service.server.count("GET", RuntimeService::file_route("jre-legacy", "lib/jvm.cfg")),
             1u);
+}
+
+// A start trusts a marked folder: the marker appears whole, by a rename, and only once it and
+// every file it vouches for are on the disk.
+TEST_F(RuntimeInstall, TheMarkerComesLastAndWholeWithEveryFileOnTheDisk) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  const fs::path folder = service.folder("jre-legacy-java8");
+  const auto changes = fakes::record_file_changes([&] {
+    if (!ensure_java_runtime_inner(service.game_root(), "jre-legacy", 8, Force::no, no_wait))
+      ::_exit(3);
+  });
+  const std::string marker = (folder / INSTALL_MARKER).string();
+  // The first change that makes it, past the removal of an earlier one.
+  const auto made = std::ranges::find_if(changes, [&](const auto& c) {
+    return c.to == marker || (c.path == marker && !c.call.starts_with("unlink"));
+  });
+  ASSERT_NE(made, changes.end());
+  EXPECT_TRUE(made->call.starts_with("rename")) << made->call << " " << made->path;
+  const auto flushed = fakes::flushed_files(changes, made - changes.begin() + 1);
+  for (const std::string& file :
+       {marker, (folder / "bin/java").string(), (folder / "lib/jvm.cfg").string()})
+    EXPECT_TRUE(flushed.contains(file)) << file;
+  EXPECT_EQ(fakes::read_file(folder / INSTALL_MARKER), "ok");
 }
 
 TEST_F(RuntimeInstall, ChecksAfterTheDownloads) {

@@ -87,6 +87,32 @@ describe("the token store", () => {
     expect(restarted.tokens.refresh()).toBe("r-new");
   });
 
+  it.each([
+    ["old local-storage keys", "get_platform_tokens", { storage: { [ACCESS_KEY]: token("u1"), [REFRESH_KEY]: "r-old" } }],
+    ["the credential store's pair", "get_platform_tokens", { stored: { access: token("u1"), refresh: "r1" } }],
+    ["old keys being moved", "set_platform_tokens", { storage: { [ACCESS_KEY]: token("u1"), [REFRESH_KEY]: "r-old" } }],
+  ])("a sign-out during the first load restores nothing the load read: %s", async (_, held, options) => {
+    const f = onlineFixture(options);
+    // The native side answers the held call only once the sign-out has begun.
+    const gate = deferred<void>();
+    const answer = f.handlers[held] as (a: Record<string, unknown>) => unknown;
+    f.handlers[held] = (a: Record<string, unknown>) => gate.promise.then(() => answer(a));
+    const loading = f.tokens.load();
+    await until(() => f.named(held).length === 1, "the held call");
+    const clearing = f.tokens.clear();
+    await flush();
+    gate.resolve();
+    await Promise.all([loading, clearing]);
+    expect(f.tokens.state.get()).toEqual({ loaded: true, access: null, refresh: null });
+    expect(f.credentials.size).toBe(0);
+    expect(f.store.has(ACCESS_KEY) || f.store.has(REFRESH_KEY)).toBe(false);
+
+    // The next start stays signed out.
+    const next = onlineFixture({ storage: Object.fromEntries(f.store) });
+    await next.tokens.load();
+    expect(next.tokens.state.get()).toEqual({ loaded: true, access: null, refresh: null });
+  });
+
   it("a store under way when the tokens are cleared does not bring them back", async () => {
     const f = onlineFixture({ stored: { access: token("u1"), refresh: "r1" } });
     await f.tokens.load();

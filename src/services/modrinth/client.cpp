@@ -1,8 +1,8 @@
 #include "services/modrinth/client.hpp"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "env/overlay.hpp"
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
@@ -22,8 +22,8 @@ std::string modrinth_api_base() {
 
 std::string modrinth_user_agent() {
   std::string contact(DEFAULT_CONTACT);
-  if (const char* set = std::getenv("QUARNEL_MODRINTH_CONTACT")) {
-    const std::string_view trimmed = infra::text::trim(set);
+  if (const auto set = env::get("QUARNEL_MODRINTH_CONTACT")) {
+    const std::string_view trimmed = infra::text::trim(*set);
     if (!trimmed.empty()) contact = trimmed;
   }
   return "Quarnel/2.0.0 (" + contact + ")";

@@ -61,6 +61,7 @@ Application::Application(ApplicationContext context, bool automation)
 
 Application::~Application() {
   if (self_slot_) *self_slot_ = nullptr;
+  if (end_signals_) end_signals_->app = nullptr;
   release_single_instance();
   {
     std::lock_guard guard(windows_mutex_);
@@ -199,20 +200,39 @@ std::shared_ptr<TrayIcon> Application::tray_by_id(std::string_view id) {
   return it == trays_.end() ? nullptr : it->second;
 }
 
-int Application::run(std::function<void(Application&, RunEvent&)> on_event) {
-  on_event_ = std::move(on_event);
+std::shared_ptr<Application::EndSignals> Application::catch_end_signals() {
   // The session's log-out or shut-down (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT) end
-  // the program through its normal finish, so the play time of a running game is saved. GLib's
-  // handler only wakes the loop; the work runs here, on the main thread.
+  // the program through its normal finish, so the play time of a running game is saved and the
+  // single-instance socket freed. GLib's handler only wakes the main loop; the work runs there.
+  auto signals = std::make_shared<EndSignals>();
   for (const int signo : {SIGTERM, SIGHUP, SIGINT})
-    g_unix_signal_add(
-        signo,
-        +[](gpointer self) -> gboolean {
-          static_cast<Application*>(self)->end_on_signal();
+    g_unix_signal_add_full(
+        G_PRIORITY_DEFAULT, signo,
+        +[](gpointer data) -> gboolean {
+          EndSignals& to = **static_cast<std::shared_ptr<EndSignals>*>(data);
+          if (to.app)
+            to.app->end_on_signal();
+          else
+            to.pending = true;
           return G_SOURCE_CONTINUE;
         },
-        this);
-  if (setup_) post_to_main([this] { setup_(*this); });
+        new std::shared_ptr<EndSignals>(signals),
+        +[](gpointer data) { delete static_cast<std::shared_ptr<EndSignals>*>(data); });
+  return signals;
+}
+
+int Application::run(std::function<void(Application&, RunEvent&)> on_event) {
+  on_event_ = std::move(on_event);
+  // A signal that came while the application was being built ends it as the loop starts; the
+  // setup step of a program already ending does not run.
+  if (end_signals_) {
+    end_signals_->app = this;
+    if (end_signals_->pending) post_to_main([this] { end_on_signal(); });
+  }
+  if (setup_)
+    post_to_main([this] {
+      if (!exiting_ && !ending_on_signal_) setup_(*this);
+    });
   gtk_main();
   return exit_code_.value_or(0);
 }
@@ -248,6 +268,7 @@ std::expected<std::variant<std::unique_ptr<Application>, HandedOver>, std::strin
 ApplicationBuilder::build(ApplicationContext context, bool automation,
                           const single_instance::HandOver& self) {
   mark_main_thread();
+  auto end_signals = Application::catch_end_signals();
   // The listener posts second starts to the main loop, which runs only once the application
   // exists; the slot is cleared when the application goes away.
   auto target = std::make_shared<Application*>(nullptr);
@@ -275,6 +296,7 @@ ApplicationBuilder::build(ApplicationContext context, bool automation,
   std::unique_ptr<Application> app(new Application(std::move(context), automation));
   *target = app.get();
   app->self_slot_ = target;
+  app->end_signals_ = std::move(end_signals);
   app->listener_ = std::move(listener);
   app->autolaunch_ = std::move(autolaunch_);
   for (auto& [type, value] : state_) app->state_.emplace(type, std::move(value));

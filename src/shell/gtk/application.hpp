@@ -86,6 +86,16 @@ class Application : public shell::AppHandle {
   void finish(int code);
   void end_on_signal();
 
+  // Where the signals that end the program go: the application once it runs its loop; until
+  // then a signal is kept for the loop's start.
+  struct EndSignals {
+    Application* app = nullptr;
+    bool pending = false;
+  };
+  // Installs the TERM, HUP and INT handlers (the program's life long); the builder does so
+  // before the first thing the exit steps undo.
+  static std::shared_ptr<EndSignals> catch_end_signals();
+
   ApplicationContext context_;
   bool automation_;
   WebKitWebContext* web_context_ = nullptr;
@@ -106,6 +116,7 @@ class Application : public shell::AppHandle {
   bool ending_on_signal_ = false;
   // Read by queued second starts; cleared when the application goes away.
   std::shared_ptr<Application*> self_slot_;
+  std::shared_ptr<EndSignals> end_signals_;
 };
 
 // The process should end at once: a running launcher took over the arguments.
@@ -127,8 +138,9 @@ class ApplicationBuilder {
   // Makes the handler of the launcher's own commands once the application exists.
   ApplicationBuilder& invoke_handler(std::function<AppCommandHandler(Application&)> factory);
 
-  // Takes the single-instance socket (or hands over and answers HandedOver), opens the display,
-  // installs the plugins and creates the configured window "main".
+  // Installs the handlers of the signals that end the program, takes the single-instance socket
+  // (or hands over and answers HandedOver), opens the display, installs the plugins and creates
+  // the configured window "main".
   std::expected<std::variant<std::unique_ptr<Application>, HandedOver>, std::string> build(
       ApplicationContext context, bool automation, const single_instance::HandOver& self);
 

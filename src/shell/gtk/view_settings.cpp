@@ -1,7 +1,6 @@
 #include "shell/gtk/view_settings.hpp"
 
-#include <cstdlib>
-#include <string_view>
+#include "env/overlay.hpp"
 
 namespace shell::gtk {
 
@@ -20,8 +19,7 @@ void apply_view_settings(WebKitSettings* settings) {
   // The page never navigates back: a kept copy of a left page would only hold memory.
   webkit_settings_set_enable_page_cache(settings, FALSE);
   // Tests see the page as a machine without WebGL shows it.
-  const char* no_webgl = std::getenv("QUARNEL_TEST_DISABLE_WEBGL");
-  if (no_webgl && std::string_view(no_webgl) == "1")
+  if (env::get("QUARNEL_TEST_DISABLE_WEBGL") == "1")
     webkit_settings_set_enable_webgl(settings, FALSE);
 }
 

@@ -49,7 +49,11 @@ std::expected<void, std::string> check_staging(const fs::path& staging, std::str
   return {};
 }
 
-void carry_user_files(const fs::path& staging, const InstallLocation& where) {
+// Each copy is flushed: the old folder, which holds the only other copy, goes at the next start,
+// so a power cut after the exchange must not find an empty file in the new one. A file that
+// cannot be carried stops the install, which would lose it.
+std::expected<void, std::string> carry_user_files(const fs::path& staging,
+                                                  const InstallLocation& where) {
   for (auto relative : KEPT_FILES) {
     std::error_code ec;
     const fs::path from = where.folder / relative;
@@ -58,8 +62,15 @@ void carry_user_files(const fs::path& staging, const InstallLocation& where) {
         fs::exists(fs::symlink_status(to, ec)))
       continue;
     fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(from, to, ec);
+    if (!ec) fs::copy_file(from, to, ec);
+    if (!ec) {
+      if (auto synced = platform::sync_file(to); !synced) ec = synced.error();
+    }
+    if (ec)
+      return std::unexpected("carrying " + std::string(relative) +
+                             " into the new program folder: " + ec.message());
   }
+  return {};
 }
 
 // Every folder of the new tree, deepest first: their entries reach the disk before the tree
@@ -122,10 +133,8 @@ std::expected<void, std::string> install_package(const fs::path& package, std::s
   std::expected<void, std::string> done = unpack_package(package, staging);
   if (!done) done = std::unexpected("unpacking the package: " + done.error());
   if (done) done = check_staging(staging, version, where);
-  if (done) {
-    carry_user_files(staging, where);
-    done = swap_in(staging, where);
-  }
+  if (done) done = carry_user_files(staging, where);
+  if (done) done = swap_in(staging, where);
   if (!done) fs::remove_all(staging, ec);
   return done;
 }

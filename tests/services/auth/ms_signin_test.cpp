@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "env/files.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/memory_credentials.hpp"
@@ -247,6 +248,16 @@ TEST_F(MsSignIn, AFailedChainNeverOverwritesAnotherAccountsTokens) {
   const Profile p = accounts::get_profile().value();
   EXPECT_EQ(p.ms_access_token, "new-ms");
   EXPECT_EQ(p.mc_uuid, "other-uuid");
+}
+
+TEST_F(MsSignIn, TheSecretOfADotEnvFileIsSentWithTheCode) {
+  answer_tokens(R"({"access_token":"ms-a"})");
+  fakes::write_file(home.path() / "project/.env", "MS_CLIENT_SECRET=' from file '\n");
+  env::load_dotenv_walking_up(home.path() / "project");
+  const auto exchanged = ms::exchange_code("c", "v");
+  env::reset_for_tests();
+  ASSERT_TRUE(exchanged.has_value()) << exchanged.error();
+  EXPECT_EQ(token_field("client_secret"), "+from+file+");
 }
 
 TEST_F(MsSignIn, TheChainErrorLineQuotesNoValueOfTheAnswer) {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "fakes/file_size_limit.hpp"
 #include "fakes/killed_after_change.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/update_release_fake.hpp"
@@ -248,6 +250,43 @@ TEST_F(UpdaterInstall, AnInstallKilledAtAnyStepLeavesAStartableProgram) {
   EXPECT_EQ(seen, (std::set<std::string>{"3.2.12\n", "3.2.13\n"}));
   EXPECT_GT(step, 10);  // every file the install writes was a point to die at
   RecordProperty("points_killed_at", step - 1);
+}
+
+TEST_F(UpdaterInstall, TheUsersFilesAreOnTheDiskBeforeTheFoldersTradeNames) {
+  fakes::write_file(folder / ".env", "QUARNEL_Y=2\n");
+  const fs::path package = packed(program("3.2.13", "new program"));
+  const auto location = where();
+  const auto changes = fakes::record_file_changes([&] {
+    if (!install_package(package, "3.2.13", location)) ::_exit(3);
+  });
+  const auto exchange = std::ranges::find_if(changes, [](const auto& c) { return c.exchange; });
+  ASSERT_NE(exchange, changes.end());
+  ASSERT_EQ(exchange->to, folder.string());
+  const auto flushed = fakes::flushed_files(changes, exchange - changes.begin());
+  const fs::path staging = exchange->path;
+  for (const char* relative : {".env", "bin/.env", "bin/quarnel", "VERSION"}) {
+    SCOPED_TRACE(relative);
+    EXPECT_TRUE(flushed.contains((staging / relative).string()));
+  }
+  EXPECT_EQ(fakes::read_file(folder / ".env"), "QUARNEL_Y=2\n");
+  EXPECT_EQ(fakes::read_file(folder / "bin/.env"), "QUARNEL_X=1\n");
+}
+
+TEST_F(UpdaterInstall, AUserFileThatCannotBeCarriedStopsTheInstall) {
+  // Past what the disk takes, as a full disk would refuse it; the package's files fit.
+  const std::string big(64 * 1024, '#');
+  fakes::write_file(folder / "bin/.env", big);
+  const fs::path package = packed(program("3.2.13", "new"));
+  std::expected<void, std::string> installed;
+  {
+    fakes::FileSizeLimit limit(16 * 1024);
+    installed = install_package(package, "3.2.13", where());
+  }
+  ASSERT_FALSE(installed);
+  EXPECT_TRUE(installed.error().starts_with("carrying bin/.env into the new program folder: "))
+      << installed.error();
+  expect_unchanged();
+  EXPECT_EQ(fakes::read_file(folder / "bin/.env"), big);
 }
 
 TEST_F(UpdaterInstall, OnlyAFolderOfItsOwnWithVersionCanBeReplaced) {

@@ -111,7 +111,10 @@ export class TokenStore {
     return next;
   }
 
+  // A sign-out while this runs wins: what was read before it is neither kept in memory nor
+  // written back to the credential store (whose removal was queued after the read).
   private async readOnce(): Promise<void> {
+    const generation = this.generation;
     const legacyAccess = this.deps.storage.get(API_ACCESS_TOKEN_KEY);
     const legacyRefresh = this.deps.storage.get(API_REFRESH_TOKEN_KEY);
     let access: string | null = null;
@@ -123,6 +126,7 @@ export class TokenStore {
     } catch (error) {
       this.deps.log("Не удалось прочитать токены Quarnel:", error);
     }
+    if (generation !== this.generation) return;
     if (!(access && refresh) && legacyAccess && legacyRefresh) {
       access = legacyAccess;
       refresh = legacyRefresh;
@@ -135,6 +139,7 @@ export class TokenStore {
     } else if (access && refresh && (legacyAccess || legacyRefresh)) {
       this.dropLegacyKeys();
     }
+    if (generation !== this.generation) return;
     this.state.set({ loaded: true, access, refresh });
     this.announce();
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The fixed values of the Ely.by browser sign-in and its configured client id.
-#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "env/overlay.hpp"
 
 namespace services::auth::ely {
 
@@ -11,8 +12,8 @@ inline constexpr std::string_view DEFAULT_CLIENT_ID = "quarnel4";
 
 // QUARNEL_ELY_CLIENT_ID when set and not empty, else the built-in public id.
 inline std::string client_id() {
-  const char* value = std::getenv("QUARNEL_ELY_CLIENT_ID");
-  return value && *value ? std::string(value) : std::string(DEFAULT_CLIENT_ID);
+  auto value = env::get("QUARNEL_ELY_CLIENT_ID");
+  return value && !value->empty() ? *value : std::string(DEFAULT_CLIENT_ID);
 }
 
 }  // namespace services::auth::ely

@@ -1,9 +1,9 @@
 #include "services/auth/microsoft/code_exchange.hpp"
 
-#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "env/overlay.hpp"
 #include "infra/base64.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
@@ -33,9 +33,11 @@ bool may_keep_earlier_identity(const Profile& before, const MsTokenResponse& tok
 }  // namespace
 
 std::optional<std::string> client_secret() {
-  const char* value = std::getenv("MS_CLIENT_SECRET");
-  if (!value || !infra::utf8::is_valid(value) || infra::utf8::is_blank(value)) return std::nullopt;
-  return std::string(value);
+  // Read anew for every request, so a secret put into a .env file counts as one set by the user.
+  auto value = env::get("MS_CLIENT_SECRET");
+  if (!value || !infra::utf8::is_valid(*value) || infra::utf8::is_blank(*value))
+    return std::nullopt;
+  return value;
 }
 
 std::vector<std::pair<std::string, std::string>> code_grant_form(const std::string& code,

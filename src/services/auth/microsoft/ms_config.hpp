@@ -1,8 +1,9 @@
 #pragma once
 // The fixed values of the Microsoft sign-in and its configured client id.
-#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "env/overlay.hpp"
 
 namespace services::auth::microsoft {
 
@@ -12,8 +13,8 @@ inline constexpr std::string_view DEFAULT_CLIENT_ID = "00000000-0000-0000-0000-0
 
 // QUARNEL_MS_CLIENT_ID when set and not empty, else the built-in public id.
 inline std::string client_id() {
-  const char* value = std::getenv("QUARNEL_MS_CLIENT_ID");
-  return value && *value ? std::string(value) : std::string(DEFAULT_CLIENT_ID);
+  auto value = env::get("QUARNEL_MS_CLIENT_ID");
+  return value && !value->empty() ? *value : std::string(DEFAULT_CLIENT_ID);
 }
 
 }  // namespace services::auth::microsoft

@@ -10,7 +10,6 @@
 #include "services/auth/ely/ely_config.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/auth/microsoft/ms_config.hpp"
-#include "services/game/accounts/active_profile.hpp"
 #include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
 #include "services/game/runtime/session/ms_session.hpp"
@@ -53,8 +52,9 @@ std::string ely_authlib_api_root() {
   return infra::endpoints::url(infra::endpoints::ELY_AUTH) + "/api/authlib-injector";
 }
 
-std::expected<LaunchAccount, std::string> launch_account_from_profile(
-    const Profile& profile, const AccountRequest& request) {
+std::expected<LaunchAccount, std::string> launch_account_for(const accounts::ActiveAccount& checked,
+                                                             const AccountRequest& request) {
+  const Profile& profile = checked.profile;
   const bool joining =
       request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
@@ -91,7 +91,7 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
         non_empty(profile.ms_access_token) || non_empty(profile.ms_refresh_token);
     std::optional<std::string> ms_error;
     if (microsoft) {
-      auto session = ensure_ms_minecraft_session();
+      auto session = ensure_ms_minecraft_session(checked);
       if (!session) {
         std::cerr << "[Launch] ensure_ms_minecraft_session: "
                   << auth::loggable_message(session.error()) << '\n';
@@ -148,12 +148,13 @@ std::expected<LaunchAccount, std::string> launch_account_from_profile(
 }
 
 std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request) {
-  // An Ely.by token is checked and renewed first; the identity comes from the checked account
-  // as it is stored afterwards, even when another one became active meanwhile.
+  // An Ely.by token is checked and renewed first; the identity and a Microsoft session come from
+  // the checked account as it is stored afterwards, even when another one became active
+  // meanwhile.
   auto checked = accounts::get_active_account().value_or(accounts::ActiveAccount{});
   if (auto session = auth::ely::refresh_ely_session_internal(checked); !session)
     return std::unexpected(session.error());
-  return launch_account_from_profile(checked.profile, request);
+  return launch_account_for(checked, request);
 }
 
 }  // namespace services::game::runtime::session

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "models/launcher_account.hpp"
+#include "services/game/accounts/active_profile.hpp"
 #include "services/game/arguments/placeholders.hpp"
 
 namespace services::game::runtime::session {
@@ -37,11 +37,11 @@ struct LaunchAccount {
 // shorter than 32 characters stays as it is.
 std::string dashed_uuid(std::string_view uuid);
 
-// The step over a given profile, after its Ely.by session check; a Microsoft account's session
-// is renewed from the active account, and an Ely.by launch fetches authlib-injector when the
-// launcher data folder holds no usable copy.
-std::expected<LaunchAccount, std::string> launch_account_from_profile(
-    const models::launcher_account::Profile& profile, const AccountRequest& request);
+// The step over a given account (its id and profile), after its Ely.by session check; a
+// Microsoft account's session is renewed for that account, whichever is active by then, and an
+// Ely.by launch fetches authlib-injector when the launcher data folder holds no usable copy.
+std::expected<LaunchAccount, std::string> launch_account_for(const accounts::ActiveAccount& checked,
+                                                             const AccountRequest& request);
 
 // The step over the active account (a profile that cannot be read counts as the empty one):
 // the Ely.by session is validated and renewed, then the identity is built.

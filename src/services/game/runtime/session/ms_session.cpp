@@ -9,7 +9,6 @@
 #include "services/auth/login_client.hpp"
 #include "services/auth/microsoft/refresh_grant.hpp"
 #include "services/auth/microsoft/token_chain.hpp"
-#include "services/game/accounts/active_profile.hpp"
 
 namespace services::game::runtime::session {
 namespace {
@@ -63,20 +62,9 @@ void store_identity(const std::string& account_id, const MinecraftSession& sessi
   }
 }
 
-}  // namespace
-
-std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token) {
-  const auto answer = TRY(step_answer<ms::XblResp>(
-      infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
-                                           ms::xbl_request_body(ms_access_token)),
-      "Xbox Live user/authenticate"));
-  if (answer.display_claims.xui.empty())
-    return std::unexpected(std::string("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
-  return XblIdentity{answer.token, answer.display_claims.xui.front().uhs};
-}
-
-std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
-  const auto account = accounts::get_active_account().value_or(accounts::ActiveAccount{});
+// The renewal over one account's id and profile.
+std::expected<std::optional<MinecraftSession>, std::string> session_for(
+    const accounts::ActiveAccount& account) {
   const Profile& p = account.profile;
   const bool can_refresh = session_stored(p.ms_refresh_token);
   std::string token;
@@ -108,6 +96,30 @@ std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_
   const MinecraftSession session = TRY(minecraft_identity(*xbl));
   store_identity(account.id, session, token);
   return session;
+}
+
+}  // namespace
+
+std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token) {
+  const auto answer = TRY(step_answer<ms::XblResp>(
+      infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
+                                           ms::xbl_request_body(ms_access_token)),
+      "Xbox Live user/authenticate"));
+  if (answer.display_claims.xui.empty())
+    return std::unexpected(std::string("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
+  return XblIdentity{answer.token, answer.display_claims.xui.front().uhs};
+}
+
+std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session(
+    const accounts::ActiveAccount& checked) {
+  if (checked.id.empty()) return session_for(checked);
+  auto stored = accounts::read_account(checked.id);
+  if (!stored) return std::nullopt;  // gone since the check, or the store unreadable
+  return session_for({checked.id, std::move(*stored)});
+}
+
+std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
+  return session_for(accounts::get_active_account().value_or(accounts::ActiveAccount{}));
 }
 
 bool validate_mc_access_token(std::string_view token) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/game/accounts/active_profile.hpp"
+
 namespace services::game::runtime::session {
 
 struct MinecraftSession {
@@ -23,8 +25,13 @@ struct XblIdentity {
 // Step 1 of the chain, with this module's messages.
 std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token);
 
-// The session; none when the active account stores no Microsoft token (nothing is sent); or
-// the message of the step that failed.
+// The session of the account `checked` names, read again by its id (as it is given when it has
+// none), whichever account is active meanwhile; none when that account stores no Microsoft
+// token or is gone (nothing is sent); or the message of the step that failed.
+std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session(
+    const accounts::ActiveAccount& checked);
+
+// The same for the account active now.
 std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session();
 
 // Whether the Minecraft services still accept a cached access token (a network failure is

@@ -4,7 +4,9 @@
 
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/memory_credentials.hpp"
+#include "fakes/microsoft_services_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
@@ -14,14 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 using models::launcher_account::Profile;
 using namespace services::game::runtime::session;
+namespace accounts = services::game::accounts;
 
 class LaunchAccountStep : public ::testing::Test {
  protected:
   // The launch has created the game folder by the time this step runs.
   void SetUp() override { fs::create_directories(home / "game-dir"); }
+  // The step over a profile that no stored account holds: a Microsoft renewal finds nothing to
+  // renew.
   std::expected<LaunchAccount, std::string> run(const Profile& p,
                                                 std::optional<std::string> server = {}) {
-    return launch_account_from_profile(p, {home / "game-dir", "1.20.1", std::move(server)});
+    return launch_account_for({.id = "not-stored", .profile = p},
+                              {home / "game-dir", "1.20.1", std::move(server)});
   }
   std::string dump() const { return fakes::read_file(home / "game-dir/qrnl-last-launch-args.txt"); }
   fakes::IsolatedHome home;
@@ -140,6 +146,45 @@ TEST_F(LaunchAccountStep, AnExpiredElyTokenStopsTheLaunchAndIsRemoved) {
   api.server.on("POST", "/auth/validate", {fakes::Reply::status_only(500, "down")});
   EXPECT_EQ(prepare_launch_account({home / "game-dir", "1.20.1", std::nullopt}).error(),
             "Ely.by validate error 500 Internal Server Error: down");
+}
+
+// The account checked first is the one that plays, though the user switches to another while
+// its Ely.by token is being validated.
+TEST_F(LaunchAccountStep, ASwitchDuringTheStepLeavesTheLaunchWithTheCheckedAccount) {
+  fakes::MicrosoftServicesFake ms;
+  auto microsoft = [](const std::string& name) {
+    Profile p;
+    p.nickname = name;
+    p.mc_uuid = "uuid-" + name;
+    p.ms_access_token = "access-" + name;
+    p.ms_refresh_token = "refresh-" + name;
+    return p;
+  };
+  Profile a = microsoft("A");
+  a.ely_access_token = "0";  // checked with Ely.by, then counted as no token
+  ASSERT_TRUE(accounts::save_full_profile(a).has_value());
+  ASSERT_TRUE(accounts::save_full_profile(microsoft("B")).has_value());
+  const auto two = accounts::load_accounts_store().value();
+  ASSERT_EQ(two.accounts.size(), 2u);
+  const std::string first = two.accounts[0].id, second = two.accounts[1].id;
+  ASSERT_TRUE(accounts::switch_launcher_account(first).has_value());
+  api.server.on("POST", "/auth/validate", [second](const fakes::RecordedRequest&) {
+    EXPECT_TRUE(accounts::switch_launcher_account(second).has_value());
+    return fakes::Reply::ok("");
+  });
+  ms.server.on("POST", fakes::MicrosoftServicesFake::TOKEN_PATH,
+               {fakes::MicrosoftServicesFake::token_reply("access-A2")});
+
+  auto launched = prepare_launch_account({home / "game-dir", "1.20.1", std::nullopt});
+  ASSERT_TRUE(launched.has_value()) << launched.error();
+  EXPECT_EQ(ms.token_field(0, "refresh_token"), "refresh-A");
+  EXPECT_EQ(launched->auth_mode, "microsoft");
+  EXPECT_EQ(launched->identity.access_token, "mc-token");
+  const auto store = accounts::load_accounts_store().value();
+  EXPECT_EQ(store.active_id, second);
+  EXPECT_EQ(store.accounts[0].profile.ms_access_token, "access-A2");
+  EXPECT_EQ(store.accounts[0].profile.mc_access_token, "mc-token");
+  EXPECT_EQ(store.accounts[1].profile, microsoft("B"));
 }
 
 TEST_F(LaunchAccountStep, ActiveProfileIsReadFromProfileJson) {

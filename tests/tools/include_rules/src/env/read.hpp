@@ -1,0 +1,2 @@
+// may read the environment
+const char* v = std::getenv("A");
