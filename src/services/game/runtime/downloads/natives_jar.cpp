@@ -41,7 +41,7 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
   if (!reader) return std::unexpected("Ошибка zip: " + reader.error());
 
   // The files of a jar go in together or not at all; the ones they replace come back otherwise.
-  infra::unpack::Writer writer(std::move(*budget));
+  infra::unpack::Writer writer(std::move(*budget), destination);
   for (bool first = true;; first = false) {
     auto header = reader->next();
     // An archive that gives no entry at all is not a ZIP this reader understands.
