@@ -33,8 +33,18 @@ std::expected<Budget, std::string> Budget::for_file(const std::filesystem::path&
 std::expected<void, std::string> Budget::take_entry() {
   if (entries_ >= limits_.max_entries)
     return std::unexpected("в архиве " + name_ + " больше " + std::to_string(limits_.max_entries) +
-                           " файлов");
+                           " файлов и папок");
   ++entries_;
+  return {};
+}
+
+std::expected<void, std::string> Budget::check_path(std::size_t depth, std::size_t bytes) const {
+  if (depth > limits_.max_depth)
+    return std::unexpected("в архиве " + name_ + " есть путь глубже " +
+                           std::to_string(limits_.max_depth) + " уровней");
+  if (bytes > MAX_PATH_BYTES)
+    return std::unexpected("в архиве " + name_ + " есть путь длиннее " +
+                           infra::text::size_text(MAX_PATH_BYTES));
   return {};
 }
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "infra/zip_reader.hpp"
 
@@ -17,21 +19,51 @@ namespace fs = std::filesystem;
 constexpr std::size_t CHUNK = 128 * 1024;
 
 // A name of its own for each file kept aside, short enough beside any target name.
-fs::path aside_path_for(const fs::path& target) {
+std::string aside_path_for(std::string_view target, std::uint64_t number) {
+  const auto slash = target.rfind('/');
+  const std::string folder(slash == std::string_view::npos ? "." : target.substr(0, slash));
+  return folder + "/.unpack-old-" + std::to_string(::getpid()) + "-" + std::to_string(number);
+}
+
+std::uint64_t next_aside_number() {
   static std::atomic<std::uint64_t> next{0};
-  return target.parent_path() /
-         (".unpack-old-" + std::to_string(::getpid()) + "-" + std::to_string(next.fetch_add(1)));
+  return next.fetch_add(1);
 }
 
 WriteError failed(Step step, std::string message) { return WriteError{step, std::move(message)}; }
 
+// How many names `path` has below `root`; none when it does not lie in it.
+std::optional<std::size_t> depth_below(std::string_view root, std::string_view path) {
+  while (root.size() > 1 && root.ends_with('/')) root.remove_suffix(1);
+  if (!path.starts_with(root)) return std::nullopt;
+  path.remove_prefix(root.size());
+  if (!path.empty() && !path.starts_with('/') && !root.ends_with('/')) return std::nullopt;
+  std::size_t depth = 0;
+  for (bool in_name = false; char c : path) {
+    if (c != '/' && !in_name) ++depth;
+    in_name = c != '/';
+  }
+  return depth;
+}
+
 }  // namespace
 
-Writer::Writer(Budget budget) : budget_(std::move(budget)) {}
+Writer::Writer(Budget budget, fs::path root) : budget_(std::move(budget)), root_(std::move(root)) {}
 
 Writer::~Writer() { roll_back(); }
 
+std::expected<void, std::string> Writer::check_inside(const fs::path& path) const {
+  const auto depth = depth_below(root_.native(), path.native());
+  if (!depth) return std::unexpected(path.string() + " вне папки " + root_.string());
+  return budget_.check_path(*depth, path.native().size());
+}
+
 std::expected<void, std::string> Writer::ensure_folder(const fs::path& folder) {
+  if (auto inside = check_inside(folder); !inside) return inside;
+  return make_missing(folder);
+}
+
+std::expected<void, std::string> Writer::make_missing(const fs::path& folder) {
   std::vector<fs::path> missing;
   for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
     struct ::stat st {};
@@ -44,8 +76,11 @@ std::expected<void, std::string> Writer::ensure_folder(const fs::path& folder) {
     if (p == p.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    // A folder is an entry like a file, so a few names cannot make millions of them.
+    if (auto taken = budget_.take_entry(); !taken) return taken;
+    if (auto room = undo_.reserve(it->native()); !room) return room;
     if (::mkdir(it->c_str(), 0777) == 0) {
-      folders_.push_back(*it);
+      undo_.add(Undo::remove_folder, it->native());
       continue;
     }
     // Made meanwhile by someone else: it is theirs, not undone here.
@@ -58,9 +93,11 @@ std::expected<void, std::string> Writer::ensure_folder(const fs::path& folder) {
 
 std::expected<void, WriteError> Writer::write_file(const fs::path& target, const ReadChunk& read,
                                                    mode_t mode) {
+  if (auto inside = check_inside(target); !inside)
+    return std::unexpected(failed(Step::create_file, std::move(inside.error())));
   if (auto taken = budget_.take_entry(); !taken)
     return std::unexpected(failed(Step::create_file, std::move(taken.error())));
-  if (auto made = ensure_folder(target.parent_path()); !made)
+  if (auto made = make_missing(target.parent_path()); !made)
     return std::unexpected(failed(Step::make_folder, std::move(made.error())));
   auto temp = TempFile::create_beside(target, -1, mode);
   if (!temp) return std::unexpected(failed(Step::create_file, std::move(temp.error())));
@@ -88,69 +125,68 @@ std::expected<void, WriteError> Writer::write_file(const fs::path& target, ZipRe
 }
 
 std::expected<void, std::string> Writer::put_in_place(TempFile& temp, const fs::path& target) {
-  // A file this unpack wrote already (two entries of one name): the later one wins.
-  if (written_.contains(target)) {
-    if (auto renamed = temp.rename_to(target); !renamed)
-      return std::unexpected(renamed.error().message());
-    return {};
-  }
+  if (auto room = undo_.reserve(target.native()); !room) return room;
   auto fresh = temp.rename_to_new(target);
   if (fresh) {
-    placed_.push_back({target, std::nullopt});
-    written_.insert(target);
+    undo_.add(Undo::remove_file, target.native());
     return {};
   }
   if (fresh.error() != std::errc::file_exists && fresh.error() != std::errc::not_supported)
     return std::unexpected(fresh.error().message());
 
+  // What is there may be a file this unpack wrote already (two entries of one name): it is kept
+  // aside like any other, and undoing the steps newest first brings back each in turn.
   struct ::stat st {};
   const bool present = ::lstat(target.c_str(), &st) == 0;
   if (present && S_ISDIR(st.st_mode)) return std::unexpected(system_text(EISDIR));
-  std::optional<fs::path> aside;
+  const std::uint64_t number = next_aside_number();
+  const std::string aside = present ? aside_path_for(target.native(), number) : std::string();
   bool moved_aside = false;
   if (present) {
     // A second name for the old file keeps it whole while the new one takes its place in one
     // rename; where links cannot be made, it is moved aside first.
-    aside = aside_path_for(target);
-    if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, aside->c_str(), 0) != 0) {
-      if (::rename(target.c_str(), aside->c_str()) != 0) return std::unexpected(system_text(errno));
+    if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), 0) != 0) {
+      if (::rename(target.c_str(), aside.c_str()) != 0) return std::unexpected(system_text(errno));
       moved_aside = true;
     }
   }
   if (auto renamed = temp.rename_to(target); !renamed) {
-    if (aside) {
-      if (moved_aside)
-        ::rename(aside->c_str(), target.c_str());
-      else
-        ::unlink(aside->c_str());
-    }
+    if (moved_aside)
+      ::rename(aside.c_str(), target.c_str());
+    else if (present)
+      ::unlink(aside.c_str());
     return std::unexpected(renamed.error().message());
   }
-  placed_.push_back({target, aside});
-  written_.insert(target);
+  if (present)
+    undo_.add(Undo::restore_file, target.native(), number);
+  else
+    undo_.add(Undo::remove_file, target.native());
   return {};
 }
 
 void Writer::commit() {
-  for (const auto& placed : placed_)
-    if (placed.replaced) ::unlink(placed.replaced->c_str());
-  placed_.clear();
-  written_.clear();
-  folders_.clear();
+  undo_.take_newest_first([](const UndoStep& step) {
+    if (step.kind == Undo::restore_file) ::unlink(aside_path_for(step.path, step.aside).c_str());
+  });
 }
 
 void Writer::roll_back() {
-  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-    if (it->replaced)
-      ::rename(it->replaced->c_str(), it->target.c_str());
-    else
-      ::unlink(it->target.c_str());
-  }
-  // Only folders left empty go: anything put there meanwhile by someone else stays.
-  for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::rmdir(it->c_str());
-  placed_.clear();
-  written_.clear();
-  folders_.clear();
+  // Newest first: a file goes before the folder it was put in, and a name written twice gets
+  // its earlier content back before that is undone in turn. Only folders left empty go:
+  // anything put there meanwhile by someone else stays.
+  undo_.take_newest_first([](const UndoStep& step) {
+    switch (step.kind) {
+      case Undo::remove_file:
+        ::unlink(step.path.data());
+        break;
+      case Undo::restore_file:
+        ::rename(aside_path_for(step.path, step.aside).c_str(), step.path.data());
+        break;
+      case Undo::remove_folder:
+        ::rmdir(step.path.data());
+        break;
+    }
+  });
 }
 
 }  // namespace infra::unpack

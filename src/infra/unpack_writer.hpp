@@ -3,21 +3,21 @@
 // a temporary file beside its target within the unpack's budget and is renamed into place only
 // whole; a file it replaces is kept aside until the unpack is committed. Rolling back (also when
 // the writer goes away uncommitted) removes every file and folder the unpack made and puts back
-// every file it replaced, so a refused or failed unpack leaves the folder as it found it.
+// every file it replaced, so a refused or failed unpack leaves the folder as it found it. What
+// the writer keeps does not grow with the archive: its undo steps spill to disk.
 #include <sys/types.h>
 
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "infra/temp_file.hpp"
 #include "infra/unpack_bounds.hpp"
+#include "infra/unpack_journal.hpp"
 
 namespace infra {
 class ZipReader;
@@ -38,17 +38,21 @@ using ReadChunk = std::function<std::expected<std::size_t, std::string>(std::spa
 
 class Writer {
  public:
-  explicit Writer(Budget budget);
+  // `root` is the folder the archive is unpacked into: every target lies in it, and the depth
+  // bound counts from it.
+  Writer(Budget budget, std::filesystem::path root);
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Creates the folder with its missing ancestors; the error is the system's text.
+  // Creates `root` or a folder in it, with the missing ancestors; each folder made counts as an
+  // entry. The error is the budget's or the system's text.
   std::expected<void, std::string> ensure_folder(const std::filesystem::path& folder);
 
   // Writes one entry as a plain file at `target`, which the caller has checked to lie where it
-  // belongs: its folders are made, its bytes counted against the budget, and a file already
-  // there is replaced (a folder there is not). Files are made with `mode` before the umask.
+  // belongs: its path is held to the budget's depth and length, its folders are made, its bytes
+  // counted, and a file already there is replaced (a folder there is not). Files are made with
+  // `mode` before the umask.
   std::expected<void, WriteError> write_file(const std::filesystem::path& target,
                                              const ReadChunk& read, mode_t mode = 0644);
   // The same for the current entry of a ZIP archive.
@@ -63,18 +67,15 @@ class Writer {
   const Budget& budget() const { return budget_; }
 
  private:
-  struct Placed {
-    std::filesystem::path target;
-    std::optional<std::filesystem::path> replaced;  // where the previous file is kept aside
-  };
+  std::expected<void, std::string> check_inside(const std::filesystem::path& path) const;
+  std::expected<void, std::string> make_missing(const std::filesystem::path& folder);
   std::expected<void, std::string> put_in_place(TempFile& temp,
                                                 const std::filesystem::path& target);
 
   Budget budget_;
+  std::filesystem::path root_;
   std::vector<char> buffer_;
-  std::vector<Placed> placed_;
-  std::set<std::filesystem::path> written_;
-  std::vector<std::filesystem::path> folders_;  // made by this unpack, outermost first
+  UndoJournal undo_;
 };
 
 }  // namespace infra::unpack

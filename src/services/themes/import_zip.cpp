@@ -118,7 +118,7 @@ std::expected<ThemeInfo, std::string> import_theme_zip(const fs::path& source) {
   auto budget = infra::unpack::Budget::for_file(source, THEME_UNPACK_LIMITS);
   if (!budget) return std::unexpected("Не удалось открыть файл: " + budget.error());
   // Undone unless every entry is written, the theme folder itself too when this made it.
-  infra::unpack::Writer writer(std::move(*budget));
+  infra::unpack::Writer writer(std::move(*budget), folder);
   if (auto made = writer.ensure_folder(folder); !made)
     return std::unexpected("Не удалось создать папку темы: " + made.error());
 

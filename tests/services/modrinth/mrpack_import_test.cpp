@@ -319,6 +319,26 @@ TEST_F(MrpackImport, ABombLeavesNoInstanceAndTheExistingOneAsItWas) {
   EXPECT_EQ(fakes::entry_names(folder), before);
 }
 
+TEST_F(MrpackImport, NamesPastTheDepthBoundAreRefusedAndLeaveNoFolderBehind) {
+  // Empty entries a thousand folders deep: a few bytes of archive for every thousand folders.
+  std::vector<install_test::ZipEntry> entries{{"modrinth.index.json", Json::object().dump()},
+                                              {"overrides/config/first.txt", "x"}};
+  std::string deep;
+  for (int level = 0; level < 1000; ++level) deep += "a/";
+  for (int n = 0; n < 3; ++n)
+    entries.push_back({"overrides/" + std::to_string(n) + "/" + deep + "f", ""});
+  const fs::path pack = write_pack("deep.mrpack", entries);
+
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  const auto before = fakes::entry_names(made->directory);
+  auto refused = download::import_mrpack(app, made->id, pack.string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "Не удалось создать файл override: в архиве deep.mrpack есть путь глубже 64 уровней");
+  EXPECT_EQ(fakes::entry_names(made->directory), before);
+}
+
 TEST_F(MrpackImport, ExistingInstanceWithoutIndexTakesOnlyTheOverrides) {
   const auto made = target_instance();
   ASSERT_TRUE(made);

@@ -31,7 +31,7 @@ std::expected<std::uint32_t, std::string> extract_overrides(const fs::path& arch
   auto budget = infra::unpack::Budget::for_file(archive, modrinth::download::MODPACK_UNPACK_LIMITS);
   if (!budget) return std::unexpected("Не удалось открыть архив CurseForge: " + budget.error());
   // Undone unless every override is written: a refused or broken pack leaves no part of itself.
-  infra::unpack::Writer writer(std::move(*budget));
+  infra::unpack::Writer writer(std::move(*budget), instance_dir);
   const std::string prefix = overrides_prefix(overrides);
   std::uint32_t written = 0;
   for (;;) {

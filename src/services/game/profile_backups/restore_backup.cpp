@@ -97,7 +97,7 @@ std::expected<void, std::string> unpack_into(const fs::path& file, const fs::pat
   auto reader = TRY(open_backup(file));
   auto budget = infra::unpack::Budget::for_file(file, BACKUP_UNPACK_LIMITS);
   if (!budget) return std::unexpected("Не удалось открыть бэкап: " + budget.error());
-  infra::unpack::Writer writer(std::move(*budget));
+  infra::unpack::Writer writer(std::move(*budget), folder);
   for (;;) {
     auto header = reader.next();
     if (!header) return std::unexpected("Ошибка чтения файла в ZIP: " + header.error());

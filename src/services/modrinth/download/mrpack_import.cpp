@@ -37,6 +37,13 @@ std::string instance_name(const MrpackIndex& index, const fs::path& archive) {
   return "Modpack";
 }
 
+// The pack's index, with the archive closed again before the overrides are unpacked: an open
+// archive holds its whole directory in memory, so two at once would cost twice that.
+std::expected<std::optional<std::string>, std::string> index_text_of(const fs::path& archive) {
+  auto reader = TRY(open_mrpack(archive));
+  return find_index_text(reader);
+}
+
 // One pass over the archive for the files under `folder`.
 std::expected<void, std::string> extract_overrides(const fs::path& archive,
                                                    const fs::path& instance_dir,
@@ -69,7 +76,7 @@ std::expected<void, std::string> fill_new_instance(app::EventSink& events, const
                                                    const fs::path& folder) {
   send_progress(events, "overrides");
   {
-    infra::unpack::Writer overrides(TRY(mrpack_budget(archive)));
+    infra::unpack::Writer overrides(TRY(mrpack_budget(archive)), folder);
     TRY(extract_overrides(archive, folder, OVERRIDES, overrides));
     TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
     overrides.commit();
@@ -98,21 +105,25 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected(std::string("Папка сборки не найдена"));
   const fs::path archive = TRY(existing_mrpack(mrpack_path));
-  auto reader = TRY(open_mrpack(archive));
   // The overrides stay only once the pack has proved whole: a refused or broken pack leaves the
   // instance as it was.
-  infra::unpack::Writer overrides(TRY(mrpack_budget(archive)));
+  infra::unpack::Writer overrides(TRY(mrpack_budget(archive)), folder);
   send_progress(events, "overrides");
   std::optional<std::string> index_text;
-  for (;;) {
-    TRY(check_download_cancelled());
-    auto entry = reader.next();
-    if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
-    if (!*entry) break;
-    if ((*entry)->name == INDEX_NAME)
-      index_text = TRY(read_index_text(reader));
-    else
-      TRY(extract_if_override(reader, **entry, folder, OVERRIDES, overrides));
+  {
+    // Closed before the next pass opens the archive again: an open archive holds its whole
+    // directory in memory.
+    auto reader = TRY(open_mrpack(archive));
+    for (;;) {
+      TRY(check_download_cancelled());
+      auto entry = reader.next();
+      if (!entry) return std::unexpected("Ошибка чтения entry .mrpack: " + entry.error());
+      if (!*entry) break;
+      if ((*entry)->name == INDEX_NAME)
+        index_text = TRY(read_index_text(reader));
+      else
+        TRY(extract_if_override(reader, **entry, folder, OVERRIDES, overrides));
+    }
   }
   TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
   if (!index_text) {
@@ -130,8 +141,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
     const std::optional<std::string>& icon_url) {
   send_progress(events, "start");
   const fs::path archive = TRY(existing_mrpack(mrpack_path));
-  auto reader = TRY(open_mrpack(archive));
-  const auto index_text = TRY(find_index_text(reader));
+  const auto index_text = TRY(index_text_of(archive));
   if (!index_text) return std::unexpected(std::string("В .mrpack нет modrinth.index.json"));
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));

@@ -101,14 +101,15 @@ TEST(NativesJar, VersionNativesGoWhereTheLaunchRuleSays) {
 // Past the ratio-free 4 MiB and some thousand times its compressed size.
 const std::string BOMB(5u << 20, '\0');
 
-TEST(NativesJar, ABombIsRefusedAndTheFolderIsLeftAsItWas) {
+TEST(NativesJar, ABombStopsAtItsBoundAndTheEntriesBeforeItStay) {
   fakes::TempDir dir;
   const fs::path jar = dir / "bomb-natives.jar";
   fakes::write_file(jar, make_zip({{"linux/liblwjgl.so", "new library"},
                                    {"linux/extra.so", "new"},
-                                   {"linux/huge.so", BOMB}}));
+                                   {"linux/huge.so", BOMB},
+                                   {"linux/after.so", "never reached"}}));
   const fs::path out = dir / "natives";
-  fakes::write_file(out / "linux/liblwjgl.so", "the library a game has loaded");
+  fakes::write_file(out / "linux/liblwjgl.so", "an older library");
 
   auto refused = extract_natives_jar(jar, out);
   ASSERT_FALSE(refused);
@@ -116,12 +117,35 @@ TEST(NativesJar, ABombIsRefusedAndTheFolderIsLeftAsItWas) {
       "Ошибка копирования: архив bomb-natives.jar при распаковке превышает свой размер ("))
       << refused.error();
   EXPECT_TRUE(refused.error().ends_with(") больше чем в 50 раз")) << refused.error();
-  EXPECT_EQ(fakes::read_file(out / "linux/liblwjgl.so"), "the library a game has loaded");
-  EXPECT_EQ(fakes::entry_names(out / "linux"), std::vector<std::string>{"liblwjgl.so"});
+  // Nothing of the bomb itself is left, not even its temporary file.
+  EXPECT_EQ(fakes::read_file(out / "linux/liblwjgl.so"), "new library");
+  EXPECT_EQ(fakes::entry_names(out / "linux"),
+            (std::vector<std::string>{"extra.so", "liblwjgl.so"}));
+}
 
-  // Into a folder that did not exist, nothing at all stays.
-  ASSERT_FALSE(extract_natives_jar(jar, dir / "fresh" / "natives"));
-  EXPECT_FALSE(fs::exists(dir / "fresh"));
+TEST(NativesJar, LinksArePassedOverAndAFailureKeepsWhatWasWritten) {
+  fakes::TempDir dir;
+  const fs::path jar = dir / "links-natives.jar";
+  fakes::write_file(jar, make_zip({{"liblwjgl.so", "lwjgl"},
+                                   {"lib", "", false, "lib64"},
+                                   {"lib/libglfw.so", "glfw"},
+                                   {"libopenal.so", "", false, "/etc/passwd"},
+                                   {"libjemalloc.so", "jemalloc"}}));
+  const fs::path out = dir / "natives";
+  ASSERT_TRUE(extract_natives_jar(jar, out)) << "links are no failure";
+  EXPECT_EQ(files_below(out),
+            (std::vector<fs::path>{"lib/libglfw.so", "libjemalloc.so", "liblwjgl.so"}));
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    EXPECT_FALSE(e.is_symlink()) << e.path();
+
+  // A file that cannot be written ends the extraction, and what came before it stays.
+  const fs::path again = dir / "again";
+  fs::create_directories(again / "lib/libglfw.so/a folder in the way");
+  auto failed = extract_natives_jar(jar, again);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("Ошибка создания файла: ")) << failed.error();
+  EXPECT_EQ(fakes::read_file(again / "liblwjgl.so"), "lwjgl");
+  EXPECT_FALSE(fs::exists(again / "libjemalloc.so"));
 }
 
 }  // namespace

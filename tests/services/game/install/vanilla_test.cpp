@@ -43,8 +43,11 @@ class VanillaInstall : public InstallFixture {
             {{"path", "elsewhere.jar"},
              {"url", server.url("/maven/elsewhere.jar")},
              {"size", 1000}}}}}});
-    const std::string native =
-        make_zip({{"META-INF/MANIFEST.MF", "m"}, {"liblwjgl.so", "native code"}});
+    // A link among the libraries is passed over; the files after it still come.
+    const std::string native = make_zip({{"META-INF/MANIFEST.MF", "m"},
+                                         {"liblwjgl.so", "native code"},
+                                         {"linux", "", false, "linux-x64"},
+                                         {"linux/libglfw.so", "more native code"}});
     serve("/maven/lwjgl-natives-linux.jar", native, 150ms);
     libraries.push_back({{"name", "org.lwjgl:lwjgl:3.3.1"},
                          {"natives", {{"linux", "natives-linux"}}},
@@ -105,6 +108,8 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
         fakes::read_file(root / "libraries" / fill("com/example/lib{}/1.0/lib{}-1.0.jar", i, i)),
         fill("library {}", i));
   EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/natives/liblwjgl.so"), "native code");
+  EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/natives/linux/libglfw.so"),
+            "more native code");
   EXPECT_FALSE(fs::exists(root / "versions/1.20.1/natives/META-INF"));
   for (const auto& hash : asset_hashes)
     EXPECT_TRUE(fs::is_regular_file(root / "assets/objects" / hash.substr(0, 2) / hash)) << hash;
@@ -150,8 +155,8 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
   ASSERT_TRUE(install::install_version(app, "1.20.1", url).has_value());
   EXPECT_EQ(fakes::read_file(damaged), "damaged");
   const std::size_t before_repair = server.requests().size();
-  ASSERT_TRUE(
-      install::install_version(app, "1.20.1", url, install::PresentLibraries::verified).has_value());
+  ASSERT_TRUE(install::install_version(app, "1.20.1", url, install::PresentLibraries::verified)
+                  .has_value());
   EXPECT_EQ(fakes::read_file(damaged), "library 3");
   EXPECT_EQ(server.requests().size(), before_repair + 2);  // the version JSON and lib3
 }

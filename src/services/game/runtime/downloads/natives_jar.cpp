@@ -28,6 +28,34 @@ std::string natives_failure(const infra::unpack::WriteError& error) {
   return "Ошибка копирования: " + error.message;
 }
 
+// Writes the entries one after another; the first failure ends it.
+std::expected<void, std::string> unpack_entries(infra::ZipReader& reader,
+                                                const fs::path& destination,
+                                                infra::unpack::Writer& writer) {
+  for (bool first = true;; first = false) {
+    auto header = reader.next();
+    // An archive that gives no entry at all is not a ZIP this reader understands.
+    if (!header)
+      return std::unexpected((first ? "Ошибка zip: " : "Ошибка чтения entry: ") + header.error());
+    if (!*header) return {};
+    const std::string_view name = (*header)->name;
+    if (name.empty() || name.ends_with('/')) continue;
+    if (name.starts_with("META-INF/")) continue;
+    auto output = app::paths::join_inside(destination, name);
+    if (!output) continue;
+    // A backslash-terminated name is a folder by the ZIP rule; so is any entry typed as one.
+    if (name.ends_with('\\') || (*header)->is_folder) {
+      if (auto made = writer.ensure_folder(*output); !made)
+        return std::unexpected("Ошибка создания папки: " + made.error());
+      continue;
+    }
+    // Links, devices and the like are no libraries: passed over, never written as plain files.
+    if (!(*header)->is_file) continue;
+    if (auto written = writer.write_file(*output, reader, 0666); !written)
+      return std::unexpected(natives_failure(written.error()));
+  }
+}
+
 }  // namespace
 
 std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
@@ -40,30 +68,12 @@ std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
   auto reader = infra::ZipReader::from_file(std::move(fd));
   if (!reader) return std::unexpected("Ошибка zip: " + reader.error());
 
-  // The files of a jar go in together or not at all; the ones they replace come back otherwise.
-  infra::unpack::Writer writer(std::move(*budget));
-  for (bool first = true;; first = false) {
-    auto header = reader->next();
-    // An archive that gives no entry at all is not a ZIP this reader understands.
-    if (!header)
-      return std::unexpected((first ? "Ошибка zip: " : "Ошибка чтения entry: ") + header.error());
-    if (!*header) break;
-    const std::string_view name = (*header)->name;
-    if (name.empty() || name.ends_with('/')) continue;
-    if (name.starts_with("META-INF/")) continue;
-    auto output = app::paths::join_inside(destination, name);
-    if (!output) continue;
-    // A backslash-terminated name is a folder by the ZIP rule; so is any entry typed as one.
-    if (name.ends_with('\\') || (*header)->is_folder) {
-      if (auto made = writer.ensure_folder(*output); !made)
-        return std::unexpected("Ошибка создания папки: " + made.error());
-      continue;
-    }
-    if (auto written = writer.write_file(*output, *reader, 0666); !written)
-      return std::unexpected(natives_failure(written.error()));
-  }
+  // What was written stays, also when a later entry fails: a game loads what is there, and the
+  // next extraction writes the same files again.
+  infra::unpack::Writer writer(std::move(*budget), destination);
+  auto unpacked = unpack_entries(*reader, destination, writer);
   writer.commit();
-  return {};
+  return unpacked;
 }
 
 }  // namespace services::game::runtime::downloads
