@@ -268,8 +268,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       const std::string actual = sink.sha1();
       if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {
         if (try_again(checksum_retry_wait(n))) continue;
-        return std::unexpected("SHA1 не совпал для " + file.destination.string() + " (ожидалось " +
-                               *file.expected_sha1 + ", получено " + actual + ")");
+        return std::unexpected(
+            digest_mismatch("SHA1", file.destination.string(), *file.expected_sha1, actual));
       }
     }
     auto placed = move_into_place(*temp, file, sink.received());
