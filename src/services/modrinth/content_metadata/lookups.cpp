@@ -21,9 +21,9 @@ const infra::http::Headers kAcceptJson = {{"Accept", "application/json"}};
 template <class T>
 std::expected<T, std::string> curseforge_answer(std::expected<infra::http::Response, std::string> r,
                                                 T empty) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  if (!r->success()) return empty;
-  return json::read<T>(r->body);
+  const infra::http::Response response = TRY(std::move(r));
+  if (!response.success()) return empty;
+  return json::read<T>(response.body);
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
     const infra::http::Client& client, const StreamOnce& download, const fs::path& destination) {
   auto file = infra::TempFile::create_beside(destination);
   if (!file) return once_error(OnceFailure::write, std::move(file.error()));
-  if (auto streamed = stream_into(client, download, *file); !streamed)
-    return std::unexpected(std::move(streamed.error()));
+  TRY(stream_into(client, download, *file));
   return std::move(*file);
 }
 
@@ -141,8 +140,7 @@ std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
   // Locked from the start, so that no sweep of the folder removes it while it is in use.
   auto lock = infra::lock_open_file(file->descriptor());
   if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
-  if (auto streamed = stream_into(client, download, *file); !streamed)
-    return std::unexpected(std::move(streamed.error()));
+  TRY(stream_into(client, download, *file));
   if (auto placed = file->rename_to(path); !placed)
     return once_error(OnceFailure::write, placed.error().message());
   return infra::OwnedFile(path, std::move(*lock));
