@@ -78,8 +78,7 @@ std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id)
 
 std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_root) {
   auto default_root = TRY(game_root_from_directory_setting(std::nullopt));
-  auto data = launcher_data_dir();
-  if (!data) return std::unexpected(data.error());
+  auto data = TRY(launcher_data_dir());
 
   std::error_code ec;
   fs::create_directories(game_root, ec);
@@ -87,7 +86,7 @@ std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_ro
 
   // Earlier releases kept these directly in the launcher data folder.
   for (const char* name : {"instances", "runtimes", "forge_installers"}) {
-    const fs::path legacy = *data / name;
+    const fs::path legacy = data / name;
     const fs::path target = game_root / name;
     if (!infra::fs_query::is_folder(legacy) || same_path(legacy, target)) continue;
     if (auto merged = app::game_data_migrate::merge_directory(legacy, target); !merged)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "infra/temp_file.hpp"
+#include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace infra::digest {
@@ -90,10 +91,8 @@ std::expected<std::string, std::string> of_file(const std::filesystem::path& pat
 
 std::expected<std::string, std::string> hex_of_file(const std::filesystem::path& path,
                                                     Algorithm algorithm) {
-  auto digest = of_file(path, algorithm);
-  if (!digest) return std::unexpected(std::move(digest.error()));
-  return hex_lower(
-      std::span(reinterpret_cast<const unsigned char*>(digest->data()), digest->size()));
+  auto digest = TRY(of_file(path, algorithm));
+  return hex_lower(std::span(reinterpret_cast<const unsigned char*>(digest.data()), digest.size()));
 }
 
 std::string hex_of(std::string_view bytes, Algorithm algorithm) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
 #include "infra/utf8.hpp"
 
@@ -51,9 +52,8 @@ std::expected<std::optional<std::string>, std::string> read_up_to(const std::fil
 }  // namespace
 
 std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path) {
-  auto bytes = read_up_to(path, UNBOUNDED);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return std::move(**bytes);
+  auto bytes = TRY(read_up_to(path, UNBOUNDED));
+  return std::move(*bytes);
 }
 
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
@@ -64,12 +64,11 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
 
 std::expected<std::string, std::string> read_text_at_most(const std::filesystem::path& path,
                                                           std::uint64_t max_bytes) {
-  auto bytes = read_up_to(path, max_bytes);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (!*bytes)
+  auto bytes = TRY(read_up_to(path, max_bytes));
+  if (!bytes)
     return std::unexpected("файл " + path.string() + " больше " + text::size_text(max_bytes));
-  if (!utf8::is_valid(**bytes)) return std::unexpected("stream did not contain valid UTF-8");
-  return std::move(**bytes);
+  if (!utf8::is_valid(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
+  return std::move(*bytes);
 }
 
 }  // namespace infra::file_text

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "infra/temp_file.hpp"
+#include "infra/try.hpp"
 
 namespace infra::unpack {
 namespace {
@@ -115,9 +116,7 @@ void UndoJournal::add(Undo kind, std::string_view path, std::uint64_t aside) {
 
 std::expected<void, std::string> UndoJournal::spill() {
   if (!older_) {
-    auto file = unnamed_file_in(folder_of(decode_at(recent_, recent_.size())));
-    if (!file) return std::unexpected(file.error());
-    older_ = std::move(*file);
+    older_ = TRY(unnamed_file_in(folder_of(decode_at(recent_, recent_.size()))));
   }
   // Written at its own offset, so a write that failed half-way is simply written again.
   if (::ftruncate(older_.get(), static_cast<off_t>(spilled_)) != 0 ||

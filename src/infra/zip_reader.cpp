@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "infra/inside_path.hpp"
+#include "infra/try.hpp"
 #include "infra/zip_names.hpp"
 
 namespace infra {
@@ -99,24 +100,20 @@ std::expected<std::string, std::string> ZipReader::read_all(std::uint64_t max_by
   std::string out;
   std::vector<char> buffer(kChunk);
   for (;;) {
-    auto n = read(buffer);
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) return out;
-    if (out.size() + *n > max_bytes) return std::unexpected(too_large(max_bytes));
-    out.append(buffer.data(), *n);
+    auto n = TRY(read(buffer));
+    if (n == 0) return out;
+    if (out.size() + n > max_bytes) return std::unexpected(too_large(max_bytes));
+    out.append(buffer.data(), n);
   }
 }
 
 std::expected<std::optional<std::string>, std::string> ZipReader::find_and_read(
     std::string_view name, std::uint64_t max_bytes) {
   for (;;) {
-    auto header = next();
-    if (!header) return std::unexpected(header.error());
-    if (!*header) return std::optional<std::string>{};
-    if (!(*header)->is_file || (*header)->name != name) continue;
-    auto bytes = read_all(max_bytes);
-    if (!bytes) return std::unexpected(bytes.error());
-    return std::optional<std::string>(std::move(*bytes));
+    auto header = TRY(next());
+    if (!header) return std::optional<std::string>{};
+    if (!header->is_file || header->name != name) continue;
+    return std::optional<std::string>(TRY(read_all(max_bytes)));
   }
 }
 

@@ -166,9 +166,9 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path
     }
     java = install_into(folder, component, major, sleep);
   }
-  if (!java) return std::unexpected(java.error());
-  log("Готово: " + java->string());
-  return java->string();
+  const fs::path installed = TRY(std::move(java));
+  log("Готово: " + installed.string());
+  return installed.string();
 }
 
 std::expected<std::string, std::string> ensure_java_runtime(const fs::path& game_root,

@@ -40,13 +40,12 @@ std::expected<void, std::string> for_each_runtime_folder(
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> list_installed_runtimes(
     const fs::path& game_root) {
   std::vector<std::pair<std::uint8_t, models::java::JavaRuntimeInfo>> found;
-  auto listed = for_each_runtime_folder(game_root, [&](const fs::path& folder, RuntimeSpec spec) {
+  TRY(for_each_runtime_folder(game_root, [&](const fs::path& folder, RuntimeSpec spec) {
     if (!is_complete_install(folder, spec.major)) return;
     found.push_back({spec.major,
                      {infra::utf8::to_lossy(java_bin_path(folder).string()),
                       "Java " + std::to_string(spec.major), "Mojang runtime"}});
-  });
-  if (!listed) return std::unexpected(listed.error());
+  }));
   std::ranges::stable_sort(found, std::greater<>{}, &decltype(found)::value_type::first);
   std::vector<models::java::JavaRuntimeInfo> out;
   for (auto& [major, info] : found) out.push_back(std::move(info));

@@ -14,9 +14,8 @@ std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
     const std::filesystem::path& game_root,
     const std::optional<std::vector<std::uint8_t>>& majors) {
   if (!majors) {
-    auto local = list_local_runtime_specs(game_root);
-    if (!local) return std::unexpected(local.error());
-    if (!local->empty()) return local;
+    auto local = TRY(list_local_runtime_specs(game_root));
+    if (!local.empty()) return local;
     log("Локальных runtime нет — устанавливаем стандартный набор");
     return default_runtime_specs();
   }

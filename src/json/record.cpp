@@ -104,9 +104,7 @@ std::string dump_compact(const Document& d) {
 }
 
 std::expected<nlohmann::json, std::string> parse_value(std::string_view text) {
-  auto doc = parse_document(text);
-  if (!doc) return std::unexpected(std::move(doc.error()));
-  return to_value(*doc);
+  return to_value(TRY(parse_document(text)));
 }
 
 }  // namespace json

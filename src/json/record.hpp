@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infra/try.hpp"
 #include "json/node.hpp"
 
 namespace json {
@@ -313,11 +314,10 @@ std::string message_at(std::string_view text, const ReadError& e);
 // The whole strict read: one JSON value into T, or one message ending with the position.
 template <class T>
 std::expected<T, std::string> read(std::string_view text) {
-  auto doc = parse_document(text);
-  if (!doc) return std::unexpected(std::move(doc.error()));
+  auto doc = TRY(parse_document(text));
   try {
     T out{};
-    Codec<T>::read(*doc, out);
+    Codec<T>::read(doc, out);
     return out;
   } catch (const ReadError& e) {
     return std::unexpected(message_at(text, e));

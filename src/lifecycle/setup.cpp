@@ -8,6 +8,7 @@
 #include "lifecycle/tray.hpp"
 #include "lifecycle/window_icon.hpp"
 #include "services/game/accounts/store_files.hpp"
+#include "services/game/cache.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
@@ -20,6 +21,9 @@ void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
   app::profile_launch::stash_argv_profile_launch_if_any(profile, argv);
   if (auto layout = services::game::settings::ensure_game_data_layout(); !layout)
     std::fprintf(stderr, "[Quarnel] game data migration: %s\n", layout.error().c_str());
+  // Packs that an import left in the cache when it was killed (or an earlier release left after
+  // a failed try); no import of this program runs yet.
+  services::game::cache::remove_abandoned_packs();
   if (auto tokens = services::game::accounts::remove_unreferenced_tokens(); !tokens)
     std::fprintf(stderr, "[Quarnel] stored tokens clean-up: %s\n", tokens.error().c_str());
   lifecycle::window_icon::apply_launcher_icon_to_main_window(app);

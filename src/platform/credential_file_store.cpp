@@ -2,6 +2,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "infra/try.hpp"
 #include "platform/credential_backends.hpp"
 #include "platform/private_file.hpp"
 
@@ -21,35 +22,31 @@ class FileStore final : public Store {
 
   std::expected<std::optional<std::string>, std::string> read(std::string_view item) override {
     std::lock_guard lock(file_mutex);
-    auto items = load();
-    if (!items) return std::unexpected(items.error());
-    auto found = items->find(item);
-    if (found == items->end() || !found->is_string()) return std::nullopt;
+    auto items = TRY(load());
+    auto found = items.find(item);
+    if (found == items.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
   }
 
   std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
     std::lock_guard lock(file_mutex);
-    auto items = load();
-    if (!items) return std::unexpected(items.error());
-    (*items)[std::string(item)] = std::string(secret);
-    return private_file::replace(folder_, FILE_NAME, items->dump(2));
+    auto items = TRY(load());
+    items[std::string(item)] = std::string(secret);
+    return private_file::replace(folder_, FILE_NAME, items.dump(2));
   }
 
   std::expected<void, std::string> remove(std::string_view item) override {
     std::lock_guard lock(file_mutex);
-    auto items = load();
-    if (!items) return std::unexpected(items.error());
-    if (items->erase(std::string(item)) == 0) return {};
-    return private_file::replace(folder_, FILE_NAME, items->dump(2));
+    auto items = TRY(load());
+    if (items.erase(std::string(item)) == 0) return {};
+    return private_file::replace(folder_, FILE_NAME, items.dump(2));
   }
 
  private:
   std::expected<nlohmann::json, std::string> load() const {
-    auto text = private_file::read(folder_, FILE_NAME);
-    if (!text) return std::unexpected(text.error());
-    if (!*text) return nlohmann::json::object();
-    auto items = nlohmann::json::parse(**text, nullptr, false);
+    auto text = TRY(private_file::read(folder_, FILE_NAME));
+    if (!text) return nlohmann::json::object();
+    auto items = nlohmann::json::parse(*text, nullptr, false);
     if (!items.is_object())
       return std::unexpected((folder_ / FILE_NAME).string() + ": not a JSON object");
     return items;

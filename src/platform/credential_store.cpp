@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "env/overlay.hpp"
+#include "infra/try.hpp"
 #include "platform/credential_backends.hpp"
 #include "platform/private_file.hpp"
 
@@ -109,7 +110,7 @@ class Recorded final : public Store {
       // The backend recorded so far may hold secrets that nothing reads from now on: noted,
       // so that the start-up clean-up removes them.
       const Record record{.backend = std::string(backend_->backend()), .left_behind = record_};
-      if (auto saved = write_record(folder_, record); !saved) return std::unexpected(saved.error());
+      TRY(write_record(folder_, record));
       record_ = record.backend;
     }
     return backend_->write(item, secret);
@@ -139,9 +140,8 @@ std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& fo
   std::optional<std::string> chosen = environment(CHOICE_VARIABLE);
   if (!chosen) chosen = record;
   if (!chosen) return std::make_unique<Recorded>(folder, std::nullopt, nullptr);
-  auto backend = open_backend(folder, *chosen);
-  if (!backend) return std::unexpected(backend.error());
-  return std::make_unique<Recorded>(folder, std::move(record), std::move(*backend));
+  auto backend = TRY(open_backend(folder, *chosen));
+  return std::make_unique<Recorded>(folder, std::move(record), std::move(backend));
 }
 
 std::expected<void, std::string> remove_left_behind(const fs::path& folder,
@@ -161,10 +161,9 @@ std::expected<void, std::string> remove_left_behind(const fs::path& folder,
   if (!other) return {};
   // Without a configured bus there is no keyring to reach, and asking would start a bus.
   if (*other == SECRET_SERVICE && !environment("DBUS_SESSION_BUS_ADDRESS")) return {};
-  auto store = open_backend(folder, *other);
-  if (!store) return std::unexpected(store.error());
+  auto store = TRY(open_backend(folder, *other));
   for (const std::string_view item : items)
-    if (auto removed = (*store)->remove(item); !removed) return removed;
+    if (auto removed = store->remove(item); !removed) return removed;
   if (!record.left_behind) return {};
   record.left_behind.reset();
   return write_record(folder, record);

@@ -1,4 +1,5 @@
 // Finds the WebRTC module beside the executable and makes connections through it.
+#include "infra/try.hpp"
 #include "platform/module_loader.hpp"
 #include "platform/webrtc_module.hpp"
 
@@ -7,9 +8,8 @@ namespace {
 
 // Loaded once; the connections it made keep their code mapped for the process's life.
 std::expected<WebrtcEntry, std::string> load_entry() {
-  auto entry = load_module_entry("peer connections", WEBRTC_MODULE, WEBRTC_ENTRY);
-  if (!entry) return std::unexpected(entry.error());
-  return reinterpret_cast<WebrtcEntry>(*entry);
+  auto entry = TRY(load_module_entry("peer connections", WEBRTC_MODULE, WEBRTC_ENTRY));
+  return reinterpret_cast<WebrtcEntry>(entry);
 }
 
 }  // namespace
@@ -17,10 +17,10 @@ std::expected<WebrtcEntry, std::string> load_entry() {
 std::expected<std::unique_ptr<PeerConnection>, std::string> create_peer_connection(
     const Configuration& configuration, std::shared_ptr<Events> events) {
   static const std::expected<WebrtcEntry, std::string> entry = load_entry();
-  if (!entry) return std::unexpected(entry.error());
+  const WebrtcEntry make = TRY(entry);
   std::expected<std::unique_ptr<PeerConnection>, std::string> out =
       std::unexpected(std::string("peer connections: the module answered nothing"));
-  (*entry)(configuration, std::move(events), out);
+  make(configuration, std::move(events), out);
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "infra/try.hpp"
+
 namespace platform::private_file {
 namespace {
 
@@ -87,8 +89,8 @@ std::expected<std::optional<std::string>, std::string> read(const fs::path& fold
   }
   ::close(fd);
   if (!result) return result;
-  if (auto tight = tighten(folder, S_IRWXU); !tight) return std::unexpected(tight.error());
-  if (auto tight = tighten(path, S_IRUSR | S_IWUSR); !tight) return std::unexpected(tight.error());
+  TRY(tighten(folder, S_IRWXU));
+  TRY(tighten(path, S_IRUSR | S_IWUSR));
   return result;
 }
 

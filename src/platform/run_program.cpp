@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "infra/try.hpp"
+
 extern char** environ;
 
 namespace platform {
@@ -137,15 +139,13 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
                                                    const std::vector<std::string>& args,
                                                    std::chrono::milliseconds time_limit,
                                                    const std::filesystem::path& working_directory) {
-  auto out = make_pipe();
-  if (!out) return std::unexpected(out.error());
-  auto err = make_pipe();
-  if (!err) return std::unexpected(err.error());
+  auto out = TRY(make_pipe());
+  auto err = TRY(make_pipe());
 
   SpawnSetup setup;
   ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), 1);
-  ::posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), 2);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), 1);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), 2);
   if (!working_directory.empty())
     ::posix_spawn_file_actions_addchdir_np(&setup.actions, working_directory.c_str());
   // Its own process group, so a time-out can end whatever the program started too.
@@ -161,10 +161,10 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
   const int rc =
       ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
   if (rc != 0) return std::unexpected(os_error_text(rc));
-  out->write.reset();
-  err->write.reset();
+  out.write.reset();
+  err.write.reset();
 
-  Capture captures[2] = {{std::move(out->read), {}}, {std::move(err->read), {}}};
+  Capture captures[2] = {{std::move(out.read), {}}, {std::move(err.read), {}}};
   for (Capture& c : captures)
     ::fcntl(c.fd.get(), F_SETFL, ::fcntl(c.fd.get(), F_GETFL) | O_NONBLOCK);
   Fd pidfd = open_pidfd(pid);

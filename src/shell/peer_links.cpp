@@ -89,7 +89,7 @@ json::Document as_json(const T& record) {
 
 template <class T>
 CallResult answer_of(const std::expected<T, std::string>& result) {
-  if (!result) return std::unexpected(result.error());
+  TRY(result);
   if constexpr (std::is_void_v<T>)
     return nullptr;
   else

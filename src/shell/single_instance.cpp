@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "env/overlay.hpp"
+#include "infra/try.hpp"
 #include "platform/folders.hpp"
 
 namespace shell::single_instance {
@@ -253,7 +254,7 @@ std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::stri
     if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
       auto sent = send_hand_over(client, self);
       ::close(client);
-      if (!sent) return std::unexpected(sent.error());
+      TRY(std::move(sent));
       return std::monostate{};
     }
     const int connect_error = errno;

@@ -118,6 +118,14 @@ Reply Reply::dropped() {
   return r;
 }
 
+Reply Reply::generated(std::uint64_t size, Length length, std::string start) {
+  Reply r;
+  r.body = std::move(start);
+  r.generated_size = size;
+  r.chunked = length == Length::unknown;
+  return r;
+}
+
 Reply&& Reply::with_header(std::string name, std::string value) && {
   headers.emplace_back(std::move(name), std::move(value));
   return std::move(*this);
@@ -178,6 +186,35 @@ struct FakeServer::State {
     return handler(request);
   }
 
+  // `body` and then filler, up to `generated_size`, from one block that every piece reuses.
+  void send_generated(httplib::Response& res, Reply reply) {
+    auto body = std::make_shared<Reply>(std::move(reply));
+    auto provide = [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      static const std::string filler(64 * 1024, 'x');
+      if (offset < body->body.size()) {
+        const std::size_t n = std::min(length, body->body.size() - offset);
+        return sink.write(body->body.data() + offset, n);
+      }
+      return sink.write(filler.data(), std::min(length, filler.size()));
+    };
+    auto releaser = [this](bool) { leave(); };
+    const auto size = static_cast<std::size_t>(body->generated_size);
+    if (!body->chunked) {
+      res.set_content_provider(size, body->content_type, provide, releaser);
+      return;
+    }
+    res.set_chunked_content_provider(
+        body->content_type,
+        [size, provide](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= size) {
+            sink.done();
+            return true;
+          }
+          return provide(offset, size - offset, sink);
+        },
+        releaser);
+  }
+
   void handle(const httplib::Request& req, httplib::Response& res,
               std::vector<RecordedPart> parts = {}) {
     RecordedRequest rec;
@@ -205,6 +242,10 @@ struct FakeServer::State {
     }
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.generated_size > 0) {
+      send_generated(res, std::move(reply));
+      return;
+    }
     if (reply.body.empty() && reply.ending == Reply::Ending::complete) {
       res.set_content("", reply.content_type);
       leave();

@@ -3,6 +3,7 @@
 // (method + path) from a scripted sequence of replies, and records every request it saw.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ struct Reply {
   std::chrono::milliseconds chunk_delay{0};
   // Sent with chunked transfer coding, so the client learns no length.
   bool chunked = false;
+  // When not 0, the body is this many bytes: `body`, then filler made as it is sent, so a body of
+  // gigabytes costs the test no memory.
+  std::uint64_t generated_size = 0;
 
   static Reply ok(std::string body);
   static Reply status_only(int status, std::string body = {});
@@ -42,6 +46,10 @@ struct Reply {
   static Reply reset(std::string body, std::size_t sent_bytes);
   static Reply stalled(std::string body, std::size_t sent_bytes);
   static Reply dropped();
+  // A body of `size` bytes that begins with `start`, its length announced or sent chunked.
+  enum class Length { announced, unknown };
+  static Reply generated(std::uint64_t size, Length length = Length::announced,
+                         std::string start = {});
   Reply&& with_header(std::string name, std::string value) &&;
 };
 

@@ -23,6 +23,9 @@ TEST(LifecycleSetup, StashesTheCommandLineAndRunsEveryStep) {
   ASSERT_TRUE(platform::credentials::open_store(credentials)
                   .value()
                   ->write("profile.json", R"({"k": {"ely_access_token": "stale"}})"));
+  // A pack that a killed import left in the cache.
+  const auto left = home.launcher_dir() / "cache/tmp/modrinth_modpacks/1-pack.mrpack";
+  fakes::write_file(left, "pack");
   testing::internal::CaptureStderr();
   lifecycle::on_setup(app, mrpack, profile, argv,
                       {.ensure_example_theme = [&](const auto&) { ++themes; }});
@@ -34,6 +37,7 @@ TEST(LifecycleSetup, StashesTheCommandLineAndRunsEveryStep) {
   EXPECT_TRUE(std::filesystem::is_directory(home.launcher_dir() / "game"));
   EXPECT_TRUE(app.events().empty());
   EXPECT_EQ(fakes::read_file(credentials / "credentials.json").find("stale"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "infra/try.hpp"
 #include "platform/webrtc/channels.hpp"
 #include "platform/webrtc/gst_support.hpp"
 #include "platform/webrtc/ice_config.hpp"
@@ -247,20 +248,18 @@ class GstPeerConnection final : public PeerConnection {
 
   std::expected<void, std::string> add_ice_candidate(const Candidate& candidate) override {
     if (closed_) return std::unexpected(closed_message());
-    auto text = checked_candidate(candidate.candidate);
-    if (!text) return std::unexpected(text.error());
+    auto text = TRY(checked_candidate(candidate.candidate));
     std::uint32_t index = 0;
     {
       std::lock_guard guard(core_->mutex);
       if (!core_->have_remote)
         return std::unexpected("a candidate cannot be added before the remote description");
-      auto found = media_index(candidate, core_->remote_mids);
-      if (!found) return std::unexpected(found.error());
-      index = *found;
+      auto found = TRY(media_index(candidate, core_->remote_mids));
+      index = found;
     }
     // An empty text tells the agent that the other side has no more candidates.
     g_signal_emit_by_name(core_->webrtcbin, "add-ice-candidate", guint(index),
-                          text->empty() ? nullptr : text->c_str());
+                          text.empty() ? nullptr : text.c_str());
     return {};
   }
 
@@ -405,7 +404,7 @@ class GstPeerConnection final : public PeerConnection {
 
 std::expected<std::unique_ptr<PeerConnection>, std::string> make_connection(
     const Configuration& configuration, std::shared_ptr<Events> events) {
-  if (auto ready = initialise(); !ready) return std::unexpected(ready.error());
+  TRY(initialise());
   auto core = std::make_shared<Core>();
   core->gate = std::make_shared<EventGate>(std::move(events));
   core->channels = std::make_shared<Channels>(core->gate);
@@ -414,8 +413,7 @@ std::expected<std::unique_ptr<PeerConnection>, std::string> make_connection(
   if (!core->webrtcbin)
     return std::unexpected("GStreamer has no webrtcbin (gstreamer1.0-plugins-bad is missing)");
   gst_bin_add(GST_BIN(core->pipeline), core->webrtcbin);
-  if (auto applied = apply_configuration(core->webrtcbin, configuration); !applied)
-    return std::unexpected(applied.error());
+  TRY(apply_configuration(core->webrtcbin, configuration));
 
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(core->pipeline));
   gst_bus_set_sync_handler(bus, on_bus, new CoreRef(core),

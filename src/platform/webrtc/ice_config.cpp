@@ -4,6 +4,7 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include "infra/try.hpp"
 #include "platform/webrtc/gst_support.hpp"
 
 namespace platform::peer {
@@ -60,10 +61,9 @@ std::expected<void, std::string> apply_servers(GstElement* webrtcbin,
         have_stun = true;
         g_object_set(webrtcbin, "stun-server", ("stun://" + std::string(rest)).c_str(), nullptr);
       } else if (url.starts_with("turn:") || url.starts_with("turns:")) {
-        auto gst_url = turn_url(url, server);
-        if (!gst_url) return std::unexpected(gst_url.error());
+        auto gst_url = TRY(turn_url(url, server));
         gboolean added = FALSE;
-        g_signal_emit_by_name(webrtcbin, "add-turn-server", gst_url->c_str(), &added);
+        g_signal_emit_by_name(webrtcbin, "add-turn-server", gst_url.c_str(), &added);
         if (!added) return std::unexpected("invalid ICE server url: the TURN server was refused");
       } else {
         return std::unexpected("invalid ICE server url: only stun:, turn: and turns: are known");

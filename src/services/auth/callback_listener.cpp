@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 
 namespace services::auth {
@@ -189,9 +190,8 @@ class Server {
 
 std::expected<CallbackPorts, std::string> bind_callback_ports(std::uint16_t port, AlsoIpv6 ipv6) {
   CallbackPorts ports;
-  auto v4 = bind_loopback(AF_INET, port);
-  if (!v4) return std::unexpected(v4.error());
-  ports.v4 = std::move(*v4);
+  auto v4 = TRY(bind_loopback(AF_INET, port));
+  ports.v4 = std::move(v4);
   if (ipv6 == AlsoIpv6::yes)
     if (auto v6 = bind_loopback(AF_INET6, port)) ports.v6 = std::move(*v6);
   return ports;
@@ -258,9 +258,8 @@ std::unique_lock<std::mutex> ListenerSlot::end_running() {
 
 std::expected<void, std::string> ListenerSlot::run(
     const std::unique_lock<std::mutex>&, std::move_only_function<void(const StopSignal&)> listen) {
-  auto stop = StopSignal::create();
-  if (!stop) return std::unexpected(stop.error());
-  auto running = std::make_shared<Running>(std::move(*stop));
+  auto stop = TRY(StopSignal::create());
+  auto running = std::make_shared<Running>(std::move(stop));
   try {
     std::thread([running, listen = std::move(listen)]() mutable {
       listen(running->stop);

@@ -25,8 +25,9 @@ struct FileDownloadRequest {
   std::optional<std::string> profile_id;  // none: the game root
 };
 
-// Fetches the file whole and puts it at <base>/<category folder>/<last component of filename>
-// through a temporary file, replacing a file of that name.
+// Streams the file to <base>/<category folder>/<last component of filename> through a temporary
+// file, replacing a file of that name; refused past the bound of a content file (of a modpack
+// archive in the modpacks folder).
 std::expected<void, std::string> download_curseforge_file(const FileDownloadRequest& request);
 
 }  // namespace services::curseforge

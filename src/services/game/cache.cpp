@@ -7,6 +7,7 @@
 
 #include "app/paths.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/owned_file.hpp"
 #include "infra/try.hpp"
 #include "platform/folders.hpp"
 
@@ -55,6 +56,21 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 std::expected<fs::path, std::string> tmp_cache_dir() { return under_cache("tmp"); }
+std::expected<fs::path, std::string> make_tmp_cache_folder(std::string_view name) {
+  const fs::path folder = TRY(tmp_cache_dir()) / name;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::unexpected("Не удалось создать temp-папку: " + ec.message());
+  return folder;
+}
+
+void remove_abandoned_packs() {
+  auto tmp = tmp_cache_dir();
+  if (!tmp) return;
+  for (const std::string_view folder : {MODRINTH_PACKS_FOLDER, CURSEFORGE_PACKS_FOLDER})
+    infra::remove_unowned_files_in(*tmp / folder);
+}
+
 std::expected<fs::path, std::string> avatars_mc_cache_dir() { return under_cache("avatars/mc"); }
 std::expected<fs::path, std::string> avatars_ely_cache_dir() { return under_cache("avatars/ely"); }
 

@@ -5,11 +5,22 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace services::game::cache {
 
 // Paths only; none of these creates its folder.
 std::expected<std::filesystem::path, std::string> tmp_cache_dir();
+
+// Folders of the temporary cache where a downloaded modpack waits while it is imported.
+inline constexpr std::string_view MODRINTH_PACKS_FOLDER = "modrinth_modpacks";
+inline constexpr std::string_view CURSEFORGE_PACKS_FOLDER = "curseforge_modpacks";
+// The folder `name` of the temporary cache, made with its parents; "Не удалось создать
+// temp-папку: …".
+std::expected<std::filesystem::path, std::string> make_tmp_cache_folder(std::string_view name);
+// Removes the packs that no running import holds from those folders: what a failed try of an
+// earlier program left, or one that was killed. Run at start-up.
+void remove_abandoned_packs();
 std::expected<std::filesystem::path, std::string> avatars_mc_cache_dir();
 std::expected<std::filesystem::path, std::string> avatars_ely_cache_dir();
 

@@ -101,11 +101,12 @@ bool has(std::string_view line, std::string_view tag) {
   return line.find(tag) != std::string_view::npos;
 }
 
-}  // namespace
+// The keyword tests read the line already lower-cased, so a call makes one lowered copy.
+bool has_warn_signal(std::string_view lower) { return contains_any(lower, WARN_WORDS); }
+bool has_milestone(std::string_view lower) { return contains_any(lower, MILESTONES); }
+bool has_useful_info(std::string_view lower) { return contains_any(lower, USEFUL_INFO); }
 
-bool has_warn_signal(std::string_view line) { return contains_any(ascii_lower(line), WARN_WORDS); }
-bool has_milestone(std::string_view line) { return contains_any(ascii_lower(line), MILESTONES); }
-bool has_useful_info(std::string_view line) { return contains_any(ascii_lower(line), USEFUL_INFO); }
+}  // namespace
 
 bool is_game_console_line_important(std::string_view raw, std::string_view source) {
   const std::string_view line = trim_end(raw);
@@ -117,13 +118,12 @@ bool is_game_console_line_important(std::string_view raw, std::string_view sourc
 
   const std::string lower = ascii_lower(line);
   if (contains_any(lower, CRASH_WORDS)) return true;
-  const bool warn = contains_any(lower, WARN_WORDS);
+  const bool warn = has_warn_signal(lower);
   if (has(line, "/ERROR]:") || has(line, "/FATAL]:")) return true;
   if (has(line, "/WARN]:") || has(line, "/WARNING]:")) return true;
   if (has(line, "/DEBUG]:") || has(line, "/TRACE]:")) return warn;
   if (has(line, "/INFO]:")) return warn;
-  return warn || contains_any(lower, MILESTONES) || contains_any(lower, USEFUL_INFO) ||
-         from_stderr || line.size() < 201;
+  return warn || has_milestone(lower) || has_useful_info(lower) || from_stderr || line.size() < 201;
 }
 
 }  // namespace services::game::console_filter

@@ -9,8 +9,4 @@ namespace services::game::console_filter {
 // `source` is "stdout" or "stderr".
 bool is_game_console_line_important(std::string_view line, std::string_view source);
 
-bool has_milestone(std::string_view line);
-bool has_useful_info(std::string_view line);
-bool has_warn_signal(std::string_view line);
-
 }  // namespace services::game::console_filter

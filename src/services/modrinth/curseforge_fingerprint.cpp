@@ -55,4 +55,12 @@ std::string curseforge_fingerprints_url() {
   return curseforge_proxy_base() + "/fingerprints/" + std::to_string(CURSEFORGE_GAME_ID);
 }
 
+std::expected<infra::http::Response, std::string> post_curseforge_fingerprints(
+    const std::vector<std::int32_t>& fingerprints) {
+  return infra::http::http_client().post_json(
+      curseforge_fingerprints_url(),
+      json::write_compact(CurseforgeFingerprintRequest{fingerprints}),
+      {{"Accept", "application/json"}});
+}
+
 }  // namespace services::modrinth::updates

@@ -9,7 +9,6 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/content_items.hpp"
-#include "services/modrinth/curseforge_fingerprint.hpp"
 
 namespace services::modrinth::updates {
 namespace {
@@ -46,10 +45,7 @@ std::expected<FingerprintTables, std::string> fingerprint_folder(const fs::path&
 std::expected<CfFingerprintResponse, std::string> post_fingerprints(
     const std::vector<std::int32_t>& fingerprints) {
   const std::string label(kCfCheckLabel);
-  const infra::http::Client http = infra::http::http_client();
-  auto response = http.post_json(curseforge_fingerprints_url(),
-                                 json::write_compact(CurseforgeFingerprintRequest{fingerprints}),
-                                 {{"Accept", "application/json"}});
+  auto response = post_curseforge_fingerprints(fingerprints);
   if (!response) return std::unexpected(label + ": сеть: " + response.error());
   if (!response->success())
     return std::unexpected(label + ": HTTP " + infra::http::status_text(response->status) + ": " +

@@ -1,3 +1,4 @@
+#include "infra/try.hpp"
 #include "platform/executable.hpp"
 #include "services/game/cache.hpp"
 #include "shell/config.hpp"
@@ -18,7 +19,7 @@ std::expected<int, std::string> rid_of(const nlohmann::json& args) {
 }
 
 CallResult done(const std::expected<void, std::string>& result) {
-  if (!result) return std::unexpected(result.error());
+  TRY(result);
   return CallResult(nullptr);
 }
 
@@ -32,9 +33,8 @@ std::shared_ptr<Updater> make_updater(Application& app) {
                       : std::unexpected(std::string("the program's own path is not known")),
       .download_page = config::updater().download_page,
       .package_folder = []() -> std::expected<std::filesystem::path, std::string> {
-        auto tmp = services::game::cache::tmp_cache_dir();
-        if (!tmp) return std::unexpected(tmp.error());
-        return *tmp / "updates";
+        auto tmp = TRY(services::game::cache::tmp_cache_dir());
+        return tmp / "updates";
       },
   };
   // What an earlier update replaced is no longer running: this program started from the new one.

@@ -17,6 +17,7 @@
 #include "infra/digest.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace shell::updater::minisign {
@@ -101,41 +102,36 @@ class MappedFile {
 }  // namespace
 
 std::expected<PublicKey, std::string> read_public_key(std::string_view file_base64) {
-  auto file = decode(file_base64, "the public key");
-  if (!file) return std::unexpected(file.error());
-  const auto lines = lines_of(*file);
+  auto file = TRY(decode(file_base64, "the public key"));
+  const auto lines = lines_of(file);
   if (lines.size() < 2 || !lines[0].starts_with(UNTRUSTED))
     return std::unexpected(std::string("the public key is not a minisign key file"));
-  auto raw = decode(lines[1], "the public key line");
-  if (!raw) return std::unexpected(raw.error());
-  if (raw->size() != 42 || !raw->starts_with("Ed"))
+  auto raw = TRY(decode(lines[1], "the public key line"));
+  if (raw.size() != 42 || !raw.starts_with("Ed"))
     return std::unexpected(std::string("the public key is not an Ed25519 minisign key"));
   PublicKey key;
-  copy_bytes(key.key_id, std::string_view(*raw).substr(2, 8));
-  copy_bytes(key.key, std::string_view(*raw).substr(10, 32));
+  copy_bytes(key.key_id, std::string_view(raw).substr(2, 8));
+  copy_bytes(key.key, std::string_view(raw).substr(10, 32));
   return key;
 }
 
 std::expected<Signature, std::string> read_signature(std::string_view file_base64) {
-  auto file = decode(file_base64, "the signature");
-  if (!file) return std::unexpected(file.error());
-  const auto lines = lines_of(*file);
+  auto file = TRY(decode(file_base64, "the signature"));
+  const auto lines = lines_of(file);
   if (lines.size() < 4 || !lines[0].starts_with(UNTRUSTED) || !lines[2].starts_with(TRUSTED))
     return std::unexpected(std::string("the signature is not a minisign signature file"));
-  auto raw = decode(lines[1], "the signature line");
-  if (!raw) return std::unexpected(raw.error());
-  if (raw->size() != 74 || (!raw->starts_with("Ed") && !raw->starts_with("ED")))
+  auto raw = TRY(decode(lines[1], "the signature line"));
+  if (raw.size() != 74 || (!raw.starts_with("Ed") && !raw.starts_with("ED")))
     return std::unexpected(std::string("the signature is not an Ed25519 minisign signature"));
-  auto global = decode(lines[3], "the trusted comment's signature");
-  if (!global) return std::unexpected(global.error());
-  if (global->size() != 64)
+  auto global = TRY(decode(lines[3], "the trusted comment's signature"));
+  if (global.size() != 64)
     return std::unexpected(std::string("the trusted comment's signature has the wrong size"));
   Signature sig;
-  sig.prehashed = raw->starts_with("ED");
-  copy_bytes(sig.key_id, std::string_view(*raw).substr(2, 8));
-  copy_bytes(sig.signature, std::string_view(*raw).substr(10, 64));
+  sig.prehashed = raw.starts_with("ED");
+  copy_bytes(sig.key_id, std::string_view(raw).substr(2, 8));
+  copy_bytes(sig.signature, std::string_view(raw).substr(10, 64));
   sig.trusted_comment = std::string(lines[2].substr(TRUSTED.size()));
-  copy_bytes(sig.global_signature, *global);
+  copy_bytes(sig.global_signature, global);
   return sig;
 }
 
@@ -185,9 +181,8 @@ std::expected<void, std::string> verify_file(const std::filesystem::path& file,
   }
   infra::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected("reading the package: " + infra::system_text(errno));
-  auto mapped = MappedFile::of(fd.get());
-  if (!mapped) return std::unexpected(mapped.error());
-  return verify_message(mapped->bytes(), key, signature);
+  auto mapped = TRY(MappedFile::of(fd.get()));
+  return verify_message(mapped.bytes(), key, signature);
 }
 
 }  // namespace shell::updater::minisign

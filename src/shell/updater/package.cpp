@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "infra/inside_path.hpp"
+#include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace shell::updater {
@@ -47,8 +48,7 @@ std::expected<void, std::string> write_file(archive* a, const fs::path& path, mo
     if (n == ARCHIVE_RETRY) continue;
     if (n < 0) return std::unexpected(archive_text(a));
     if (n == 0) break;
-    if (auto taken = budget.take_bytes(static_cast<std::uint64_t>(n)); !taken)
-      return std::unexpected(std::move(taken.error()));
+    TRY(budget.take_bytes(static_cast<std::uint64_t>(n)));
     if (auto written = infra::write_all(fd.get(), std::span<const char>(buffer, n)); !written)
       return std::unexpected(path.string() + ": " + written.error());
   }
@@ -89,7 +89,7 @@ std::expected<void, std::string> unpack_package(const fs::path& package, const f
     }
     if (!infra::relative_path_stays_inside(relative))
       return std::unexpected("the package entry " + name + " leaves the program folder");
-    if (auto taken = budget->take_entry(); !taken) return std::unexpected(taken.error());
+    TRY(budget->take_entry());
     const fs::path target = folder / relative;
     std::error_code ec;
     fs::create_directories(type == AE_IFDIR ? target : target.parent_path(), ec);
@@ -99,8 +99,7 @@ std::expected<void, std::string> unpack_package(const fs::path& package, const f
       continue;
     }
     const mode_t mode = (archive_entry_perm(entry) & 0111) ? 0755 : 0644;
-    if (auto written = write_file(reader.get(), target, mode, *budget); !written)
-      return std::unexpected(written.error());
+    TRY(write_file(reader.get(), target, mode, *budget));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/unpack_bounds.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "shell/config.hpp"
@@ -171,10 +172,10 @@ std::expected<void, std::string> Updater::download(int rid, const ProgressEvent&
   auto result = fetch_package(release, on_event);
   std::lock_guard guard(mutex_);
   busy_ = false;
-  if (!result) return std::unexpected(std::move(result.error()));
+  infra::TempFile package = TRY(std::move(result));
   auto still = pending(rid);
   if (!still) return std::unexpected("downloading the update: " + still.error());
-  (*still)->package.emplace(std::move(*result));
+  (*still)->package.emplace(std::move(package));
   return {};
 }
 
@@ -204,8 +205,7 @@ std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release
     return std::unexpected("downloading the update: " + failure_text(package.error(), release.url,
                                                                      "the package",
                                                                      MAX_PACKAGE_BYTES));
-  if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
-    return std::unexpected(std::move(verified.error()));
+  TRY(verify_package(package->path(), release, settings_.public_key));
   on_event({{"event", "Finished"}});
   return std::move(*package);
 }

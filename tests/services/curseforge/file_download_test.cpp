@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -102,6 +103,38 @@ TEST(CurseforgeFileDownload, EachFailingStep) {
   EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar")).error(),
             "Сервер CurseForge вернул ошибку 404 Not Found при скачивании файла.");
   EXPECT_FALSE(fs::exists(root / "mods/a.jar"));
+}
+
+// A mod past 512 MiB stops as it streams; a modpack file may be larger but stops at 2 GiB, at
+// once when its length says so. Neither leaves a file or holds the body in memory.
+TEST(CurseforgeFileDownload, AFilePastTheBoundOfItsCategoryIsRefused) {
+  using fakes::Reply;
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  const fs::path root = *services::game::settings::game_root_dir();
+  const struct {
+    const char* category;
+    Reply reply;
+    const char* folder;
+    std::string message;
+  } cases[] = {
+      {"mod", Reply::generated(2 * fakes::GiB, Reply::Length::unknown), "mods",
+       "Файл big.bin больше 512 МиБ"},
+      {"modpack", Reply::generated(2 * fakes::GiB + 1), "modpacks", "Файл big.bin больше 2 ГиБ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    fake.server.on_get("/cdn/big.bin", {c.reply});
+    fake.answer("/mods/5/files/55/download-url", {{"data", fake.server.url("/cdn/big.bin")}});
+    const fakes::PeakMemory peak;
+    auto refused = cf::download_curseforge_file(cf_file_request(c.category, "big.bin"));
+    RecordProperty(std::string("peak_mib_") + c.category,
+                   std::to_string(peak.growth() / fakes::MiB));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), c.message);
+    EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+    EXPECT_TRUE(fakes::entry_names(root / c.folder).empty());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/curseforge/installer/install.hpp"
@@ -237,7 +238,7 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   EXPECT_EQ(installer::download_curseforge_modpack_and_import(app, request).error(),
             "CurseForge API вернул ошибку 500 Internal Server Error: record down");
 
-  // A pack whose manifest cannot be read: the archive stays in the cache, no instance is left.
+  // A pack whose manifest cannot be read: neither the archive nor an instance is left.
   const std::string broken = make_zip({{"manifest.json", "{}"}});
   fake.answer(
       "/mods/9/files/90",
@@ -249,26 +250,73 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
   EXPECT_TRUE(failed.error().starts_with("Ошибка разбора manifest.json: ")) << failed.error();
   EXPECT_EQ(cf_installer_instance_count(), before);
   const fs::path tmp = *services::game::cache::tmp_cache_dir() / "curseforge_modpacks";
-  std::vector<std::string> kept;
-  for (const auto& e : fs::directory_iterator(tmp)) kept.push_back(e.path().filename().string());
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(kept[0].ends_with("-Pack-1.0.zip")) << kept[0];
-  EXPECT_GT(kept[0].size(), std::string("-Pack-1.0.zip").size());
-  fs::remove_all(tmp);
+  EXPECT_TRUE(fs::is_empty(tmp)) << "a failed install removes the archive too";
 
-  // The overrides bring an icon.png; the logo answers 404: the summary shows the pack's icon.
+  // A pack without a name is named after its archive, T-Pack-1.0.zip; the overrides bring an
+  // icon.png and the logo answers 404: the summary shows the pack's icon.
   const std::string pack = make_zip(
-      {{"manifest.json", manifest_of(Json::array()).dump()}, {"overrides/icon.png", "png"}});
+      {{"manifest.json", manifest_of(Json::array(), " ").dump()}, {"overrides/icon.png", "png"}});
   fake.answer("/mods/9/files/90/download-url", {{"data", fake.host_file("q.zip", pack)}});
   auto with_icon = request;
-  with_icon.filename = "";
   with_icon.icon_url = fake.server.url("/cdn/no-logo.png");
   auto imported = installer::download_curseforge_modpack_and_import(app, with_icon);
   ASSERT_TRUE(imported) << imported.error();
+  EXPECT_TRUE(imported->name.ends_with("-Pack-1.0")) << imported->name;
+  EXPECT_GT(imported->name.size(), std::string("-Pack-1.0").size());
   EXPECT_EQ(imported->icon_path, imported->directory + "/icon.png");
   EXPECT_TRUE(fs::is_empty(tmp)) << "the archive is removed after a successful install";
+  with_icon.filename = "";
+  auto unnamed = installer::download_curseforge_modpack_and_import(app, with_icon);
+  ASSERT_TRUE(unnamed) << unnamed.error();
+  EXPECT_TRUE(unnamed->name.ends_with("-pack")) << unnamed->name;
   EXPECT_EQ(Json::parse(app.events_named("curseforge-install-progress").front().payload),
             progress_payload("start", nullptr, nullptr, "Скачивание архива CurseForge…"));
+}
+
+TEST(CurseforgeInstaller, AModPastItsBoundFailsAloneAndLeavesNoFile) {
+  using fakes::Reply;
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  fake.publish_file(1, 10, "small.jar", "s");
+  fake.answer("/mods/2/files/20",
+              {{"data", CurseforgeProxyFake::file_record(20, "huge.jar",
+                                                         fake.server.url("/cdn/huge.jar"))}});
+  fake.server.on_get("/cdn/huge.jar", {Reply::generated(2 * fakes::GiB, Reply::Length::unknown)});
+  const fs::path zip = home.path() / "pack.zip";
+  fakes::write_file(zip,
+                    make_zip({{"manifest.json",
+                               manifest_of({manifest_file(1, 10), manifest_file(2, 20)}).dump()}}));
+  const fakes::PeakMemory peak;
+  auto result = installer::install_curseforge_zip([](const installer::InstallProgress&) {}, zip,
+                                                  home.path() / "inst", 8);
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_EQ(result->mods_downloaded, 1u);
+  ASSERT_EQ(result->failed_mods.size(), 1u);
+  EXPECT_EQ(result->failed_mods[0].reason, "Файл huge.jar больше 512 МиБ");
+  EXPECT_EQ(fakes::entry_names(home.path() / "inst/mods"), std::vector<std::string>{"small.jar"})
+      << "the genuine mod arrives whole and the refused one leaves no temporary file";
+  EXPECT_EQ(fakes::read_file(home.path() / "inst/mods/small.jar"), "s");
+}
+
+TEST(CurseforgeModpackDownload, AnArchivePastItsBoundIsRefusedAtItsLength) {
+  fakes::IsolatedHome home;
+  fakes::RecordingAppHandle app;
+  CurseforgeProxyFake fake;
+  fake.server.on_get("/cdn/huge.zip", {fakes::Reply::generated(2 * fakes::GiB + 1)});
+  fake.answer("/mods/9/files/90/download-url", {{"data", fake.server.url("/cdn/huge.zip")}});
+  const std::size_t before = cf_installer_instance_count();
+  const fakes::PeakMemory peak;
+  auto refused = installer::download_curseforge_modpack_and_import(
+      app, {.mod_id = 9, .file_id = 90, .filename = "huge.zip", .icon_url = std::nullopt});
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Архив CurseForge больше 2 ГиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_EQ(cf_installer_instance_count(), before);
+  EXPECT_TRUE(
+      fakes::entry_names(*services::game::cache::tmp_cache_dir() / "curseforge_modpacks").empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/curseforge/api_records.hpp"
 
@@ -69,6 +70,19 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
   ASSERT_FALSE(unreachable);
   EXPECT_TRUE(unreachable.error().starts_with("Ошибка запроса CurseForge API: "))
       << unreachable.error();
+}
+
+TEST(CurseforgeProxyClient, AnAnswerPastItsBoundIsRefusedAsItArrives) {
+  fakes::IsolatedHome home;
+  CurseforgeProxyFake fake;
+  fake.server.on_get(std::string(CurseforgeProxyFake::PROXY) + "/huge",
+                     {Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "{\"data\":\"")});
+  const fakes::PeakMemory peak;
+  auto answer = cf::cf_get_body("/huge");
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Ответ CurseForge API больше 64 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
 }
 
 TEST(CurseforgeRecords, StrictWhereRequiredAndDefaultedWhereAbsent) {

@@ -1,10 +1,12 @@
 #include "services/game/cache.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
+#include "infra/owned_file.hpp"
 
 namespace {
 
@@ -31,6 +33,31 @@ TEST_F(LauncherCache, PathsAreBuiltWithoutCreatingFolders) {
   EXPECT_EQ(*avatars_mc_cache_dir(), cache() / "avatars" / "mc");
   EXPECT_EQ(*avatars_ely_cache_dir(), cache() / "avatars" / "ely");
   EXPECT_FALSE(fs::exists(cache()));
+}
+
+// Packs that failed imports or a killed program left go; the pack of an import that still runs
+// (its owner holds it locked), a link and the updater's folder stay.
+TEST_F(LauncherCache, AbandonedPacksAreRemovedAndHeldOnesStay) {
+  const fs::path modrinth = cache() / "tmp" / MODRINTH_PACKS_FOLDER;
+  const fs::path curseforge = cache() / "tmp" / CURSEFORGE_PACKS_FOLDER;
+  write_file(modrinth / "123-left.mrpack", "left");
+  write_file(modrinth / "9-pack.part-1-2", "killed");
+  write_file(curseforge / "456-left.zip", "left");
+  write_file(curseforge / "789-running.zip", "running");
+  write_file(cache() / "tmp" / "updates" / "package.tar.gz", "update");
+  write_file(home / "outside.txt", "outside");
+  fs::create_symlink(home / "outside.txt", curseforge / "link.zip");
+  const infra::UniqueFd open(::open((curseforge / "789-running.zip").c_str(), O_RDONLY));
+  auto lock = infra::lock_open_file(open.get());
+  ASSERT_TRUE(lock) << lock.error();
+  const infra::OwnedFile running(curseforge / "789-running.zip", std::move(*lock));
+
+  remove_abandoned_packs();
+  EXPECT_TRUE(fs::is_empty(modrinth));
+  EXPECT_EQ(fakes::entry_names(curseforge),
+            (std::vector<std::string>{"789-running.zip", "link.zip"}));
+  EXPECT_EQ(read_file(home / "outside.txt"), "outside");
+  EXPECT_TRUE(fs::exists(cache() / "tmp" / "updates" / "package.tar.gz"));
 }
 
 TEST_F(LauncherCache, SizeOnAFreshSystemCreatesTheLayoutAndIsZero) {

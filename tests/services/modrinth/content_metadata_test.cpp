@@ -162,7 +162,7 @@ TEST_F(ItemMetadataRuns, ServicesThenContentsThenCacheWithoutRequests) {
       "/v2/projects",
       {fakes::Reply::ok(R"([{"id":"P1","title":"Mr Mod","icon_url":"http://i/1.png"}])")});
   api.curseforge_match(services::modrinth::updates::curseforge_fingerprint("cf"),
-                       {{"file", {{"modId", 77}, {"fileName", " CF.JAR "}}}});
+                       {{"file", {{"id", 770}, {"modId", 77}, {"fileName", " CF.JAR "}}}});
   api.curseforge_mod({{"id", 77}, {"name", "Cf Mod"}, {"logo", {{"url", "http://i/77.png"}}}});
 
   auto first = cm::resolve_profile_item_metadata(id, "mods");

@@ -6,10 +6,12 @@
 #include <set>
 
 #include "fakes/modrinth_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
+#include "infra/text.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profiles/lifecycle.hpp"
@@ -408,7 +410,14 @@ TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
   EXPECT_TRUE(summary->name.ends_with("-pack 1")) << summary->name;
   EXPECT_EQ(summary->icon_path, (fs::path(summary->directory) / "icon.png").string());
   EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / "icon.png"), "PNG bytes");
-  EXPECT_TRUE(fs::is_empty(*services::game::cache::tmp_cache_dir() / "modrinth_modpacks"));
+  const fs::path packs = *services::game::cache::tmp_cache_dir() / "modrinth_modpacks";
+  EXPECT_TRUE(fs::is_empty(packs));
+  fake.host_file("plain.mrpack", make_zip({{"overrides/a.txt", "a"}}));
+  EXPECT_EQ(download::download_modrinth_modpack_and_import(
+                app, fake.server.url("/files/plain.mrpack"), "plain.mrpack", std::nullopt)
+                .error(),
+            "В .mrpack нет modrinth.index.json");
+  EXPECT_TRUE(fs::is_empty(packs)) << "a failed import removes the downloaded pack too";
 
   const Json failing = {
       {"files", {entry_for("mods/gone.jar", fake.server.url("/files/gone"), "G")}}};
@@ -417,6 +426,98 @@ TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
       download::import_mrpack_as_new_profile(app, pack.string(), "  ").error(),
       "Modrinth вернул ошибку 404 Not Found при скачивании " + fake.server.url("/files/gone"));
   EXPECT_EQ(instance_count(), 1u) << "a failed download removes the new instance";
+}
+
+// Each download of an import past its bound: the pack itself (2 GiB, refused at its length), a
+// file that declares no size (512 MiB, refused as it streams) and the icon (8 MiB). None is held
+// in memory, and none leaves a file or an instance behind; a refused icon only leaves the
+// instance without one.
+TEST_F(MrpackImport, DownloadsPastTheirBoundsAreRefusedWithFlatMemory) {
+  fake.server.on_get("/files/huge.mrpack", {Reply::generated(2 * fakes::GiB + 1)});
+  fake.server.on_get("/files/huge", {Reply::generated(2 * fakes::GiB, Reply::Length::unknown)});
+  const fs::path packs = *services::game::cache::tmp_cache_dir() / "modrinth_modpacks";
+  {
+    const fakes::PeakMemory peak;
+    auto refused = download::download_modrinth_modpack_and_import(
+        app, fake.server.url("/files/huge.mrpack"), "huge.mrpack", std::nullopt);
+    RecordProperty("peak_mib_pack", std::to_string(peak.growth() / fakes::MiB));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Файл .mrpack больше 2 ГиБ");
+    EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+    EXPECT_TRUE(fakes::entry_names(packs).empty());
+  }
+  {
+    Json unsized = entry_for("mods/a.jar", fake.server.url("/files/huge"), "A");
+    unsized.erase("fileSize");
+    const fs::path pack =
+        write_pack("p.mrpack", {{"modrinth.index.json", Json{{"files", {unsized}}}.dump()}});
+    const fakes::PeakMemory peak;
+    auto refused = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    RecordProperty("peak_mib_file", std::to_string(peak.growth() / fakes::MiB));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Файл сборки mods/a.jar больше 512 МиБ");
+    EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+    EXPECT_EQ(instance_count(), 0u);
+  }
+  {
+    const fs::path pack = write_pack(
+        "i.mrpack",
+        {{"modrinth.index.json", Json{{"files", {file_entry("mods/a.jar", "A")}}}.dump()}});
+    const fakes::PeakMemory peak;
+    auto imported =
+        download::import_mrpack_as_new_profile(app, pack.string(), fake.server.url("/files/huge"));
+    RecordProperty("peak_mib_icon", std::to_string(peak.growth() / fakes::MiB));
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+    EXPECT_FALSE(imported->icon_path);
+    for (const auto& name : fakes::entry_names(imported->directory))
+      EXPECT_TRUE(name.find("icon") == std::string::npos && name.find(".part") == std::string::npos)
+          << name;
+    EXPECT_EQ(fakes::read_file(fs::path(imported->directory) / "mods/a.jar"), "A");
+  }
+}
+
+// Sizes the index declares are held against the free space of the disk before anything is
+// fetched: one file larger than it, or all of them together.
+TEST_F(MrpackImport, DeclaredSizesPastTheFreeSpaceRefuseThePackBeforeAnyRequest) {
+  const auto free_space = fs::space(home.path()).available;
+  Json huge = file_entry("mods/huge.jar", "H");
+  huge["fileSize"] = 1'000'000'000'000'000ull;
+  Json half_a = file_entry("mods/a.jar", "A");
+  half_a["fileSize"] = free_space / 3 * 2;
+  Json half_b = file_entry("mods/b.jar", "B");
+  half_b["fileSize"] = free_space / 3 * 2;
+  const struct {
+    const char* name;
+    Json files;
+    std::string start;
+  } cases[] = {
+      {"one file",
+       {half_a, huge},
+       "Файл сборки mods/huge.jar (" + infra::text::size_text(1'000'000'000'000'000ull) +
+           ") не помещается на диске: свободно "},
+      {"together",
+       {half_a, half_b},
+       "Файлы сборки (" + infra::text::size_text(free_space / 3 * 4) +
+           ") не помещаются на диске: свободно "},
+  };
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pack =
+        write_pack("big.mrpack", {{"modrinth.index.json", Json{{"files", c.files}}.dump()},
+                                  {"overrides/options.txt", "new"}});
+    auto fresh = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    ASSERT_FALSE(fresh);
+    EXPECT_TRUE(fresh.error().starts_with(c.start)) << fresh.error();
+    EXPECT_EQ(instance_count(), 1u);
+    auto into = download::import_mrpack(app, made->id, pack.string());
+    ASSERT_FALSE(into);
+    EXPECT_TRUE(into.error().starts_with(c.start)) << into.error();
+    EXPECT_FALSE(fs::exists(fs::path(made->directory) / "options.txt"));
+  }
+  EXPECT_TRUE(fake.file_requests().empty());
 }
 
 TEST(MrpackRules, PathArgumentsAndLoaderKeys) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "fakes/modrinth_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -79,6 +80,19 @@ TEST_F(ModrinthFiles, SaveWritesIntoTheGameRootOrInstanceAndChecksTheDigest) {
   EXPECT_EQ(fake.server.requests().size(), seen) << "refused before any request";
   EXPECT_EQ(names_in(mods), (std::set<std::string>{"m.jar"}));
   EXPECT_FALSE(fs::exists(mods.parent_path() / "escape.jar"));
+}
+
+TEST_F(ModrinthFiles, AFilePastItsBoundIsRefusedAsItStreamsAndLeavesNothing) {
+  using fakes::Reply;
+  fake.server.on_get("/files/huge.jar", {Reply::generated(2 * fakes::GiB, Reply::Length::unknown)});
+  const fakes::PeakMemory peak;
+  auto refused =
+      save_modrinth_file(id, std::nullopt, fake.server.url("/files/huge.jar"), "huge.jar", "mod");
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Файл huge.jar больше 512 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_TRUE(names_in(mods).empty()) << "no temporary file is left";
 }
 
 TEST_F(ModrinthFiles, UpdatesKeepTheItemStateAndRemoveWhatTheyReplace) {

@@ -3,18 +3,18 @@
 #include <system_error>
 
 #include "infra/debug_form.hpp"
-#include "infra/fs_atomic.hpp"
 #include "infra/http.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/curseforge/api_records.hpp"
 #include "services/curseforge/file_names.hpp"
-#include "services/curseforge/http_fetch.hpp"
 #include "services/curseforge/proxy_client.hpp"
+#include "services/game/runtime/downloads.hpp"
 
 namespace services::curseforge::installer {
 
 namespace fs = std::filesystem;
+namespace downloads = game::runtime::downloads;
 
 std::expected<ResolvedMod, ResolveFailure> resolve_mod_download(std::uint32_t project_id,
                                                                 std::uint32_t file_id) {
@@ -43,22 +43,22 @@ std::string saved_mod_name(const std::string& file_name) {
 }
 
 std::expected<void, std::string> download_mod_jar(const std::string& url, const fs::path& target) {
-  const infra::http::Client client = infra::http::http_client_for_binary_download();
-  auto response = fetch_whole(client, url);
-  const int status = arrived_status(response);
-  if (status == 0) return std::unexpected("Ошибка загрузки мода: " + response.error().message);
-  if (status < 200 || status > 299)
-    return std::unexpected("Сервер вернул " + infra::http::status_text(status) +
-                           " при скачивании " + url);
-  if (!response) return std::unexpected("Ошибка чтения тела ответа: " + response.error().message);
   std::error_code ec;
+  // The temporary file of the stream lies beside the target, so its folder comes first.
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   if (ec) return std::unexpected("Не удалось создать папку mods: " + ec.message());
-  if (auto written = infra::fs_atomic::replace_whole(target, response->body); !written)
-    return std::unexpected("Не удалось сохранить мод " +
-                           infra::debug_form::debug_quoted(target.string()) + ": " +
-                           written.error());
-  return {};
+  const downloads::OnceMessages messages{
+      .no_response = "Ошибка загрузки мода: ",
+      .status = "Сервер вернул {} при скачивании " + url,
+      .too_large = downloads::too_large_message("Файл " + target.filename().string(),
+                                                downloads::MAX_CONTENT_FILE_BYTES),
+      .broken = "Ошибка чтения тела ответа: ",
+      .write =
+          "Не удалось сохранить мод " + infra::debug_form::debug_quoted(target.string()) + ": "};
+  // Through a temporary file, so two mods of one name leave one of them whole.
+  return downloads::save_once(infra::http::http_client_for_binary_download(),
+                              {.url = url, .max_bytes = downloads::MAX_CONTENT_FILE_BYTES}, target,
+                              messages);
 }
 
 }  // namespace services::curseforge::installer

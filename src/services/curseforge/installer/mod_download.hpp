@@ -28,8 +28,8 @@ std::expected<ResolvedMod, ResolveFailure> resolve_mod_download(std::uint32_t pr
 // or it is not UTF-8.
 std::string saved_mod_name(const std::string& file_name);
 
-// Fetches `url` whole and puts it at `target` through a temporary file, so two downloads to one
-// name leave one of them whole.
+// Streams `url` to `target` through a temporary file, so two downloads to one name leave one of
+// them whole; refused past the bound of a content file.
 std::expected<void, std::string> download_mod_jar(const std::string& url,
                                                   const std::filesystem::path& target);
 

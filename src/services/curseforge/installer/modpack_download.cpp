@@ -3,15 +3,14 @@
 #include <chrono>
 #include <system_error>
 
-#include "infra/fs_atomic.hpp"
 #include "infra/http.hpp"
+#include "infra/owned_file.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "services/curseforge/api_records.hpp"
 #include "services/curseforge/file_names.hpp"
-#include "services/curseforge/http_fetch.hpp"
 #include "services/curseforge/proxy_client.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -23,6 +22,7 @@ namespace services::curseforge::installer {
 namespace {
 
 namespace fs = std::filesystem;
+namespace downloads = game::runtime::downloads;
 
 // T-N: the time in milliseconds keeps concurrent imports of one file apart.
 std::string temporary_archive_name(std::string_view filename) {
@@ -45,24 +45,13 @@ std::expected<std::string, std::string> modpack_link(std::uint32_t mod_id, std::
   return *url;
 }
 
-std::expected<void, std::string> fetch_archive(const std::string& link, const fs::path& target) {
-  const infra::http::Client client = infra::http::http_client_for_binary_download();
-  auto response = fetch_whole(client, link, {}, &game::runtime::CANCEL_DOWNLOAD);
-  if (!response && response.error().cancelled) return game::runtime::downloads::cancelled();
-  const int status = arrived_status(response);
-  if (status == 0)
-    return std::unexpected("Ошибка загрузки архива CurseForge: " + response.error().message);
-  if (game::runtime::download_cancelled()) return game::runtime::downloads::cancelled();
-  if (status < 200 || status > 299)
-    return std::unexpected("CurseForge вернул ошибку " + infra::http::status_text(status) +
-                           " при скачивании сборки");
-  if (!response)
-    return std::unexpected("Ошибка чтения архива CurseForge: " + response.error().message);
-  if (game::runtime::download_cancelled()) return game::runtime::downloads::cancelled();
-  if (auto written = infra::fs_atomic::replace_whole(target, response->body); !written)
-    return std::unexpected("Не удалось сохранить архив CurseForge: " + written.error());
-  return {};
-}
+const downloads::OnceMessages ARCHIVE_MESSAGES{
+    .no_response = "Ошибка загрузки архива CurseForge: ",
+    .status = "CurseForge вернул ошибку {} при скачивании сборки",
+    .too_large =
+        downloads::too_large_message("Архив CurseForge", downloads::MAX_MODPACK_ARCHIVE_BYTES),
+    .broken = "Ошибка чтения архива CurseForge: ",
+    .write = "Не удалось сохранить архив CurseForge: "};
 
 // The icon's path when the instance folder holds an icon.png.
 std::optional<std::string> icon_in_instance(const std::string& id) {
@@ -85,19 +74,19 @@ std::expected<Summary, std::string> download_curseforge_modpack_and_import(
   events.emit(models::events::CurseforgeInstallProgressPayload::event_name,
               models::events::to_json(start));
 
-  const fs::path folder = TRY(game::cache::tmp_cache_dir()) / "curseforge_modpacks";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected("Не удалось создать temp-папку: " + ec.message());
-  const fs::path archive = folder / temporary_archive_name(request.filename);
-  if (game::runtime::download_cancelled()) return game::runtime::downloads::cancelled();
+  const fs::path folder =
+      TRY(game::cache::make_tmp_cache_folder(game::cache::CURSEFORGE_PACKS_FOLDER));
+  const fs::path target = folder / temporary_archive_name(request.filename);
+  if (game::runtime::download_cancelled()) return downloads::cancelled();
   const std::string link = TRY(modpack_link(request.mod_id, request.file_id));
-  TRY(fetch_archive(link, archive));
-  if (!infra::utf8::is_valid(archive.string()))
+  // Removed when it goes out of scope: after the install, or at whichever step fails.
+  const infra::OwnedFile archive = TRY(downloads::stream_modpack_archive(
+      infra::http::http_client_for_binary_download(), link, target, ARCHIVE_MESSAGES));
+  if (!infra::utf8::is_valid(archive.path().string()))
     return std::unexpected(std::string("Путь к временному архиву не в UTF-8"));
 
-  auto [summary, result] = TRY(install_curseforge_zip_as_new_profile(events, archive.string()));
-  fs::remove(archive, ec);
+  auto [summary, result] =
+      TRY(install_curseforge_zip_as_new_profile(events, archive.path().string()));
   if (request.icon_url && !summary.icon_path) {
     // The icon is a nicety: its failure is dropped and the summary stays as installed.
     if (modrinth::download::save_profile_icon_from_url(summary.id, *request.icon_url))

@@ -18,7 +18,8 @@ struct ModpackDownloadRequest {
   std::optional<std::string> icon_url;
 };
 
-// The archive stays in the cache when the install fails, and is removed when it succeeds.
+// The archive streams into the temporary cache within the bound of a modpack archive and is
+// removed again whether the install succeeds or fails.
 std::expected<Summary, std::string> download_curseforge_modpack_and_import(
     app::EventSink& events, const ModpackDownloadRequest& request);
 

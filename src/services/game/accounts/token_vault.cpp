@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "infra/sha256.hpp"
+#include "infra/try.hpp"
 
 namespace services::game::accounts {
 namespace {
@@ -65,10 +66,9 @@ std::string profile_key(std::string_view prefix, const Profile& safe) {
 
 std::expected<nlohmann::json, std::string> read_item(platform::credentials::Store& vault,
                                                      std::string_view item) {
-  auto secret = vault.read(item);
-  if (!secret) return std::unexpected(secret.error());
-  if (!*secret) return nlohmann::json::object();
-  auto parsed = nlohmann::json::parse(**secret, nullptr, false);
+  auto secret = TRY(vault.read(item));
+  if (!secret) return nlohmann::json::object();
+  auto parsed = nlohmann::json::parse(*secret, nullptr, false);
   if (!parsed.is_object())
     return std::unexpected("credential item " + std::string(item) + " is not a JSON object");
   return parsed;

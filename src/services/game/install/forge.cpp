@@ -107,13 +107,12 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   const std::string lookup =
       names.neoforge ? versions::neoforge_minecraft_version_for_install(names.build, names.game)
                      : names.game;
-  auto base = versions::resolve_mojang_version(versions::Fetcher{}, lookup);
-  if (!base) return std::unexpected(base.error());
-  if (auto valid = app::paths::validate_path_component(base->id); !valid) return valid;
-  if (!infra::fs_query::anything_at(folders.versions / base->id / (base->id + ".json"))) {
-    if (auto installed = install_version(app, base->id, base->url); !installed) return installed;
+  auto base = TRY(versions::resolve_mojang_version(versions::Fetcher{}, lookup));
+  if (auto valid = app::paths::validate_path_component(base.id); !valid) return valid;
+  if (!infra::fs_query::anything_at(folders.versions / base.id / (base.id + ".json"))) {
+    if (auto installed = install_version(app, base.id, base.url); !installed) return installed;
   }
-  if (auto profiles = dl::ensure_launcher_profiles_json(folders.game_root, base->id); !profiles)
+  if (auto profiles = dl::ensure_launcher_profiles_json(folders.game_root, base.id); !profiles)
     return profiles;
 
   const models::settings::Settings settings = settings::load_settings_from_disk();
@@ -124,7 +123,7 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
       TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
   auto jar = TRY(ensure_forge_installer(root, names.id, installer_url, settings, client, app));
 
-  if (auto done = predownload_client_jar(app, client, folders.versions, names, base->id); !done)
+  if (auto done = predownload_client_jar(app, client, folders.versions, names, base.id); !done)
     return done;
 
   const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names.game);

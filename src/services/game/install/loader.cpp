@@ -179,15 +179,14 @@ std::expected<void, std::string> Installation::profile_libraries(const FabricPro
 
 std::expected<std::string, std::string> Installation::run(std::string_view game,
                                                           std::string_view loader_version) {
-  auto profile = fetch_profile(game, loader_version);
-  if (!profile) return std::unexpected(profile.error());
-  const std::string& base_id = profile->inheritsFrom;
+  auto profile = TRY(fetch_profile(game, loader_version));
+  const std::string& base_id = profile.inheritsFrom;
   if (loader_.adds_intermediary) {
     const std::string coordinate = "net.fabricmc:intermediary:" + base_id;
-    const bool listed = std::ranges::any_of(profile->libraries,
-                                            [&](const auto& l) { return l.name == coordinate; });
+    const bool listed =
+        std::ranges::any_of(profile.libraries, [&](const auto& l) { return l.name == coordinate; });
     if (!listed)
-      profile->libraries.push_back({coordinate, endpoints::url(endpoints::FABRIC_MAVEN) + "/", 0});
+      profile.libraries.push_back({coordinate, endpoints::url(endpoints::FABRIC_MAVEN) + "/", 0});
   }
 
   auto base_url = TRY(versions::get_mojang_version_url(fetch_, base_id));
@@ -201,41 +200,41 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
   if (!base->downloads) return std::unexpected("Версия Mojang без downloads");
 
   const std::uint64_t total =
-      expected_total_with_profile(*base, profile->libraries, loader_.native_size);
+      expected_total_with_profile(*base, profile.libraries, loader_.native_size);
   if (base->assetIndex) log(fill("Загрузка ассетов из {}", base->assetIndex->url));
   log(fill("Итоговый размер загрузки (jar+lib+natives+assets): {} байт", total));
 
-  progress_.emplace(profile->id, total, dl::emit_to(app_));
+  progress_.emplace(profile.id, total, dl::emit_to(app_));
   const fs::path jar = folders.game_root / (base_id + ".jar");
   log(fill("Загрузка клиентского JAR в {}", jar.string()));
   const auto& client_jar = base->downloads->client;
   TRY(download(client_jar.url, jar, client_jar.sha1, client_jar.size));
 
-  const fs::path profile_dir = folders.versions / profile->id;
+  const fs::path profile_dir = folders.versions / profile.id;
   const fs::path natives = profile_dir / "natives";
   TRY(create_folders(natives, "Не удалось создать папку natives: "));
   log("Загрузка библиотек и natives Mojang");
   TRY(base_libraries(*base, folders.libraries, natives, base_id));
-  TRY(profile_libraries(*profile, folders.libraries));
+  TRY(profile_libraries(profile, folders.libraries));
   progress_->flush();
 
   if (const auto& index = base->assetIndex) {
-    TRY(download_assets(fetch_.client, *index, folders.game_root, app_, profile->id, total,
+    TRY(download_assets(fetch_.client, *index, folders.game_root, app_, profile.id, total,
                         downloaded_));
   }
   TRY(ensure_base_version_json(folders.versions, base_id, base_text));
 
   TRY(create_folders(profile_dir, ""));
   if (auto written = replace_whole(profile_dir / "profile.json",
-                                   version_types::write_fabric_profile(*profile), Flush::none);
+                                   version_types::write_fabric_profile(profile), Flush::none);
       !written)
     return std::unexpected("Ошибка записи профиля: " + written.error());
 
   if (loader_.replaces_old_profiles) {
-    TRY(version_remove::remove_fabric_profiles_for_game_version(game, profile->id));
+    TRY(version_remove::remove_fabric_profiles_for_game_version(game, profile.id));
     log(fill("Удалены старые профили Fabric для {}", game));
   }
-  return profile->id;
+  return profile.id;
 }
 
 }  // namespace

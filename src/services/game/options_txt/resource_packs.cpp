@@ -46,9 +46,8 @@ std::expected<std::vector<std::string>, std::string> read_lines(const fs::path& 
 }  // namespace
 
 std::expected<PackIds, std::string> read_resource_packs(const fs::path& options_txt) {
-  auto lines = read_lines(options_txt);
-  if (!lines) return std::unexpected(lines.error());
-  for (const std::string& line : *lines) {
+  auto lines = TRY(read_lines(options_txt));
+  for (const std::string& line : lines) {
     if (!is_pack_line(line)) continue;
     std::string rest(trim(trim(line).substr(kPrefix.size())));
     if (rest.empty()) return PackIds{};

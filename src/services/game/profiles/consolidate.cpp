@@ -39,8 +39,10 @@ bool leads_into(const fs::path& resolved, const std::vector<fs::path>& guarded) 
   return false;
 }
 
-std::expected<void, std::string> merge(const fs::path& source, const fs::path& target,
-                                       std::vector<fs::path>& guarded) {
+// Copies into `target` whatever `source` has that `target` lacks; existing files stay and
+// existing folders are merged into. A missing `source` is nothing to do.
+std::expected<void, std::string> merge_dir_contents_non_destructive(
+    const fs::path& source, const fs::path& target, std::vector<fs::path>& guarded) {
   if (!infra::fs_query::is_folder(source)) return {};
   std::error_code ec;
   fs::create_directories(target, ec);
@@ -61,7 +63,7 @@ std::expected<void, std::string> merge(const fs::path& source, const fs::path& t
         if (st_ec || leads_into(resolved, guarded)) continue;
         guarded.push_back(resolved);
       }
-      auto merged = merge(entry, dest, guarded);
+      auto merged = merge_dir_contents_non_destructive(entry, dest, guarded);
       if (is_link) guarded.pop_back();
       if (!merged) return merged;
     } else if (!st_ec && fs::is_regular_file(st)) {
@@ -81,7 +83,9 @@ std::expected<void, std::string> merge(const fs::path& source, const fs::path& t
 std::expected<void, std::string> absorb(const fs::path& nested, const fs::path& instance,
                                         std::vector<fs::path>& guarded) {
   for (const char* folder : kGameFolders)
-    if (auto r = merge(nested / folder, instance / folder, guarded); !r) return r;
+    if (auto r = merge_dir_contents_non_destructive(nested / folder, instance / folder, guarded);
+        !r)
+      return r;
   for (const char* file : kGameFiles) {
     const fs::path from = nested / file;
     const fs::path to = instance / file;
@@ -94,14 +98,6 @@ std::expected<void, std::string> absorb(const fs::path& nested, const fs::path& 
 }
 
 }  // namespace
-
-std::expected<void, std::string> merge_dir_contents_non_destructive(const fs::path& source,
-                                                                    const fs::path& target) {
-  std::vector<fs::path> guarded;
-  std::error_code ec;
-  if (auto root = fs::weakly_canonical(target, ec); !ec) guarded.push_back(root);
-  return merge(source, target, guarded);
-}
 
 std::expected<void, std::string> consolidate_profile_game_content(const fs::path& instance_folder,
                                                                   std::string_view game_version) {

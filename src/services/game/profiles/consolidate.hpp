@@ -12,9 +12,4 @@ namespace services::game::profiles {
 std::expected<void, std::string> consolidate_profile_game_content(
     const std::filesystem::path& instance_folder, std::string_view game_version);
 
-// Copies into `target` whatever `source` has that `target` lacks; existing files stay and
-// existing folders are merged into. A missing `source` is nothing to do.
-std::expected<void, std::string> merge_dir_contents_non_destructive(
-    const std::filesystem::path& source, const std::filesystem::path& target);
-
 }  // namespace services::game::profiles

@@ -105,9 +105,8 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
     std::optional<std::string_view> loader_version) {
   const std::string version(infra::text::trim(game_version));
   if (version.empty()) return std::unexpected("Версия Minecraft не указана");
-  auto loaded = load_instance(id);
-  if (!loaded) return std::unexpected(loaded.error());
-  InstanceConfig& config = loaded->config;
+  auto loaded = TRY(load_instance(id));
+  InstanceConfig& config = loaded.config;
 
   const std::string kind = infra::text::ascii_lower(infra::text::trim(config.loader));
   std::optional<std::string> new_loader_version;
@@ -118,11 +117,11 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
   if (config.game_version == version && config.loader_version == new_loader_version)
     return std::unexpected("Сборка уже использует выбранную версию");
 
-  TRY(consolidate_profile_game_content(loaded->folder, config.game_version));
+  TRY(consolidate_profile_game_content(loaded.folder, config.game_version));
 
   if (kind == "fabric" || kind == "quilt") {
     // Remapped jars belong to the old game version and would be loaded by mistake.
-    const fs::path remapped = loaded->folder / ".fabric" / "remappedJars";
+    const fs::path remapped = loaded.folder / ".fabric" / "remappedJars";
     std::error_code ec;
     if (fs::is_directory(remapped, ec)) {
       fs::remove_all(remapped, ec);
@@ -134,8 +133,8 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
 
   config.game_version = version;
   config.loader_version = kind == "vanilla" ? std::nullopt : new_loader_version;
-  TRY(write_instance_config(loaded->config_path, config));
-  return instance_profile_summary_for_dir(config, loaded->folder);
+  TRY(write_instance_config(loaded.config_path, config));
+  return instance_profile_summary_for_dir(config, loaded.folder);
 }
 
 std::expected<void, std::string> delete_profile(std::string_view id) {

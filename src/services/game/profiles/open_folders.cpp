@@ -44,12 +44,10 @@ std::expected<void, std::string> create_and_open(platform::Opener& opener, const
 
 std::expected<void, std::string> open_game_folder(platform::Opener& opener,
                                                   std::optional<std::string_view> profile_id) {
-  std::expected<fs::path, std::string> folder =
-      profile_id ? instance_folder(*profile_id)
-                 : app::game_data_migrate::game_root_from_directory_setting(
-                       settings::load_settings_from_disk().game_directory);
-  if (!folder) return std::unexpected(folder.error());
-  return create_and_open(opener, *folder, kGameWording);
+  const fs::path folder = TRY(profile_id ? instance_folder(*profile_id)
+                                         : app::game_data_migrate::game_root_from_directory_setting(
+                                               settings::load_settings_from_disk().game_directory));
+  return create_and_open(opener, folder, kGameWording);
 }
 
 std::expected<void, std::string> open_profile_folder(platform::Opener& opener,

@@ -18,9 +18,11 @@
 #include <string_view>
 
 #include "infra/http.hpp"
+#include "infra/owned_file.hpp"
 #include "infra/retry.hpp"
 #include "infra/temp_file.hpp"
 #include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads/bounds.hpp"
 #include "services/game/runtime/downloads/progress.hpp"
 
 namespace services::game::runtime::downloads {
@@ -77,9 +79,6 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
                                                                 DownloadProgress& progress,
                                                                 const Waits& waits = {});
 
-// The most a text document may hold; a longer one fails at once rather than fill the memory.
-inline constexpr std::uint64_t MAX_TEXT_BYTES = 64ull * 1024 * 1024;
-
 // The body of a small document as text, with the same retry rule.
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
@@ -135,10 +134,56 @@ std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
     const infra::http::Client& client, const StreamOnce& download,
     const std::filesystem::path& destination);
 
+// How a caller words each way its single attempt can fail. Each text but `too_large` is followed
+// by the client's or the system's own; in `status`, "{}" stands for the status with its reason
+// phrase ("404 Not Found") and nothing follows. A cancel is "Загрузка отменена пользователем".
+struct OnceMessages {
+  std::string no_response;
+  std::string status;
+  std::string too_large;
+  std::string broken;
+  std::string write;
+};
+std::string once_message(const OnceError& error, const OnceMessages& messages);
+
+// What a caller checks of the whole file before it takes its place: digests computed while it
+// streamed, a cancel.
+using WholeFileCheck = std::function<std::expected<void, std::string>()>;
+
+// stream_once_to_temp_file, then the check, then the file renamed onto `target` (a failed
+// rename is worded as a failed write). On any failure nothing is left at or beside the target.
+std::expected<void, std::string> save_once(const infra::http::Client& client,
+                                           const StreamOnce& download,
+                                           const std::filesystem::path& target,
+                                           const OnceMessages& messages,
+                                           const WholeFileCheck& check = {});
+
+// Streams one GET to `path` (through a temporary file beside it) and hands it over as an owned
+// file: removed when the owner goes, and locked from its first byte so that a sweep of the
+// folder (infra::remove_unowned_files_in) leaves it alone. A failure leaves nothing.
+std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
+    const infra::http::Client& client, const StreamOnce& download,
+    const std::filesystem::path& path);
+
+// A modpack archive streamed to `path` (a folder of the cache) within the bound of a modpack
+// archive, as stream_once_to_owned_file does. The user's cancel stops it, also when it comes
+// while the answer arrives (it wins over what the answer was) or right after the body.
+std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
+    const infra::http::Client& client, const std::string& url, const std::filesystem::path& path,
+    const OnceMessages& messages);
+
 // The body of one GET of a small document, refused past `max_bytes`; nothing is retried.
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
                                                           std::uint64_t max_bytes);
+
+// "{label} не совпал для {name} (ожидалось {expected}, получено {actual})".
+std::string digest_mismatch(std::string_view label, std::string_view name,
+                            std::string_view expected, std::string_view actual);
+// That message when `actual` differs from `expected` (any ASCII case; the empty text never
+// matches).
+std::expected<void, std::string> check_digest(std::string_view label, std::string_view actual,
+                                              std::string_view expected, std::string_view name);
 
 // 40 lower-case hexadecimal digits of the file's SHA-1, read in blocks.
 std::expected<std::string, std::string> sha1_hex_of_file(const std::filesystem::path& path);

@@ -9,6 +9,7 @@
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -31,8 +32,7 @@ std::expected<std::string, std::string> import_custom_version(
     return std::unexpected("Не удалось определить id версии из имени JSON-файла");
   const std::string id(infra::text::trim(stem));
   // The id names a folder and a file in the game root: "..." gives "..", which must not.
-  if (auto valid = app::paths::validate_path_component(id); !valid)
-    return std::unexpected(valid.error());
+  TRY(app::paths::validate_path_component(id));
   if (is_loader_like(id))
     return std::unexpected("Имя версии не должно совпадать с профилем mod loader");
 
@@ -41,12 +41,10 @@ std::expected<std::string, std::string> import_custom_version(
   if (auto detail = json::read<version_types::VersionDetail>(*text); !detail)
     return std::unexpected("Некорректный JSON версии Minecraft: " + detail.error());
 
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
-  auto root = services::game::settings::game_root_dir();
-  if (!root) return std::unexpected(root.error());
+  auto versions = TRY(services::game::settings::versions_dir());
+  auto root = TRY(services::game::settings::game_root_dir());
 
-  const fs::path folder = *versions / id;
+  const fs::path folder = versions / id;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку версии: " + ec.message());
@@ -59,9 +57,9 @@ std::expected<std::string, std::string> import_custom_version(
   if (jar_path) {
     const fs::path jar(*jar_path);
     if (!infra::fs_query::is_file(jar)) return std::unexpected("JAR не найден: " + *jar_path);
-    fs::create_directories(*root, ec);
+    fs::create_directories(root, ec);
     if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
-    if (auto copied = infra::fs_copy::copy_file_replacing(jar, *root / (id + ".jar")); !copied)
+    if (auto copied = infra::fs_copy::copy_file_replacing(jar, root / (id + ".jar")); !copied)
       return std::unexpected("Не удалось скопировать JAR: " + copied.error());
   }
   return id;

@@ -83,9 +83,8 @@ std::expected<std::vector<VersionSummary>, std::string> fetch_versions_for_loade
 
 std::expected<std::vector<VersionSummary>, std::string> fetch_vanilla_releases(
     const Fetcher& fetch) {
-  auto all = load_all_versions(fetch);
-  if (!all) return std::unexpected(all.error());
-  std::erase_if(*all, [](const VersionSummary& v) { return v.version_type != "release"; });
+  auto all = TRY(load_all_versions(fetch));
+  std::erase_if(all, [](const VersionSummary& v) { return v.version_type != "release"; });
   return all;
 }
 

@@ -21,9 +21,9 @@ const infra::http::Headers kAcceptJson = {{"Accept", "application/json"}};
 template <class T>
 std::expected<T, std::string> curseforge_answer(std::expected<infra::http::Response, std::string> r,
                                                 T empty) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  if (!r->success()) return empty;
-  return json::read<T>(r->body);
+  const infra::http::Response response = TRY(std::move(r));
+  if (!response.success()) return empty;
+  return json::read<T>(response.body);
 }
 
 }  // namespace
@@ -59,13 +59,10 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> curseforge_look
   }
   std::map<std::string, std::uint32_t> found;
   if (fingerprints.empty()) return found;
-  updates::CurseforgeFingerprintRequest request;
-  for (const auto& [name, fingerprint] : fingerprints) request.fingerprints.push_back(fingerprint);
-  const infra::http::Client http = infra::http::http_client();
-  const CfMatchAnswer answer =
-      TRY(curseforge_answer(http.post_json(updates::curseforge_fingerprints_url(),
-                                           json::write_compact(request), kAcceptJson),
-                            CfMatchAnswer{}));
+  std::vector<std::int32_t> sent;
+  for (const auto& [name, fingerprint] : fingerprints) sent.push_back(fingerprint);
+  const updates::CfFingerprintResponse answer = TRY(curseforge_answer(
+      updates::post_curseforge_fingerprints(sent), updates::CfFingerprintResponse{}));
   for (const auto& match : answer.data.exact_matches) {
     const std::string_view wanted = infra::text::trim(match.file.file_name);
     if (wanted.empty()) continue;

@@ -30,43 +30,6 @@ struct ModrinthProjectBrief {
   }
 };
 
-// The few keys of a fingerprint answer that naming a file needs.
-struct CfMatchedFile {
-  std::uint32_t mod_id = 0;
-  std::string file_name;
-
-  static constexpr std::string_view json_name = "CfFingerprintFile";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("modId", &CfMatchedFile::mod_id),
-                      json::field("fileName", &CfMatchedFile::file_name)};
-  }
-};
-
-struct CfMatch {
-  CfMatchedFile file;
-
-  static constexpr std::string_view json_name = "CfFingerprintExactMatch";
-  static constexpr auto json_fields() { return std::tuple{json::field("file", &CfMatch::file)}; }
-};
-
-struct CfMatches {
-  std::vector<CfMatch> exact_matches;
-
-  static constexpr std::string_view json_name = "CfFingerprintResponseData";
-  static constexpr auto json_fields() {
-    return std::tuple{json::defaulted("exactMatches", &CfMatches::exact_matches)};
-  }
-};
-
-struct CfMatchAnswer {
-  CfMatches data;
-
-  static constexpr std::string_view json_name = "CfFingerprintResponse";
-  static constexpr auto json_fields() {
-    return std::tuple{json::field("data", &CfMatchAnswer::data)};
-  }
-};
-
 struct CfModBrief {
   std::uint32_t id = 0;
   std::string name;

@@ -21,8 +21,6 @@ inline constexpr std::uint64_t MAX_INDEX_BYTES = 16ull << 20;
 // configs, scripts, resource packs and worlds in some tens of thousands of files.
 inline constexpr infra::unpack::Limits MODPACK_UNPACK_LIMITS{.max_total_bytes = 8ull << 30,
                                                              .max_entries = 100'000};
-// A pack's file whose index gives no size stops here (a size it gives is kept to exactly).
-inline constexpr std::uint64_t MAX_UNDECLARED_FILE_BYTES = 1ull << 30;
 // The pack's files for every side, then those for the client only, which win where both give
 // the same path.
 inline constexpr std::string_view OVERRIDES = "overrides/";
@@ -66,7 +64,14 @@ std::expected<void, std::string> extract_if_override(infra::ZipReader& reader,
 // the pack before anything is fetched.
 std::expected<void, std::string> check_index_files(const MrpackIndex& index);
 
-// The "files" phase: every downloadable entry fetched, checked and written in index order.
+// The sizes the index declares for the files the import would download, each one and all of
+// them together, against the free space of the disk that holds `folder` (or its nearest folder
+// that exists): a pack that cannot fit is refused before anything is fetched.
+std::expected<void, std::string> check_index_space(const MrpackIndex& index,
+                                                   const std::filesystem::path& folder);
+
+// The "files" phase: every downloadable entry fetched, checked and written in index order; a
+// file stops at the size its entry gives, or at the bound of a content file where it gives none.
 // Files the pack marks as unsupported on the client (server-only mods) are passed over.
 std::expected<void, std::string> download_index_files(app::EventSink& events,
                                                       const MrpackIndex& index,

@@ -1,13 +1,10 @@
 // The two fetches around a .mrpack import: the pack itself into the temporary cache, and the
-// icon of a new instance.
+// icon of a new instance. Both stream to disk within their bounds.
 #include <random>
-#include <system_error>
 
-#include "infra/fs_atomic.hpp"
 #include "infra/http.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
-#include "infra/unpack_bounds.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/profiles/icons.hpp"
@@ -30,54 +27,37 @@ std::string temporary_pack_name(std::string_view filename) {
   return std::to_string(engine()) + "-" + last;
 }
 
-std::string pack_download_failure(const downloads::OnceError& error) {
-  using downloads::OnceFailure;
-  switch (error.kind) {
-    case OnceFailure::no_response:
-      return "Ошибка загрузки Modrinth .mrpack: " + error.message;
-    case OnceFailure::status:
-      return "Modrinth вернул ошибку " + infra::http::status_text(error.status) +
-             " при скачивании .mrpack";
-    case OnceFailure::too_large:
-      return "Файл .mrpack больше " + infra::text::size_text(MAX_MRPACK_BYTES);
-    case OnceFailure::broken:
-      return "Ошибка чтения тела ответа Modrinth: " + error.message;
-    case OnceFailure::write:
-      return "Не удалось сохранить .mrpack во временный файл: " + error.message;
-    case OnceFailure::cancelled:
-      break;
-  }
-  return std::string(downloads::CANCELLED_MESSAGE);
-}
+const downloads::OnceMessages PACK_MESSAGES{
+    .no_response = "Ошибка загрузки Modrinth .mrpack: ",
+    .status = "Modrinth вернул ошибку {} при скачивании .mrpack",
+    .too_large = downloads::too_large_message("Файл .mrpack", downloads::MAX_MODPACK_ARCHIVE_BYTES),
+    .broken = "Ошибка чтения тела ответа Modrinth: ",
+    .write = "Не удалось сохранить .mrpack во временный файл: "};
+
+// An icon's answer outside 2xx is no failure: the instance simply has none.
+const downloads::OnceMessages ICON_MESSAGES{
+    .no_response = "Ошибка загрузки иконки сборки: ",
+    .status = {},
+    .too_large = downloads::too_large_message("Иконка сборки", downloads::MAX_ICON_BYTES),
+    .broken = "Ошибка чтения иконки сборки: ",
+    .write = "Не удалось сохранить иконку сборки: "};
 
 }  // namespace
 
 std::expected<Summary, std::string> download_modrinth_modpack_and_import(
     app::EventSink& events, const std::string& url, std::string_view filename,
     const std::optional<std::string>& icon_url) {
-  const fs::path folder = TRY(game::cache::tmp_cache_dir()) / "modrinth_modpacks";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected("Не удалось создать temp-папку: " + ec.message());
+  const fs::path folder =
+      TRY(game::cache::make_tmp_cache_folder(game::cache::MODRINTH_PACKS_FOLDER));
   const fs::path temporary = folder / temporary_pack_name(filename);
   TRY(check_download_cancelled());
-  const infra::http::Client client = infra::http::http_client();
-  // Streamed to disk, never held whole: a pack ends at its bound, and the temporary file goes
-  // with any failure.
-  auto pack = downloads::stream_once_to_temp_file(
-      client,
-      {.url = url, .max_bytes = MAX_MRPACK_BYTES, .cancel = &game::runtime::CANCEL_DOWNLOAD},
-      temporary);
-  if (!pack) return std::unexpected(pack_download_failure(pack.error()));
-  TRY(check_download_cancelled());
-  if (auto placed = pack->rename_to(temporary); !placed)
-    return std::unexpected("Не удалось сохранить .mrpack во временный файл: " +
-                           placed.error().message());
+  // Streamed to disk, never held whole, and removed when `pack` goes: whether the import
+  // succeeds or fails at any step.
+  const infra::OwnedFile pack = TRY(
+      downloads::stream_modpack_archive(infra::http::http_client(), url, temporary, PACK_MESSAGES));
   if (!infra::utf8::is_valid(temporary.string()))
     return std::unexpected(std::string("Путь к временной .mrpack не в UTF-8"));
-  auto imported = TRY(import_mrpack_as_new_profile(events, temporary.string(), icon_url));
-  fs::remove(temporary, ec);
-  return imported;
+  return import_mrpack_as_new_profile(events, temporary.string(), icon_url);
 }
 
 std::expected<void, std::string> save_profile_icon_from_url(std::string_view profile_id,
@@ -85,13 +65,20 @@ std::expected<void, std::string> save_profile_icon_from_url(std::string_view pro
   const std::string_view trimmed = infra::text::trim(url);
   if (trimmed.empty()) return {};
   const fs::path folder = TRY(game::settings::instance_dir(profile_id));
-  const infra::http::Client client = infra::http::http_client();
-  auto response = client.get(std::string(trimmed));
-  if (!response) return std::unexpected("Ошибка загрузки иконки сборки: " + response.error());
-  if (!response->success() || response->body.empty()) return {};
   const fs::path icon = folder / "icon.png";
-  if (auto written = infra::fs_atomic::replace_whole(icon, response->body); !written)
-    return std::unexpected("Не удалось сохранить иконку сборки: " + written.error());
+  bool empty = true;
+  auto file = downloads::stream_once_to_temp_file(
+      infra::http::http_client(),
+      {.url = std::string(trimmed),
+       .max_bytes = downloads::MAX_ICON_BYTES,
+       .on_chunk = [&](std::span<const char> chunk) { empty = empty && chunk.empty(); }},
+      icon);
+  if (!file && file.error().kind == downloads::OnceFailure::status) return {};
+  if (!file) return std::unexpected(downloads::once_message(file.error(), ICON_MESSAGES));
+  // An empty answer is no icon; the temporary file goes with `file`.
+  if (empty) return {};
+  if (auto placed = file->rename_to(icon); !placed)
+    return std::unexpected(ICON_MESSAGES.write + placed.error().message());
   const std::string text = icon.string();
   return game::profiles::set_profile_icon_path(
       profile_id, infra::utf8::is_valid(text) ? std::optional(text) : std::nullopt);

@@ -1,6 +1,7 @@
 // The "files" phase of a .mrpack import: which entries are fetched, what each must name, and
 // each download streamed to disk, bounded by its size and checked against both its digests
 // before it takes its place.
+#include <limits>
 #include <system_error>
 
 #include "infra/digest.hpp"
@@ -8,10 +9,8 @@
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
-#include "infra/unpack_bounds.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
-#include "services/modrinth/download/modrinth_file.hpp"
 #include "services/modrinth/download/mrpack_archive.hpp"
 #include "services/modrinth/download/mrpack_import.hpp"
 
@@ -40,28 +39,16 @@ std::string entry_file_name(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string download_failure(const downloads::OnceError& error, const MrpackFileEntry& entry) {
-  using downloads::OnceFailure;
-  switch (error.kind) {
-    case OnceFailure::no_response:
-      return "Ошибка скачивания файла из Modrinth: " + error.message;
-    case OnceFailure::status:
-      return "Modrinth вернул ошибку " + infra::http::status_text(error.status) +
-             " при скачивании " + entry.downloads.front();
-    case OnceFailure::too_large:
-      if (entry.file_size)
-        return "Размер не совпал для " + entry.path + " (ожидалось " +
-               std::to_string(*entry.file_size) + " байт, получено больше)";
-      return "Файл сборки " + entry.path + " больше " +
-             infra::text::size_text(MAX_UNDECLARED_FILE_BYTES);
-    case OnceFailure::broken:
-      return "Ошибка чтения тела ответа Modrinth: " + error.message;
-    case OnceFailure::write:
-      return "Не удалось сохранить файл сборки: " + error.message;
-    case OnceFailure::cancelled:
-      break;
-  }
-  return std::string(downloads::CANCELLED_MESSAGE);
+downloads::OnceMessages entry_messages(const MrpackFileEntry& entry) {
+  return {.no_response = "Ошибка скачивания файла из Modrinth: ",
+          .status = "Modrinth вернул ошибку {} при скачивании " + entry.downloads.front(),
+          .too_large = entry.file_size
+                           ? "Размер не совпал для " + entry.path + " (ожидалось " +
+                                 std::to_string(*entry.file_size) + " байт, получено больше)"
+                           : downloads::too_large_message("Файл сборки " + entry.path,
+                                                          downloads::MAX_CONTENT_FILE_BYTES),
+          .broken = "Ошибка чтения тела ответа Modrinth: ",
+          .write = "Не удалось сохранить файл сборки: "};
 }
 
 std::expected<void, std::string> download_entry(const infra::http::Client& client,
@@ -72,26 +59,33 @@ std::expected<void, std::string> download_entry(const infra::http::Client& clien
   if (ec) return std::unexpected("Не удалось создать папку для файла сборки: " + ec.message());
   infra::sha1::Hasher sha1;
   infra::digest::Hasher sha512(infra::digest::Algorithm::sha512);
-  const downloads::StreamOnce download{
-      .url = entry.downloads.front(),
-      .max_bytes = entry.file_size.value_or(MAX_UNDECLARED_FILE_BYTES),
-      .cancel = &game::runtime::CANCEL_DOWNLOAD,
-      .on_chunk =
-          [&](std::span<const char> chunk) {
-            sha1.update(chunk);
-            sha512.update(chunk);
-          },
-  };
-  // The temporary file goes with `file` on every failure below: nothing half-fetched or
-  // unverified is ever at the target.
-  auto file = downloads::stream_once_to_temp_file(client, download, target);
-  if (!file) return std::unexpected(download_failure(file.error(), entry));
-  TRY(check_download_cancelled());
-  TRY(check_digest("SHA1", sha1.finish_hex(), *entry.hashes->sha1, entry.path));
-  TRY(check_digest("SHA512", sha512.finish_hex(), *entry.hashes->sha512, entry.path));
-  if (auto placed = file->rename_to(target); !placed)
-    return std::unexpected("Не удалось сохранить файл сборки: " + placed.error().message());
-  return {};
+  // Nothing half-fetched or unverified is ever at the target: the file takes its place only
+  // after both digests matched.
+  return downloads::save_once(
+      client,
+      {.url = entry.downloads.front(),
+       .max_bytes = entry.file_size.value_or(downloads::MAX_CONTENT_FILE_BYTES),
+       .cancel = &game::runtime::CANCEL_DOWNLOAD,
+       .on_chunk =
+           [&](std::span<const char> chunk) {
+             sha1.update(chunk);
+             sha512.update(chunk);
+           }},
+      target, entry_messages(entry), [&]() -> std::expected<void, std::string> {
+        TRY(check_download_cancelled());
+        TRY(downloads::check_digest("SHA1", sha1.finish_hex(), *entry.hashes->sha1, entry.path));
+        return downloads::check_digest("SHA512", sha512.finish_hex(), *entry.hashes->sha512,
+                                       entry.path);
+      });
+}
+
+// The free space of the disk that holds `folder`, or of its nearest folder that exists.
+std::optional<std::uint64_t> free_space_at(fs::path folder) {
+  std::error_code ec;
+  while (!folder.empty() && !fs::exists(folder, ec)) folder = folder.parent_path();
+  const auto space = fs::space(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return std::nullopt;
+  return space.available;
 }
 
 }  // namespace
@@ -108,6 +102,27 @@ std::expected<void, std::string> check_index_files(const MrpackIndex& index) {
     return std::unexpected("В modrinth.index.json нет " + std::string(missing) + " для " +
                            entry.path);
   }
+  return {};
+}
+
+std::expected<void, std::string> check_index_space(const MrpackIndex& index,
+                                                   const fs::path& folder) {
+  const auto free = free_space_at(folder);
+  if (!free) return {};
+  std::uint64_t sum = 0;
+  for (const auto& entry : index.files) {
+    if (!downloadable(entry) || !entry.file_size) continue;
+    const std::uint64_t size = *entry.file_size;
+    if (size > *free)
+      return std::unexpected("Файл сборки " + entry.path + " (" + infra::text::size_text(size) +
+                             ") не помещается на диске: свободно " + infra::text::size_text(*free));
+    sum = size > std::numeric_limits<std::uint64_t>::max() - sum
+              ? std::numeric_limits<std::uint64_t>::max()
+              : sum + size;
+  }
+  if (sum > *free)
+    return std::unexpected("Файлы сборки (" + infra::text::size_text(sum) +
+                           ") не помещаются на диске: свободно " + infra::text::size_text(*free));
   return {};
 }
 

@@ -132,6 +132,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   }
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
+  TRY(check_index_space(index, folder));
   overrides.commit();
   return download_index_files(events, index, folder);
 }
@@ -145,6 +146,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   if (!index_text) return std::unexpected(std::string("В .mrpack нет modrinth.index.json"));
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
+  TRY(check_index_space(index, TRY(game::settings::instances_root_dir())));
   const GameAndLoader game = mrpack_game_version_and_loader(index.dependencies);
 
   const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),

@@ -29,18 +29,16 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
     app::EventSink& events, std::string_view mrpack_path,
     const std::optional<std::string>& icon_url);
 
-// A downloaded pack larger than this is refused as it arrives (Modrinth's own packs are a
-// few hundred MiB at most).
-inline constexpr std::uint64_t MAX_MRPACK_BYTES = 1ull << 30;
-
-// Fetches the pack into the temporary cache, imports it as a new instance and removes the
-// temporary file when that succeeds.
+// Fetches the pack into the temporary cache (refused past the bound of a modpack archive),
+// imports it as a new instance and removes the temporary file, whether the import succeeds or
+// not.
 std::expected<Summary, std::string> download_modrinth_modpack_and_import(
     app::EventSink& events, const std::string& url, std::string_view filename,
     const std::optional<std::string>& icon_url);
 
-// Saves the image at `url` as the instance's icon.png and points its config at it. A blank URL
-// or an answer outside 2xx is no failure.
+// Saves the image at `url` as the instance's icon.png and points its config at it; an icon past
+// its bound is refused and leaves nothing. A blank URL, an answer outside 2xx or an empty one is
+// no failure and writes nothing.
 std::expected<void, std::string> save_profile_icon_from_url(std::string_view profile_id,
                                                             std::string_view url);
 

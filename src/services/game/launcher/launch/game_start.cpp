@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <iostream>
 #include <chrono>
+#include <iostream>
 #include <system_error>
 #include <thread>
 
 #include "infra/fill.hpp"
+#include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "platform/child_process.hpp"
@@ -102,8 +103,8 @@ void hide_launcher_window(app::EventSink& app) {
 }  // namespace
 
 std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start) {
-  if (auto ok = check_paths(start); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = check_no_game_running(); !ok) return std::unexpected(std::move(ok.error()));
+  TRY(check_paths(start));
+  TRY(check_no_game_running());
 
   std::vector<std::string> args = start.jvm_args;
   args.push_back(start.main_class);
@@ -117,8 +118,7 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
         fill("Не удалось запустить игру (установите Java): {}", child.error().message));
   }
 
-  const std::uint64_t launch_id =
-      proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
+  const std::uint64_t launch_id = proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
   proc::GAME_SUPERVISED.store(true, std::memory_order_release);
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
   std::cerr << "[Launch] PID: " << child->pid() << '\n';

@@ -1,5 +1,6 @@
 #include "services/game/launcher/launch/log_config_prep.hpp"
 
+#include "infra/try.hpp"
 #include "services/game/install/log_config.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 
@@ -13,11 +14,10 @@ std::expected<std::optional<std::string>, std::string> prepare_log_config_for_la
   // A stored copy that fails its SHA-1 is fetched again rather than handed to the game.
   const infra::http::Client client = infra::http::http_client_for_binary_download();
   runtime::downloads::DownloadProgress progress(std::string(version_id), 0,
-                                              runtime::downloads::emit_to(app));
+                                                runtime::downloads::emit_to(app));
   auto file = install::ensure_log_config(client, entry.file, assets_dir, progress);
   progress.flush();
-  if (!file) return std::unexpected(file.error());
-  return install::log_config_argument(entry, *file);
+  return install::log_config_argument(entry, TRY(std::move(file)));
 }
 
 }  // namespace services::game::launcher::launch

@@ -47,10 +47,9 @@ std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest
       TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
   out.game_root = root;
   auto libraries = TRY(services::game::settings::libraries_dir());
-  auto versions = services::game::settings::versions_dir();
-  if (!versions) return std::unexpected(versions.error());
+  auto versions = TRY(services::game::settings::versions_dir());
   out.libraries_dir = libraries;
-  out.versions_dir = *versions;
+  out.versions_dir = versions;
   out.instance_id = profiles::read_selected_profile_id();
   out.game_dir = profiles::selected_instance_dir().value_or(out.game_root);
 

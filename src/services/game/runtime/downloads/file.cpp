@@ -207,17 +207,16 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     }
     if (n == 0 && !file.folder_swept) infra::remove_stale_temp_files(file.destination);
 
-    auto temp = temp_file_beside(file.destination, file.folder);
-    if (!temp) return std::unexpected(std::move(temp.error()));
+    auto temp = TRY(temp_file_beside(file.destination, file.folder));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.
-    AttemptSink sink(*temp, progress, file.declared_size);
+    AttemptSink sink(temp, progress, file.declared_size);
     auto head = client.stream(request, sink);
     // Whether this attempt is given up for another one after `wait`: its file and its bytes go
     // first, so nothing of it stays counted while the next one waits.
     const auto try_again = [&](std::chrono::milliseconds wait) {
       if (last) return false;
-      temp->remove();
+      temp.remove();
       sink.uncount();
       waits.sleep(wait);
       return true;
@@ -262,17 +261,17 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     sink.body_ended();
     if (auto written = sink.finish_writing(); !written)
       return std::unexpected("Ошибка записи: " + written.error());
-    if (auto closed = temp->close(); !closed)
+    if (auto closed = temp.close(); !closed)
       return std::unexpected("Ошибка записи: " + closed.error());
     if (file.expected_sha1) {
       const std::string actual = sink.sha1();
       if (!infra::sha1::hex_equal(actual, *file.expected_sha1)) {
         if (try_again(checksum_retry_wait(n))) continue;
-        return std::unexpected("SHA1 не совпал для " + file.destination.string() + " (ожидалось " +
-                               *file.expected_sha1 + ", получено " + actual + ")");
+        return std::unexpected(
+            digest_mismatch("SHA1", file.destination.string(), *file.expected_sha1, actual));
       }
     }
-    auto placed = move_into_place(*temp, file, sink.received());
+    auto placed = move_into_place(temp, file, sink.received());
     if (placed) sink.keep_counted();
     return placed;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "infra/temp_file.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "models/events.hpp"
 #include "services/game/console.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -21,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The open temporary file; closed when it goes away, but never removed by itself: after some
-// failures it stays for the next attempt to truncate.
+// The open temporary file; closed when it goes away, but never removed by itself: after a
+// broken transfer or a failed write it stays for the next attempt to truncate.
 class PartFile {
  public:
   explicit PartFile(int fd) : fd_(fd) {}
@@ -46,22 +48,35 @@ class PartFile {
   int fd_;
 };
 
-// Keeps the head and, only for a response that can be an installer, the body. Any other
-// response is refused at its head, so not one byte of an error page is read.
+// Keeps the head and, only for a response that can be an installer, streams the body into the
+// temporary file. Any other response is refused at its head, so not one byte of an error page
+// (or of a body past the bound) is read.
 class InstallerSink final : public infra::http::BodySink {
  public:
+  explicit InstallerSink(PartFile& part) : part_(part) {}
+
   std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
     head_ = head;
     if (!acceptable(head)) return std::unexpected(std::string("refused"));
     return {};
   }
+  // Only a body whose length was announced within the bound gets here, and the client ends it
+  // at that length.
   std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    body_.append(chunk.data(), chunk.size());
+    if (auto written = part_.write_all(std::string_view(chunk.data(), chunk.size())); !written) {
+      write_error_ = written.error();
+      return written;
+    }
+    if (start_.size() < 2)
+      start_.append(chunk.data(), std::min<std::size_t>(2 - start_.size(), chunk.size()));
+    received_ += chunk.size();
     return {};
   }
 
   const std::optional<infra::http::ResponseHead>& head() const { return head_; }
-  std::string& body() { return body_; }
+  const std::optional<std::string>& write_error() const { return write_error_; }
+  std::uint64_t received() const { return received_; }
+  bool gzipped() const { return starts_with_gzip_signature(start_); }
 
   static std::string content_type(const infra::http::ResponseHead& head) {
     auto value = head.header("content-type");
@@ -73,15 +88,41 @@ class InstallerSink final : public infra::http::BodySink {
   static bool is_html(std::string_view content_type) {
     return infra::text::ascii_lower(content_type).starts_with("text/html");
   }
+  static std::uint64_t announced(const infra::http::ResponseHead& head) {
+    return head.content_length.value_or(0);
+  }
   static bool acceptable(const infra::http::ResponseHead& head) {
     return head.success() && !is_html(content_type(head)) &&
-           head.content_length.value_or(0) >= MIN_INSTALLER_BYTES;
+           announced(head) >= MIN_INSTALLER_BYTES && announced(head) <= MAX_FORGE_INSTALLER_BYTES;
   }
 
  private:
+  PartFile& part_;
   std::optional<infra::http::ResponseHead> head_;
-  std::string body_;
+  std::optional<std::string> write_error_;
+  std::uint64_t received_ = 0;
+  std::string start_;  // the first two bytes
 };
+
+// Replaces the compressed body at `part_path` by what it inflates to, within the bound of an
+// installer, and gives that size. A failure leaves no file.
+std::expected<std::uint64_t, std::string> inflate_in_place(const fs::path& part_path,
+                                                           const fs::path& destination,
+                                                           std::uint64_t compressed) {
+  auto plain = infra::TempFile::create_beside(destination);
+  if (!plain) return std::unexpected("Ошибка записи: " + plain.error());
+  infra::unpack::Budget budget(destination.filename().string(), compressed, GZIP_UNPACK_LIMITS);
+  auto size = gunzip_file(part_path, *plain, budget);
+  if (size) {
+    auto placed = plain->rename_to(part_path);
+    if (placed) return *size;
+    size = std::unexpected(GunzipError{true, placed.error().message()});
+  }
+  // The compressed body is of no use to a later attempt.
+  remove_quietly(part_path);
+  if (size.error().write) return std::unexpected("Ошибка записи: " + size.error().message);
+  return std::unexpected("Ошибка распаковки gzip (Forge installer): " + size.error().message);
+}
 
 void emit_progress(app::EventSink& app, std::string_view version_id, std::uint64_t written,
                    std::uint64_t announced) {
@@ -119,62 +160,46 @@ std::expected<std::uint64_t, std::string> download_forge_installer_once(
   infra::http::Request request{.url = std::string(url),
                                .headers = {{"Accept-Encoding", "identity"}},
                                .cancel = &CANCEL_DOWNLOAD};
-  InstallerSink sink;
+  InstallerSink sink(part);
   auto streamed = client.stream(request, sink);
   const auto& head = sink.head();
+  const auto refused = [&](std::string message) {
+    remove_quietly(part_path);
+    return std::unexpected(std::move(message));
+  };
   if (!streamed && !head) {
-    if (streamed.error().kind == infra::http::FailureKind::cancelled) {
-      remove_quietly(part_path);
-      return cancelled();
-    }
+    if (streamed.error().kind == infra::http::FailureKind::cancelled)
+      return refused(std::string(CANCELLED_MESSAGE));
     return std::unexpected("Ошибка запроса Forge installer: " + streamed.error().message);
   }
 
   if (!head->success()) {
-    remove_quietly(part_path);
     if (head->status == 404 || (head->status >= 500 && head->status <= 599))
-      return std::unexpected(std::string(FORGE_NOT_FOUND));
-    return std::unexpected("HTTP " + infra::http::status_text(head->status) +
-                           " при запросе Forge installer");
+      return refused(std::string(FORGE_NOT_FOUND));
+    return refused("HTTP " + infra::http::status_text(head->status) +
+                   " при запросе Forge installer");
   }
   const std::string content_type = InstallerSink::content_type(*head);
   console::log_to_console(app, "[Forge] Content-Type installer: " + content_type);
-  if (InstallerSink::is_html(content_type)) {
-    remove_quietly(part_path);
-    return std::unexpected(std::string(FORGE_NOT_FOUND));
-  }
-  const std::uint64_t announced = head->content_length.value_or(0);
-  if (announced < MIN_INSTALLER_BYTES) {
-    remove_quietly(part_path);
-    return std::unexpected(std::string(FORGE_NOT_FOUND));
-  }
+  if (InstallerSink::is_html(content_type)) return refused(std::string(FORGE_NOT_FOUND));
+  const std::uint64_t announced = InstallerSink::announced(*head);
+  if (announced < MIN_INSTALLER_BYTES) return refused(std::string(FORGE_NOT_FOUND));
+  if (announced > MAX_FORGE_INSTALLER_BYTES)
+    return refused(too_large_message("Forge installer", MAX_FORGE_INSTALLER_BYTES));
   if (!streamed) {
-    if (streamed.error().kind == infra::http::FailureKind::cancelled) {
-      remove_quietly(part_path);
-      return cancelled();
-    }
+    if (streamed.error().kind == infra::http::FailureKind::cancelled)
+      return refused(std::string(CANCELLED_MESSAGE));
+    if (sink.write_error()) return std::unexpected("Ошибка записи: " + *sink.write_error());
     return std::unexpected("Ошибка чтения потока: " + streamed.error().message);
   }
 
-  std::string& body = sink.body();
-  if (starts_with_gzip_signature(body)) {
-    infra::unpack::Budget budget(destination.filename().string(), body.size(), GZIP_UNPACK_LIMITS);
-    auto plain = gunzip(body, budget);
-    if (!plain)
-      return std::unexpected("Ошибка распаковки gzip (Forge installer): " + plain.error());
-    body = std::move(*plain);
-  }
-  if (CANCEL_DOWNLOAD.load()) {
-    remove_quietly(part_path);
-    return cancelled();
-  }
-  if (auto written = part.write_all(body); !written)
-    return std::unexpected("Ошибка записи: " + written.error());
-  const std::uint64_t written = body.size();
-  emit_progress(app, version_id, written, announced);
-
   if (auto closed = part.close(); !closed)
     return std::unexpected("Ошибка записи: " + closed.error());
+  std::uint64_t written = sink.received();
+  if (sink.gzipped()) written = TRY(inflate_in_place(part_path, destination, written));
+  if (CANCEL_DOWNLOAD.load()) return refused(std::string(CANCELLED_MESSAGE));
+  emit_progress(app, version_id, written, announced);
+
   remove_quietly(destination);
   std::error_code ec;
   fs::rename(part_path, destination, ec);

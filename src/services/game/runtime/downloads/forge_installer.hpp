@@ -1,7 +1,8 @@
 #pragma once
 // Fetching a Forge or NeoForge installer jar. Repositories and their mirrors answer a missing
 // version with error pages, sometimes with status 200, so a response only counts as an installer
-// when it announces a jar-sized body that is not HTML. The body is read whole, then written.
+// when it announces a jar-sized body that is not HTML, and no larger than an installer may be.
+// The body streams into the temporary file; a gzipped one is inflated from there.
 #include <cstdint>
 #include <expected>
 #include <filesystem>

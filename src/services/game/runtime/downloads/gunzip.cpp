@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -12,36 +14,43 @@ struct ReaderCloser {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 
-std::string gzip_error_text(archive* a) {
+std::unexpected<GunzipError> gzip_error(archive* a) {
   const char* text = archive_error_string(a);
-  return text ? text : "unknown gzip error";
+  return std::unexpected(GunzipError{false, text ? text : "unknown gzip error"});
 }
+
+constexpr std::size_t BLOCK = 64 * 1024;
 
 }  // namespace
 
-std::expected<std::string, std::string> gunzip(std::string_view compressed,
-                                               infra::unpack::Budget& budget) {
+std::expected<std::uint64_t, GunzipError> gunzip_file(const std::filesystem::path& compressed,
+                                                      infra::TempFile& out,
+                                                      infra::unpack::Budget& budget) {
   // The raw format with the gzip filter is libarchive's plain stream decoder.
   std::unique_ptr<archive, ReaderCloser> reader(archive_read_new());
-  if (!reader) return std::unexpected(std::string("out of memory"));
+  if (!reader) return std::unexpected(GunzipError{false, "out of memory"});
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_raw(reader.get());
-  if (archive_read_open_memory(reader.get(), compressed.data(), compressed.size()) != ARCHIVE_OK)
-    return std::unexpected(gzip_error_text(reader.get()));
+  if (archive_read_open_filename(reader.get(), compressed.c_str(), BLOCK) != ARCHIVE_OK)
+    return gzip_error(reader.get());
   archive_entry* entry = nullptr;
-  if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
-    return std::unexpected(gzip_error_text(reader.get()));
-  std::string out;
-  char buffer[64 * 1024];
+  if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK) return gzip_error(reader.get());
+  std::vector<char> buffer(BLOCK);
+  std::uint64_t written = 0;
   for (;;) {
-    const la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
+    const la_ssize_t got = archive_read_data(reader.get(), buffer.data(), buffer.size());
     if (got == 0) break;
-    if (got < 0) return std::unexpected(gzip_error_text(reader.get()));
-    if (auto taken = budget.take_bytes(static_cast<std::uint64_t>(got)); !taken)
-      return std::unexpected(std::move(taken.error()));
-    out.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0) return gzip_error(reader.get());
+    const auto size = static_cast<std::size_t>(got);
+    if (auto taken = budget.take_bytes(size); !taken)
+      return std::unexpected(GunzipError{false, std::move(taken.error())});
+    if (auto put = out.write(std::span<const char>(buffer.data(), size)); !put)
+      return std::unexpected(GunzipError{true, std::move(put.error())});
+    written += size;
   }
-  return out;
+  if (auto closed = out.close(); !closed)
+    return std::unexpected(GunzipError{true, std::move(closed.error())});
+  return written;
 }
 
 }  // namespace services::game::runtime::downloads

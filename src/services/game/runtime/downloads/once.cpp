@@ -2,6 +2,7 @@
 // document held whole, each refused past its bound.
 #include <utility>
 
+#include "infra/try.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/text_sink.hpp"
 
@@ -71,24 +72,91 @@ std::unexpected<OnceError> failure_of(const infra::http::TransferError& error, b
   return once_error(OnceFailure::broken, error.message);
 }
 
-}  // namespace
-
-std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
-    const infra::http::Client& client, const StreamOnce& download, const fs::path& destination) {
-  auto file = infra::TempFile::create_beside(destination);
-  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+// Streams the GET into `file`, which it closes once the body is whole.
+std::expected<void, OnceError> stream_into(const infra::http::Client& client,
+                                           const StreamOnce& download, infra::TempFile& file) {
   const infra::http::Request request{
       .url = download.url, .stall_timeout = download.stall, .cancel = download.cancel};
-  OnceSink sink(*file, download);
+  OnceSink sink(file, download);
   auto head = client.stream(request, sink);
   if (!head) {
     if (sink.write_error()) return once_error(OnceFailure::write, *sink.write_error());
     return failure_of(head.error(), sink.cancelled(), sink.too_large());
   }
   if (!head->success()) return once_error(OnceFailure::status, {}, head->status);
-  if (auto closed = file->close(); !closed)
+  if (auto closed = file.close(); !closed)
     return once_error(OnceFailure::write, std::move(closed.error()));
+  return {};
+}
+
+}  // namespace
+
+std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
+    const infra::http::Client& client, const StreamOnce& download, const fs::path& destination) {
+  auto file = infra::TempFile::create_beside(destination);
+  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+  TRY(stream_into(client, download, *file));
   return std::move(*file);
+}
+
+std::string once_message(const OnceError& error, const OnceMessages& messages) {
+  switch (error.kind) {
+    case OnceFailure::no_response:
+      return messages.no_response + error.message;
+    case OnceFailure::status: {
+      std::string text = messages.status;
+      if (const auto at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, infra::http::status_text(error.status));
+      return text;
+    }
+    case OnceFailure::too_large:
+      return messages.too_large;
+    case OnceFailure::broken:
+      return messages.broken + error.message;
+    case OnceFailure::write:
+      return messages.write + error.message;
+    case OnceFailure::cancelled:
+      break;
+  }
+  return std::string(CANCELLED_MESSAGE);
+}
+
+std::expected<void, std::string> save_once(const infra::http::Client& client,
+                                           const StreamOnce& download, const fs::path& target,
+                                           const OnceMessages& messages,
+                                           const WholeFileCheck& check) {
+  auto file = stream_once_to_temp_file(client, download, target);
+  if (!file) return std::unexpected(once_message(file.error(), messages));
+  if (check) TRY(check());
+  if (auto placed = file->rename_to(target); !placed)
+    return std::unexpected(messages.write + placed.error().message());
+  return {};
+}
+
+std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
+    const infra::http::Client& client, const StreamOnce& download, const fs::path& path) {
+  auto file = infra::TempFile::create_beside(path);
+  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+  // Locked from the start, so that no sweep of the folder removes it while it is in use.
+  auto lock = infra::lock_open_file(file->descriptor());
+  if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
+  TRY(stream_into(client, download, *file));
+  if (auto placed = file->rename_to(path); !placed)
+    return once_error(OnceFailure::write, placed.error().message());
+  return infra::OwnedFile(path, std::move(*lock));
+}
+
+std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
+    const infra::http::Client& client, const std::string& url, const fs::path& path,
+    const OnceMessages& messages) {
+  auto archive = stream_once_to_owned_file(
+      client, {.url = url, .max_bytes = MAX_MODPACK_ARCHIVE_BYTES, .cancel = &CANCEL_DOWNLOAD},
+      path);
+  if (!archive && archive.error().kind != OnceFailure::no_response && CANCEL_DOWNLOAD.load())
+    return cancelled();
+  if (!archive) return std::unexpected(once_message(archive.error(), messages));
+  if (CANCEL_DOWNLOAD.load()) return cancelled();
+  return std::move(*archive);
 }
 
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,

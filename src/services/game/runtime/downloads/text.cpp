@@ -65,8 +65,7 @@ std::expected<std::string, std::string> download_text_checked(
       if (error.kind == infra::http::FailureKind::cancelled)
         return std::unexpected(std::string(CANCELLED_MESSAGE));
       if (sink.too_large_body())
-        return std::unexpected("Документ " + std::string(url) + " больше " +
-                               std::to_string(MAX_TEXT_BYTES / (1024 * 1024)) + " МиБ");
+        return std::unexpected(too_large_message("Документ " + std::string(url), MAX_TEXT_BYTES));
       if (!error.head) {
         if (try_again(retry_wait(n))) continue;
         return std::unexpected("Ошибка запроса " + std::string(url) + ": " + error.message);
@@ -84,8 +83,7 @@ std::expected<std::string, std::string> download_text_checked(
       const std::string actual = sink.sha1();
       if (infra::sha1::hex_equal(actual, *expected_sha1)) return sink.body();
       if (try_again(checksum_retry_wait(n))) continue;
-      return std::unexpected("SHA1 не совпал для " + std::string(url) + " (ожидалось " +
-                             *expected_sha1 + ", получено " + actual + ")");
+      return std::unexpected(digest_mismatch("SHA1", url, *expected_sha1, actual));
     } else {
       failed = &*head;
       body = sink.status_body();

@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "infra/http.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
@@ -22,6 +23,8 @@ class TextSink final : public infra::http::BodySink {
   std::string sha1() const;
   // The bytes as UTF-8 text, ill-formed sequences replaced.
   std::string body() const;
+  // The bytes as they came.
+  std::string take_bytes() { return std::move(body_); }
   std::string status_body() const { return status_body_.text(); }
 
  private:

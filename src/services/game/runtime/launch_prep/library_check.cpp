@@ -62,7 +62,7 @@ std::expected<void, std::string> download_for_launch(const infra::http::Client& 
   download.declared_size = declared_size;
   auto done = downloads::download_file_checked(client, download, progress);
   progress.flush();
-  if (!done) return std::unexpected(done.error());
+  TRY(std::move(done));
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
+#include "infra/try.hpp"
 #include "services/auth/ely/authlib_injector.hpp"
 #include "services/auth/ely/ely_account.hpp"
 #include "services/auth/ely/ely_config.hpp"
@@ -152,8 +153,7 @@ std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRe
   // the checked account as it is stored afterwards, even when another one became active
   // meanwhile.
   auto checked = accounts::get_active_account().value_or(accounts::ActiveAccount{});
-  if (auto session = auth::ely::refresh_ely_session_internal(checked); !session)
-    return std::unexpected(session.error());
+  TRY(auth::ely::refresh_ely_session_internal(checked));
   return launch_account_for(checked, request);
 }
 

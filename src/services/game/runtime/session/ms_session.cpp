@@ -92,8 +92,8 @@ std::expected<std::optional<MinecraftSession>, std::string> session_for(
     xbl = xbl_authenticate(token);
     if (!xbl) return std::unexpected(first);
   }
-  if (!xbl) return std::unexpected(xbl.error());
-  const MinecraftSession session = TRY(minecraft_identity(*xbl));
+  const XblIdentity identity = TRY(std::move(xbl));
+  const MinecraftSession session = TRY(minecraft_identity(identity));
   store_identity(account.id, session, token);
   return session;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fixture.hpp"
 
@@ -135,6 +136,21 @@ TEST_F(ForgeInstallerDownload, ErrorPagesAreRefusedAndLeaveNoFile) {
     EXPECT_FALSE(fs::exists(part));
     EXPECT_FALSE(fs::exists(jar));
   }
+  EXPECT_TRUE(app.events_named("download-progress").empty());
+}
+
+TEST_F(ForgeInstallerDownload, AnInstallerPastItsBoundIsRefusedAndLeavesNoFile) {
+  Reply huge = Reply::generated(2 * fakes::GiB, Reply::Length::announced, "PK");
+  huge.content_type = "application/java-archive";
+  server.on_get("/installer.jar", {huge});
+  const fakes::PeakMemory peak;
+  auto written = fetch("/installer.jar");
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Forge installer больше 256 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(jar));
   EXPECT_TRUE(app.events_named("download-progress").empty());
 }
 
