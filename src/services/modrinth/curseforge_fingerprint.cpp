@@ -3,6 +3,7 @@
 #include <string>
 
 #include "infra/api_base.hpp"
+#include "services/game/runtime/downloads.hpp"
 
 namespace services::modrinth::updates {
 namespace {
@@ -57,10 +58,15 @@ std::string curseforge_fingerprints_url() {
 
 std::expected<infra::http::Response, std::string> post_curseforge_fingerprints(
     const std::vector<std::int32_t>& fingerprints) {
-  return infra::http::http_client().post_json(
-      curseforge_fingerprints_url(),
-      json::write_compact(CurseforgeFingerprintRequest{fingerprints}),
-      {{"Accept", "application/json"}});
+  const infra::http::Request request{
+      .method = infra::http::Method::post,
+      .url = curseforge_fingerprints_url(),
+      .headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}},
+      .body = json::write_compact(CurseforgeFingerprintRequest{fingerprints})};
+  auto response = services::game::runtime::downloads::send_bounded(infra::http::http_client(),
+                                                                   request, "Ответ CurseForge API");
+  if (!response) return std::unexpected(std::move(response.error().message));
+  return std::move(*response);
 }
 
 }  // namespace services::modrinth::updates

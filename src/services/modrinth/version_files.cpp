@@ -1,5 +1,6 @@
 #include "services/modrinth/version_files.hpp"
 
+#include "services/game/runtime/downloads.hpp"
 #include "services/modrinth/client.hpp"
 
 namespace services::modrinth::version_files {
@@ -16,14 +17,14 @@ struct LookupFailure {
 std::expected<VersionsByHash, LookupFailure> send_lookup(const infra::http::Client& client,
                                                          std::string_view path,
                                                          const VersionFilesRequest& request) {
-  infra::http::Request http{
-      .method = infra::http::Method::post,
-      .url = client::modrinth_api_base() + "/" + std::string(path),
-      .headers = {{"user-agent", client::modrinth_user_agent()},
-                  {"content-type", "application/json"}},
-      .body = json::write_compact(request)};
-  auto response = client.send(http);
-  if (!response) return std::unexpected(LookupFailure{LookupStep::transport, response.error()});
+  infra::http::Request http{.method = infra::http::Method::post,
+                            .url = client::modrinth_api_base() + "/" + std::string(path),
+                            .headers = {{"user-agent", client::modrinth_user_agent()},
+                                        {"content-type", "application/json"}},
+                            .body = json::write_compact(request)};
+  auto response = services::game::runtime::downloads::send_bounded(client, http, "Ответ Modrinth");
+  if (!response)
+    return std::unexpected(LookupFailure{LookupStep::transport, response.error().message});
   if (!response->success())
     return std::unexpected(
         LookupFailure{LookupStep::status, infra::http::status_text(response->status)});

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/modrinth_fake.hpp"
+#include "fakes/peak_memory.hpp"
+#include "infra/http.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
 #include "services/modrinth/types.hpp"
 #include "services/modrinth/updates.hpp"
@@ -97,6 +99,20 @@ TEST(ModrinthFolders, CategoriesMapExactly) {
   EXPECT_EQ(modrinth_category_from_profile_category("resourcepacks").value(), "resourcepacks");
   for (const char* refused : {"mod", "Mods", " mods"})
     EXPECT_FALSE(modrinth_category_from_profile_category(refused)) << refused;
+}
+
+// An answer of the API is held whole, so it has the bound of a document: a body of gigabytes is
+// broken off as it arrives, not gathered.
+TEST(ModrinthClient, AnAnswerPastItsBoundIsRefusedAsItArrives) {
+  fakes::ModrinthFake fake;
+  fake.server.on_get("/v2/search",
+                     {fakes::Reply::generated(2 * fakes::GiB, fakes::Reply::Length::unknown, "{")});
+  const fakes::PeakMemory peak;
+  auto answer = client::modrinth_send(infra::http::http_client(),
+                                      {.url = client::modrinth_api_base() + "/search"}, "Поиск");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Поиск: Ответ Modrinth больше 64 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
 }
 
 }  // namespace

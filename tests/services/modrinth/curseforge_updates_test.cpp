@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/launcher_api_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/modrinth/curseforge_fingerprint.hpp"
 
@@ -145,6 +146,13 @@ TEST(CurseforgeUpdates, ScanFailuresCarryTheStatusAndBody) {
                 {fakes::Reply::status_only(500, "down for a while")});
   EXPECT_EQ(up::check_curseforge_content(dir.path(), "1.20.1", "fabric", {}).error(),
             "проверка обновлений CurseForge: HTTP 500 Internal Server Error: down for a while");
+  // An answer of gigabytes is broken off at the bound of a document.
+  api.server.on("POST", fakes::LauncherApiFake::CF_FINGERPRINTS_PATH,
+                {fakes::Reply::generated(2 * fakes::GiB, fakes::Reply::Length::unknown, "{")});
+  const fakes::PeakMemory peak;
+  EXPECT_EQ(up::check_curseforge_content(dir.path(), "1.20.1", "fabric", {}).error(),
+            "проверка обновлений CurseForge: сеть: Ответ CurseForge API больше 64 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
 }
 
 }  // namespace

@@ -36,6 +36,22 @@ std::unexpected<std::string> TextSink::too_large() {
   return std::unexpected(std::string("document too large"));
 }
 
+std::expected<infra::http::Response, infra::http::TransferError> send_bounded(
+    const infra::http::Client& client, const infra::http::Request& request, std::string_view what,
+    std::uint64_t max_bytes) {
+  TextSink sink(max_bytes);
+  auto head = client.stream(request, sink);
+  if (!head) {
+    infra::http::TransferError failure = std::move(head.error());
+    if (sink.too_large_body()) failure.message = too_large_message(what, max_bytes);
+    return std::unexpected(std::move(failure));
+  }
+  infra::http::Response response;
+  static_cast<infra::http::ResponseHead&>(response) = std::move(*head);
+  response.body = response.success() ? sink.take_bytes() : sink.status_body();
+  return response;
+}
+
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
     const Waits& waits) {
