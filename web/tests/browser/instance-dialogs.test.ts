@@ -142,7 +142,7 @@ describe("export dialog", () => {
     const page = await open({ list_build_files: ok(TREE), preview_export: ok(PREVIEW), export_build: ok(null), "plugin:dialog|save": ok("/home/u/Create Above.mrpack") });
     await openDialog(page, "export");
     await page.getByTestId("export-dialog").waitFor();
-    await expect.poll(() => page.getByTestId("export-summary").textContent()).toBe("5 файлов · 4,8 МБ");
+    await expect.poll(() => page.getByTestId("export-summary").textContent()).toBe("5 файлов · 4.8 МБ");
     expect(await page.locator('[data-path="saves"]').getAttribute("data-state")).toBe("none");
     // The automatic preview after the tree arrived.
     await expect.poll(async () => (await calls(page, "preview_export")).length).toBe(1);
@@ -194,7 +194,7 @@ describe("backups dialog", () => {
     });
     await openDialog(page, "backups");
     await expect.poll(() => page.getByTestId("backup-row").count()).toBe(2);
-    expect(await page.getByTestId("backups-dialog").textContent()).toContain("12,0 МБ · ");
+    expect(await page.getByTestId("backups-dialog").textContent()).toContain("12.0 МБ · ");
     await shot(page, "instance-backups");
 
     await hold(page, "create_profile_backup");
