@@ -31,6 +31,7 @@ export interface DropdownProps {
 }
 
 const OPTIONS = "[role=option]:not([aria-disabled=true])";
+const OUT_OF_SIGHT = -10000;
 
 // Choosing an option closes the list it stands in.
 const CloseList = createContext<() => void>(() => {});
@@ -170,13 +171,14 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
           <div
             ref={pop}
             className={`dropdown-pop glass-popover fixed z-[60] flex flex-col overflow-hidden p-1 ${listClass}`}
+            // Measured out of sight first: a list hidden and then shown is drawn without its text
+            // by the window's webview.
             style={{
-              top: layer?.top,
+              top: layer ? layer.top : OUT_OF_SIGHT,
               bottom: layer?.bottom,
               left: layer?.left ?? 0,
               width: layer?.width ?? (align === "stretch" ? box.current?.offsetWidth : undefined),
               maxHeight: Math.min(listHeight, layer?.maxHeight ?? listHeight),
-              visibility: layer ? "visible" : "hidden",
             }}
             data-side={layer?.side}
             data-no-drag
