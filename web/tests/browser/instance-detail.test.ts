@@ -63,7 +63,8 @@ describe("instance detail", () => {
     const layout = await page.evaluate(() => {
       const toolbar = document.querySelector("[data-testid=manage-console] > :first-child")!;
       const bar = toolbar.getBoundingClientRect();
-      const parts = [...toolbar.children].map((c) => c.getBoundingClientRect());
+      // What is drawn: a narrow panel leaves the title out.
+      const parts = [...toolbar.children].map((c) => c.getBoundingClientRect()).filter((r) => r.width > 0);
       const rows = [...document.querySelector("[data-testid=manage-console-lines]")!.children].map((c) => Math.round(c.getBoundingClientRect().height));
       return {
         oneRow: bar.height <= 40 && parts.every((p) => Math.abs(p.top + p.height / 2 - (bar.top + bar.height / 2)) <= 2),

@@ -83,12 +83,12 @@ export function ManageConsole({ entryId }: { entryId: string }) {
     timer.current = window.setTimeout(() => setCopied(false), 1200);
   };
   return (
-    <div className="glass-panel flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
-      {/* One row whatever the panel's width and the language: the title gives way first, then the
-          selector, each whole in its tooltip. */}
+    <div className="glass-panel @container flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
+      {/* One row whatever the panel's width and the language: the title gives way first (and goes
+          where it would show a letter or two), then the selector, each whole in its tooltip. */}
       <div className="flex min-w-0 flex-nowrap items-center gap-1.5 text-sm" data-testid="manage-console-toolbar">
         <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} />
-        <span className="min-w-0 shrink-[2] truncate font-semibold" title={t("play.console.title")} data-tip-overflow>
+        <span className="min-w-0 shrink-[2] truncate font-semibold @max-[22rem]:hidden" title={t("play.console.title")} data-tip-overflow>
           {t("play.console.title")}
         </span>
         <div className="ml-auto w-48 min-w-[5.5rem] shrink">
