@@ -117,9 +117,11 @@ std::string toasts_shown(LauncherUnderTest& app) {
 
 bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text) {
   const std::string button = "[data-testid=" + test_id + "]";
+  // The open list is a layer of the document that the button names.
   const std::string option =
-      "[...(document.querySelector(" + nlohmann::json(button).dump() +
-      ")?.parentElement.querySelectorAll('[role=option]') ?? [])].find((o) => "
+      "[...(document.getElementById(document.querySelector(" + nlohmann::json(button).dump() +
+      ")?.getAttribute('aria-controls') ?? '')?.querySelectorAll('[role=option]') ?? [])]"
+      ".find((o) => "
       "o.textContent.trim().startsWith(" +
       nlohmann::json(text).dump() + "))";
   // The list may already be open; pressing the button again would close it.

@@ -67,10 +67,12 @@ describe("nickname upkeep", () => {
 
   it("Enter with a new name saves it with a toast, and the hidden sound plays once when it becomes that name", async () => {
     const a = accounts();
+    a.handlers.set_profile = ({ nickname }: Record<string, unknown>) => void (a.handlers.get_profile = { nickname });
     await a.store.reload();
-    await a.store.nickname.commit("  Neco   ARC ", "Alex");
-    await a.store.nickname.commit("neco arc", "  Neco   ARC ");
-    expect(a.named("set_profile")).toEqual([{ nickname: "Neco   ARC" }, { nickname: "neco arc" }]);
+    // The game's names have no blank: an underscore stands for it.
+    await a.store.nickname.commit("  Neco__ARC ", "Alex");
+    await a.store.nickname.commit("neco_arc", "  Neco__ARC ");
+    expect(a.named("set_profile")).toEqual([{ nickname: "Neco__ARC" }, { nickname: "neco_arc" }]);
     expect(a.toasts).toEqual([
       ["success", "app.accounts.toast.nicknameSaved"],
       ["success", "app.accounts.toast.nicknameSaved"],
@@ -98,7 +100,7 @@ describe("nickname upkeep", () => {
 
     const b = accounts();
     await b.store.reload();
-    b.store.nickname.edit("For Alex");
+    b.store.nickname.edit("ForAlex");
     b.handlers.list_launcher_accounts = [{ ...offline, is_active: false }, { ...other, is_active: true }];
     b.handlers.get_profile = { nickname: "Bob" };
     await b.store.reload();
@@ -109,7 +111,53 @@ describe("nickname upkeep", () => {
   });
 });
 
+describe("nicknames the game cannot use", () => {
+  it.each([["ab cd!"], ["ab"], ["a".repeat(17)], ["Игрок"]])("%s is refused as a failed save, and the view goes back", async (name) => {
+    const a = accounts();
+    await a.store.reload();
+    a.store.nickname.edit(name);
+    a.clock.advance(AUTOSAVE_DELAY_MS);
+    await a.store.nickname.commit(name, "Alex");
+    expect(a.named("set_profile")).toEqual([]);
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.nicknameSaveFailed"]]);
+    expect([a.store.state.get().identity.nickname, a.store.state.get().editedNickname]).toEqual(["Alex", "Alex"]);
+  });
+
+  it("a name the account already holds stays readable and goes to a launch as it is; a refused one does not", async () => {
+    const a = accounts({ get_profile: { nickname: "Игрок 1" } });
+    await a.store.reload();
+    await a.store.nickname.leaveTab();
+    await a.store.saveNicknameForLaunch();
+    expect(a.named("set_profile")).toEqual([{ nickname: "Игрок 1" }, { nickname: "Игрок 1" }]);
+    a.store.nickname.edit("Steve!");
+    await a.store.saveNicknameForLaunch();
+    await a.store.nickname.leaveTab();
+    expect(a.named("set_profile")).toHaveLength(2);
+    expect(a.store.state.get().identity.nickname).toBe("Игрок 1");
+  });
+});
+
 describe("saved accounts", () => {
+  it("a saved nickname reloads the view and the list, so the switcher and the list show it", async () => {
+    const a = accounts();
+    await a.store.reload();
+    a.handlers.set_profile = ({ nickname }: Record<string, unknown>) => {
+      a.handlers.list_launcher_accounts = [{ ...offline, label: nickname }, other];
+      a.handlers.get_profile = { nickname };
+      return null;
+    };
+    await a.store.nickname.commit("Steve", "Alex");
+    expect(a.store.state.get().list.map((e) => e.label)).toEqual(["Steve", "Bob"]);
+    // Typing that pauses saves in the background: the list follows, the text being typed stays.
+    a.store.nickname.edit("Steve_2");
+    a.clock.advance(AUTOSAVE_DELAY_MS);
+    await settle();
+    a.store.nickname.edit("Steve_23");
+    await settle();
+    expect(a.store.state.get().list.map((e) => e.label)).toEqual(["Steve_2", "Bob"]);
+    expect(a.store.state.get().editedNickname).toBe("Steve_23");
+  });
+
   it("adds an offline account named with the base word and the next number", async () => {
     const a = accounts({ add_launcher_account: null });
     await a.store.reload();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { nextOption, typeAhead, TYPE_AHEAD_GAP_MS } from "../src/widgets/dropdown-keys";
+import { placeList } from "../src/widgets/list-layer";
 
 const labels = ["1.20.1", "1.20", "1.19.4", "Fabric", "Forge", "NeoForge"];
 const options = labels.map((l) => ({ textContent: ` ${l} ` }));
@@ -31,5 +32,26 @@ describe("drop-down keys", () => {
       return current.textContent.trim();
     });
     expect(reached).toEqual(expected);
+  });
+});
+
+describe("drop-down list placement", () => {
+  const view = { width: 1280, height: 720 };
+  const button = (top: number, left = 400, width = 200) => ({ top, bottom: top + 40, left, right: left + width });
+  it.each<[string, number, number, "below" | "above", { side: string; top?: number; bottom?: number; maxHeight: number }]>([
+    ["below when it fits", 100, 200, "below", { side: "below", top: 144, maxHeight: 568 }],
+    ["above when there is no room below and more above", 600, 200, "below", { side: "above", bottom: 128, maxHeight: 584 }],
+    ["above as asked, when it fits", 600, 200, "above", { side: "above", bottom: 128, maxHeight: 584 }],
+    ["below when asked above but the top has less room", 40, 200, "above", { side: "below", top: 84, maxHeight: 628 }],
+    ["on the asked side, cut to the window, when it has the more room", 300, 600, "below", { side: "below", top: 344, maxHeight: 368 }],
+  ])("%s", (_name, top, natural, prefer, expected) => {
+    expect(placeList(button(top), natural, 0, view, prefer, "stretch")).toEqual({ ...expected, left: 400, width: 200 });
+  });
+
+  it("lines a list of its own width up with the button's edge, inside the window", () => {
+    expect(placeList(button(100, 400), 100, 288, view, "below", "start").left).toBe(400);
+    expect(placeList(button(100, 400), 100, 176, view, "below", "end").left).toBe(424);
+    expect(placeList(button(100, 1100), 100, 288, view, "below", "start").left).toBe(1280 - 288 - 8);
+    expect(placeList(button(100, 0, 50), 100, 176, view, "below", "end").left).toBe(8);
   });
 });

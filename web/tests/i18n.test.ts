@@ -3,6 +3,7 @@ import { de } from "../src/i18n/de";
 import { en } from "../src/i18n/en";
 import { es } from "../src/i18n/es";
 import { ru } from "../src/i18n/ru";
+import { cacheSizeText } from "../src/state/settings-screen/values";
 import { browserLanguage, fillPlaceholders, formatPlaytimeLong, formatPlaytimeShort, formatSize, localeTag, translate } from "../src/i18n";
 
 function leaves(node: unknown, prefix = ""): Map<string, string> {
@@ -61,14 +62,34 @@ describe("formats", () => {
     expect(formatSize("en", bytes, zeroAt as "bytes" | undefined)).toBe(text);
   });
 
-  // The decimal mark is the interface language's; large figures are not grouped.
+  // One decimal after a point in every language; large figures are not grouped.
   it.each([
-    ["ru", 1024, "1,0 КБ"],
-    ["de", 1572864, "1,5 MB"],
-    ["es", 5 * 1024 ** 4, "5120,0 GB"],
+    ["ru", 1024, "1.0 КБ"],
+    ["de", 1572864, "1.5 MB"],
+    ["es", 5 * 1024 ** 4, "5120.0 GB"],
     ["ru", 1023, "1023 Б"],
   ])("size in %s of %s", (language, bytes, text) => {
     expect(formatSize(language, bytes)).toBe(text);
+  });
+
+  it("the cache size takes a point too", () => {
+    expect([cacheSizeText(1.25 * 1024 ** 2), cacheSizeText(3 * 1024 ** 3)]).toEqual([
+      { key: "settings.launcher.cache.mb", value: "1.3" },
+      { key: "settings.launcher.cache.gb", value: "3.0" },
+    ]);
+  });
+
+  // The German and Spanish texts are ours: a count reads right for one and for many.
+  it.each([
+    ["de", "play.home.modsCount", "Mods: 1", "Mods: 5"],
+    ["es", "play.home.modsCount", "Mods: 1", "Mods: 5"],
+    ["de", "common.format.modsMeta", "Mods: 1", "Mods: 5"],
+    ["es", "common.format.modsMeta", "Mods: 1", "Mods: 5"],
+    ["de", "modpacks.exportModal.overrideFiles", "Dateien in overrides: 1", "Dateien in overrides: 5"],
+    ["es", "modpacks.exportModal.overrideFiles", "Archivos en overrides: 1", "Archivos en overrides: 5"],
+    ["es", "javaSettings.toast.reinstallOk", "Java reinstalado (runtimes: 1).", "Java reinstalado (runtimes: 5)."],
+  ])("%s %s", (language, key, one, many) => {
+    expect([translate(language, key, { count: 1 }), translate(language, key, { count: 5 })]).toEqual([one, many]);
   });
 
   it.each([

@@ -52,9 +52,18 @@ describe("tour card placement", () => {
   it("no side fits: the roomiest side, clamped into the window (top margin or bottom, centred)", () => {
     expect(card({ top: 5, left: 5, width: 1270, height: 700 }, "right")).toEqual({ top: 444, left: 450 });
     expect(card({ top: 40, left: 0, width: 1280, height: 680 }, "left")).toEqual({ top: 16, left: 450 });
-    // A small window: bottom has the most room; then left and right tie and left comes first.
+    // A small window: every side's card, clamped, lands on the target: top or bottom, centred.
     expect(placeCard({ top: 100, left: 150, width: 100, height: 40 }, 200, 260, 400, 300, "bottom")).toEqual({ top: 24, left: 100 });
-    expect(placeCard({ top: 100, left: 150, width: 100, height: 40 }, 200, 260, 400, 240, "top")).toEqual({ top: 16, left: 16 });
+    expect(placeCard({ top: 100, left: 150, width: 100, height: 40 }, 200, 260, 400, 240, "top")).toEqual({ top: 16, left: 100 });
+  });
+
+  it("a roomiest side whose card, clamped into the window, would cover the target gives way to the next", () => {
+    // The accounts step: the platform panel in the middle, 363 px on either side for a 380 px
+    // card. Left and right, clamped, lie on the panel; so do top and bottom: top margin, centred.
+    expect(card({ top: 237, left: 379, width: 522, height: 370 }, "left")).toEqual({ top: 16, left: 450 });
+    // Left has the most room but its card, clamped, covers the target, and so does the right one;
+    // the top's, moved down to the margin, stays clear.
+    expect(card({ top: 290, left: 350, width: 600, height: 200 }, "left")).toEqual({ top: 16, left: 460 });
   });
 
   it("has ten steps with their anchors", () => {

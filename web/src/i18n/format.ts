@@ -1,11 +1,9 @@
 // Sizes and play times in the interface language.
-import { localeTag } from "./languages";
 import { translate } from "./translate";
 
-// A size's number with one decimal, in the language's own way of writing it ("1,5" in Russian,
-// "1.5" in English), never grouped.
-export function oneDecimal(language: string, value: number): string {
-  return new Intl.NumberFormat(localeTag(language), { minimumFractionDigits: 1, maximumFractionDigits: 1, useGrouping: false }).format(value);
+// A size's number with exactly one decimal after a point, in every language, never grouped.
+export function oneDecimal(value: number): string {
+  return value.toFixed(1);
 }
 
 const SIZE_UNITS = ["bytes", "kb", "mb", "gb"] as const;
@@ -21,7 +19,7 @@ export function formatSize(language: string, bytes: number, zeroAt: "megabytes" 
     value /= 1024;
     unit++;
   }
-  const text = unit === 0 ? value.toFixed(0) : oneDecimal(language, value);
+  const text = unit === 0 ? value.toFixed(0) : oneDecimal(value);
   return translate(language, `settings.launcher.cache.${SIZE_UNITS[unit]}`, { value: text });
 }
 

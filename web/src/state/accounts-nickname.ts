@@ -1,5 +1,6 @@
 // The offline nickname's upkeep: the editor's text saved 700 ms after the last change, the save
 // on leaving the accounts tab, the inline editor's end (with its toast), and the hidden sound.
+// Only a name the game accepts is sent; a name an account already holds stays as it is.
 import type { AccountsState } from "./accounts";
 import type { Deps } from "./deps";
 import type { Store } from "./store";
@@ -8,13 +9,22 @@ export const AUTOSAVE_DELAY_MS = 700;
 export const HIDDEN_SOUND = `/launcher-assets/sounds/${encodeURIComponent("secret (shhh...).mp3")}`;
 const HIDDEN_NAME = "neco arc";
 
-const normalise = (nickname: string) => nickname.trim().toLowerCase().replace(/\s+/g, " ");
+// Underscores count as blanks: the game's names have no blank, and the hidden name has one.
+const normalise = (nickname: string) => nickname.trim().toLowerCase().replace(/[\s_]+/g, " ");
+
+// The game's names: 3 to 16 letters, digits or underscores.
+export function isGameName(nickname: string): boolean {
+  return /^[A-Za-z0-9_]{3,16}$/.test(nickname);
+}
 const isAuthorised = (s: AccountsState) => !!(s.identity.ely_username?.trim() || s.identity.mc_username?.trim());
 
 export interface NicknameHooks {
   notify(kind: "success" | "error", message: string): void;
   text(key: string): string;
   playSound(url: string, volume: number): void;
+  // A saved name is the account's label: the view and the list are read again.
+  reload(): Promise<void>;
+  reloadList(): Promise<void>;
 }
 
 export class NicknameUpkeep {
@@ -52,7 +62,7 @@ export class NicknameUpkeep {
     this.timer = this.deps.clock.setTimeout(() => {
       this.timer = null;
       const nickname = this.state.get().editedNickname.trim();
-      if (nickname && !isAuthorised(this.state.get())) void this.background(nickname);
+      if (isGameName(nickname) && !isAuthorised(this.state.get())) void this.background(nickname);
     }, AUTOSAVE_DELAY_MS);
   }
 
@@ -73,19 +83,35 @@ export class NicknameUpkeep {
       if (nickname && this.lastSent !== nickname) await this.background(nickname);
       return;
     }
+    if (!isGameName(nickname)) {
+      // Refused as a failed save: the view goes back to the name the account holds.
+      this.settle(previous.trim());
+      if (previous.trim() && this.lastSent !== previous.trim()) await this.background(previous.trim());
+      this.hooks.notify("error", this.hooks.text("app.accounts.toast.nicknameSaveFailed"));
+      return;
+    }
     try {
       await this.save(nickname);
       this.hooks.notify("success", this.hooks.text("app.accounts.toast.nicknameSaved"));
     } catch {
       this.hooks.notify("error", this.hooks.text("app.accounts.toast.nicknameSaveFailed"));
+      return;
     }
+    await this.hooks.reload();
   }
 
   // Leaving the accounts tab keeps what the tab shows (the editor's text is the identity's).
   async leaveTab(): Promise<void> {
     this.cancelTimer();
     const nickname = this.state.get().identity.nickname.trim();
-    if (nickname) await this.background(nickname);
+    if (!nickname) return;
+    if (this.sendable(nickname)) await this.background(nickname);
+    else this.settle(this.lastSent);
+  }
+
+  // A name that may go to the native side: one the game accepts, or the one it already has.
+  sendable(nickname: string): boolean {
+    return isGameName(nickname.trim()) || nickname.trim() === this.lastSent;
   }
 
   dispose(): void {
@@ -102,7 +128,10 @@ export class NicknameUpkeep {
       await this.save(nickname);
     } catch (error) {
       this.deps.log("Не удалось сохранить никнейм:", error);
+      return;
     }
+    // Only the list: the editor may have gone on meanwhile, and the view is its text.
+    await this.hooks.reloadList();
   }
 
   private async save(nickname: string): Promise<void> {

@@ -66,7 +66,7 @@ export class Accounts {
     private readonly deps: Deps,
     private readonly hooks: AccountHooks,
   ) {
-    this.nickname = new NicknameUpkeep(deps, this.state, hooks);
+    this.nickname = new NicknameUpkeep(deps, this.state, { ...hooks, reload: () => this.reload(), reloadList: () => this.reloadList() });
     this.signIns = new BrowserSignIns(deps, this.state, {
       ...hooks,
       reload: () => this.reload(),
@@ -96,7 +96,7 @@ export class Accounts {
   // would overwrite the account's name with "", so it is not sent.
   async saveNicknameForLaunch(): Promise<void> {
     const nickname = this.state.get().identity.nickname;
-    if (!nickname.trim()) return;
+    if (!nickname.trim() || !this.nickname.sendable(nickname)) return;
     await this.deps.call("set_profile", { nickname });
   }
 

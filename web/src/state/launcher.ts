@@ -309,7 +309,6 @@ export class Launcher {
 
   selectInstance(instance: SelectedInstance): void {
     this.instances.select(instance);
-    this.catalogue.followInstance();
   }
 
   setLoader(loader: Loader): void {
@@ -342,6 +341,7 @@ export class Launcher {
     ]);
     this.unlisteners.push(
       this.instances.state.subscribe(() => {
+        this.catalogue.instanceChanged();
         this.launchPending();
         void this.settings.followInstance(this.instances.state.get().selected?.id ?? null);
       }),
@@ -371,7 +371,7 @@ export class Launcher {
       this.accounts.reload().then(async () => {
         if (this.root.get() === "shell") await this.accounts.nameUnnamed();
       }),
-      this.instances.loadSelected().then(() => this.catalogue.followInstance()),
+      this.instances.loadSelected(),
       this.instances.loadList(),
     ]);
   }

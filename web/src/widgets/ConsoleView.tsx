@@ -19,13 +19,31 @@ export interface ConsoleViewProps {
 
 const DOT: Record<GameStatus, string> = { running: "bg-emerald-400", crashed: "bg-red-500", stopped: "bg-sky-400", idle: "bg-white/30" };
 
-export function ConsoleView({ lines, shown, status, t, detached, onClear, onToggleShown, onToggleDetached, showHint = true, embedded }: ConsoleViewProps) {
+// The lines of a console: each on its own row, never wrapped, in a dark box that scrolls both
+// ways and follows the newest line. `className` gives the box its height.
+export function ConsoleLines({ lines, t, className, testId }: { lines: ConsoleLine[]; t: Translate; className: string; testId: string }) {
   const box = useRef<HTMLDivElement>(null);
-  const [copying, setCopying] = useState(false);
-  const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (box.current) box.current.scrollTop = box.current.scrollHeight;
-  }, [lines, shown]);
+  }, [lines]);
+  return (
+    <div ref={box} className={`overflow-auto rounded-xl border border-white/5 bg-black/70 px-3 py-2 font-mono text-[11px] leading-[1.5] ${className}`} data-testid={testId}>
+      {lines.length === 0 ? (
+        <div className="text-white/40">{t("play.console.empty")}</div>
+      ) : (
+        lines.map((l) => (
+          <div key={l.id} className={`whitespace-pre ${l.source === "stderr" ? "text-red-300" : "text-emerald-200"}`}>
+            {l.line}
+          </div>
+        ))
+      )}
+    </div>
+  );
+}
+
+export function ConsoleView({ lines, shown, status, t, detached, onClear, onToggleShown, onToggleDetached, showHint = true, embedded }: ConsoleViewProps) {
+  const [copying, setCopying] = useState(false);
+  const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;
     const id = window.setTimeout(() => setCopied(false), 1200);
@@ -57,19 +75,7 @@ export function ConsoleView({ lines, shown, status, t, detached, onClear, onTogg
           {detached ? t("play.console.attach") : t("play.console.detach")}
         </button>
       </header>
-      {shown && (
-        <div ref={box} className={`overflow-auto rounded-xl border border-white/5 bg-black/70 px-3 py-2 font-mono text-[11px] leading-[1.5] ${embedded ? "h-44" : "min-h-0 flex-1"}`} data-testid="console-lines">
-          {lines.length === 0 ? (
-            <div className="text-white/40">{t("play.console.empty")}</div>
-          ) : (
-            lines.map((l) => (
-              <div key={l.id} className={`whitespace-pre ${l.source === "stderr" ? "text-red-300" : "text-emerald-200"}`}>
-                {l.line}
-              </div>
-            ))
-          )}
-        </div>
-      )}
+      {shown && <ConsoleLines lines={lines} t={t} className={embedded ? "h-44" : "min-h-0 flex-1"} testId="console-lines" />}
       {showHint && <div className="ui-caption">{t("play.console.hint")}</div>}
     </section>
   );

@@ -17,13 +17,23 @@ export function NotificationBell() {
   const { centre, centreOpen } = useStore(launcher.notifications.state);
   const language = useStore(launcher.settings.state).language;
   const panel = useRef<HTMLDivElement>(null);
+  // A press outside, Escape or another tab closes it (a tab chosen by keyboard presses nothing).
   useEffect(() => {
     if (!centreOpen) return;
+    const close = () => launcher.notifications.setCentreOpen(false);
     const onDown = (e: PointerEvent) => {
-      if (!panel.current?.contains(e.target as Node)) launcher.notifications.setCentreOpen(false);
+      if (!panel.current?.contains(e.target as Node)) close();
     };
+    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
+    const tab = launcher.shell.get().tab;
+    const offTab = launcher.shell.subscribe(() => launcher.shell.get().tab !== tab && close());
     window.addEventListener("pointerdown", onDown);
-    return () => window.removeEventListener("pointerdown", onDown);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("pointerdown", onDown);
+      window.removeEventListener("keydown", onKey);
+      offTab();
+    };
   }, [centreOpen, launcher]);
   const unseen = unseenCount(centre);
   const time = (at: number) => {
@@ -37,6 +47,7 @@ export function NotificationBell() {
     <div className="relative" ref={panel} data-no-drag>
       <button
         className="title-icon-button relative"
+        data-testid="notification-bell"
         title={t("app.sessionNotifications.title")}
         aria-label={t("app.sessionNotifications.title")}
         onClick={() => {
@@ -52,7 +63,7 @@ export function NotificationBell() {
         )}
       </button>
       {centreOpen && (
-        <div className="glass-popover absolute right-0 top-9 z-50 w-[min(320px,90vw)] p-3">
+        <div className="glass-popover absolute right-0 top-9 z-50 w-[min(320px,90vw)] p-3" data-testid="notification-centre">
           <div className="mb-2 flex items-center justify-between">
             <span className="ui-section">{t("app.sessionNotifications.heading")}</span>
             {centre.length > 0 && (

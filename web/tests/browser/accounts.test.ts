@@ -66,9 +66,15 @@ describe("nickname", () => {
     // Typing may have been autosaved on a slow machine; the name the account keeps is the old one.
     expect((await saved()).at(-1) ?? "Alex").toBe("Alex");
     await page.getByTestId("nickname-edit").click();
+    // The saved name is the account's, as the native side answers from then on.
+    await answerAfter(page, "set_profile", "get_profile", ok({ nickname: "Steve", ely_username: null, ely_uuid: null, mc_uuid: null, mc_username: null }));
+    await answerAfter(page, "set_profile", "list_launcher_accounts", ok([{ ...OFFLINE_LIST[0], label: "Steve" }, ...OFFLINE_LIST.slice(1)]));
     await page.getByTestId("nickname-input").fill("  Steve ");
     await page.getByTestId("nickname-input").press("Enter");
     await poll(() => toasts(page)).toContain("Изменения сохранены!");
+    // The list and the title bar's switcher show the new name at once.
+    await poll(() => page.getByTestId("account-row").first().textContent()).toContain("Steve");
+    await poll(() => page.getByTestId("account-switcher").textContent()).toContain("Steve");
     const afterEnter = await saved();
     expect(afterEnter.at(-1)).toBe("Steve");
     await page.getByTestId("tab-play").click();

@@ -132,4 +132,23 @@ describe("mouse back and forward", () => {
     await page.locator('[data-tab="mods"]').click();
     expect((await sideButton(page, 4))[1]).toEqual({ type: "mouseup", prevented: false });
   });
+
+  it("the notifications panel closes on Escape and on a tab chosen by keyboard, as on a press outside", async () => {
+    const page = await harness.open(instanceAnswers());
+    const panel = page.getByTestId("notification-centre");
+    await page.getByTestId("notification-bell").click();
+    await panel.waitFor();
+    await page.keyboard.press("Escape");
+    await poll(() => panel.count()).toBe(0);
+    await page.getByTestId("notification-bell").click();
+    await panel.waitFor();
+    await page.getByTestId("tab-accounts").focus();
+    await page.keyboard.press("Enter");
+    await poll(() => activeTab(page)).toBe("tab-accounts");
+    await poll(() => panel.count()).toBe(0);
+    await page.getByTestId("notification-bell").click();
+    await panel.waitFor();
+    await page.getByTestId("main-content").click({ position: { x: 5, y: 5 } });
+    await poll(() => panel.count()).toBe(0);
+  });
 });

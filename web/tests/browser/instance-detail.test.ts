@@ -53,6 +53,30 @@ describe("instance detail", () => {
     expect(await calls(page, "delete_item")).toEqual([{ id: "p2", category: "mods", filename: "iris.jar" }]);
   });
 
+  it.each(["ru", "en", "de", "es"])("in %s the console's toolbar stays on one row and a long line keeps its row", async (language) => {
+    const page = await openDetail({ get_settings: ok({ ...SETTINGS, interface_language: language }) });
+    const path = "[Launch] Java: /home/player/.local/share/quarnel/runtimes/java-runtime-gamma/bin/java -Xmx4G -cp /home/player/.local/share/quarnel/libraries/net/fabricmc/fabric-loader/0.16.0/fabric-loader-0.16.0.jar";
+    await emitEvent(page, "game-console-line", { line: path, source: "stdout" });
+    await emitEvent(page, "game-console-line", { line: "[Launch] done", source: "stdout" });
+    const lines = page.getByTestId("manage-console-lines");
+    await poll(() => lines.textContent()).toContain("[Launch] done");
+    const layout = await page.evaluate(() => {
+      const toolbar = document.querySelector("[data-testid=manage-console] > :first-child")!;
+      const bar = toolbar.getBoundingClientRect();
+      // What is drawn: a narrow panel leaves the title out.
+      const parts = [...toolbar.children].map((c) => c.getBoundingClientRect()).filter((r) => r.width > 0);
+      const rows = [...document.querySelector("[data-testid=manage-console-lines]")!.children].map((c) => Math.round(c.getBoundingClientRect().height));
+      return {
+        oneRow: bar.height <= 40 && parts.every((p) => Math.abs(p.top + p.height / 2 - (bar.top + bar.height / 2)) <= 2),
+        inside: parts.every((p) => p.right <= bar.right + 1),
+        // Two lines, each one row high as on the play screen.
+        sameRows: rows.length === 2 && rows[0] === rows[1],
+      };
+    });
+    expect(layout).toEqual({ oneRow: true, inside: true, sameRows: true });
+    await page.screenshot({ path: join(SHOTS, `instance-detail-console-${language}.png`) });
+  });
+
   it("the header's avatar is an edit button: the edit picture on hover, and a picked image becomes the icon", async () => {
     const page = await openDetail({ "plugin:dialog|open": ok("/home/u/Pictures/creeper.png"), set_profile_icon_from_file: ok("/data/instances/p2/icon.png") });
     const avatar = page.getByTestId("detail-avatar");

@@ -83,6 +83,30 @@ describe("instance settings dialog", () => {
     await expect.poll(async () => (await calls(page, "list_profile_items")).length).toBeGreaterThan(1);
   });
 
+  it("the Java tab scrolls in a box of its own and keeps its buttons in view below it", async () => {
+    const page = await open({ get_profile_java_settings: ok({ use_custom_jvm_args: true, java_path: null, xms: "2G", xmx: "4G", jvm_args: "-XX:+UseG1GC", preset: "balanced", prefer_ipv6_network: false }) });
+    await page.getByTestId("instance-pill-settings").click();
+    await page.getByTestId("settings-tab-java").click();
+    await page.getByTestId("java-memory").waitFor();
+    const layout = () =>
+      page.evaluate(() => {
+        const box = document.querySelector("[data-testid=java-settings-scroll]") ?? document.body;
+        const buttons = [...(document.querySelector("[data-testid=java-save]")?.parentElement?.querySelectorAll<HTMLElement>("button") ?? [])];
+        return {
+          // 45 % of the 720 px window, and more than that to scroll.
+          height: Math.round(box.getBoundingClientRect().height),
+          scrolls: box.scrollHeight > box.clientHeight,
+          // A press at each button's centre reaches it: nothing covers it and nothing cuts it off.
+          pressable: buttons.map((b) => {
+            const r = b.getBoundingClientRect();
+            return b.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)) && r.bottom <= window.innerHeight;
+          }),
+        };
+      });
+    await poll(layout).toEqual({ height: 324, scrolls: true, pressable: [true, true, true] });
+    await shot(page, "instance-settings-java");
+  });
+
   it("saves a memory change still waiting when the dialog is closed", async () => {
     const page = await open();
     await page.getByTestId("instance-pill-settings").click();
@@ -142,7 +166,7 @@ describe("export dialog", () => {
     const page = await open({ list_build_files: ok(TREE), preview_export: ok(PREVIEW), export_build: ok(null), "plugin:dialog|save": ok("/home/u/Create Above.mrpack") });
     await openDialog(page, "export");
     await page.getByTestId("export-dialog").waitFor();
-    await expect.poll(() => page.getByTestId("export-summary").textContent()).toBe("5 файлов · 4,8 МБ");
+    await expect.poll(() => page.getByTestId("export-summary").textContent()).toBe("5 файлов · 4.8 МБ");
     expect(await page.locator('[data-path="saves"]').getAttribute("data-state")).toBe("none");
     // The automatic preview after the tree arrived.
     await expect.poll(async () => (await calls(page, "preview_export")).length).toBe(1);
@@ -194,7 +218,7 @@ describe("backups dialog", () => {
     });
     await openDialog(page, "backups");
     await expect.poll(() => page.getByTestId("backup-row").count()).toBe(2);
-    expect(await page.getByTestId("backups-dialog").textContent()).toContain("12,0 МБ · ");
+    expect(await page.getByTestId("backups-dialog").textContent()).toContain("12.0 МБ · ");
     await shot(page, "instance-backups");
 
     await hold(page, "create_profile_backup");

@@ -210,8 +210,12 @@ describe("instance creation", () => {
     // First, while the notice lasts: on a loaded machine the checks below outlast it.
     await poll(() => toasts(page)).toContain("Сборка создана.");
     expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
-    const order = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
-    expect(order.slice(order.indexOf("create_profile"))).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"]);
+    // Then the new instance is the selection, and the play bar reads the installed versions for it.
+    const order = async () => {
+      const all = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
+      return all.slice(all.indexOf("create_profile"));
+    };
+    await poll(order).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric", "list_installed_versions"]);
     expect(await calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSIONS[0].url }]);
     expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.21.1", loaderVersion: "0.15.11" }]);
     expect(await page.getByTestId("detail-name").textContent()).toBe("Fabric 1.21");

@@ -131,3 +131,37 @@ describe("rooms over real peer connections", () => {
     await shot(page, "rooms-no-peer-connection");
   });
 });
+
+describe("the creation dialog", () => {
+  it("draws every list above the dialog, each option whole where a press lands", async () => {
+    const w = await seeded(false);
+    const page = await harness.open(baseAnswers(LAN), { setup: onlineSetup(api.base, await tokensOf(api, w.host)) });
+    await page.getByTestId("tab-rooms").click();
+    await page.getByTestId("rooms-create").click();
+    await page.getByTestId("room-create-dialog").waitFor();
+    // What a press at each option's centre reaches: the option itself, not the dialog's footer.
+    const hits = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>("[role=listbox] [role=option]")].map((o) => {
+          const r = o.getBoundingClientRect();
+          const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return { option: o.textContent?.trim(), hit: !!at && o.contains(at), inWindow: r.top >= 0 && r.bottom <= window.innerHeight };
+        }),
+      );
+    for (const picker of ["room-create-loader", "room-create-version", "room-create-visibility"]) {
+      await page.getByTestId(picker).click();
+      await poll(async () => (await hits()).length).toBeGreaterThan(1);
+      const missed = (await hits()).filter((h) => !h.hit || !h.inWindow);
+      if (picker === "room-create-visibility") await shot(page, "rooms-create-visibility");
+      expect(missed, picker).toEqual([]);
+      await page.keyboard.press("Escape");
+      await poll(() => page.locator("[role=listbox]").count()).toBe(0);
+      // Escape closed the list alone: the dialog stays.
+      expect(await page.getByTestId("room-create-dialog").count()).toBe(1);
+    }
+    await page.getByTestId("room-create-visibility").click();
+    await page.getByTestId("room-create-visibility-private").click();
+    await page.getByTestId("room-create-password").waitFor();
+  });
+});
+

@@ -47,7 +47,7 @@ describe("settings screen", () => {
     await page.getByTestId("java-settings").waitFor();
     await shot(page, "settings-java");
     await tab(page, "Лаунчер").click();
-    await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 5,3 МБ");
+    await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 5.3 МБ");
     await expect.poll(() => page.getByTestId("theme-option").allTextContents()).toEqual(["Neon"]);
     await shot(page, "settings-launcher");
   });

@@ -28,6 +28,6 @@ export const common: Section<"common"> = {
     playtimeSeconds: "{{s}} Sek.",
     playtimeZero: "0 Sek.",
     archiveLabel: "Archiv: {{date}}",
-    modsMeta: "{{count}} Mods",
+    modsMeta: "Mods: {{count}}",
   },
 };

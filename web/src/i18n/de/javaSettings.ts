@@ -69,7 +69,7 @@ export const javaSettings: Section<"javaSettings"> = {
     validateWarnings: "Prüfung mit Warnungen abgeschlossen.",
     validateFailed: "Die Java-Argumente konnten nicht geprüft werden.",
     verifyEmpty: "Die gewählten Mojang-Java-Runtimes sind nicht installiert. Sie werden beim Spielstart oder über „Java neu installieren“ geladen.",
-    verifyOk: "Java-Dateien in Ordnung ({{checked}} Dateien in {{runtimes}} Runtime(s)).",
+    verifyOk: "Java-Dateien in Ordnung (geprüfte Dateien: {{checked}}, Runtime(s): {{runtimes}}).",
     verifyProblems: "Probleme mit Java: fehlend {{missing}}, beschädigt {{corrupted}} (geprüft {{checked}}). Installiere Java neu.",
     verifyFailed: "Die Java-Dateien konnten nicht geprüft werden.",
     reinstallOk: "Java neu installiert ({{count}} Runtime(s)).",

@@ -23,7 +23,7 @@ export const mods: Section<"mods"> = {
   modpackImportSuccess: "Modpack „{{name}}“ erfolgreich importiert.",
   noIcon: "Kein Symbol",
   saveSuccessProfile: "Datei {{filename}} im Profil gespeichert.",
-  saveSuccessWithDeps: "Datei {{filename}} und {{count}} Abhängigkeiten im Profil gespeichert.",
+  saveSuccessWithDeps: "Datei {{filename}} samt Abhängigkeiten ({{count}}) im Profil gespeichert.",
   saveSuccessWithDepsSkipped: "{{downloaded}} Datei(en) gespeichert, {{skipped}} übersprungen (bereits im Profil, SHA1 stimmt überein).",
   alreadyInstalled: "{{filename}} und alle Abhängigkeiten sind bereits im Profil installiert.",
   saveSuccessFolder: "Datei {{filename}} im Ordner {{folder}} gespeichert.",

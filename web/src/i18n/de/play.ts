@@ -33,7 +33,7 @@ export const play: Section<"play"> = {
     seeAll: "Alle Pakete",
     emptyCreate: "Paket erstellen",
     emptySlot: "Pakete öffnen",
-    modsCount: "{{count}} Mods",
+    modsCount: "Mods: {{count}}",
     playTitle: "Dieses Paket starten",
     selectedBadge: "Ausgewählt",
   },

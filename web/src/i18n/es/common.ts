@@ -28,6 +28,6 @@ export const common: Section<"common"> = {
     playtimeSeconds: "{{s}} s",
     playtimeZero: "0 s",
     archiveLabel: "Archivo: {{date}}",
-    modsMeta: "{{count}} mods",
+    modsMeta: "Mods: {{count}}",
   },
 };

@@ -69,10 +69,10 @@ export const javaSettings: Section<"javaSettings"> = {
     validateWarnings: "Comprobación terminada con avisos.",
     validateFailed: "No se pudieron comprobar los argumentos de Java.",
     verifyEmpty: "Los Java runtime de Mojang elegidos no están instalados. Se descargarán al iniciar el juego o con «Reinstalar Java».",
-    verifyOk: "Archivos de Java correctos ({{checked}} archivos en {{runtimes}} runtime).",
+    verifyOk: "Archivos de Java correctos (archivos comprobados: {{checked}}, runtimes: {{runtimes}}).",
     verifyProblems: "Problemas con Java: faltan {{missing}}, dañados {{corrupted}} (comprobados {{checked}}). Reinstala Java.",
     verifyFailed: "No se pudieron comprobar los archivos de Java.",
-    reinstallOk: "Java reinstalado ({{count}} runtime).",
+    reinstallOk: "Java reinstalado (runtimes: {{count}}).",
     reinstallFailed: "No se pudo reinstalar Java.",
   },
   validation: {

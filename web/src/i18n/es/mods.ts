@@ -23,7 +23,7 @@ export const mods: Section<"mods"> = {
   modpackImportSuccess: "Modpack «{{name}}» importado correctamente.",
   noIcon: "Sin icono",
   saveSuccessProfile: "Archivo {{filename}} guardado en el perfil.",
-  saveSuccessWithDeps: "Archivo {{filename}} y {{count}} dependencias guardados en el perfil.",
+  saveSuccessWithDeps: "Archivo {{filename}} guardado en el perfil con sus dependencias ({{count}}).",
   saveSuccessWithDepsSkipped: "{{downloaded}} archivo(s) guardado(s), {{skipped}} omitido(s) (ya en el perfil, SHA1 coincide).",
   alreadyInstalled: "{{filename}} y todas sus dependencias ya están instalados en el perfil.",
   saveSuccessFolder: "Archivo {{filename}} guardado en la carpeta {{folder}}.",

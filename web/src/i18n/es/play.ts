@@ -33,7 +33,7 @@ export const play: Section<"play"> = {
     seeAll: "Todos los packs",
     emptyCreate: "Crear un pack",
     emptySlot: "Ver packs",
-    modsCount: "{{count}} mods",
+    modsCount: "Mods: {{count}}",
     playTitle: "Iniciar este pack",
     selectedBadge: "Seleccionado",
   },

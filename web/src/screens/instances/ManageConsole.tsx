@@ -5,6 +5,7 @@ import { useLauncher, useT } from "../../shell/launcher-context";
 import { LIVE } from "../../state/console/manage-panel";
 import { clampSplit, readSplit, SPLIT_KEY } from "../../state/instances-screen/content";
 import { useStore } from "../../state/react";
+import { ConsoleLines } from "../../widgets/ConsoleView";
 import { copyText } from "../../widgets/copy-text";
 import { Dropdown, DropdownOption } from "../../widgets/Dropdown";
 
@@ -82,12 +83,16 @@ export function ManageConsole({ entryId }: { entryId: string }) {
     timer.current = window.setTimeout(() => setCopied(false), 1200);
   };
   return (
-    <div className="glass-panel flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
-      <div className="flex flex-wrap items-center gap-2 text-sm">
-        <span className={`h-2.5 w-2.5 rounded-full ${dot}`} />
-        <span className="font-semibold">{t("play.console.title")}</span>
-        <div className="ml-auto w-48">
-          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source">
+    <div className="glass-panel @container flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
+      {/* One row whatever the panel's width and the language: the title gives way first (and goes
+          where it would show a letter or two), then the selector, each whole in its tooltip. */}
+      <div className="flex min-w-0 flex-nowrap items-center gap-1.5 text-sm" data-testid="manage-console-toolbar">
+        <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} />
+        <span className="min-w-0 shrink-[2] truncate font-semibold @max-[22rem]:hidden" title={t("play.console.title")} data-tip-overflow>
+          {t("play.console.title")}
+        </span>
+        <div className="ml-auto w-48 min-w-[5.5rem] shrink">
+          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source" align="end" listClass="w-60">
             {[{ id: LIVE, label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
               <DropdownOption
                 key={o.id}
@@ -99,21 +104,19 @@ export function ManageConsole({ entryId }: { entryId: string }) {
             ))}
           </Dropdown>
         </div>
-        <button className="glass-control px-2 py-1 text-xs disabled:opacity-40" disabled={source !== LIVE} title={source !== LIVE ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
+        <button className="glass-control shrink-0 whitespace-nowrap px-2 py-1 text-xs disabled:opacity-40" disabled={source !== LIVE} title={source !== LIVE ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
           {t("play.console.clear")}
         </button>
-        <button className="glass-control px-2 py-1 text-xs" onClick={toggle} data-testid="manage-console-toggle">
+        <button className="glass-control shrink-0 whitespace-nowrap px-2 py-1 text-xs" onClick={toggle} data-testid="manage-console-toggle">
           {expanded ? t("play.console.hide") : t("play.console.show")}
         </button>
-        <button className="glass-control p-1.5 disabled:opacity-40" disabled={copying} title={copied ? t("app.toast.copied") : t("app.toast.copy")} aria-label={t("app.toast.copy")} onClick={() => void copy()}>
+        <button className="glass-control shrink-0 p-1.5 disabled:opacity-40" disabled={copying} title={copied ? t("app.toast.copied") : t("app.toast.copy")} aria-label={t("app.toast.copy")} onClick={() => void copy()}>
           <Copy className="h-3.5 w-3.5" />
         </button>
       </div>
       {expanded && (
         <>
-          <div className="min-h-0 flex-1 overflow-y-auto rounded-xl bg-black/50 p-2 font-mono text-[11px] leading-relaxed" data-testid="manage-console-lines">
-            {lines.length === 0 ? <div className="text-white/40">{t("play.console.empty")}</div> : lines.map((l) => <div key={l.id} className={l.source === "stderr" ? "text-red-300" : "text-emerald-200"}>{l.line}</div>)}
-          </div>
+          <ConsoleLines lines={lines} t={t} className="min-h-0 flex-1" testId="manage-console-lines" />
           <div className="text-[11px] text-white/40">{t("modpacks.manage.consoleResizeHint")}</div>
         </>
       )}

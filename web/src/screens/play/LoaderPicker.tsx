@@ -15,7 +15,7 @@ export function LoaderPicker() {
   return (
     <div className="w-44">
       <div className="ui-caption mb-1">{t("play.loader.label")}</div>
-      <Dropdown label={LOADER_NAMES[loader]} open={open} setOpen={setOpen} place="above" listClass="right-0 w-44" size="tall" buttonClass="font-semibold" testId="loader-picker">
+      <Dropdown label={LOADER_NAMES[loader]} open={open} setOpen={setOpen} place="above" align="end" listClass="w-44" size="tall" buttonClass="font-semibold" testId="loader-picker">
         {MENU_ORDER.map((l) => (
           <DropdownOption
             key={l}

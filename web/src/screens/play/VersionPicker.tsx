@@ -47,7 +47,8 @@ export function VersionPicker() {
         }}
         disabled={disabled}
         place="above"
-        listClass="left-0 w-72"
+        align="start"
+        listClass="w-72"
         size="tall"
         buttonClass="font-semibold"
         header={header}

@@ -26,7 +26,7 @@ export function VersionFields({ choice, testId }: { choice: VersionChoice; testI
       </label>
       <label className="flex flex-col gap-1">
         <span className="ui-caption">{t("rooms.versionLabel")}</span>
-        <Dropdown label={label} open={versionOpen} setOpen={setVersionOpen} disabled={loading || options.length === 0} testId={`${testId}-version`} listClass="left-0 right-0 max-h-64 overflow-y-auto">
+        <Dropdown label={label} open={versionOpen} setOpen={setVersionOpen} disabled={loading || options.length === 0} testId={`${testId}-version`} listHeight={256}>
           {options.map((o) => (
             <DropdownOption key={o.id} selected={o.id === version} onClick={() => choice.setVersion(o.id)}>
               {o.label}

@@ -26,6 +26,8 @@ export class Catalogue {
   private loadRun = 0;
   // A room's request that waits for its loader's list.
   private roomRequest: RoomGameSettings | null = null;
+  // The instance the bar last followed: its id, version and loader.
+  private followed: string | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -54,9 +56,7 @@ export class Catalogue {
           showAlpha: settings?.show_alpha_versions ?? false,
         });
       }
-      let loaderSet: string[] = [];
-      if (loader === "fabric") loaderSet = await deps.call("list_installed_fabric_game_versions").catch(() => []);
-      if (loader === "quilt") loaderSet = await deps.call("list_installed_quilt_game_versions").catch(() => []);
+      const loaderSet = await this.readLoaderSet(loader);
       if (run !== this.loadRun) return;
       const request = this.roomRequest?.loader === loader ? this.roomRequest : null;
       const wanted = request?.gameVersion ?? deps.storage.get(versionKey(loader));
@@ -102,22 +102,55 @@ export class Catalogue {
     void this.refreshLoaderProfile();
   }
 
-  // With an instance selected, the loader and the entry follow it.
-  followInstance(): void {
+  // Any change of the selection, wherever it was made: another instance (or its version) is
+  // followed, with the installed versions read again, since the instances screen installs
+  // versions without this list.
+  instanceChanged(): void {
+    const instance = this.ctx.instances.state.get().selected;
+    const key = instance ? JSON.stringify([instance.id, instance.game_version, instance.loader, instance.loader_version]) : null;
+    if (key === this.followed) return;
+    this.followed = key;
+    if (instance && !this.followInstance() && !this.ctx.state.get().loading) void this.refreshInstalled();
+  }
+
+  // With an instance selected, the loader and the entry follow it; true when that reloads the
+  // catalogue for the instance's loader.
+  followInstance(): boolean {
     const instance = this.ctx.instances.state.get().selected;
     const s = this.ctx.state.get();
-    if (!instance || s.entries.length === 0) return;
+    if (!instance || s.entries.length === 0) return false;
     if (isLoader(instance.loader) && instance.loader !== s.loader) {
       this.ctx.deps.storage.set(LOADER_KEY, instance.loader);
       this.ctx.state.update({ loader: instance.loader, entries: [], selectedId: null });
       void this.load();
-      return;
+      return true;
     }
     const entry = entryForInstance(s.entries, instance);
     if (entry && entry.id !== s.selectedId) {
       this.ctx.state.update({ selectedId: entry.id });
       void this.refreshLoaderProfile();
     }
+    return false;
+  }
+
+  private async refreshInstalled(): Promise<void> {
+    const { deps, state } = this.ctx;
+    const run = this.loadRun;
+    const loader = state.get().loader;
+    try {
+      const installedIds = await deps.call("list_installed_versions");
+      const loaderSet = await this.readLoaderSet(loader);
+      if (run === this.loadRun && state.get().loader === loader) state.update({ installedIds, loaderSet });
+    } catch {
+      // The list read at the last load stays.
+    }
+  }
+
+  private readLoaderSet(loader: Loader): Promise<string[]> {
+    const { deps } = this.ctx;
+    if (loader === "fabric") return deps.call("list_installed_fabric_game_versions").catch(() => []);
+    if (loader === "quilt") return deps.call("list_installed_quilt_game_versions").catch(() => []);
+    return Promise.resolve([]);
   }
 
   async refreshLoaderProfile(): Promise<void> {

@@ -107,12 +107,12 @@ export function ringAngle(dx: number, dy: number): number | null {
 }
 
 // The cache size text: a key of settings.launcher.cache and its value.
-export function cacheSizeText(bytes: number | null, language: string): { key: string; value?: string } {
+export function cacheSizeText(bytes: number | null): { key: string; value?: string } {
   if (bytes === null || !Number.isFinite(bytes)) return { key: "settings.launcher.cache.sizeUnknown" };
   if (bytes < 1024) return { key: "settings.launcher.cache.bytes", value: String(Math.round(bytes)) };
   if (bytes < 1024 * 1024) return { key: "settings.launcher.cache.kb", value: String(Math.round(bytes / 1024)) };
-  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: oneDecimal(language, bytes / 1024 ** 2) };
-  return { key: "settings.launcher.cache.gb", value: oneDecimal(language, bytes / 1024 ** 3) };
+  if (bytes < 1024 ** 3) return { key: "settings.launcher.cache.mb", value: oneDecimal(bytes / 1024 ** 2) };
+  return { key: "settings.launcher.cache.gb", value: oneDecimal(bytes / 1024 ** 3) };
 }
 
 // The main tabs of a backup's sidebar order, in its order; other tab names are dropped.

@@ -1,5 +1,6 @@
 // Where the tour's card goes beside the highlighted element: the preferred side when it fits,
-// else another that fits, else the roomiest side clamped into the window, else top or bottom.
+// else another that fits, else the roomiest side clamped into the window whose clamped card
+// stays clear of the element, else top or bottom.
 
 export type Placement = "top" | "bottom" | "left" | "right" | "center";
 type Side = Exclude<Placement, "center">;
@@ -49,9 +50,11 @@ export function placeCard(h: Rect, w: number, cardHeight: number, windowWidth: n
   }
   const space: Record<Side, number> = { top: h.top - m, bottom: windowHeight - m - bottom(h), left: h.left - m, right: windowWidth - m - right(h) };
   const roomiest = [...SIDES].sort((a, b) => space[b] - space[a]);
+  // Clamping moves the card back towards the element: what is tested is where it ends up.
   for (const side of roomiest) {
     const r = candidate(side);
-    if (!overlaps(r, h)) return { top: clampY(r.top), left: clampX(r.left) };
+    const clamped = { ...r, top: clampY(r.top), left: clampX(r.left) };
+    if (!overlaps(clamped, h)) return { top: clamped.top, left: clamped.left };
   }
   return { top: space.top >= space.bottom ? m : windowHeight - cardHeight - m, left: clampX(windowWidth / 2 - w / 2) };
 }

@@ -223,160 +223,162 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
   const xmx = parseMemoryMb(current.xmx);
   const section = "glass-inset flex flex-col gap-3 p-3";
   return (
-    // The panel grows with its content: the screen or the dialog around it scrolls, so no row or
-    // button hides in a box of its own while the page has room.
+    // The settings scroll in a box of 240 to 520 px (45 % of the window between); the buttons
+    // stay below it, in view whatever is scrolled.
     <div className="flex flex-col gap-4" data-testid="java-settings">
-      <p className="ui-body text-sm text-white/70">{t("javaSettings.description")}</p>
-      {profileId && <p className="text-sm text-amber-200/90">{t("javaSettings.runtime.profileHint")}</p>}
+      <div className="flex max-h-[clamp(240px,45vh,520px)] flex-col gap-4 overflow-y-auto pr-1" data-testid="java-settings-scroll">
+        <p className="ui-body text-sm text-white/70">{t("javaSettings.description")}</p>
+        {profileId && <p className="text-sm text-amber-200/90">{t("javaSettings.runtime.profileHint")}</p>}
 
-      <div className={section}>
-        <div>
-          <div className="text-sm font-semibold text-white">{t("javaSettings.runtime.title")}</div>
-          <div className="ui-caption text-xs text-white/45">{t("javaSettings.runtime.hint")}</div>
+        <div className={section}>
+          <div>
+            <div className="text-sm font-semibold text-white">{t("javaSettings.runtime.title")}</div>
+            <div className="ui-caption text-xs text-white/45">{t("javaSettings.runtime.hint")}</div>
+          </div>
+          <RuntimePicker path={path} runtimes={runtimes} onChange={(value) => edit({ java_path: value })} />
+          <TextInput
+            value={current.java_path ?? ""}
+            placeholder={t("javaSettings.javaPath.placeholder")}
+            aria-label={t("javaSettings.javaPath.label")}
+            onChange={(e) => edit({ java_path: fieldValue(e.target.value, true) })}
+            data-testid="java-path"
+          />
+          <div className="flex flex-wrap gap-2">
+            <Button size="sm" disabled={actionsDisabled} onClick={() => void detect()}>
+              {t("javaSettings.actions.detect")}
+            </Button>
+            <Button size="sm" disabled={actionsDisabled} onClick={() => void browse()} data-testid="java-browse">
+              {t("javaSettings.actions.browse")}
+            </Button>
+            <Button size="sm" disabled={actionsDisabled} onClick={() => void openDialog("verify")} data-testid="java-verify">
+              {busy === "verifying" ? t("javaSettings.actions.verifyChecking") : t("javaSettings.actions.verify")}
+            </Button>
+            <Button size="sm" disabled={actionsDisabled} onClick={() => void openDialog("reinstall")} data-testid="java-reinstall">
+              {busy === "reinstalling" ? t("javaSettings.actions.reinstalling") : t("javaSettings.actions.reinstall")}
+            </Button>
+          </div>
+          <div className="ui-caption text-xs text-white/45">{t("javaSettings.runtime.manageHint")}</div>
         </div>
-        <RuntimePicker path={path} runtimes={runtimes} onChange={(value) => edit({ java_path: value })} />
-        <TextInput
-          value={current.java_path ?? ""}
-          placeholder={t("javaSettings.javaPath.placeholder")}
-          aria-label={t("javaSettings.javaPath.label")}
-          onChange={(e) => edit({ java_path: fieldValue(e.target.value, true) })}
-          data-testid="java-path"
+
+        <Switch
+          label={t("javaSettings.useCustomArgs.label")}
+          hint={t("javaSettings.useCustomArgs.hint")}
+          value={current.use_custom_jvm_args}
+          onChange={(v) => edit({ use_custom_jvm_args: v })}
+          testId="java-custom-args"
         />
-        <div className="flex flex-wrap gap-2">
-          <Button size="sm" disabled={actionsDisabled} onClick={() => void detect()}>
-            {t("javaSettings.actions.detect")}
-          </Button>
-          <Button size="sm" disabled={actionsDisabled} onClick={() => void browse()} data-testid="java-browse">
-            {t("javaSettings.actions.browse")}
-          </Button>
-          <Button size="sm" disabled={actionsDisabled} onClick={() => void openDialog("verify")} data-testid="java-verify">
-            {busy === "verifying" ? t("javaSettings.actions.verifyChecking") : t("javaSettings.actions.verify")}
-          </Button>
-          <Button size="sm" disabled={actionsDisabled} onClick={() => void openDialog("reinstall")} data-testid="java-reinstall">
-            {busy === "reinstalling" ? t("javaSettings.actions.reinstalling") : t("javaSettings.actions.reinstall")}
-          </Button>
-        </div>
-        <div className="ui-caption text-xs text-white/45">{t("javaSettings.runtime.manageHint")}</div>
+        <Switch
+          label={t("javaSettings.preferIpv6.label")}
+          hint={t("javaSettings.preferIpv6.hint")}
+          value={current.prefer_ipv6_network}
+          onChange={(v) => edit({ prefer_ipv6_network: v })}
+          testId="java-ipv6"
+        />
+
+        {current.use_custom_jvm_args && (
+          <>
+            <div className={section} data-testid="java-memory">
+              <div>
+                <div className="text-sm font-semibold text-white">{t("javaSettings.memory.title")}</div>
+                <div className="ui-caption text-xs text-white/45">{t("javaSettings.memory.hint")}</div>
+              </div>
+              <div className="grid grid-cols-2 gap-3">
+                {(["xms", "xmx"] as const).map((k) => (
+                  <label key={k} className="flex flex-col gap-1">
+                    <span className="ui-caption text-xs text-white/60">{k === "xms" ? "MIN (Xms)" : "MAX (Xmx)"}</span>
+                    <TextInput
+                      value={current[k] ?? ""}
+                      placeholder={t(k === "xms" ? "javaSettings.memory.xmsPlaceholder" : "javaSettings.memory.xmxPlaceholder")}
+                      onChange={(e) => edit({ [k]: fieldValue(e.target.value) })}
+                      data-testid={`java-${k}`}
+                    />
+                    {errors[k] && <span className="text-xs text-red-300" data-testid={`java-${k}-error`}>{t(errors[k])}</span>}
+                  </label>
+                ))}
+              </div>
+              <div className="flex flex-wrap items-center gap-2 text-xs text-white/60">
+                {t("javaSettings.memory.quickPresets")}
+                {["1G", "2G", "4G", "8G"].map((v) => (
+                  <Button key={v} size="sm" onClick={() => edit({ xms: v, xmx: v })}>
+                    {v}
+                  </Button>
+                ))}
+              </div>
+              {typeof xms === "number" && typeof xmx === "number" && (
+                <div className="text-xs text-white/60">{t("javaSettings.memory.currentPair", { xms: formatMemoryMb(xms), xmx: formatMemoryMb(xmx) })}</div>
+              )}
+              {errors.general && (
+                <div className="text-xs text-amber-300" data-testid="java-general-error">
+                  {t(errors.general.key, errors.general.values)}
+                </div>
+              )}
+            </div>
+
+            <div className={section}>
+              <div>
+                <div className="text-sm font-semibold text-white">{t("javaSettings.jvmArgs.title")}</div>
+                <div className="ui-caption text-xs text-white/45">{t("javaSettings.jvmArgs.hint")}</div>
+              </div>
+              <textarea
+                rows={7}
+                className="glass-control w-full resize-y px-3 py-2 font-mono text-xs text-white outline-none placeholder:text-white/30"
+                value={current.jvm_args ?? ""}
+                placeholder={t("javaSettings.jvmArgs.placeholder")}
+                onChange={(e) => edit({ jvm_args: fieldValue(e.target.value) })}
+                data-testid="java-args"
+              />
+              <div className="flex flex-wrap items-center gap-1.5 text-xs text-white/60">
+                {t("javaSettings.jvmArgs.placeholdersLabel")}
+                {PLACEHOLDERS.map((p) => (
+                  <span key={p} className="glass-chip px-2 py-0.5 font-mono text-[11px]">
+                    {p}
+                  </span>
+                ))}
+              </div>
+              <div className="flex flex-wrap items-center gap-2 text-xs text-white/60">
+                {t("javaSettings.jvmArgs.recommendedPresets")}
+                {PRESETS.map((p) => (
+                  <Button key={p.id} size="sm" variant={current.preset === p.id ? "primary" : "secondary"} onClick={() => edit({ xms: p.xms, xmx: p.xmx, jvm_args: p.args, preset: p.id })}>
+                    {t(p.key)}
+                  </Button>
+                ))}
+              </div>
+            </div>
+
+            <div className={section}>
+              <div>
+                <Button size="sm" loading={busy === "checking"} onClick={() => void check()} data-testid="java-validate">
+                  {t("javaSettings.actions.validate")}
+                </Button>
+              </div>
+              {result && (
+                <div className="flex flex-col gap-2 text-xs" data-testid="java-validation">
+                  {result.errors.length > 0 && (
+                    <div className="text-red-300">
+                      {t("javaSettings.validationOutput.errors")}
+                      <ul className="ml-4 list-disc">{result.errors.map((e) => <li key={e}>{e}</li>)}</ul>
+                    </div>
+                  )}
+                  {result.warnings.length > 0 && (
+                    <div className="text-amber-300">
+                      {t("javaSettings.validationOutput.warnings")}
+                      <ul className="ml-4 list-disc">{result.warnings.map((w) => <li key={w}>{w}</li>)}</ul>
+                    </div>
+                  )}
+                  {result.output && (
+                    <details>
+                      <summary className="cursor-pointer text-white/60">{t("javaSettings.validationOutput.showJavaVersion")}</summary>
+                      <pre className="mt-1 whitespace-pre-wrap rounded-lg bg-black/40 p-2 font-mono text-white/70">{result.output}</pre>
+                    </details>
+                  )}
+                </div>
+              )}
+            </div>
+          </>
+        )}
       </div>
 
-      <Switch
-        label={t("javaSettings.useCustomArgs.label")}
-        hint={t("javaSettings.useCustomArgs.hint")}
-        value={current.use_custom_jvm_args}
-        onChange={(v) => edit({ use_custom_jvm_args: v })}
-        testId="java-custom-args"
-      />
-      <Switch
-        label={t("javaSettings.preferIpv6.label")}
-        hint={t("javaSettings.preferIpv6.hint")}
-        value={current.prefer_ipv6_network}
-        onChange={(v) => edit({ prefer_ipv6_network: v })}
-        testId="java-ipv6"
-      />
-
-      {current.use_custom_jvm_args && (
-        <>
-          <div className={section} data-testid="java-memory">
-            <div>
-              <div className="text-sm font-semibold text-white">{t("javaSettings.memory.title")}</div>
-              <div className="ui-caption text-xs text-white/45">{t("javaSettings.memory.hint")}</div>
-            </div>
-            <div className="grid grid-cols-2 gap-3">
-              {(["xms", "xmx"] as const).map((k) => (
-                <label key={k} className="flex flex-col gap-1">
-                  <span className="ui-caption text-xs text-white/60">{k === "xms" ? "MIN (Xms)" : "MAX (Xmx)"}</span>
-                  <TextInput
-                    value={current[k] ?? ""}
-                    placeholder={t(k === "xms" ? "javaSettings.memory.xmsPlaceholder" : "javaSettings.memory.xmxPlaceholder")}
-                    onChange={(e) => edit({ [k]: fieldValue(e.target.value) })}
-                    data-testid={`java-${k}`}
-                  />
-                  {errors[k] && <span className="text-xs text-red-300" data-testid={`java-${k}-error`}>{t(errors[k])}</span>}
-                </label>
-              ))}
-            </div>
-            <div className="flex flex-wrap items-center gap-2 text-xs text-white/60">
-              {t("javaSettings.memory.quickPresets")}
-              {["1G", "2G", "4G", "8G"].map((v) => (
-                <Button key={v} size="sm" onClick={() => edit({ xms: v, xmx: v })}>
-                  {v}
-                </Button>
-              ))}
-            </div>
-            {typeof xms === "number" && typeof xmx === "number" && (
-              <div className="text-xs text-white/60">{t("javaSettings.memory.currentPair", { xms: formatMemoryMb(xms), xmx: formatMemoryMb(xmx) })}</div>
-            )}
-            {errors.general && (
-              <div className="text-xs text-amber-300" data-testid="java-general-error">
-                {t(errors.general.key, errors.general.values)}
-              </div>
-            )}
-          </div>
-
-          <div className={section}>
-            <div>
-              <div className="text-sm font-semibold text-white">{t("javaSettings.jvmArgs.title")}</div>
-              <div className="ui-caption text-xs text-white/45">{t("javaSettings.jvmArgs.hint")}</div>
-            </div>
-            <textarea
-              rows={7}
-              className="glass-control w-full resize-y px-3 py-2 font-mono text-xs text-white outline-none placeholder:text-white/30"
-              value={current.jvm_args ?? ""}
-              placeholder={t("javaSettings.jvmArgs.placeholder")}
-              onChange={(e) => edit({ jvm_args: fieldValue(e.target.value) })}
-              data-testid="java-args"
-            />
-            <div className="flex flex-wrap items-center gap-1.5 text-xs text-white/60">
-              {t("javaSettings.jvmArgs.placeholdersLabel")}
-              {PLACEHOLDERS.map((p) => (
-                <span key={p} className="glass-chip px-2 py-0.5 font-mono text-[11px]">
-                  {p}
-                </span>
-              ))}
-            </div>
-            <div className="flex flex-wrap items-center gap-2 text-xs text-white/60">
-              {t("javaSettings.jvmArgs.recommendedPresets")}
-              {PRESETS.map((p) => (
-                <Button key={p.id} size="sm" variant={current.preset === p.id ? "primary" : "secondary"} onClick={() => edit({ xms: p.xms, xmx: p.xmx, jvm_args: p.args, preset: p.id })}>
-                  {t(p.key)}
-                </Button>
-              ))}
-            </div>
-          </div>
-
-          <div className={section}>
-            <div>
-              <Button size="sm" loading={busy === "checking"} onClick={() => void check()} data-testid="java-validate">
-                {t("javaSettings.actions.validate")}
-              </Button>
-            </div>
-            {result && (
-              <div className="flex flex-col gap-2 text-xs" data-testid="java-validation">
-                {result.errors.length > 0 && (
-                  <div className="text-red-300">
-                    {t("javaSettings.validationOutput.errors")}
-                    <ul className="ml-4 list-disc">{result.errors.map((e) => <li key={e}>{e}</li>)}</ul>
-                  </div>
-                )}
-                {result.warnings.length > 0 && (
-                  <div className="text-amber-300">
-                    {t("javaSettings.validationOutput.warnings")}
-                    <ul className="ml-4 list-disc">{result.warnings.map((w) => <li key={w}>{w}</li>)}</ul>
-                  </div>
-                )}
-                {result.output && (
-                  <details>
-                    <summary className="cursor-pointer text-white/60">{t("javaSettings.validationOutput.showJavaVersion")}</summary>
-                    <pre className="mt-1 whitespace-pre-wrap rounded-lg bg-black/40 p-2 font-mono text-white/70">{result.output}</pre>
-                  </details>
-                )}
-              </div>
-            )}
-          </div>
-        </>
-      )}
-
-      <div className="flex flex-wrap gap-2">
+      <div className="flex flex-wrap gap-2" data-testid="java-actions">
         <Button variant="primary" loading={busy === "saving"} onClick={() => void save()} data-testid="java-save">
           {t("javaSettings.actions.save")}
         </Button>

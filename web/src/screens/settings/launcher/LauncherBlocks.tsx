@@ -45,7 +45,7 @@ export function CacheBlock({ active }: { active: boolean }) {
       setClearing(false);
     }
   };
-  const text = cacheSizeText(size, language);
+  const text = cacheSizeText(size);
   return (
     <SettingsCard testId="launcher.cache">
       <div className="flex items-center justify-between gap-4">
