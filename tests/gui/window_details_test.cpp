@@ -265,7 +265,9 @@ TEST_P(WindowDetails, RoomDialogListsStandAboveTheDialog) {
   for (const std::string picker : {"loader", "version", "visibility"}) {
     ASSERT_TRUE(gui::press(app, "[data-testid=room-create-" + picker + "]"));
     EXPECT_TRUE(seen(app, all_pressable("[role=listbox] [role=option]"))) << picker;
-    if (picker == "visibility") ASSERT_NO_FATAL_FAILURE(shot(app, "room-visibility"));
+    if (picker == "visibility") {
+      ASSERT_NO_FATAL_FAILURE(shot(app, "room-visibility"));
+    }
     ASSERT_TRUE(key(app, "[role=listbox] [role=option]", "Escape"));
     ASSERT_TRUE(seen(app, "!" + query("[role=listbox]")));
   }
