@@ -56,11 +56,12 @@ void print_figures(const std::string& name, const Mark& from, const Mark& to,
   const auto cpu = soak::cpu_between(from.figures, to.figures);
   const ProcessFigures& b = to.figures;
   std::printf(
-      "%-34s PSS %6.1f MiB, anon %6.1f (web %6.1f: heaps %5.1f, files %5.1f)  CPU %5.2f %% of a "
-      "core (web %5.2f, ui %5.2f), busy %d of %d s%s\n",
-      name.c_str(), b.pss_mib, b.anon_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib,
-      100 * cpu.all / wall, 100 * cpu.web / wall, 100 * cpu.ui / wall, to.busy_s - from.busy_s,
-      to.seconds - from.seconds, activity.c_str());
+      "%-34s PSS %6.1f MiB (web %6.1f: heaps %5.1f, files %5.1f), anon %6.1f (web %5.1f, ui %5.1f) "
+      " "
+      "CPU %5.2f %% of a core (web %5.2f, ui %5.2f), busy %d of %d s%s\n",
+      name.c_str(), b.pss_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib, b.anon_mib,
+      b.web_anon_mib, b.ui_anon_mib, 100 * cpu.all / wall, 100 * cpu.web / wall,
+      100 * cpu.ui / wall, to.busy_s - from.busy_s, to.seconds - from.seconds, activity.c_str());
   std::fflush(stdout);
 }
 

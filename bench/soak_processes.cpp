@@ -49,7 +49,7 @@ double kib_field(const std::string& line, std::size_t name_length) {
 }
 
 // Adds one process's memory from its smaps; a web process's PSS also by what holds it.
-void add_memory(ProcessFigures& f, const std::string& smaps, bool is_web) {
+void add_memory(ProcessFigures& f, const std::string& smaps, bool is_web, bool is_ui) {
   std::istringstream lines(smaps);
   bool own = false;
   for (std::string line; std::getline(lines, line);) {
@@ -60,7 +60,10 @@ void add_memory(ProcessFigures& f, const std::string& smaps, bool is_web) {
       continue;
     }
     if (line.starts_with("Anonymous:")) {
-      f.anon_mib += kib_field(line, 10);
+      const double mib = kib_field(line, 10);
+      f.anon_mib += mib;
+      if (is_web) f.web_anon_mib += mib;
+      if (is_ui) f.ui_anon_mib += mib;
       continue;
     }
     if (!line.starts_with("Pss:")) continue;
@@ -89,7 +92,7 @@ ProcessFigures read_processes(int root, bool memory) {
     f.cpu_s[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / tick;
     const bool is_web = read_text(base + "/comm").starts_with("WebKit");
     if (is_web) f.web.insert(pid);
-    if (memory) add_memory(f, read_text(base + "/smaps"), is_web);
+    if (memory) add_memory(f, read_text(base + "/smaps"), is_web, pid == root);
   }
   return f;
 }

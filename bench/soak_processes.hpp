@@ -10,8 +10,10 @@
 namespace soak {
 
 struct ProcessFigures {
-  double pss_mib = 0;   // the program and every process it started
-  double anon_mib = 0;  // their anonymous memory
+  double pss_mib = 0;       // the program and every process it started
+  double anon_mib = 0;      // their anonymous memory
+  double ui_anon_mib = 0;   // the program's own process's
+  double web_anon_mib = 0;  // the WebKit processes'
   double web_pss_mib = 0;
   // The WebKit processes' PSS by what holds it: their own heaps (anonymous, brk heap and stacks,
   // what the allocators keep) and mapped files (libraries' code and data, which the kernel may
