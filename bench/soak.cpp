@@ -195,10 +195,24 @@ void scroll_results(LauncherUnderTest& app) {
       "step();");
 }
 
+// Types `text` over the search field's as a user does, a key every 120 ms (the field's value
+// setter and an input event per key, as React follows them).
+void type_search(LauncherUnderTest& app, const std::string& text) {
+  app.run_async(
+      "const el = document.querySelector('[data-testid=mods-search]');"
+      " const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;"
+      " const text = " +
+      json(text).dump() +
+      "; let n = 0; const key = () => { n++; set.call(el, text.slice(0, n));"
+      " el.dispatchEvent(new Event('input', { bubbles: true }));"
+      " if (n < text.length) setTimeout(key, 120); else done(true); }; key();");
+}
+
 void browse_round(LauncherUnderTest& app, int round) {
   const std::string text = "q" + std::to_string(round);
   const int start = soak::search_start(text);
-  must(gui::fill(app, "[data-testid=mods-search]", text), "search", app);
+  must(gui::seen(app, "!!document.querySelector('[data-testid=mods-search]')"), "search", app);
+  type_search(app, text);
   must(gui::seen(app, first_card_is(project_id(start))), "first page of " + text, app);
   for (int page = 1; page < 3; ++page) {
     scroll_results(app);
