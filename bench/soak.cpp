@@ -340,8 +340,8 @@ int soak_run(int argc, char** argv) {
                seconds_since(browse_start));
     requests_before = requests.size();
     if ((r + 1) % 10 == 0) {
-      std::printf("  round %4d  PSS %6.1f MiB, anon %6.1f (web %6.1f)\n", r + 1, after.pss_mib,
-                  after.anon_mib, after.web_pss_mib);
+      std::printf("  round %4d  PSS %6.1f MiB (web %6.1f), anon %6.1f\n", r + 1, after.pss_mib,
+                  after.web_pss_mib, after.anon_mib);
       std::fflush(stdout);
     }
   }
