@@ -1,155 +1,38 @@
-// A launcher left open for hours, compressed: the real window under Xvfb against a loopback
-// Modrinth with hundreds of projects (icons, long descriptions, version lists). Idle on the play
-// screen, browsing rounds (search, scroll through three result pages, open a project and its
-// versions), rounds of every tab, then idle again; each screen is also left alone for a while.
-// Prints PSS and CPU of the program and its web processes per phase, the growth per 100 rounds
-// after warm-up (least squares), CPU per round and the requests asked more than once.
+// A launcher left open for hours, compressed: the real window under Xvfb against loopback fakes,
+// as a user with mods and news has it (bench/soak_services.hpp). First a blank WebKit window with
+// the launcher's settings, the floor; then the launcher idle on its play screen (two news banners
+// turning), each screen left alone for a while, browsing rounds (search, three result pages
+// scrolled, a project page and its versions), rounds of every tab, and idle again. Prints memory
+// and CPU of the program and its web processes per phase, the growth per 100 rounds after warm-up
+// (least squares), CPU and requests per round and the addresses asked again.
 // Run through bench/soak.sh; the binary is the first argument (a build from before a change can
 // be measured beside the current one).
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fakes/modrinth_fake.hpp"
-#include "fakes/temp_dir.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
-#include "infra/png.hpp"
+#include "soak_processes.hpp"
+#include "soak_services.hpp"
 
 namespace {
 
-using fakes::ModrinthFake;
-using fakes::Reply;
 using gui::LauncherUnderTest;
 using nlohmann::json;
-
-constexpr int PROJECTS = 600;
-constexpr int PAGE = 30;
-constexpr int VERSIONS_PER_PROJECT = 40;
+using soak::PAGE;
+using soak::ProcessFigures;
+using soak::project_id;
 
 int env_int(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
-}
-
-// --- The program's processes -------------------------------------------------------------------
-
-struct ProcessFigures {
-  double pss_mib = 0;      // the program and every process it started
-  double web_pss_mib = 0;  // its WebKit processes alone
-  // The WebKit processes' PSS (the web process and the network process together) by what holds
-  // it: their own heaps (anonymous, brk heap and stacks, what the allocators keep) and mapped
-  // files (libraries' code and data, which the kernel may drop and read again; their pages are
-  // split between the processes sharing them).
-  double web_heap_mib = 0;
-  double web_files_mib = 0;
-  std::map<int, double> cpu_s;  // user + system seconds of each live process
-  std::set<int> web;
-};
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<int> descendants(int root) {
-  std::map<int, std::vector<int>> children;
-  if (DIR* d = opendir("/proc")) {
-    while (dirent* e = readdir(d)) {
-      const int pid = std::atoi(e->d_name);
-      if (pid <= 0) continue;
-      const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-      const auto close = stat.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(stat.substr(close + 2));
-      char state;
-      int ppid;
-      rest >> state >> ppid;
-      children[ppid].push_back(pid);
-    }
-    closedir(d);
-  }
-  std::vector<int> out{root};
-  for (std::size_t i = 0; i < out.size(); ++i)
-    for (int c : children[out[i]]) out.push_back(c);
-  return out;
-}
-
-// A mapping's line in smaps: "start-end perms offset dev inode [path]".
-std::string mapping_path(const std::string& line) {
-  std::istringstream fields(line);
-  std::string field, path;
-  for (int i = 0; i < 5; ++i) fields >> field;
-  std::getline(fields >> std::ws, path);
-  return path;
-}
-
-// Adds one process's PSS from its smaps; a web process's also by what holds it.
-void add_process(ProcessFigures& f, const std::string& smaps, bool is_web) {
-  std::istringstream lines(smaps);
-  bool own = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
-        line.find('-') < line.find(' ')) {
-      const std::string path = mapping_path(line);
-      own = path.empty() || path == "[heap]" || path.starts_with("[stack");
-      continue;
-    }
-    if (!line.starts_with("Pss:")) continue;
-    const double mib = std::stod(line.substr(4)) / 1024.0;
-    f.pss_mib += mib;
-    if (!is_web) continue;
-    f.web_pss_mib += mib;
-    (own ? f.web_heap_mib : f.web_files_mib) += mib;
-  }
-}
-
-ProcessFigures sample(int root) {
-  ProcessFigures f;
-  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (int pid : descendants(root)) {
-    const std::string base = "/proc/" + std::to_string(pid);
-    const std::string stat = read_text(base + "/stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::vector<std::string> fields;
-    for (std::string x; rest >> x;) fields.push_back(x);
-    // utime and stime are the 14th and 15th fields; the state is the 3rd.
-    if (fields.size() < 13) continue;
-    f.cpu_s[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / tick;
-    const bool is_web = read_text(base + "/comm").starts_with("WebKit");
-    if (is_web) f.web.insert(pid);
-    add_process(f, read_text(base + "/smaps"), is_web);
-  }
-  return f;
-}
-
-// CPU seconds spent between two samples: all processes, and the web processes alone.
-std::pair<double, double> cpu_between(const ProcessFigures& a, const ProcessFigures& b) {
-  double all = 0, web = 0;
-  for (const auto& [pid, s] : b.cpu_s) {
-    const auto before = a.cpu_s.find(pid);
-    const double d = s - (before == a.cpu_s.end() ? 0 : before->second);
-    all += d;
-    if (b.web.count(pid)) web += d;
-  }
-  return {all, web};
 }
 
 using Clock = std::chrono::steady_clock;
@@ -157,39 +40,115 @@ double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Leaves the program alone for `seconds` and prints its PSS and CPU share over that time; with a
-// `step`, also each step's figures on the way (how fast memory comes back, what idling costs).
-void idle(LauncherUnderTest& app, const std::string& label, int seconds, int step = 0) {
-  struct Mark {
-    ProcessFigures figures;
-    Clock::time_point at;
-  };
-  auto mark = [&] { return Mark{sample(app.pid()), Clock::now()}; };
-  auto print = [](const std::string& name, const Mark& from, const Mark& to, const char* moving) {
-    const double wall = std::chrono::duration<double>(to.at - from.at).count();
-    const auto [all, web] = cpu_between(from.figures, to.figures);
-    const ProcessFigures& b = to.figures;
-    std::printf(
-        "%-34s PSS %6.1f MiB (web %6.1f: heaps %5.1f, files %5.1f)  CPU %6.2f %% of a core "
-        "(web %6.2f %%)%s%s\n",
-        name.c_str(), b.pss_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib, 100 * all / wall,
-        100 * web / wall, *moving ? "  animating: " : "", moving);
-    std::fflush(stdout);
-  };
-  const Mark start = mark();
+// A second in which the program's processes ran at least one clock tick (10 ms) counts as busy.
+constexpr double BUSY_SECOND_CPU_S = 0.0099;
+
+struct Mark {
+  ProcessFigures figures;
+  Clock::time_point at;
+  int busy_s = 0;  // busy seconds since the phase began
+  int seconds = 0;
+};
+
+void print_figures(const std::string& name, const Mark& from, const Mark& to,
+                   const std::string& activity) {
+  const double wall = std::chrono::duration<double>(to.at - from.at).count();
+  const auto cpu = soak::cpu_between(from.figures, to.figures);
+  const ProcessFigures& b = to.figures;
+  std::printf(
+      "%-34s PSS %6.1f MiB (web %6.1f: heaps %5.1f, files %5.1f), anon %6.1f (web %5.1f, ui %5.1f) "
+      " "
+      "CPU %5.2f %% of a core (web %5.2f, ui %5.2f), busy %d of %d s%s\n",
+      name.c_str(), b.pss_mib, b.web_pss_mib, b.web_heap_mib, b.web_files_mib, b.anon_mib,
+      b.web_anon_mib, b.ui_anon_mib, 100 * cpu.all / wall, 100 * cpu.web / wall,
+      100 * cpu.ui / wall, to.busy_s - from.busy_s, to.seconds - from.seconds, activity.c_str());
+  std::fflush(stdout);
+}
+
+// Leaves the processes of `root` alone for `seconds`, reading their CPU every second, and gives
+// the figures at the start and at the end; with a `step`, also prints each step's on the way.
+std::pair<Mark, Mark> watch(int root, int seconds, int step) {
+  const Mark start{soak::sample(root), Clock::now()};
   Mark last = start;
-  for (int at = step; step > 0 && at < seconds; at += step) {
+  ProcessFigures second = start.figures;
+  int busy = 0;
+  for (int at = 1; at <= seconds; ++at) {
     std::this_thread::sleep_until(start.at + std::chrono::seconds(at));
-    const Mark now = mark();
-    print("  " + std::to_string(at) + " s", last, now, "");
-    last = now;
+    ProcessFigures now = soak::sample_cpu(root);
+    if (soak::cpu_between(second, now).all >= BUSY_SECOND_CPU_S) ++busy;
+    second = std::move(now);
+    if (step > 0 && at % step == 0 && at < seconds) {
+      const Mark mark{soak::sample(root), Clock::now(), busy, at};
+      print_figures("  " + std::to_string(at) + " s", last, mark, "");
+      last = mark;
+    }
   }
-  std::this_thread::sleep_until(start.at + std::chrono::seconds(seconds));
-  // What moves on the page by itself: its running animations, by name.
-  const json moving = app.run_async(
-      "done(document.getAnimations().filter((a) => a.playState === 'running')"
-      ".map((a) => a.animationName || a.transitionProperty || 'script').join(' '))");
-  print(label, start, mark(), moving.is_string() ? moving.get<std::string>().c_str() : "");
+  return {start, Mark{soak::sample(root), Clock::now(), busy, seconds}};
+}
+
+// What runs in the page by itself, counted from now on: timer and animation-frame callbacks
+// (by where they were asked for) and changes of the document. Code that took the timer functions
+// before this ran is not seen, but its changes of the document are.
+void watch_page(LauncherUnderTest& app) {
+  app.run_async(R"(
+    const probe = { timers: 0, frames: 0, changes: 0, sites: new Map() };
+    // The first frame of the page's own code (the probe's frames have no address of the page).
+    const site = () => ((new Error().stack || '').split('\n').find((l) => l.includes('quarnel://')) || '?')
+      .replace(/quarnel:\/\/localhost\/assets\//, '');
+    const counted = (kind, run) => { const at = site(); return function __soak(...a) {
+      probe[kind]++; probe.sites.set(at, (probe.sites.get(at) || 0) + 1);
+      return run.apply(this, a); }; };
+    const wrap = (name, kind) => { const real = window[name].bind(window);
+      window[name] = (run, ...rest) => real(typeof run === 'function' ? counted(kind, run) : run, ...rest); };
+    wrap('setTimeout', 'timers'); wrap('setInterval', 'timers'); wrap('requestAnimationFrame', 'frames');
+    new MutationObserver((records) => { probe.changes += records.length; })
+      .observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    window.__soakProbe = () => {
+      const sites = [...probe.sites].sort((a, b) => b[1] - a[1]).slice(0, 3).map(([at, n]) => n + ' ' + at);
+      const out = { timers: probe.timers, frames: probe.frames, changes: probe.changes, sites };
+      probe.timers = probe.frames = probe.changes = 0; probe.sites.clear();
+      return out;
+    };
+    done(true);)");
+}
+
+// What ran in the page since the last reading, and what moves on it by itself (its running
+// animations, by name).
+std::string page_activity(LauncherUnderTest& app) {
+  const json a = app.run_async(
+      "const p = window.__soakProbe ? window.__soakProbe() : null;"
+      "done({ ran: p, moving: document.getAnimations().filter((a) => a.playState === 'running')"
+      ".map((a) => a.animationName || a.transitionProperty || 'script').join(' ') })");
+  std::string out;
+  if (a.contains("ran") && a["ran"].is_object()) {
+    const json& p = a["ran"];
+    out = "  ran: " + std::to_string(p.value("timers", 0)) + " timers, " +
+          std::to_string(p.value("frames", 0)) + " frames, " +
+          std::to_string(p.value("changes", 0)) + " document changes";
+    for (const auto& at : p.value("sites", json::array())) out += "; " + at.get<std::string>();
+  }
+  const std::string moving = a.value("moving", "");
+  if (!moving.empty()) out += "  animating: " + moving;
+  return out;
+}
+
+void idle(LauncherUnderTest& app, const std::string& label, int seconds, int step = 0) {
+  page_activity(app);
+  const auto [start, end] = watch(app.pid(), seconds, step);
+  print_figures(label, start, end, page_activity(app));
+}
+
+// The floor: a blank WebKit window with the program's settings, on a display and in a home of
+// its own, settled and then left idle as the program is.
+void floor(int settle, int seconds) {
+  fakes::IsolatedHome home;
+  auto display = gui::start_virtual_display(home.path() / "xvfb.log");
+  gui::ChildProcess window({QUARNEL_BLANK_WINDOW},
+                           gui::program_environment(home.path(), display.name),
+                           (home.path() / "blank.log").string());
+  std::this_thread::sleep_for(std::chrono::seconds(settle));
+  const auto [start, end] = watch(window.pid(), seconds, 0);
+  print_figures("floor: a blank WebKit window", start, end, "");
 }
 
 // Least-squares slope of y over x, per 100 x.
@@ -205,92 +164,9 @@ double slope_per_100(const std::vector<double>& y, std::size_t from) {
   return d == 0 ? 0 : 100 * (static_cast<double>(n) * sxy - sx * sy) / d;
 }
 
-// --- Modrinth with many projects ---------------------------------------------------------------
-
-std::string project_id(int i) { return "P" + std::to_string(i % PROJECTS); }
-
-// A 96x96 icon of its own colour per project, so each card decodes a picture of its own.
-std::string icon_png(int i) {
-  infra::png::Rgba image{96, 96, std::vector<unsigned char>(96 * 96 * 4)};
-  for (int p = 0; p < 96 * 96; ++p) {
-    image.pixels[p * 4] = static_cast<unsigned char>(i * 37 + p % 96);
-    image.pixels[p * 4 + 1] = static_cast<unsigned char>(i * 11 + p / 96);
-    image.pixels[p * 4 + 2] = static_cast<unsigned char>(i * 5);
-    image.pixels[p * 4 + 3] = 255;
-  }
-  return infra::png::encode_rgba(image).value_or("");
-}
-
-Reply page_json(const json& body) {
-  Reply reply = Reply::ok(body.dump()).with_header("Access-Control-Allow-Origin", "*");
-  reply.content_type = "application/json";
-  return reply;
-}
-
-std::string long_body(int i) {
-  std::string body = "# Project " + std::to_string(i) + "\n\n";
-  for (int p = 0; p < 60; ++p)
-    body += "A **long** paragraph " + std::to_string(p) +
-            " of the description, with a [link](https://example.invalid/" + std::to_string(p) +
-            ") and some words to wrap across the page's width.\n\n- one\n- two\n\n";
-  return body;
-}
-
-std::size_t text_hash(const std::string& s) {
-  std::size_t h = 1469598103934665603ull;
-  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
-}
-
-std::string query_text(const std::string& raw) {
-  const auto at = raw.find("query=");
-  if (at == std::string::npos) return "";
-  return raw.substr(at + 6, raw.find('&', at) - at - 6);
-}
-
-int query_offset(const std::string& raw) {
-  const auto at = raw.find("offset=");
-  return at == std::string::npos ? 0 : std::atoi(raw.c_str() + at + 7);
-}
-
-void stock(ModrinthFake& modrinth) {
-  auto& server = modrinth.server;
-  const std::string base = server.base_url();
-  for (int i = 0; i < PROJECTS; ++i) {
-    const std::string id = project_id(i);
-    server.on_get("/icons/" + id + ".png", {Reply::ok(icon_png(i))});
-    json project = ModrinthFake::project(id, "Project " + std::to_string(i), "mod", long_body(i));
-    project["icon_url"] = base + "/icons/" + id + ".png";
-    modrinth.add_project(project);
-    json versions = json::array();
-    for (int v = 0; v < VERSIONS_PER_PROJECT; ++v)
-      versions.push_back({{"id", id + "-v" + std::to_string(v)},
-                          {"project_id", id},
-                          {"version_number", "1." + std::to_string(v)},
-                          {"game_versions", {"1.20.1", "1.20", "1.19.4"}},
-                          {"loaders", {"fabric", "forge"}},
-                          {"files",
-                           {{{"url", base + "/files/" + id + ".jar"},
-                             {"filename", id + "-" + std::to_string(v) + ".jar"},
-                             {"primary", true}}}}});
-    modrinth.add_project_versions(id, versions);
-  }
-  // Each search text starts at a place of its own in the catalogue and pages through it.
-  server.on("GET", "/v2/search", [base](const fakes::RecordedRequest& request) {
-    const int start = static_cast<int>(text_hash(query_text(request.query)) % PROJECTS) +
-                      query_offset(request.query);
-    json hits = json::array();
-    for (int k = 0; k < PAGE; ++k) {
-      json hit = ModrinthFake::search_hit(
-          project_id(start + k), "Project " + std::to_string((start + k) % PROJECTS), "mod");
-      hit["icon_url"] = base + "/icons/" + project_id(start + k) + ".png";
-      hit["description"] = std::string("A project that does many things. ") + std::string(200, 'x');
-      hits.push_back(hit);
-    }
-    return page_json({{"hits", hits}, {"total_hits", PROJECTS}});
-  });
-  modrinth.answer_tags(json::array({{{"name", "optimization"}, {"project_type", "mod"}}}),
-                       json::array({{{"version", "1.20.1"}, {"version_type", "release"}}}));
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // --- Steps in the page -------------------------------------------------------------------------
@@ -319,10 +195,24 @@ void scroll_results(LauncherUnderTest& app) {
       "step();");
 }
 
+// Types `text` over the search field's as a user does, a key every 120 ms (the field's value
+// setter and an input event per key, as React follows them).
+void type_search(LauncherUnderTest& app, const std::string& text) {
+  app.run_async(
+      "const el = document.querySelector('[data-testid=mods-search]');"
+      " const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;"
+      " const text = " +
+      json(text).dump() +
+      "; let n = 0; const key = () => { n++; set.call(el, text.slice(0, n));"
+      " el.dispatchEvent(new Event('input', { bubbles: true }));"
+      " if (n < text.length) setTimeout(key, 120); else done(true); }; key();");
+}
+
 void browse_round(LauncherUnderTest& app, int round) {
   const std::string text = "q" + std::to_string(round);
-  const int start = static_cast<int>(text_hash(text) % PROJECTS);
-  must(gui::fill(app, "[data-testid=mods-search]", text), "search", app);
+  const int start = soak::search_start(text);
+  must(gui::seen(app, "!!document.querySelector('[data-testid=mods-search]')"), "search", app);
+  type_search(app, text);
   must(gui::seen(app, first_card_is(project_id(start))), "first page of " + text, app);
   for (int page = 1; page < 3; ++page) {
     scroll_results(app);
@@ -370,50 +260,55 @@ void open_tab(LauncherUnderTest& app, const std::string& tab) {
        "tab " + tab + " shown", app);
 }
 
+void print_requests(const char* label, const soak::RequestCounts& c, double rounds) {
+  std::printf(
+      "%s: %.1f searches, %.1f project pages, %.1f version lists (%.1f filtered), %.1f icons "
+      "(%.1f asked twice in a round), %.1f gallery pictures; %.1f addresses asked again, %.1f "
+      "version lists within a minute of the last\n",
+      label, c.searches / rounds, c.projects / rounds, c.version_lists / rounds,
+      c.filtered_versions / rounds, c.icons / rounds, c.icons_again_in_round / rounds,
+      c.gallery / rounds, c.again / rounds, c.version_lists_again_within_minute / rounds);
+}
+
 }  // namespace
 
-int soak(int argc, char** argv) {
+int soak_run(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : QUARNEL_BINARY;
   const int rounds = env_int("ROUNDS", 30);
   const int tab_rounds = env_int("TAB_ROUNDS", 20);
   const int screen_idle = env_int("IDLE_SECONDS", 15);
+  const int start_idle = env_int("START_IDLE_SECONDS", 30);
   const int final_idle = env_int("FINAL_IDLE_SECONDS", 60);
   const int settle = env_int("SETTLE_SECONDS", 20);
   const std::vector<std::string> screens = idle_screens();
 
-  ModrinthFake modrinth;
-  stock(modrinth);
+  std::printf("soak of %s: %d browsing rounds, %d tab rounds (the machine's load: %s)\n",
+              binary.c_str(), rounds, tab_rounds, soak::read_text("/proc/loadavg").c_str());
+  std::fflush(stdout);
+  if (env_int("FLOOR", 1)) floor(settle, start_idle);
+
+  fakes::ModrinthFake modrinth;
+  soak::stock_modrinth(modrinth);
+  fakes::NewsFeedFake news;
+  soak::stock_news(news);
   fakes::FakeServer catalogue;
   catalogue.on_get("/mc/game/version_manifest_v2.json",
-                   {Reply::ok(R"({"latest":{},"versions":[]})")});
+                   {fakes::Reply::ok(R"({"latest":{},"versions":[]})")});
   setenv("QUARNEL_MOJANG_META_URL", catalogue.base_url().c_str(), 1);
-
   fakes::IsolatedHome home;
-  fakes::write_file(home.launcher_dir() / "settings.json",
-                    json{{"onboarding_completed", true}}.dump());
-  fakes::write_file(home.launcher_dir() / "profile.json", json{{"nickname", "Alex"}}.dump());
-  const json config = {{"id", "soak"},
-                       {"name", "Soak"},
-                       {"game_version", "1.20.1"},
-                       {"loader", "fabric"},
-                       {"loader_version", "0.15.0"},
-                       {"created_at", 1}};
-  fakes::write_file(home.launcher_dir() / "game" / "instances" / "soak" / "config.json",
-                    config.dump());
-  fakes::write_file(home.launcher_dir() / "selected_profile.json", json{{"id", "soak"}}.dump());
-  // One installed mod, so the browser checks the installed state of every card it shows.
-  fakes::write_file(home.launcher_dir() / "game" / "instances" / "soak" / "mods" / "P5-0.jar",
-                    "jar");
+  soak::seed_home(home);
 
-  std::printf("soak of %s: %d browsing rounds, %d tab rounds (the machine's load: %s)\n",
-              binary.c_str(), rounds, tab_rounds, read_text("/proc/loadavg").c_str());
   gui::LaunchOptions options;
   options.binary = binary;
+  options.env = {{"QUARNEL_NEWS_FEED_URL", news.base_url()},
+                 {"QUARNEL_NEWS_MIRROR_URL", news.base_url()}};
   LauncherUnderTest app(home.path(), options);
-  must(gui::seen(app, "!!document.querySelector('[data-testid=tab-play]')"), "play screen", app);
+  must(gui::seen(app, "document.querySelectorAll('[data-testid=banner-slide] img').length > 0"),
+       "play screen with its banners", app);
+  watch_page(app);
   std::this_thread::sleep_for(std::chrono::seconds(settle));
-  idle(app, "idle, play screen, at start", screen_idle);
-  const ProcessFigures at_start = sample(app.pid());
+  idle(app, "idle, play screen, at start", start_idle);
+  const ProcessFigures at_start = soak::sample(app.pid());
 
   std::printf("-- each screen left idle for %d s\n", screen_idle);
   for (const auto& tab : screens) {
@@ -426,87 +321,73 @@ int soak(int argc, char** argv) {
   open_tab(app, "mods");
   must(gui::seen(app, "document.querySelectorAll('[data-testid=mods-card]').length > 0"),
        "catalogue", app);
-  std::vector<double> pss;
-  std::vector<double> round_cpu, round_web_cpu;
+  std::vector<double> pss, round_cpu, round_web_cpu, round_ui_cpu;
   std::size_t requests_before = modrinth.server.requests().size();
-  std::map<std::string, int> asked;
-  int repeated = 0, version_lists = 0, searches = 0;
-  auto before = sample(app.pid());
+  soak::RequestLedger ledger;
+  auto before = soak::sample(app.pid());
   const auto browse_start = Clock::now();
   for (int r = 0; r < rounds; ++r) {
     browse_round(app, r);
-    const auto after = sample(app.pid());
-    const auto [all, web] = cpu_between(before, after);
-    round_cpu.push_back(all);
-    round_web_cpu.push_back(web);
+    const auto after = soak::sample(app.pid());
+    const auto cpu = soak::cpu_between(before, after);
+    round_cpu.push_back(cpu.all);
+    round_web_cpu.push_back(cpu.web);
+    round_ui_cpu.push_back(cpu.ui);
     pss.push_back(after.pss_mib);
     before = after;
     const auto requests = modrinth.server.requests();
-    for (std::size_t i = requests_before; i < requests.size(); ++i) {
-      const auto& q = requests[i];
-      if (q.path.starts_with("/icons/")) continue;
-      if (asked[q.target]++ > 0) ++repeated;
-      if (q.path.ends_with("/version")) ++version_lists;
-      if (q.path == "/v2/search") ++searches;
-    }
+    ledger.add({requests.begin() + static_cast<std::ptrdiff_t>(requests_before), requests.end()},
+               seconds_since(browse_start));
     requests_before = requests.size();
     if ((r + 1) % 10 == 0) {
-      std::printf("  round %4d  PSS %6.1f MiB (web %6.1f)\n", r + 1, after.pss_mib,
-                  after.web_pss_mib);
+      std::printf("  round %4d  PSS %6.1f MiB (web %6.1f), anon %6.1f\n", r + 1, after.pss_mib,
+                  after.web_pss_mib, after.anon_mib);
       std::fflush(stdout);
     }
   }
-  const std::size_t warm = pss.size() / 5;
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  };
   std::printf(
       "browsing: %d rounds in %.0f s, PSS at the end %.1f MiB, peak %.1f MiB, growth after "
       "warm-up %.1f MiB per 100 rounds\n",
       rounds, seconds_since(browse_start), pss.empty() ? 0 : pss.back(),
-      pss.empty() ? 0 : *std::max_element(pss.begin(), pss.end()), slope_per_100(pss, warm));
-  std::printf(
-      "browsing: CPU of one round, median %.2f s (web %.2f s); requests: %d searches, %.1f "
-      "version lists a round, %d repeated (the same address asked again)\n",
-      median(round_cpu), median(round_web_cpu), searches,
-      rounds ? static_cast<double>(version_lists) / rounds : 0, repeated);
-  std::vector<std::pair<int, std::string>> most;
-  for (const auto& [target, count] : asked)
-    if (count > 1) most.emplace_back(count, target);
-  std::sort(most.rbegin(), most.rend());
-  for (std::size_t i = 0; i < most.size() && i < 5; ++i)
-    std::printf("  asked %d times: %.160s\n", most[i].first, most[i].second.c_str());
+      pss.empty() ? 0 : *std::max_element(pss.begin(), pss.end()),
+      slope_per_100(pss, pss.size() / 5));
+  std::printf("browsing: CPU of one round, median %.2f s (web %.2f s, ui %.2f s)\n",
+              median(round_cpu), median(round_web_cpu), median(round_ui_cpu));
+  if (rounds > 0) print_requests("browsing: requests of one round", ledger.total(), rounds);
+  for (const auto& [count, target] : ledger.most_asked(5))
+    std::printf("  asked %d times: %.160s\n", count, target.c_str());
 
   std::printf("-- tab rounds\n");
-  std::vector<double> tab_pss;
+  std::vector<double> tab_anon;
   const auto tabs_start = Clock::now();
-  auto tabs_before = sample(app.pid());
+  auto tabs_before = soak::sample(app.pid());
+  ProcessFigures tabs_after = tabs_before;
   for (int r = 0; r < tab_rounds; ++r) {
     for (const auto& tab : TABS) open_tab(app, tab);
-    tab_pss.push_back(sample(app.pid()).pss_mib);
+    tabs_after = soak::sample(app.pid());
+    tab_anon.push_back(tabs_after.anon_mib);
   }
-  const auto tabs_after = sample(app.pid());
   std::printf(
-      "tabs: %d rounds in %.0f s, CPU %.1f s, PSS at the end %.1f MiB, growth after warm-up "
-      "%.1f MiB per 100 rounds\n",
-      tab_rounds, seconds_since(tabs_start), cpu_between(tabs_before, tabs_after).first,
-      tab_pss.empty() ? 0 : tab_pss.back(), slope_per_100(tab_pss, tab_pss.size() / 5));
+      "tabs: %d rounds in %.0f s, CPU %.1f s, PSS at the end %.1f MiB, anon %.1f MiB, anon "
+      "growth after warm-up %.1f MiB per 100 rounds\n",
+      tab_rounds, seconds_since(tabs_start), soak::cpu_between(tabs_before, tabs_after).all,
+      tabs_after.pss_mib, tabs_after.anon_mib, slope_per_100(tab_anon, tab_anon.size() / 5));
 
   open_tab(app, "play");
   idle(app, "idle, play screen, after the rounds", final_idle, 15);
-  const ProcessFigures at_end = sample(app.pid());
+  const ProcessFigures at_end = soak::sample(app.pid());
   std::printf(
-      "PSS after the rounds and %d s idle: %.1f MiB, %+.1f MiB against the start (web heaps "
-      "%+.1f, web files %+.1f)\n",
-      final_idle, at_end.pss_mib, at_end.pss_mib - at_start.pss_mib,
-      at_end.web_heap_mib - at_start.web_heap_mib, at_end.web_files_mib - at_start.web_files_mib);
+      "after the rounds and %d s idle: PSS %.1f MiB (%+.1f against the start), anon %.1f MiB "
+      "(%+.1f; web heaps %+.1f, web files %+.1f)\n",
+      final_idle, at_end.pss_mib, at_end.pss_mib - at_start.pss_mib, at_end.anon_mib,
+      at_end.anon_mib - at_start.anon_mib, at_end.web_heap_mib - at_start.web_heap_mib,
+      at_end.web_files_mib - at_start.web_files_mib);
   return 0;
 }
 
 int main(int argc, char** argv) {
   try {
-    return soak(argc, argv);
+    return soak_run(argc, argv);
   } catch (const StepFailed& failed) {
     std::fprintf(stderr, "%s\n", failed.what());
     return 1;

@@ -60,6 +60,16 @@ std::optional<ConfiguredApi> configured_api() {
   return api;
 }
 
+// "http://host[:port]" of an endpoint configured on plain http; none for the built-in address and
+// for https ones, which the policy admits anyway.
+std::optional<std::string> configured_http_origin(const infra::endpoints::Endpoint& endpoint) {
+  const std::string value = infra::endpoints::url(endpoint);
+  if (value == endpoint.default_url) return std::nullopt;
+  const auto url = url_scope::parse_http_url(value);
+  if (!url || url->scheme != "http") return std::nullopt;
+  return url->scheme + "://" + url->host + (url->port ? ":" + std::to_string(*url->port) : "");
+}
+
 std::string build_policy(const std::optional<ConfiguredApi>& api) {
   namespace ep = infra::endpoints;
   std::vector<std::string> connect = {
@@ -84,8 +94,12 @@ std::string build_policy(const std::optional<ConfiguredApi>& api) {
     connect.push_back(api->origin);
     connect.push_back(api->ws_origin);
   }
-  const std::vector<std::string> images = {"'self'", "https:", "asset:", "http://asset.localhost",
-                                           "data:",  "blob:"};
+  std::vector<std::string> images = {"'self'", "https:", "asset:", "http://asset.localhost",
+                                     "data:",  "blob:"};
+  // The services whose answers name pictures (project icons and galleries, banner artwork) serve
+  // them from their own origin too; one configured on plain http (a local mirror) must show them.
+  for (const auto& ep : {ep::MODRINTH_API, ep::NEWS_FEED, ep::NEWS_MIRROR})
+    if (auto origin = configured_http_origin(ep)) images.push_back(*origin);
   return cat({"default-src 'self'; connect-src ", join(connect), "; img-src ", join(images),
               "; media-src ", join(images), "; style-src 'self' 'unsafe-inline'"});
 }

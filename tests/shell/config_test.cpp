@@ -13,12 +13,14 @@ using shell::config::content_security_policy;
 using shell::config::http_scope;
 using shell::url_scope::http_allowed;
 
-// The policy's connect-src sources.
-std::string connect_sources() {
+// The policy's sources of one directive.
+std::string sources_of(const std::string& directive) {
   const std::string policy = content_security_policy();
-  const auto start = policy.find("connect-src ");
+  const auto start = policy.find(directive + " ");
   return policy.substr(start, policy.find(';', start) - start);
 }
+
+std::string connect_sources() { return sources_of("connect-src"); }
 
 class ConfiguredApiServer : public ::testing::Test {
  protected:
@@ -61,6 +63,26 @@ TEST_F(ConfiguredApiServer, TheBuiltInServerAndOddValuesAddNothing) {
     EXPECT_EQ(http_scope(), built_in);
     EXPECT_EQ(content_security_policy(), policy);
   }
+}
+
+// Pictures named by the catalogue and the news feed come from those services' own hosts: one
+// configured on plain http shows them, and no other plain-http host is admitted.
+TEST(PicturePolicy, AdmitsTheConfiguredPlainHttpServicesOnly) {
+  const char* variables[] = {"QUARNEL_MODRINTH_API_URL", "QUARNEL_NEWS_FEED_URL",
+                             "QUARNEL_NEWS_MIRROR_URL"};
+  for (const char* v : variables) unsetenv(v);
+  const std::string built_in = sources_of("img-src");
+  EXPECT_EQ(built_in.find("http://1"), std::string::npos) << built_in;
+  setenv("QUARNEL_MODRINTH_API_URL", "http://127.0.0.1:4567/", 1);
+  setenv("QUARNEL_NEWS_FEED_URL", "http://127.0.0.1:4568/quarnel/news/main", 1);
+  setenv("QUARNEL_NEWS_MIRROR_URL", "https://mirror.example/news", 1);
+  const std::string images = sources_of("img-src");
+  EXPECT_NE(images.find(" http://127.0.0.1:4567"), std::string::npos) << images;
+  EXPECT_NE(images.find(" http://127.0.0.1:4568"), std::string::npos) << images;
+  EXPECT_EQ(images.find("mirror.example"), std::string::npos) << images;
+  EXPECT_EQ(images.find("/quarnel/news"), std::string::npos) << images;
+  for (const char* v : variables) unsetenv(v);
+  EXPECT_EQ(sources_of("img-src"), built_in);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@ import { DEFAULT_ENDPOINTS } from "../src/bridge/endpoints";
 import { curseforgeSearchArgs, modrinthSearchQuery, type CatalogFilters } from "../src/state/mods/catalog";
 import { categoryOptions, releaseVersions } from "../src/state/mods/filters";
 import { ANSWER_CACHE_CHARS, ANSWER_CACHE_ENTRIES, ANSWER_MAX_AGE_MS, AnswerCache } from "../src/state/mods/answer-cache";
-import { ContentBrowser, FILE_NAME_PROJECTS, SEARCH_DEBOUNCE_MS, type BrowserHost } from "../src/state/mods/browser";
+import { ContentBrowser, SEARCH_DEBOUNCE_MS, type BrowserHost } from "../src/state/mods/browser";
+import { FILE_NAME_CHARS, FileNameIndex } from "../src/state/mods/file-names";
 import { dependenciesOutcome, failureOutcome, progressPercent } from "../src/state/mods/install-outcome";
 import { addRecent, readRecent } from "../src/state/mods/preferences";
 import { curseforgeDetail, modrinthDetail, projectSiteUrl } from "../src/state/mods/project";
@@ -155,11 +156,11 @@ describe("recent list", () => {
 
 // A store over fake deps: Modrinth answers by path, CurseForge and the rest by command.
 function browser(routes: Record<string, unknown> = {}, handlers: Record<string, Handler | unknown> = {}, storage: Record<string, string> = {}) {
-  const fetchHandler: Handler = ({ url }) => {
+  const fetchHandler: Handler = ({ url, signal }) => {
     const path = new URL(url as string).pathname;
     const answer = routes[path] ?? (path === "/v2/search" ? { hits: [], total_hits: 0 } : path.startsWith("/v2/tag/") ? [] : undefined);
     if (answer === undefined) return new Response("", { status: 404 });
-    return typeof answer === "function" ? (answer as Handler)({ url }) : answer;
+    return typeof answer === "function" ? (answer as Handler)({ url, signal }) : answer;
   };
   const fake = fakeDeps({ fetch: fetchHandler, reset_download_cancel: null, cancel_download: null, set_selected_profile: null, ...handlers }, storage);
   const notes: [string, string][] = [];
@@ -223,6 +224,44 @@ describe("content browser store", () => {
     expect(b.fetched.slice(before).map((u) => new URL(u).searchParams.get("query"))).toEqual(["so"]);
   });
 
+  it("drops the page of a text the user has typed past at the next key, and asks nothing for its projects", async () => {
+    const pages: { query: string | null; signal?: AbortSignal; answer: ReturnType<typeof deferred<unknown>> }[] = [];
+    const search = ({ url, signal }: Record<string, unknown>) => {
+      const answer = deferred<unknown>();
+      pages.push({ query: new URL(url as string).searchParams.get("query"), signal: signal as AbortSignal, answer });
+      return answer.promise;
+    };
+    const b = browser({ "/v2/search": search, "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.jar") }, { list_profile_items: [{ name: "a.jar" }] });
+    await b.store.mount(FABRIC, "ru");
+    pages[0].answer.resolve(hits("A"));
+    await settle();
+    await settle();
+    const asked = () => b.fetched.filter((u) => u.includes("/version")).length;
+    const before = asked();
+    b.store.setSearch("so");
+    b.clock.advance(SEARCH_DEBOUNCE_MS);
+    expect(pages.map((p) => p.query)).toEqual([null, "so"]);
+    // "so" is being asked for when the user types on.
+    b.store.setSearch("sod");
+    expect(pages[1].signal?.aborted).toBe(true);
+    pages[1].answer.resolve(hits("B"));
+    await settle();
+    await settle();
+    expect(b.store.cards().map((c) => c.key)).toEqual(["A"]);
+    expect(asked()).toBe(before);
+    b.clock.advance(SEARCH_DEBOUNCE_MS);
+    expect(pages.map((p) => p.query)).toEqual([null, "so", "sod"]);
+    // Back to the text whose page was dropped: it is asked for again once the typing rests.
+    b.store.setSearch("sodi");
+    b.store.setSearch("sod");
+    b.clock.advance(SEARCH_DEBOUNCE_MS);
+    expect(pages.map((p) => p.query)).toEqual([null, "so", "sod", "sod"]);
+    pages[3].answer.resolve(hits("B"));
+    await settle();
+    await settle();
+    expect([b.store.cards().map((c) => c.key), b.store.state.get().loading]).toEqual([["B"], false]);
+  });
+
   it("takes the instance's version, falls back to any without it in the release list, and locks", async () => {
     const b = browser({ "/v2/tag/game_version": [{ version: "1.20.1", version_type: "release" }] }, { list_profile_items: [] });
     await b.store.mount({ id: "i1", game_version: "1.20.5-pre1", loader: "Quilt" }, "ru");
@@ -263,6 +302,42 @@ describe("content browser store", () => {
     expect(versionRequests).toBe(2);
     b.store.setInstalledOnly(true);
     expect(b.store.cards().map((c) => c.key)).toEqual(["A"]);
+  });
+
+  it("keeps the answers of a detection the next page overtook, and asks no project of it again", async () => {
+    const held = new Map<string, ReturnType<typeof deferred<unknown>>>();
+    const asked: string[] = [];
+    const versions = ({ url }: Record<string, unknown>) => {
+      const key = new URL(url as string).pathname.split("/")[3];
+      asked.push(key);
+      const answer = deferred<unknown>();
+      held.set(key, answer);
+      return answer.promise;
+    };
+    const page = ({ url }: Record<string, unknown>) => (new URL(url as string).searchParams.get("offset") === "0" ? hits("A", "B") : hits("C"));
+    const routes: Record<string, unknown> = { "/v2/search": page };
+    for (const key of ["A", "B", "C"]) routes[`/v2/project/${key}/version`] = versions;
+    const b = browser(routes, { list_profile_items: [{ name: "a.jar" }] });
+    await b.store.mount(FABRIC, "ru");
+    await settle();
+    expect(asked).toEqual(["A", "B"]);
+    // The user pages on while the first page's projects are being asked, and comes back.
+    b.store.setPage(1);
+    await settle();
+    b.store.setPage(0);
+    await settle();
+    held.get("A")!.resolve(versionsOf("a.jar"));
+    held.get("B")!.resolve(versionsOf("b.jar"));
+    held.get("C")?.resolve(versionsOf("c.jar"));
+    await settle();
+    await settle();
+    expect(asked).toEqual(["A", "B", "C"]);
+    expect([...b.store.state.get().installedKeys]).toEqual(["A"]);
+    b.store.setPage(1);
+    await settle();
+    b.store.setPage(0);
+    await settle();
+    expect(asked).toEqual(["A", "B", "C"]);
   });
 
   it("drops a late project answer that belongs to another project", async () => {
@@ -420,21 +495,35 @@ describe("answer cache", () => {
     expect(big.get("rest")).toBeUndefined();
   });
 
-  it("keeps the file names of the most recent projects only", async () => {
-    const keys = Array.from({ length: FILE_NAME_PROJECTS + 1 }, (_, i) => `K${i}`);
-    const lists = Object.fromEntries(keys.map((k) => [`/v2/project/${k}/version`, versionsOf(`${k}.jar`)]));
-    const page = ({ url }: Record<string, unknown>) => {
-      const offset = Number(new URL(url as string).searchParams.get("offset"));
-      return { ...hits(...keys.slice(offset, offset + 30)), total_hits: keys.length };
+  it("keeps the file names of projects within their length, the least recently used going first", () => {
+    const index = new FileNameIndex();
+    const long = "x".repeat(FILE_NAME_CHARS / 4);
+    for (const key of ["A", "B", "C"]) index.remember(key, [`${key}${long}`]);
+    expect(index.matches("A", new Set([`A${long}`]))).toBe(true);
+    index.remember("D", [`D${long}`]);
+    expect([index.has("A"), index.has("B"), index.has("C"), index.has("D")]).toEqual([true, false, true, true]);
+    expect(index.matches("C", new Set(["other.jar"]))).toBe(false);
+    expect(index.matches("B", new Set([`B${long}`]))).toBeUndefined();
+  });
+
+  it("asks a project once for every check that wants it meanwhile, and again after a failure", async () => {
+    const index = new FileNameIndex();
+    const answers: ReturnType<typeof deferred<readonly string[]>>[] = [];
+    const namesOf = () => {
+      const answer = deferred<readonly string[]>();
+      answers.push(answer);
+      return answer.promise;
     };
-    const b = browser({ "/v2/search": page, ...lists }, { list_profile_items: [{ name: "x.jar" }] });
-    await b.store.mount(FABRIC, "ru");
-    for (let p = 0; p * 30 < keys.length; p++) {
-      b.store.setPage(p);
-      await settle();
-      await settle();
-    }
-    expect(b.store.fileNames.size).toBe(FILE_NAME_PROJECTS);
-    expect([b.store.fileNames.has("K0"), b.store.fileNames.has("K1"), b.store.fileNames.has(`K${FILE_NAME_PROJECTS}`)]).toEqual([false, true, true]);
+    const both = Promise.all([index.ask("A", namesOf), index.ask("A", namesOf)]);
+    expect(answers).toHaveLength(1);
+    answers[0].reject(new Error("down"));
+    expect(await both).toEqual([null, null]);
+    const again = index.ask("A", namesOf);
+    expect(answers).toHaveLength(2);
+    answers[1].resolve(["a.jar"]);
+    await again;
+    await index.ask("A", namesOf);
+    expect(answers).toHaveLength(2);
+    expect(index.matches("A", new Set(["a.jar"]))).toBe(true);
   });
 });

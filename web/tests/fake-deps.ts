@@ -20,6 +20,10 @@ export class ManualClock {
     return id;
   };
   clearTimeout = (id: number) => void this.timers.delete(id);
+  // How many timers wait to run.
+  get pending(): number {
+    return this.timers.size;
+  }
   advance(ms: number): void {
     const end = this.time + ms;
     for (;;) {

@@ -69,14 +69,15 @@ describe("the viewer's frame pacer", () => {
     expect(Math.max(...d.steps)).toBeLessThanOrEqual(100);
   });
 
-  it("a change is drawn on the next two display frames and then idles, also long after the viewer went still", () => {
+  it("a change is drawn on the next two display frames and the model then stands, also long after the viewer went still", () => {
     const d = display();
     d.pacer.wake();
     d.run(2 * FRAME_MS + 1);
     expect(d.drawnAt.length).toBe(2);
-    d.run(IDLE_MS + 1_000);
-    expect(d.drawsBetween(FRAME_MS + 1, IDLE_MS)).toBeLessThanOrEqual(IDLE_FPS * (IDLE_MS / 1000) + 1);
+    // A screen opened and left alone: nothing more is drawn and no timer waits.
     expect(d.pacer.running).toBe(false);
+    d.run(IDLE_MS + 1_000);
+    expect(d.drawnAt.length).toBe(2);
     // A skin that arrives now (a change while still) is still drawn.
     const before = d.drawnAt.length;
     d.pacer.wake();

@@ -86,13 +86,20 @@ function friendsWorld() {
 }
 
 describe("the friends store", () => {
-  it("moves its clock each second while the page is visible, not while it is hidden, and again once it is shown, leaving the screen's state alone", () => {
+  it("moves its clock each second only while a text reads it and the page is visible, leaving the screen's state alone", () => {
     const w = friendsWorld();
     const page = { hidden: false };
     vi.stubGlobal("document", page);
     try {
       const off = w.store.mount();
       const now = () => w.store.now.get();
+      // Nothing reads the clock yet (signed out, nobody listed): no timer waits for it.
+      const timers = w.clock.pending;
+      w.clock.advance(3000);
+      expect(now()).toBe(w.clock.now() - 3000);
+      expect(w.clock.pending).toBe(timers);
+      const leave = w.store.now.subscribe(() => {});
+      expect(now()).toBe(w.clock.now());
       // A tick renders only the texts that read the clock, never the whole screen.
       let stateChanges = 0;
       w.store.state.subscribe(() => stateChanges++);
@@ -110,6 +117,12 @@ describe("the friends store", () => {
       w.clock.advance(1000);
       expect(now()).toBe(w.clock.now());
       expect(stateChanges).toBe(0);
+      // The last text gone, the clock stops again.
+      leave();
+      w.clock.advance(5000);
+      expect(now()).toBe(w.clock.now() - 5000);
+      expect(w.clock.pending).toBe(timers);
+      w.store.now.subscribe(() => {});
       off();
       w.clock.advance(5000);
       expect(now()).toBe(w.clock.now() - 5000);

@@ -160,13 +160,14 @@ describe("the rooms store", () => {
     }
   });
 
-  it("moves the screen's clock each second only while the tab is shown, leaving the screen's state alone", async () => {
+  it("moves the screen's clock each second only while the tab is shown and a text reads it, leaving the screen's state alone", async () => {
     const w = roomsWorld();
     await w.start();
     await flush(20);
     let stateChanges = 0;
     w.store.state.subscribe(() => stateChanges++);
     const start = w.store.now.get();
+    const leave = w.store.now.subscribe(() => {});
     w.clock.advance(3000);
     expect(w.store.now.get()).toBe(start);
     w.store.setActive(true);
@@ -175,6 +176,13 @@ describe("the rooms store", () => {
     w.store.setActive(false);
     w.clock.advance(3000);
     expect(w.store.now.get()).toBe(w.clock.now() - 3000);
+    // The tab shown with no session time in it (no room): no timer waits for the clock.
+    leave();
+    const timers = w.clock.pending;
+    w.store.setActive(true);
+    w.clock.advance(3000);
+    expect(w.store.now.get()).toBe(w.clock.now() - 6000);
+    expect(w.clock.pending).toBe(timers);
     expect(stateChanges).toBe(0);
   });
 

@@ -14,6 +14,7 @@
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/schemes.hpp"
 #include "shell/gtk/tray_indicator.hpp"
+#include "shell/gtk/view_settings.hpp"
 #include "shell/gtk/web_extension/collect_message.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -21,24 +22,8 @@ namespace shell::gtk {
 
 namespace {
 
-// WebKit frees its caches and returns freed memory only under memory pressure, which it measures
-// against the machine's memory (up to 3 GiB): the web process kept what a browsing session
-// decoded long after it. The page's own memory (its heaps, what WebKit counts) idles near 40 MiB:
-// past 60 MiB it lets go of caches, past 80 MiB it also collects the script heap. With WebKit's
-// own fractions of the limit (a third and a half) collecting began only at 120 MiB, and after
-// browsing the page idled between the two with tens of megabytes of script garbage kept.
-constexpr unsigned WEB_MEMORY_LIMIT_MIB = 240;
-constexpr double RELEASE_CACHES_FRACTION = 0.25;
-constexpr double COLLECT_FRACTION = 0.33;
-
-WebKitWebContext* new_web_context() {
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_MEMORY_LIMIT_MIB);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, RELEASE_CACHES_FRACTION);
-  webkit_memory_pressure_settings_set_strict_threshold(pressure, COLLECT_FRACTION);
-  auto* context = WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+WebKitWebContext* new_launcher_web_context() {
+  WebKitWebContext* context = new_web_context();
   // Only the program's own folder, as for its other modules.
   if (auto exe = platform::executable_path())
     webkit_web_context_set_web_extensions_directory(
@@ -50,11 +35,7 @@ WebKitWebContext* new_web_context() {
 
 Application::Application(ApplicationContext context, bool automation)
     : context_(std::move(context)), automation_(automation) {
-  web_context_ = new_web_context();
-  // The page is one application, not a browser of many sites: the browser model keeps decoded
-  // pictures and resources of pages long left (the content browser's icons) for good, where this
-  // model lets them go.
-  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  web_context_ = new_launcher_web_context();
   register_schemes(web_context_, context_);
   if (automation_) enable_automation(*this, web_context_);
 }

@@ -3,6 +3,19 @@
 #include "env/overlay.hpp"
 
 namespace shell::gtk {
+namespace {
+
+// WebKit frees its caches and returns freed memory only under memory pressure, which it measures
+// against the machine's memory (up to 3 GiB): the web process kept what a browsing session
+// decoded long after it. The page's own memory (its heaps, what WebKit counts) idles near 40 MiB:
+// past 60 MiB it lets go of caches, past 80 MiB it also collects the script heap. With WebKit's
+// own fractions of the limit (a third and a half) collecting began only at 120 MiB, and after
+// browsing the page idled between the two with tens of megabytes of script garbage kept.
+constexpr unsigned WEB_MEMORY_LIMIT_MIB = 240;
+constexpr double RELEASE_CACHES_FRACTION = 0.25;
+constexpr double COLLECT_FRACTION = 0.33;
+
+}  // namespace
 
 void apply_view_settings(WebKitSettings* settings) {
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -21,6 +34,21 @@ void apply_view_settings(WebKitSettings* settings) {
   // Tests see the page as a machine without WebGL shows it.
   if (env::get("QUARNEL_TEST_DISABLE_WEBGL") == "1")
     webkit_settings_set_enable_webgl(settings, FALSE);
+}
+
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_MEMORY_LIMIT_MIB);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, RELEASE_CACHES_FRACTION);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, COLLECT_FRACTION);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  // The page is one application, not a browser of many sites: the browser model keeps decoded
+  // pictures and resources of pages long left (the content browser's icons) for good, where this
+  // model lets them go.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  return context;
 }
 
 }  // namespace shell::gtk

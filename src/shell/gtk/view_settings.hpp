@@ -7,4 +7,8 @@ namespace shell::gtk {
 
 void apply_view_settings(WebKitSettings* settings);
 
+// A web context with the launcher's memory limits and cache model, and nothing of its own yet
+// (no schemes, no extensions); the caller owns the reference.
+WebKitWebContext* new_web_context();
+
 }  // namespace shell::gtk

@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { BLUE_SKIN, MC_UUID, MICROSOFT_PROFILE, microsoftAnswers, OFFLINE_LIST, openAccounts, toasts } from "./accounts-fixture";
-import { baseAnswers } from "./fixture";
+import { baseAnswers, SETTINGS } from "./fixture";
 import { answer, answerAfter, calls, emitEvent, fail, harnessForFile, hold, ok, poll, release, shot } from "./harness";
 
 const harness = harnessForFile();
@@ -235,6 +235,41 @@ function countGlObjects() {
   }
   (window as unknown as { __glLive: Record<string, number> }).__glLive = live;
 }
+
+// Counts the draw calls of every WebGL context.
+function countDraws() {
+  const w = window as unknown as { __draws: number };
+  w.__draws = 0;
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype] as unknown as Record<string, (...a: unknown[]) => unknown>[]) {
+    for (const name of ["drawArrays", "drawElements"]) {
+      const draw = proto[name];
+      proto[name] = function (this: unknown, ...args: unknown[]) {
+        w.__draws += 1;
+        return draw.apply(this, args);
+      };
+    }
+  }
+}
+
+describe("the viewer's frames", () => {
+  it("draws the skin it is given and then nothing while the screen is left alone", async () => {
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SETTINGS, animations_disabled: false }) }), {
+      setup: async (context) => {
+        await context.addInitScript(countDraws);
+        await context.clock.install();
+      },
+    });
+    const draws = () => page.evaluate(() => (window as unknown as { __draws: number }).__draws);
+    await openAccounts(page);
+    await poll(() => page.getByTestId("skin-viewer").getAttribute("data-skin")).toBe("shown");
+    await page.clock.runFor(1_000);
+    const shown = await draws();
+    expect(shown).toBeGreaterThan(0);
+    // The page's clock moves on by the viewer's idle spell and more, with no pointer near it.
+    await page.clock.runFor(12_000);
+    expect(await draws()).toBe(shown);
+  });
+});
 
 describe("the viewer's context", () => {
   it("is left with nothing the viewer made once a viewer kept after its screen closed is torn down", async () => {

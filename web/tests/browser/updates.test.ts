@@ -1,7 +1,7 @@
 // Updates and the news feed in a real browser: the page over the fake bridge, the feed from two
 // loopback hosts.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import {calls, emitEvent, harnessForFile, hold, ok, poll, release, shot} from './harness';
 import { baseAnswers, SETTINGS } from "./fixture";
 import { artwork } from "./feed-art";
@@ -31,7 +31,12 @@ function serveFeed(banners: unknown = BANNERS) {
   }
 }
 
-async function open(overrides: Record<string, unknown> = {}, settings: Partial<typeof SETTINGS> = {}, storage: Record<string, string> = {}): Promise<Page> {
+async function open(
+  overrides: Record<string, unknown> = {},
+  settings: Partial<typeof SETTINGS> = {},
+  storage: Record<string, string> = {},
+  setup?: (context: BrowserContext) => Promise<void>,
+): Promise<Page> {
   return harness.open(
     baseAnswers({
       get_settings: ok({ ...SETTINGS, ...settings }),
@@ -40,7 +45,7 @@ async function open(overrides: Record<string, unknown> = {}, settings: Partial<t
       list_themes: ok([]),
       ...overrides,
     }),
-    { endpoints: feed.endpoints, storage },
+    { endpoints: feed.endpoints, storage, setup },
   );
 }
 
@@ -150,6 +155,55 @@ describe("news banners", () => {
     await poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
     await page.getByTestId("banner-link").click();
     await poll(() => calls(page, "plugin:opener|open_url")).toEqual([{ url: "https://quarnel.test/servers" }]);
+  });
+
+  it("turns to the next banner in one change of style, and runs nothing between turns", async () => {
+    serveFeed();
+    const asked = () => feed.feed.requests("art/one.svg") + feed.feed.requests("art/two.svg");
+    const before = asked();
+    const art = () => asked() - before;
+    // The page's clock stands still but for the steps the test makes.
+    const page = await open({}, { check_updates_on_start: false, animations_disabled: false }, {}, async (context) => {
+      await context.clock.install();
+      await context.clock.pauseAt(Date.now() + 1_000);
+    });
+    await poll(() => page.getByTestId("banner-title").textContent()).toBe("Сервер недели");
+    await poll(art).toBe(2);
+    const first = await page.getByTestId("banner-slide").elementHandle();
+    // What happens in the panel from now on: changes of its document, and the animations and
+    // transitions that start in it.
+    await page.getByTestId("banner-panel").evaluate((panel) => {
+      const seen: string[] = ((window as unknown as { __seen: string[] }).__seen = []);
+      new MutationObserver((records) => records.forEach((r) => seen.push(r.type === "attributes" ? `@${r.attributeName}` : r.type))).observe(panel, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        characterData: true,
+      });
+      panel.addEventListener("animationstart", (e) => seen.push(`animation ${(e as AnimationEvent).animationName}`));
+      panel.addEventListener("transitionrun", (e) => seen.push(`transition ${(e as TransitionEvent).propertyName}`));
+    });
+    const seen = () => page.evaluate(() => [...(window as unknown as { __seen: string[] }).__seen]);
+    const forget = () => page.evaluate(() => void (window as unknown as { __seen: string[] }).__seen.splice(0));
+    await page.clock.runFor(14_900);
+    expect(await seen()).toEqual([]);
+
+    await page.clock.runFor(200);
+    expect(await page.getByTestId("banner-title").textContent()).toBe("Второй баннер");
+    // The slides stay: which one is shown moves (and with it the test ids), nothing is made anew,
+    // nothing moves, and no picture is asked for again.
+    const turn = await seen();
+    expect(turn.length).toBeGreaterThan(0);
+    expect(turn.filter((e) => !e.startsWith("@"))).toEqual([]);
+    expect(await page.getByTestId("banner-panel").evaluate((panel) => panel.getAnimations({ subtree: true }).length)).toBe(0);
+    expect(await first!.evaluate((el) => el.isConnected && !el.hasAttribute("data-shown"))).toBe(true);
+    expect(art()).toBe(2);
+    await forget();
+    await page.clock.runFor(14_000);
+    expect(await seen()).toEqual([]);
+    await page.clock.runFor(1_000);
+    expect(await page.getByTestId("banner-title").textContent()).toBe("Сервер недели");
+    expect(await first!.evaluate((el) => el.hasAttribute("data-shown"))).toBe(true);
   });
 
   it("turns to the mirror when the raw source stalls, and shows the failure when both fail", async () => {

@@ -11,7 +11,9 @@ import { watchPageShown } from "../../widgets/page-shown";
 import { isWebAddress } from "../../state/web-address";
 import { BannerSkeleton } from "../../widgets/Skeletons";
 
-function BannerSlide({ banner }: { banner: NewsBanner }) {
+// One banner of the panel. All of them stay in the page, one on another: only the shown one is
+// seen and can be used, and the test ids are its own.
+function BannerSlide({ banner, shown }: { banner: NewsBanner; shown: boolean }) {
   const launcher = useLauncher();
   const t = useT();
   const play = useStore(launcher.play);
@@ -33,22 +35,22 @@ function BannerSlide({ banner }: { banner: NewsBanner }) {
     if (link) launcher.deps.page.openUrl(link).catch((error) => launcher.deps.log("Failed to open link:", error));
   };
   return (
-    <div className="absolute inset-0" data-testid="banner-slide">
+    <div className="banner-slide absolute inset-0" data-shown={shown || undefined} inert={!shown} data-testid={shown ? "banner-slide" : undefined}>
       <FeedImage src={launcher.feed.imageUrl(banner.imageUrl)} alt={banner.title || t("play.banner.defaultAlt")} className="absolute inset-0 h-full w-full object-cover" />
       <div className="absolute inset-0 bg-gradient-to-r from-black/85 via-black/45 to-transparent" />
       <div className="absolute inset-y-0 left-0 flex max-w-[60%] flex-col justify-end gap-2 p-6">
-        {banner.title && <h2 className="text-2xl font-bold text-white drop-shadow" data-testid="banner-title">{banner.title}</h2>}
+        {banner.title && <h2 className="text-2xl font-bold text-white drop-shadow" data-testid={shown ? "banner-title" : undefined}>{banner.title}</h2>}
         {banner.subtitle && <p className="text-sm text-white/80">{banner.subtitle}</p>}
         {(banner.ip || link) && (
           <div className="mt-1 flex gap-2">
             {banner.ip && (
-              <Button variant="primary" disabled={busy} onClick={() => void launch()} data-testid="banner-play">
+              <Button variant="primary" disabled={busy} onClick={() => void launch()} data-testid={shown ? "banner-play" : undefined}>
                 {launching && <Spinner />}
                 {t("play.banner.play")}
               </Button>
             )}
             {link && (
-              <Button variant="secondary" onClick={openLink} data-testid="banner-link">
+              <Button variant="secondary" onClick={openLink} data-testid={shown ? "banner-link" : undefined}>
                 {t("play.banner.learnMore")} ↗
               </Button>
             )}
@@ -86,7 +88,9 @@ function BannerView({ store, t }: { store: BannerPanelStore; t: (key: string) =>
   return (
     <section className="play-banner glass-panel relative h-[260px] shrink-0 overflow-hidden" data-testid="banner-panel">
       {current ? (
-        <BannerSlide key={`${index}-${current.imageUrl}`} banner={current} />
+        // A turn changes which slide is shown: no slide is made again, and its picture is neither
+        // asked for nor decoded again.
+        banners.map((banner, i) => <BannerSlide key={`${i}-${banner.imageUrl}`} banner={banner} shown={i === index} />)
       ) : loading ? (
         <BannerSkeleton label={t("play.banner.loading")} />
       ) : failed ? (
@@ -100,9 +104,9 @@ function BannerView({ store, t }: { store: BannerPanelStore; t: (key: string) =>
         </div>
       )}
       {banners.length > 1 && (
-        <div className="absolute bottom-3 right-4 flex gap-1.5">
+        <div className="absolute bottom-3 right-4 z-10 flex gap-1.5">
           {banners.map((b, i) => (
-            <span key={`${b.imageUrl}-${i}`} className={`h-1.5 rounded-full transition-all ${i === index ? "w-5 bg-white" : "w-1.5 bg-white/40"}`} />
+            <span key={`${b.imageUrl}-${i}`} className={`h-1.5 rounded-full ${i === index ? "w-5 bg-white" : "w-1.5 bg-white/40"}`} data-testid="banner-dot" data-shown={i === index || undefined} />
           ))}
         </div>
       )}

@@ -9,6 +9,7 @@ import type { Jobs } from "../jobs";
 import type { NotificationKind } from "../notifications";
 import { Store } from "../store";
 import { curseforgePage, curseforgeSearchArgs, modrinthPage, modrinthSearchQuery, type CatalogFilters } from "./catalog";
+import { FileNameIndex } from "./file-names";
 import { categoryOptions, releaseVersions } from "./filters";
 import { Installs } from "./installs";
 import { Latest } from "./latest";
@@ -79,7 +80,6 @@ export interface BrowserHost {
 }
 
 export const SEARCH_DEBOUNCE_MS = 300;
-export const FILE_NAME_PROJECTS = 500;
 const NO_DETAIL: DetailState = { open: false, key: null, slug: "", project: null, loading: false, error: "" };
 const EMPTY: ReadonlySet<string> = new Set();
 const INSTANCE_LOADERS = new Set(["forge", "fabric", "quilt", "neoforge"]);
@@ -91,9 +91,10 @@ export class ContentBrowser {
   readonly state: Store<BrowserState>;
   readonly installs: Installs;
   readonly modrinth: ModrinthApi;
-  // File names of all versions of each project seen, for detection; the most recent
-  // FILE_NAME_PROJECTS are kept while the screen lives.
-  readonly fileNames = new Map<string, ReadonlySet<string>>();
+  readonly fileNames = new FileNameIndex();
+  // Aborts what the screen asked for when it goes away. A detection's requests are not aborted by
+  // the next detection: their answers are kept for the projects they name.
+  private readonly lifetime = new AbortController();
   private readonly catalogRequest = new Latest();
   private readonly categoryRequest = new Latest();
   private readonly gameVersionRequest = new Latest();
@@ -103,6 +104,7 @@ export class ContentBrowser {
   private readonly detectRequest = new Latest();
   private debounce: number | null = null;
   private catalogQueries = 0;
+  private catalogDropped = false;
   private unlisteners: Unlisten[] = [];
   private disposed = false;
 
@@ -176,6 +178,7 @@ export class ContentBrowser {
     this.unlisteners = [];
     if (this.debounce !== null) this.deps.clock.clearTimeout(this.debounce);
     for (const request of [this.catalogRequest, this.categoryRequest, this.gameVersionRequest, this.detailRequest, this.versionsRequest, this.installedRequest, this.detectRequest]) request.cancel();
+    this.lifetime.abort();
     this.host.selectedModTitle(null);
   }
 
@@ -304,11 +307,21 @@ export class ContentBrowser {
   }
 
   setSearch(search: string): void {
+    // A page asked for before this keystroke is one of a text the user has typed past (or of the
+    // page the edit leaves): its answer would be drawn, and its projects' icons and versions asked
+    // for, just before the new text's. It is dropped now, and the text's own page asked for once
+    // the typing rests, also when that text is the one it was asked for.
+    if (this.state.get().loading) {
+      this.catalogRequest.cancel();
+      this.catalogDropped = true;
+    }
     this.change({ search });
     if (this.debounce !== null) this.deps.clock.clearTimeout(this.debounce);
     this.debounce = this.deps.clock.setTimeout(() => {
       this.debounce = null;
+      const queries = this.catalogQueries;
       this.change({ debouncedSearch: search });
+      if (this.catalogDropped && this.catalogQueries === queries) void this.queryCatalog();
     }, SEARCH_DEBOUNCE_MS);
   }
 
@@ -332,6 +345,7 @@ export class ContentBrowser {
     if (s.source !== "catalog") return;
     const request = this.catalogRequest.begin();
     this.catalogQueries++;
+    this.catalogDropped = false;
     const { provider, type } = s;
     this.change({ loading: true, error: "" });
     try {
@@ -425,7 +439,7 @@ export class ContentBrowser {
   }
 
   async detect(): Promise<void> {
-    const request = this.detectRequest.begin();
+    const pass = this.detectRequest.begin();
     const s = this.state.get();
     const keys = s.results[s.provider].map((r) => r.key).filter((k) => k !== "");
     if (!this.detectsInstalled(s) || s.installedNames.size === 0 || keys.length === 0) {
@@ -433,39 +447,29 @@ export class ContentBrowser {
       return;
     }
     const found = new Set<string>();
-    const matches = (names: ReadonlySet<string>) => [...names].some((n) => s.installedNames.has(n));
     const unknown: string[] = [];
     for (const key of keys) {
-      const names = this.fileNames.get(key);
-      if (!names) unknown.push(key);
-      else if (matches(names)) found.add(key);
+      const installed = this.fileNames.matches(key, s.installedNames);
+      if (installed === undefined) unknown.push(key);
+      else if (installed) found.add(key);
     }
+    const namesOf = (key: string) => this.projectFileNames(s, key);
     await Promise.all(
       unknown.map(async (key) => {
-        try {
-          const raw: RawVersions =
-            s.provider === "modrinth"
-              ? { provider: "modrinth", list: modrinthVersions(await this.modrinth.versions(key, {}, request.signal)) }
-              : { provider: "curseforge", list: curseforgeFiles(await this.deps.call("curseforge_get_mod_files", { modId: Number(key), gameVersion: s.gameVersion, loader: s.loader })) };
-          if (!request.current()) return;
-          const names = new Set(versionFileNames(raw));
-          this.rememberFileNames(key, names);
-          if (matches(names)) found.add(key);
-        } catch {
-          // That project stays undecided.
-        }
+        // A failed request leaves that project undecided.
+        if ((await this.fileNames.ask(key, namesOf)) !== null && this.fileNames.matches(key, s.installedNames)) found.add(key);
       }),
     );
-    if (request.current()) this.change({ installedKeys: found });
+    if (pass.current()) this.change({ installedKeys: found });
   }
 
-  private rememberFileNames(key: string, names: ReadonlySet<string>): void {
-    this.fileNames.delete(key);
-    this.fileNames.set(key, names);
-    for (const oldest of this.fileNames.keys()) {
-      if (this.fileNames.size <= FILE_NAME_PROJECTS) break;
-      this.fileNames.delete(oldest);
-    }
+  // Every file name of every version of the project, as its provider lists them for detection.
+  private async projectFileNames(s: BrowserState, key: string): Promise<string[]> {
+    const raw: RawVersions =
+      s.provider === "modrinth"
+        ? { provider: "modrinth", list: modrinthVersions(await this.modrinth.versions(key, {}, this.lifetime.signal)) }
+        : { provider: "curseforge", list: curseforgeFiles(await this.deps.call("curseforge_get_mod_files", { modId: Number(key), gameVersion: s.gameVersion, loader: s.loader })) };
+    return versionFileNames(raw);
   }
 
   // An install into `profileId` counts only while that instance and type are still shown.
@@ -531,7 +535,7 @@ export class ContentBrowser {
       const raw = await this.fetchVersions(key, this.versionFilters(s), request.signal);
       if (!current()) return;
       const names = versionFileNames(raw);
-      if (names.length > 0) this.rememberFileNames(key, new Set(names));
+      if (names.length > 0) this.fileNames.remember(key, names);
       this.change({ versions: raw, versionsLoading: false });
     } catch (error) {
       if (!current()) return;

@@ -14,6 +14,7 @@ import { WS_EVENT } from "../../api/socket";
 import { API_NICKNAME_KEY } from "../../api/tokens";
 import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind } from "../notifications";
+import { SecondsClock } from "../seconds-clock";
 import { Store } from "../store";
 import { busyAction } from "./busy";
 import { Reloads } from "./reloads";
@@ -55,9 +56,8 @@ export class FriendsStore {
   readonly state: Store<FriendsState>;
   // The screen's clock for the "last seen" texts, apart from the state so that a tick renders
   // only the texts that read it.
-  readonly now: Store<number>;
+  readonly now: SecondsClock;
   private readonly watch: TokenWatch;
-  private tick: number | null = null;
   private readonly everything = new Reloads((current) => this.loadEverything(current));
   private readonly roomsOnly = new Reloads((current) => this.loadRooms(current));
   private readonly requestsOnly = new Reloads((current) => this.loadRequests(current));
@@ -78,7 +78,8 @@ export class FriendsStore {
       nickname: "",
       busy: [],
     });
-    this.now = new Store(deps.clock.now());
+    this.now = new SecondsClock(deps.clock);
+    this.now.setAllowed(false);
     this.watch = new TokenWatch(online, {
       signedOut: () => {
         this.cancelLoads();
@@ -102,28 +103,15 @@ export class FriendsStore {
   mount(): Unlisten {
     const offAuth = this.watch.mount(this.deps.page);
     const offSocket = this.deps.page.listen(WS_EVENT, (detail) => this.received(detail as WireMessage));
-    const offVisible = this.deps.page.onVisible(() => this.startClock());
-    this.startClock();
+    const offVisible = this.deps.page.onVisible(() => this.now.resume());
+    this.now.setAllowed(true);
     return () => {
       offAuth();
       offSocket();
       offVisible();
-      if (this.tick !== null) this.deps.clock.clearTimeout(this.tick);
-      this.tick = null;
+      this.now.setAllowed(false);
       this.cancelLoads();
     };
-  }
-
-  // The "last seen" texts move on each second while the page is visible; a hidden page stops the
-  // clock until it is visible again.
-  private startClock(): void {
-    if (this.tick !== null) return;
-    this.now.set(this.deps.clock.now());
-    this.tick = this.deps.clock.setTimeout(() => {
-      this.tick = null;
-      if (typeof document !== "undefined" && document.hidden) return;
-      this.startClock();
-    }, 1000);
   }
 
   private cancelLoads(): void {

@@ -20,6 +20,7 @@ import { busyAction } from "../online/busy";
 import { Reloads } from "../online/reloads";
 import { TokenWatch } from "../online/token-watch";
 import type { ServerLaunchOptions } from "../play/launch";
+import { SecondsClock } from "../seconds-clock";
 import { Store } from "../store";
 import { isRoomLoader } from "./room-texts";
 import { Tunnel, TUNNEL_IDLE, type TunnelState } from "./tunnel";
@@ -73,7 +74,7 @@ export class RoomsStore {
   readonly state: Store<RoomsState>;
   // The screen's clock for the session times, apart from the state so that a tick renders only
   // the texts that read it.
-  readonly now: Store<number>;
+  readonly now: SecondsClock;
   readonly links: LinkManager | null;
   readonly linkView: Store<LinkView>;
   readonly tunnel: Tunnel | null;
@@ -87,8 +88,6 @@ export class RoomsStore {
   private readonly roomReloads = new Reloads((current) => this.loadRoom(current));
   private readonly ice: IceConfigSource;
   private roomTimer: number | null = null;
-  private tick: number | null = null;
-  private active = false;
   // The one immediate reload of a room that counts members it does not list, per selection or update.
   private eagerDone = false;
   private applied = new Set<string>();
@@ -115,7 +114,8 @@ export class RoomsStore {
       joinPassword: "",
       inviteNickname: "",
     });
-    this.now = new Store(deps.clock.now());
+    this.now = new SecondsClock(deps.clock);
+    this.now.setAllowed(false);
     this.createVersions = new VersionChoice(deps.call, (message) => hooks.notifyText("error", message));
     this.gameVersions = new VersionChoice(deps.call);
     this.ice = new IceConfigSource(online.api, { now: () => deps.clock.now(), log: deps.log });
@@ -194,15 +194,14 @@ export class RoomsStore {
       this.watch.mount(this.deps.page),
       this.deps.page.listen(WS_EVENT, (detail) => this.received(detail as WireMessage)),
       this.deps.page.onPageHide(() => this.pageHidden()),
-      this.deps.page.onVisible(() => this.startClock()),
+      this.deps.page.onVisible(() => this.now.resume()),
       this.online.socket.status.subscribe(() => this.links?.socketChanged()),
     ];
     if (this.links) offs.push(this.links.subscribe(() => this.linksChanged()));
     if (this.tunnel) offs.push(this.tunnel.state.subscribe(() => this.report()));
-    this.startClock();
     return () => {
       for (const off of offs) off();
-      this.stopClock();
+      this.now.setAllowed(false);
       this.stopRoomTimer();
       this.cancelLoads();
       this.links?.dispose();
@@ -212,30 +211,9 @@ export class RoomsStore {
     };
   }
 
-  // The screen clock runs while the tab is shown and the page visible.
+  // The screen clock runs while the tab is shown, the page visible and a text reads it.
   setActive(active: boolean): void {
-    this.active = active;
-    if (active) this.startClock();
-    else this.stopClock();
-  }
-
-  private startClock(): void {
-    if (!this.active || this.tick !== null) return;
-    const step = () => {
-      this.tick = this.deps.clock.setTimeout(() => {
-        this.tick = null;
-        if (!this.active || (typeof document !== "undefined" && document.hidden)) return;
-        this.now.set(this.deps.clock.now());
-        step();
-      }, 1000);
-    };
-    this.now.set(this.deps.clock.now());
-    step();
-  }
-
-  private stopClock(): void {
-    if (this.tick !== null) this.deps.clock.clearTimeout(this.tick);
-    this.tick = null;
+    this.now.setAllowed(active);
   }
 
   private cancelLoads(): void {

@@ -1,11 +1,12 @@
 // When the 3D viewer draws. Without a GPU a frame of the model costs tens of milliseconds of a
 // core, and the library's own loop draws every display frame for as long as the viewer lives.
 // Here the model is drawn at the display's rate only while something moves it (the pointer, a
-// drag, the wheel), on two frames when what it shows changes (a new skin, cape or size), at IDLE_FPS by a
-// timer while the idle animation plays on its own, and not at all once it has played IDLE_MS
-// untouched, or while the page is hidden or its window has no focus. Any of those inputs wakes it
-// again. With the launcher's animations switched off the model never moves on its own: it is
-// drawn while something moves it and then stands still.
+// drag, the wheel), at IDLE_FPS by a timer while the idle animation plays on after that, and not
+// at all once it has gone IDLE_MS unmoved, or while the page is hidden or its window has no
+// focus. A change of what it shows (a new skin, cape or size, the window shown again) is drawn on
+// two frames and the model then stands as it is: a screen opened and left alone draws those two.
+// With the launcher's animations switched off the model never moves on its own: it is drawn while
+// something moves it and then stands still.
 export const IDLE_FPS = 10;
 export const ACTIVE_MS = 1_000;
 export const IDLE_MS = 5_000;
@@ -15,11 +16,11 @@ const CHANGE_FRAMES = 2;
 
 export type Pace = "active" | "idle" | "still";
 
-// The pace `since` milliseconds after the last wake; `sinceMoved` after the last movement.
-export function paceAfter(since: number, sinceMoved: number, shown: boolean, animated: boolean): Pace {
+// The pace `sinceMoved` milliseconds after the last movement.
+export function paceAfter(sinceMoved: number, shown: boolean, animated: boolean): Pace {
   if (!shown) return "still";
   if (sinceMoved < ACTIVE_MS) return "active";
-  return animated && since < IDLE_MS ? "idle" : "still";
+  return animated && sinceMoved < IDLE_MS ? "idle" : "still";
 }
 
 export interface PacerDeps {
@@ -37,7 +38,6 @@ export interface PacerDeps {
 export class FramePacer {
   private frame: number | null = null;
   private timer: number | null = null;
-  private wokenAt = 0;
   private movedAt = -Infinity;
   // Display frames a change is still drawn on, also when the pace says "still": the window
   // shows a frame of the canvas once the next one is drawn, so a change takes two.
@@ -51,14 +51,13 @@ export class FramePacer {
   // Something moves the model (the pointer, a drag): every display frame for a while, then idle.
   moved(): void {
     if (this.stopped) return;
-    this.movedAt = this.wokenAt = this.deps.now();
+    this.movedAt = this.deps.now();
     this.drawSoon();
   }
 
-  // What the model shows changed (its skin, cape or size): drawn now, then idle, then stop.
+  // What the model shows changed (its skin, cape or size): drawn now, and as it is after that.
   wake(): void {
     if (this.stopped) return;
-    this.wokenAt = this.deps.now();
     this.changedFrames = CHANGE_FRAMES;
     this.drawSoon();
   }
@@ -95,7 +94,7 @@ export class FramePacer {
   private tick(): void {
     this.frame = this.timer = null;
     const now = this.deps.now();
-    const pace = paceAfter(now - this.wokenAt, now - this.movedAt, this.shown, this.deps.animated());
+    const pace = paceAfter(now - this.movedAt, this.shown, this.deps.animated());
     const changed = this.changedFrames > 0 && this.shown;
     this.changedFrames = changed ? this.changedFrames - 1 : 0;
     if (pace === "still" && !changed) {

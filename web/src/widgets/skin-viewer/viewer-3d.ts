@@ -173,11 +173,19 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     tearDown(scene);
     lost();
   };
+  // The orbit control tells of a change from the update of each draw too (the first one always):
+  // only the user's drags and wheel move the model, or one drawn change would set it going.
+  let drawing = false;
   const pacer = new FramePacer({
     draw(stepMs) {
-      viewer.animation?.update(player, stepMs / 1000);
-      viewer.controls.update();
-      viewer.render();
+      drawing = true;
+      try {
+        viewer.animation?.update(player, stepMs / 1000);
+        viewer.controls.update();
+        viewer.render();
+      } finally {
+        drawing = false;
+      }
     },
     now: () => performance.now(),
     animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
@@ -188,10 +196,13 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   });
   const wake = () => pacer.wake();
   const moved = () => pacer.moved();
+  const turned = () => {
+    if (!drawing) pacer.moved();
+  };
   const unwatch = watchPageShown((shown) => pacer.setShown(shown));
   canvas.addEventListener("pointerdown", moved);
   canvas.addEventListener("wheel", moved, { passive: true });
-  viewer.controls.addEventListener("change", moved);
+  viewer.controls.addEventListener("change", turned);
   // Hidden until it wears this account's skin, so another account's never shows.
   canvas.style.visibility = "hidden";
   area.appendChild(canvas);
@@ -230,7 +241,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       unwatch();
       canvas.removeEventListener("pointerdown", moved);
       canvas.removeEventListener("wheel", moved);
-      viewer.controls.removeEventListener("change", moved);
+      viewer.controls.removeEventListener("change", turned);
       scene.lost = () => tearDown(scene);
       canvas.remove();
       for (const m of collect(player.skin)) disposeMesh(m);
