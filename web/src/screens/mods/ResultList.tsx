@@ -1,8 +1,8 @@
 import { Download, Heart, PackageSearch } from "lucide-react";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useT } from "../../shell/launcher-context";
 import { PAGE_SIZE, type ContentProject, type Layout } from "../../state/mods/records";
-import { useStore } from "../../state/react";
+import { useSelected, useStore } from "../../state/react";
 import { EmptyState } from "../../widgets/EmptyState";
 import { Spinner } from "../../widgets/Spinner";
 import { useBrowser } from "./use-browser";
@@ -24,12 +24,15 @@ export function ProjectIcon({ url, size, label }: { url?: string; size: number; 
   return <img src={url} alt="" style={box} loading="lazy" className="shrink-0 rounded-xl object-cover" onError={() => setBroken(true)} />;
 }
 
-function Card({ project, layout }: { project: ContentProject; layout: Layout }) {
+// A card follows only what it shows of the browser's state, so a keystroke, a page's loading
+// flag or another card's installed state draws none of the others again.
+const Card = memo(function Card({ project, layout }: { project: ContentProject; layout: Layout }) {
   const browser = useBrowser();
   const t = useT();
-  const s = useStore(browser.state);
-  const installed = browser.isInstalled(project.key, s);
-  const installing = s.installingKey === project.key;
+  const installed = useSelected(browser.state, (s) => browser.isInstalled(project.key, s));
+  const installing = useSelected(browser.state, (s) => s.installingKey === project.key);
+  const busy = useSelected(browser.state, (s) => s.installingKey !== null);
+  const provider = useSelected(browser.state, (s) => s.provider);
   return (
     <div
       role="button"
@@ -56,7 +59,7 @@ function Card({ project, layout }: { project: ContentProject; layout: Layout }) 
               <Download className="h-3 w-3" />
               {formatCount(project.downloads)}
             </span>
-            {s.provider === "modrinth" && project.follows > 0 && (
+            {provider === "modrinth" && project.follows > 0 && (
               <span className="inline-flex items-center gap-1">
                 <Heart className="h-3 w-3" />
                 {formatCount(project.follows)}
@@ -70,7 +73,7 @@ function Card({ project, layout }: { project: ContentProject; layout: Layout }) 
           type="button"
           title={t("mods.quickInstall")}
           data-testid="mods-quick-install"
-          disabled={s.installingKey !== null}
+          disabled={busy}
           className={`accent-bg inline-flex shrink-0 items-center justify-center gap-1.5 self-end rounded-lg px-3 py-1.5 text-xs font-semibold text-white shadow-soft transition-opacity disabled:cursor-not-allowed ${installing ? "opacity-100" : "opacity-0 group-hover:opacity-100 group-focus-within:opacity-100 disabled:group-hover:opacity-50"}`}
           onClick={(e) => {
             e.stopPropagation();
@@ -83,7 +86,7 @@ function Card({ project, layout }: { project: ContentProject; layout: Layout }) 
       )}
     </div>
   );
-}
+});
 
 function Skeletons({ layout }: { layout: Layout }) {
   const t = useT();
