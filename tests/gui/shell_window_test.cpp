@@ -4,11 +4,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "fakes/news_feed_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
+#include "infra/png.hpp"
 
 namespace {
 
@@ -68,6 +72,54 @@ TEST(ShellWindow, ThePageHasItsScriptHeapCollectedOnRequest) {
       true);
   EXPECT_EQ(app.invoke("plugin:webview|collect_garbage"), (json{{"ok", nullptr}}));
   EXPECT_EQ(app.run_async("done(window.dropped.deref() === undefined)"), true);
+}
+
+// The anonymous memory of the program's web process, in MiB.
+double web_process_anon_mib(pid_t program) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat"), comm(entry.path() / "comm");
+    std::string line, name;
+    std::getline(stat, line);
+    std::getline(comm, name);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || !name.starts_with("WebKitWebProces")) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != program) continue;
+    std::ifstream rollup(entry.path() / "smaps_rollup");
+    for (std::string field; std::getline(rollup, field);)
+      if (field.starts_with("Anonymous:")) return std::stod(field.substr(10)) / 1024;
+  }
+  return -1;
+}
+
+// The page's request also lets the web process go of what the use left beside script garbage:
+// a picture no longer shown kept its decoded pixels until a periodic measurement of the
+// process's memory found it past a threshold.
+TEST(ShellWindow, ThePageHasPicturesItLeftReleasedOnRequest) {
+  fakes::NewsFeedFake feed;
+  // 2,400 by 2,400 pixels of stripes: a small file, 22 MiB decoded.
+  infra::png::Rgba picture{2400, 2400, std::vector<unsigned char>(2400 * 2400 * 4)};
+  for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+    picture.pixels[i] = (i / 4 % 2400) / 100 % 2 ? 255 : 0, picture.pixels[i + 3] = 255;
+  feed.serve("art/big.png", infra::png::encode_rgba(picture).value(), "image/png");
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_NEWS_FEED_URL", feed.base_url()}}});
+  ASSERT_EQ(app.run_async("const img = new Image(); img.src = " +
+                          json(feed.base_url() + "/art/big.png").dump() +
+                          "; img.style.cssText = 'position:fixed;left:0;top:0;width:600px';"
+                          " document.body.append(img); img.decode().then(() =>"
+                          " requestAnimationFrame(() => requestAnimationFrame(() => {"
+                          " img.remove(); done(true); })), (e) => done(String(e)));"),
+            true);
+  const double before = web_process_anon_mib(app.pid());
+  EXPECT_EQ(app.invoke("plugin:webview|collect_garbage"), (json{{"ok", nullptr}}));
+  const double after = web_process_anon_mib(app.pid());
+  EXPECT_LT(after, before - 11) << "before " << before << " MiB, after " << after << " MiB";
 }
 
 TEST(ShellWindow, ScreenshotShowsThePage) {

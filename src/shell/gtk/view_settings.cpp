@@ -5,15 +5,18 @@
 namespace shell::gtk {
 namespace {
 
-// WebKit frees its caches and returns freed memory only under memory pressure, which it measures
-// against the machine's memory (up to 3 GiB): the web process kept what a browsing session
-// decoded long after it. The page's own memory (its heaps, what WebKit counts) idles near 40 MiB:
-// past 60 MiB it lets go of caches, past 80 MiB it also collects the script heap. With WebKit's
-// own fractions of the limit (a third and a half) collecting began only at 120 MiB, and after
-// browsing the page idled between the two with tens of megabytes of script garbage kept.
+// The page asks its web process to let go of what a use left once the user leaves it idle
+// (web_extension/full_collection.cpp); WebKit's own release, on a measurement every 30 s against
+// these thresholds, is the backstop for a page that grows past them meanwhile. WebKit measures
+// against the machine's memory by default (up to 3 GiB) and so never released what a browsing
+// session decoded. The thresholds sit above what the idle page holds after long use (the web
+// process's anonymous memory near 100 MiB, a fifth of it the software GL of the skin viewer,
+// which stays): WebKit releases again at every measurement for as long as the page stays past
+// one, and at 60 and 80 MiB the idle page decoded its pictures and compiled its scripts anew
+// every 30 s.
 constexpr unsigned WEB_MEMORY_LIMIT_MIB = 240;
-constexpr double RELEASE_CACHES_FRACTION = 0.25;
-constexpr double COLLECT_FRACTION = 0.33;
+constexpr double RELEASE_CACHES_FRACTION = 0.5;
+constexpr double COLLECT_FRACTION = 0.65;
 
 }  // namespace
 

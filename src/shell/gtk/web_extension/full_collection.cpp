@@ -1,7 +1,9 @@
-// Loaded by WebKit into the page's web process. On the shell's request it runs a full collection
-// of the script heap at once. Left to itself the heap can go minutes without one after browsing:
-// each removed element stays alive behind a small script wrapper until a full collection, so the
-// wrappers weigh too little to bring one on while the elements behind them hold tens of megabytes.
+// Loaded by WebKit into the page's web process. On the shell's request (the page left idle after
+// use) it lets go of what the use left at once: WebKit's own memory release, as its memory
+// pressure handler runs it (caches, decoded pictures, compiled code, a full collection of the
+// script heap, freed memory returned to the system). Left to itself the process does that only
+// when its periodic measurement finds it past a threshold, and then again at every measurement
+// for as long as it stays past it, which an idle page paid for with pictures decoded again.
 #include <JavaScriptCore/JavaScript.h>
 #include <dlfcn.h>
 #include <webkit2/webkit-web-extension.h>
@@ -13,29 +15,52 @@
 namespace {
 
 using Collect = void (*)(JSContextRef);
+using Singleton = void* (*)();
+// A member function taking WTF::Critical and WTF::Synchronous, both enums of bool.
+using Release = void (*)(void* handler, bool critical, bool synchronous);
 
-// JavaScriptCore's synchronous collection is exported but not in its installed headers; where a
-// build lacks it, the public call that asks for a collection soon stands in.
-Collect full_collection() {
-  static const Collect collect = [] {
-    void* found = dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging");
-    return found ? reinterpret_cast<Collect>(found) : &JSGarbageCollect;
+// JavaScriptCore exports these without installing their headers; where a build lacks one, the
+// next best stands in: a full collection alone, or the public call that asks for one soon.
+struct Releaser {
+  Singleton handler = nullptr;
+  Release release = nullptr;
+  Collect collect = &JSGarbageCollect;
+};
+
+const Releaser& releaser() {
+  static const Releaser found = [] {
+    Releaser r;
+    r.handler = reinterpret_cast<Singleton>(
+        dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler9singletonEv"));
+    r.release = reinterpret_cast<Release>(
+        dlsym(RTLD_DEFAULT,
+              "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
+    if (void* full = dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"))
+      r.collect = reinterpret_cast<Collect>(full);
+    return r;
   }();
-  return collect;
+  return found;
 }
 
 gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message),
                   shell::gtk::web_extension::COLLECT_GARBAGE) != 0)
     return FALSE;
-  // The page is one document: its main frame's context reaches the process's one script heap.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
-  JSGlobalContextRef context = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  if (context) full_collection()(context);
-  webkit_user_message_send_reply(message, webkit_user_message_new(
-                                              shell::gtk::web_extension::COLLECT_GARBAGE, nullptr));
+  const Releaser& r = releaser();
+  if (r.handler && r.release) {
+    // Critical and synchronous: the collection runs before the answer, as the page expects.
+    r.release(r.handler(), true, true);
+  } else {
+    // The page is one document: its main frame's context reaches the process's one script heap.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+    JSGlobalContextRef context =
+        frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (context) r.collect(context);
+  }
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(shell::gtk::web_extension::COLLECT_GARBAGE, nullptr));
   return TRUE;
 }
 
