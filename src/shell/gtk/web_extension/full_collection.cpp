@@ -1,9 +1,12 @@
 // Loaded by WebKit into the page's web process. On the shell's request (the page left idle after
-// use) it lets go of what the use left at once: WebKit's own memory release, as its memory
-// pressure handler runs it (caches, decoded pictures, compiled code, a full collection of the
-// script heap, freed memory returned to the system). Left to itself the process does that only
-// when its periodic measurement finds it past a threshold, and then again at every measurement
-// for as long as it stays past it, which an idle page paid for with pictures decoded again.
+// use) it lets go of what the use left at once: a full collection of the script heap, then
+// WebKit's own release of what nothing shows any more (pictures and sheets no longer used, font
+// and style caches, freed memory returned to the system). Each removed element stays alive behind
+// a small script wrapper until a full collection, and its picture's pixels until a release, which
+// left to itself the process runs only when its periodic measurement finds it past a threshold.
+// The release is the mild one: the critical one also drops the shown pictures' pixels and all
+// compiled code, which the idle screen then decoded and compiled again (0.3 to 0.6 % of a core
+// over each screen's first 15 s).
 #include <JavaScriptCore/JavaScript.h>
 #include <dlfcn.h>
 #include <webkit2/webkit-web-extension.h>
@@ -47,18 +50,15 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
                   shell::gtk::web_extension::COLLECT_GARBAGE) != 0)
     return FALSE;
   const Releaser& r = releaser();
-  if (r.handler && r.release) {
-    // Critical and synchronous: the collection runs before the answer, as the page expects.
-    r.release(r.handler(), true, true);
-  } else {
-    // The page is one document: its main frame's context reaches the process's one script heap.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    WebKitFrame* frame = webkit_web_page_get_main_frame(page);
-    JSGlobalContextRef context =
-        frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (context) r.collect(context);
-  }
+  // Collected first, so that the elements' pictures are unused by the time of the release.
+  // The page is one document: its main frame's context reaches the process's one script heap.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+  JSGlobalContextRef context = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (context) r.collect(context);
+  // Not critical, synchronous: done before the answer, as the page expects.
+  if (r.handler && r.release) r.release(r.handler(), false, true);
   webkit_user_message_send_reply(
       message, webkit_user_message_new(shell::gtk::web_extension::COLLECT_GARBAGE, nullptr));
   return TRUE;
