@@ -40,6 +40,7 @@ std::vector<std::string> FakeWindow::actions() const {
 RecordingAppHandle::RecordingAppHandle() { add_window("main"); }
 
 void RecordingAppHandle::emit(std::string_view event, std::string payload_json) {
+  if (before_emit) before_emit(event);
   {
     std::lock_guard guard(mutex_);
     events_.push_back({std::string(event), std::move(payload_json)});

@@ -69,6 +69,10 @@ class RecordingAppHandle : public shell::AppHandle {
 
   std::optional<int> exit_code() const;
 
+  // Runs on the emitting thread before each event is recorded (a slow page, say); set it before
+  // anything emits.
+  std::function<void(std::string_view event)> before_emit;
+
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

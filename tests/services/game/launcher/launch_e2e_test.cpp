@@ -261,6 +261,23 @@ TEST_F(LaunchEndToEnd, LaunchesTheSelectedInstanceAndReportsItsExitAndPlaytime) 
   EXPECT_FALSE(call("is_game_running_now")->get<bool>());
 }
 
+// The play time counts from the game's start: a launch whose last-played step is slow (a busy
+// disk, a slow page) still counts the seconds the game played meanwhile.
+TEST_F(LaunchEndToEnd, ThePlayTimeCountsFromTheGamesStartThroughASlowLaunchStep) {
+  install_custom_version();
+  // The game plays 1.5 s and ends while the launch is still in its last-played step.
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  app.before_emit = [](std::string_view event) {
+    if (event == "last-played-updated") std::this_thread::sleep_for(3s);
+  };
+
+  auto answer = call("launch_game", {{"versionId", "custom"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+  wait_for([&] { return count("playtime-updated") == 1; }, "the playtime");
+  EXPECT_GE(payloads("playtime-updated")[0]["delta_seconds"].get<int>(), 1);
+}
+
 TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   install_custom_version();
   fakes::write_file(instance_dir / "fake-game-mode.txt", "wait");

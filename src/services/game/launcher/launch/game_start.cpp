@@ -118,6 +118,9 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
         fill("Не удалось запустить игру (установите Java): {}", child.error().message));
   }
 
+  // The game plays from here: the steps before the watcher (the last-played write, the readers)
+  // can take seconds on a busy disk, and they were lost from the play time.
+  if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
   const std::uint64_t launch_id = proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
   proc::GAME_SUPERVISED.store(true, std::memory_order_release);
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
@@ -125,7 +128,6 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
   if (start.instance_id) record_last_played(app, *start.instance_id);
   proc::start_output_reader(app, child->take_stdout(), "stdout");
   proc::start_output_reader(app, child->take_stderr(), "stderr");
-  if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
   proc::start_exit_watcher(app, std::move(*child), launch_id);
   if (start.hide_launcher) hide_launcher_window(app);
   return launch_id;
