@@ -151,6 +151,8 @@ TEST(ShellWindow, ScreenshotShowsThePage) {
   stbi_image_free(pixels);
   EXPECT_GT(light, 200) << "no light pixels: the page's text is missing";
   EXPECT_GT(dark, width * height / 2) << "the backdrop is missing";
+  // GLib reports a refused setting (a web context's memory thresholds, say) only in the log.
+  EXPECT_EQ(app.app_log().find("CRITICAL"), std::string::npos) << app.app_log();
 }
 
 TEST(ShellWindow, SecondStartHandsItsMrpackToTheRunningPage) {

@@ -9,13 +9,13 @@ namespace {
 // (web_extension/full_collection.cpp); WebKit's own release, on a measurement every 30 s against
 // these thresholds, is the backstop for a page that grows past them meanwhile. WebKit measures
 // against the machine's memory by default (up to 3 GiB) and so never released what a browsing
-// session decoded. The thresholds sit above what the idle page holds after long use (the web
-// process's anonymous memory near 100 MiB, a fifth of it the software GL of the skin viewer,
-// which stays): WebKit releases again at every measurement for as long as the page stays past
-// one, and at 60 and 80 MiB the idle page decoded its pictures and compiled its scripts anew
-// every 30 s.
+// session decoded. Past 80 MiB it runs its mild release (what nothing shows any more), past
+// 156 MiB the critical one, which also drops the shown pictures' pixels and all compiled code.
+// It releases again at every measurement for as long as the page stays past a threshold, and
+// the idle page after long use holds 100 to 150 MiB: with the critical release at 80 MiB it
+// decoded its pictures and compiled its scripts anew every 30 s.
 constexpr unsigned WEB_MEMORY_LIMIT_MIB = 240;
-constexpr double RELEASE_CACHES_FRACTION = 0.5;
+constexpr double RELEASE_CACHES_FRACTION = 0.33;
 constexpr double COLLECT_FRACTION = 0.65;
 
 }  // namespace
@@ -42,8 +42,9 @@ void apply_view_settings(WebKitSettings* settings) {
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_MEMORY_LIMIT_MIB);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, RELEASE_CACHES_FRACTION);
+  // The strict one first: WebKit refuses a conservative fraction that is not below it.
   webkit_memory_pressure_settings_set_strict_threshold(pressure, COLLECT_FRACTION);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, RELEASE_CACHES_FRACTION);
   auto* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
