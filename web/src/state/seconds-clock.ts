@@ -9,7 +9,8 @@ const SECOND_MS = 1000;
 export class SecondsClock {
   private readonly time: Store<number>;
   private readers = 0;
-  private allowed = true;
+  // A screen lets it run once it is shown (setAllowed).
+  private allowed = false;
   private tick: number | null = null;
 
   constructor(

@@ -79,7 +79,6 @@ export class FriendsStore {
       busy: [],
     });
     this.now = new SecondsClock(deps.clock);
-    this.now.setAllowed(false);
     this.watch = new TokenWatch(online, {
       signedOut: () => {
         this.cancelLoads();

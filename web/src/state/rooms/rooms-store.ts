@@ -115,7 +115,6 @@ export class RoomsStore {
       inviteNickname: "",
     });
     this.now = new SecondsClock(deps.clock);
-    this.now.setAllowed(false);
     this.createVersions = new VersionChoice(deps.call, (message) => hooks.notifyText("error", message));
     this.gameVersions = new VersionChoice(deps.call);
     this.ice = new IceConfigSource(online.api, { now: () => deps.clock.now(), log: deps.log });
