@@ -4,6 +4,7 @@
 set(QUARNEL_JAVA_TESTS
   ForgeInstall.*
   LaunchEndToEnd.*
+  GameStartGuard.*
   JavaVersionProbe.RunsTheRealJava
   JavaDetection.JavaHomeFirstThenThePathEachByItsResolvedExecutable
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk

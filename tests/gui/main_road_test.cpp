@@ -135,7 +135,10 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   // A second run ends by itself with a failure code, which the page reports.
   fakes::write_file(home.launcher_dir() / "game" / "fake-game-mode.txt", "exit 3");
   click_step(app, "[data-testid=primary-action]");
-  EXPECT_EQ(wait_for(app, gui::toast_with("(код 3)")), true) << app.app_log();
+  // The page's toasts are the program's own answer when the launch was refused.
+  EXPECT_EQ(wait_for(app, gui::toast_with("(код 3)")), true)
+      << "toasts: " << gui::toasts_shown(app) << '\n'
+      << app.app_log();
   EXPECT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'installed'"), true);
 }
 

@@ -316,7 +316,7 @@ TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   EXPECT_EQ(payloads("game-process-exited")[1],
             json({{"exit_code", 0}, {"launch_id", new_launch.get<std::uint64_t>()}}));
   EXPECT_FALSE(call("is_game_running_now")->get<bool>());
-  wait_for([] { return !services::game::launcher::process::GAME_SUPERVISED.load(); },
+  wait_for([] { return services::game::launcher::process::SUPERVISED_GAME_PID.load() == 0; },
            "the watcher to finish");
   EXPECT_TRUE(call("stop_game").has_value());  // nothing to stop: still answers null
 }

@@ -13,6 +13,7 @@
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "platform/child_process.hpp"
+#include "platform/processes.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 #include "services/game/launcher/process/output_reader.hpp"
 #include "services/game/launcher/process/running.hpp"
@@ -56,24 +57,25 @@ std::expected<void, std::string> check_paths(const GameStart& start) {
   return {};
 }
 
-// A stopped game's watcher notices the end at its next poll and then saves the playtime; a
-// launch right after "stop" waits for that instead of refusing, within a bound.
-bool previous_watcher_finished() {
-  constexpr auto LIMIT = std::chrono::seconds(5);
-  const auto until = std::chrono::steady_clock::now() + LIMIT;
-  while (proc::GAME_SUPERVISED.load(std::memory_order_acquire)) {
-    if (proc::GAME_PROCESS_PID.load(std::memory_order_acquire) != 0 ||
-        std::chrono::steady_clock::now() >= until)
+// A game that has ended still has its watcher's exit steps to run (it notices the end at its
+// next poll, then saves the playtime, which a busy disk can hold for seconds): a launch right
+// after "stop" waits for them, however long they take, instead of refusing. Only a stopped game
+// whose process is still there after `grace` counts as running.
+bool previous_game_ended(std::chrono::milliseconds grace) {
+  const auto until = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    const std::uint64_t supervised = proc::SUPERVISED_GAME_PID.load(std::memory_order_acquire);
+    if (supervised == 0) return true;
+    if (platform::process_alive(supervised) && std::chrono::steady_clock::now() >= until)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return true;
 }
 
-std::expected<void, std::string> check_no_game_running() {
+std::expected<void, std::string> check_no_game_running(std::chrono::milliseconds grace) {
   // A game whose watcher has not finished its exit steps still counts: its playtime and id
   // must not be mixed with the next game's.
-  if (proc::is_our_game_process_alive() || !previous_watcher_finished())
+  if (proc::is_our_game_process_alive() || !previous_game_ended(grace))
     return std::unexpected(std::string(ALREADY_RUNNING_HERE));
   proc::GAME_PROCESS_PID.store(0, std::memory_order_release);
   if (proc::is_minecraft_java_process_running_except(0))
@@ -104,7 +106,7 @@ void hide_launcher_window(app::EventSink& app) {
 
 std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start) {
   TRY(check_paths(start));
-  TRY(check_no_game_running());
+  TRY(check_no_game_running(start.timing.stopped_game_grace));
 
   std::vector<std::string> args = start.jvm_args;
   args.push_back(start.main_class);
@@ -122,13 +124,13 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
   // can take seconds on a busy disk, and they were lost from the play time.
   if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
   const std::uint64_t launch_id = proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
-  proc::GAME_SUPERVISED.store(true, std::memory_order_release);
+  proc::SUPERVISED_GAME_PID.store(child->pid(), std::memory_order_release);
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
   std::cerr << "[Launch] PID: " << child->pid() << '\n';
   if (start.instance_id) record_last_played(app, *start.instance_id);
   proc::start_output_reader(app, child->take_stdout(), "stdout");
   proc::start_output_reader(app, child->take_stderr(), "stderr");
-  proc::start_exit_watcher(app, std::move(*child), launch_id);
+  proc::start_exit_watcher(app, std::move(*child), launch_id, start.timing.watch);
   if (start.hide_launcher) hide_launcher_window(app);
   return launch_id;
 }

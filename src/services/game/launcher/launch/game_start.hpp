@@ -1,6 +1,7 @@
 #pragma once
 // The last steps of a launch: the pre-spawn checks (paths, the running-game guards), the spawn
 // of the Java process in the game folder, and handing it to supervision.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/event_sink.hpp"
+#include "services/game/launcher/process/exit_watcher.hpp"
 
 namespace services::game::launcher::launch {
 
@@ -17,6 +19,12 @@ inline constexpr std::string_view ALREADY_RUNNING_HERE =
 inline constexpr std::string_view ALREADY_RUNNING_ELSEWHERE =
     "Minecraft уже запущен (другой лаунчер или другой экземпляр). Закройте игру и попробуйте "
     "снова.";
+
+struct StartTiming {
+  process::WatchTiming watch;
+  // How long a stopped game's process may take to go before a new launch counts it as running.
+  std::chrono::milliseconds stopped_game_grace{std::chrono::seconds(20)};
+};
 
 struct GameStart {
   std::string java;
@@ -27,6 +35,7 @@ struct GameStart {
   std::filesystem::path client_jar;
   std::optional<std::string> instance_id;  // last played and playtime go to it
   bool hide_launcher = false;              // close_launcher_on_game_start without a join
+  StartTiming timing = {};
 };
 
 // Checks, spawns and starts the supervision; answers the launch's number once the process runs.

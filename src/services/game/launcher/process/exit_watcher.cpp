@@ -65,7 +65,8 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
   announce_playtime_step(app, last_step);
   reopen_launcher_window(app);
   child.close_pipes();
-  GAME_SUPERVISED.store(false, std::memory_order_release);
+  std::uint64_t supervised = child.pid();
+  SUPERVISED_GAME_PID.compare_exchange_strong(supervised, 0, std::memory_order_acq_rel);
 }
 
 void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,
