@@ -7,6 +7,8 @@
 # Settings (environment):
 #   CI_CORES     pin both the runs and the load to this many cores (taskset, cores 0..N-1);
 #                default: every core
+#   CI_LOAD_CORES  pin the load to these cores instead (a taskset list, such as 2-14), so that
+#                the runs have their cores to themselves beside a busy machine
 #   CI_REV       what to clone (default main)
 #   CI_WORK      working folder (default /tmp/quarnel-ci-under-load); emptied first
 #   CI_NO_LOAD   set to 1 for runs on a quiet machine, to compare
@@ -21,6 +23,12 @@ WORK="${CI_WORK:-/tmp/quarnel-ci-under-load}"
 CORES="${CI_CORES:-$(nproc)}"
 PIN=()
 if [ -n "${CI_CORES:-}" ]; then PIN=(taskset -c "0-$((CORES - 1))"); fi
+LOAD_PIN=("${PIN[@]}")
+LOAD_JOBS=$CORES
+if [ -n "${CI_LOAD_CORES:-}" ]; then
+  LOAD_PIN=(taskset -c "$CI_LOAD_CORES")
+  LOAD_JOBS=$(taskset -c "$CI_LOAD_CORES" nproc)
+fi
 
 log() { printf '%s\n' "$*" >&2; }
 
@@ -34,12 +42,12 @@ clone() { git clone --quiet --no-local --branch "$REV" "$REPO" "$1"; }
 trap stop_busy_build EXIT
 trap 'exit 130' INT TERM
 if [ "${CI_NO_LOAD:-}" != 1 ]; then
-  start_busy_build "$WORK" "$CORES" "${PIN[@]}" || { log "the load's clone failed"; exit 1; }
+  start_busy_build "$WORK" "$LOAD_JOBS" "${LOAD_PIN[@]}" || { log "the load's clone failed"; exit 1; }
 fi
 
 first_rev=$(git -C "$REPO" rev-parse --short "$REV")
 log "CI of $first_rev under load: $RUNS runs on ${CORES} cores" \
-  "${CI_NO_LOAD:+(no load)}"
+  "${CI_NO_LOAD:+(no load)}${CI_LOAD_CORES:+(the load on cores $CI_LOAD_CORES)}"
 green=0
 results=()
 for i in $(seq 1 "$RUNS"); do

@@ -12,6 +12,8 @@
 #                sanitized build)
 #   LOOP_CORES   the cores for the runs and the load (taskset list, default every core)
 #   LOOP_JOBS    jobs of the load's build (default the number of cores)
+#   LOOP_LOAD_CORES  the cores of the load instead (a taskset list), so that the runs have their
+#                cores to themselves beside a busy machine
 #   LOOP_WORK    working folder (default /tmp/quarnel-window-test-loop); emptied first
 #   LOOP_NO_LOAD set to 1 to run on a quiet machine, to compare
 set -uo pipefail
@@ -22,8 +24,9 @@ RUNS="${2:-50}"
 BUILD="$(cd "$REPO/${LOOP_BUILD:-build}" && pwd)"
 WORK="${LOOP_WORK:-/tmp/quarnel-window-test-loop}"
 CORES="${LOOP_CORES:-0-$(($(nproc) - 1))}"
-JOBS="${LOOP_JOBS:-$(taskset -c "$CORES" nproc)}"
 PIN=(taskset -c "$CORES")
+LOAD_PIN=(taskset -c "${LOOP_LOAD_CORES:-$CORES}")
+JOBS="${LOOP_JOBS:-$("${LOAD_PIN[@]}" nproc)}"
 
 [ -x "$BUILD/quarnel_gui_tests" ] || { echo "no $BUILD/quarnel_gui_tests: build it first" >&2; exit 1; }
 rm -rf "$WORK"
@@ -34,7 +37,7 @@ mkdir -p "$WORK"
 trap stop_busy_build EXIT
 trap 'exit 130' INT TERM
 if [ "${LOOP_NO_LOAD:-}" != 1 ]; then
-  start_busy_build "$WORK" "$JOBS" "${PIN[@]}" || exit 1
+  start_busy_build "$WORK" "$JOBS" "${LOAD_PIN[@]}" || exit 1
 fi
 
 ulimit -c unlimited
