@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>  // NAME_MAX
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,22 @@ bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; 
 
 constexpr std::string_view TEMP_EXTENSION = ".part-";
 
+// ".part-", then a process id and a time in nanoseconds at their longest.
+constexpr std::size_t TAIL_ROOM = TEMP_EXTENSION.size() + 10 + 1 + 20;
+
+// The destination's name without its extension, as its temporary names begin. A name too long
+// to take the tail is cut where the whole fits the room a file system gives one name, never
+// inside a UTF-8 character: the tail alone keeps the temporary names apart.
+std::string temp_name_start(const std::filesystem::path& destination) {
+  std::string stem = destination.stem().native();
+  if (stem.size() + TAIL_ROOM > NAME_MAX) {
+    std::size_t cut = NAME_MAX - TAIL_ROOM;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + std::string(TEMP_EXTENSION);
+}
+
 // Removes the files of the folder whose "{pid}-{nanos}" tail, as `tail_of` finds it in the name,
 // names no running process.
 template <typename TailOf>
@@ -75,16 +92,12 @@ void remove_quietly(const std::filesystem::path& path) {
 }
 
 std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
-  std::filesystem::path p = destination;
-  p.replace_extension("part-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(nanos_since_epoch()));
-  return p;
+  return destination.parent_path() / (temp_name_start(destination) + std::to_string(::getpid()) +
+                                      "-" + std::to_string(nanos_since_epoch()));
 }
 
 void remove_stale_temp_files(const std::filesystem::path& destination) {
-  std::filesystem::path pattern = destination;
-  pattern.replace_extension("part-");
-  const std::string prefix = pattern.filename().string();
+  const std::string prefix = temp_name_start(destination);
   sweep_dead_temp_files(destination.parent_path(), [&](std::string_view name) {
     return name.starts_with(prefix) ? std::optional(name.substr(prefix.size())) : std::nullopt;
   });

@@ -20,7 +20,8 @@ std::string system_text(int error);
 // Deletes the file if it is there; a failure is ignored (what is left is cleaned up later).
 void remove_quietly(const std::filesystem::path& path);
 
-// The destination with its extension replaced by "part-{pid}-{nanos}".
+// The destination with its extension replaced by "part-{pid}-{nanos}"; of a name too long to
+// take that within the file system's room for a name, only the start is kept.
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 
 // Removes the temporary files beside the destination that a killed attempt left behind: those

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "fakes/file_size_limit.hpp"
+#include "fakes/long_names.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
 #include "fakes/zip_names.hpp"
@@ -206,6 +207,18 @@ TEST_F(Backups, UnicodeNamesComeBackWhateverTheLocale) {
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), "ru");
   });
+}
+
+TEST_F(Backups, NamesAsLongAsTheFileSystemAllowsComeBack) {
+  for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made) << made.error();
+  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  ASSERT_TRUE(restored) << restored.error();
+  const fs::path mods = fs::path(restored->directory) / "mods";
+  for (const std::string& name : fakes::longest_file_names())
+    EXPECT_EQ(fakes::read_file(mods / name), name) << name.size() << " bytes";
+  EXPECT_EQ(folder_names(mods).size(), fakes::longest_file_names().size());
 }
 
 TEST_F(Backups, HostileEntriesAreNotUnpacked) {
