@@ -58,3 +58,51 @@ TEST(TempNames, ALongNameIsShortenedToFitAndStillSweptAndCreated) {
 }
 
 }  // namespace
+
+TEST(TempFiles, AFileWithoutANameAppearsOnlyWhenWholeAndGoesWithItsOwner) {
+  fakes::TempDir dir;
+  const fs::path destination = dir.path() / "pack.mrpack";
+  {
+    auto file = infra::TempFile::create_unnamed_beside(destination);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_TRUE(file->path().empty());
+    ASSERT_TRUE(file->write(std::string("body")));
+    EXPECT_TRUE(fakes::entry_names(dir.path()).empty());
+    ASSERT_TRUE(file->close());
+    EXPECT_EQ(file->path().parent_path(), dir.path());
+    EXPECT_EQ(fakes::read_file(file->path()), "body");
+  }
+  EXPECT_TRUE(fakes::entry_names(dir.path()).empty()) << "its owner's end removes it";
+  {
+    auto unfinished = infra::TempFile::create_unnamed_beside(destination);
+    ASSERT_TRUE(unfinished);
+    ASSERT_TRUE(unfinished->write(std::string("half")));
+  }
+  EXPECT_TRUE(fakes::entry_names(dir.path()).empty());
+}
+
+// A folder renamed while a file in it is written (an instance renamed during a download): the
+// file is put in place or removed in the folder where it now is, and nothing is made at the
+// old path.
+TEST(TempFiles, AFileFollowsItsFolderWhereItMoves) {
+  fakes::TempDir dir;
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "put in place" : "given up");
+    const fs::path destination = dir.path() / "Old/mods/m1.jar";
+    fs::create_directories(destination.parent_path());
+    {
+      auto file = infra::TempFile::create_beside(destination);
+      ASSERT_TRUE(file) << file.error();
+      ASSERT_TRUE(file->write(std::string("jar")));
+      fs::rename(dir.path() / "Old", dir.path() / "New");
+      ASSERT_TRUE(file->close());
+      if (finished) {
+        ASSERT_TRUE(file->rename_to(destination));
+      }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "Old"));
+    EXPECT_EQ(fakes::entry_names(dir.path() / "New/mods"),
+              finished ? std::vector<std::string>{"m1.jar"} : std::vector<std::string>{});
+    fs::remove_all(dir.path() / "New");
+  }
+}
