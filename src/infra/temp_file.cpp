@@ -102,6 +102,18 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
                                       "-" + std::to_string(nanos_since_epoch()));
 }
 
+bool is_temporary_file_name(std::string_view name) {
+  const auto numbered_after = [&](std::string_view mark) {
+    const auto at = name.rfind(mark);
+    return at != std::string_view::npos && at > 0 &&
+           temp_name_pid(name.substr(at + mark.size())).has_value();
+  };
+  if (numbered_after(TEMP_EXTENSION)) return true;
+  if (name.starts_with('.') && numbered_after(WHOLE_WRITE_MARK)) return true;
+  return name.starts_with(KEPT_ASIDE_PREFIX) &&
+         temp_name_pid(name.substr(KEPT_ASIDE_PREFIX.size())).has_value();
+}
+
 void remove_stale_temp_files(const std::filesystem::path& destination) {
   const std::string prefix = temp_name_start(destination);
   sweep_dead_temp_files(destination.parent_path(), [&](std::string_view name) {

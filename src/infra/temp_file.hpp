@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -24,6 +25,17 @@ void remove_quietly(const std::filesystem::path& path);
 // The destination with its extension replaced by "part-{pid}-{nanos}"; of a name too long to
 // take that within the file system's room for a name, only the start is kept.
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);
+
+// The marks by which the program's own temporary files are known: a whole-file write's
+// ".{name}.tmp-{pid}-{n}" and the file an unpack keeps aside, ".unpack-old-{pid}-{n}", beside the
+// "{name}.part-{pid}-{nanos}" of temp_path_for.
+inline constexpr std::string_view WHOLE_WRITE_MARK = ".tmp-";
+inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
+
+// Whether a file of this name is one of the program's own temporary or partial files, of a live
+// process or not: such a file is never part of what it lies among (an instance's backup, copy
+// or export).
+bool is_temporary_file_name(std::string_view name);
 
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.

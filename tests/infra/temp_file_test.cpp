@@ -106,3 +106,15 @@ TEST(TempFiles, AFileFollowsItsFolderWhereItMoves) {
     fs::remove_all(dir.path() / "New");
   }
 }
+
+TEST(TempNames, TheProgramsOwnTemporaryFilesAreKnownByName) {
+  for (const std::string& name :
+       {infra::temp_path_for("mods/m1.jar").filename().string(), std::string("m1.part-12-34"),
+        std::string(".config.json.tmp-12-3"), std::string(".unpack-old-5-0"),
+        std::string(".2023-11-14_22-13-20.zip.part-7-1"),
+        infra::temp_path_for("mods/" + fakes::longest_file_names()[2]).filename().string()})
+    EXPECT_TRUE(infra::is_temporary_file_name(name)) << name;
+  for (const char* name : {"m1.jar", "m1.part", "m1.part-notes", "m1.part-12-", "m1.part--3",
+                           ".part-12-34", "notes.tmp-1-2", ".a.tmp-x", ".unpack-old-", "part-1-2"})
+    EXPECT_FALSE(infra::is_temporary_file_name(name)) << name;
+}

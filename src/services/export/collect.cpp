@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/export/ignore_matcher.hpp"
@@ -62,6 +63,7 @@ void walk_folder_collect(const fs::path& root, const fs::path& start, const Igno
       const fs::file_status status = it->symlink_status(status_ec);
       if (status_ec) continue;
       if (fs::is_regular_file(status)) {
+        if (infra::is_temporary_file_name(path.filename().native())) continue;
         std::error_code size_ec;
         const auto size = it->file_size(size_ec);
         if (rel && !size_ec) out.push_back({path, *rel, size});
@@ -88,6 +90,7 @@ std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const fs::file_status status = fs::status(path, ec);
     if (ec) continue;
     if (fs::is_regular_file(status)) {
+      if (infra::is_temporary_file_name(path.filename().native())) continue;
       const std::string relative = TRY(to_rel_slash(root, path));
       if (matcher.excluded(relative, PathKind::file)) continue;
       std::error_code size_ec;
