@@ -7,7 +7,9 @@
 #include "fakes/long_names.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
+#include "fakes/tiny_device.hpp"
 #include "fakes/zip_names.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
@@ -131,6 +133,22 @@ TEST_F(Backups, AFailedWriteLeavesNoTemporaryFile) {
   ASSERT_FALSE(made);
   EXPECT_TRUE(folder_names(backups_dir).empty());
   EXPECT_TRUE(events.events_named("profile-backup-finished").empty());
+}
+
+TEST_F(Backups, AFullDiskNamesTheBackupAndTheDisksText) {
+  fakes::TinyDevice device(backups_dir);
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  std::mt19937 random(11);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  file("saves/w/region.mca", noise);
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_FALSE(made);
+  const std::regex shape("Не удалось записать бэкап " + backups_dir.string() +
+                         R"(/\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.zip: i/o error: )" +
+                         infra::system_text(ENOSPC));
+  EXPECT_TRUE(std::regex_match(made.error(), shape)) << made.error();
+  EXPECT_TRUE(folder_names(backups_dir).empty());
 }
 
 TEST_F(Backups, ListDeleteAndOpen) {
