@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "infra/file_text.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/utf8.hpp"
 
 namespace infra::fs_atomic {
@@ -86,8 +87,8 @@ std::optional<std::string> read_non_blank(const fs::path& path) {
 }
 
 fs::path temporary_beside(const fs::path& target) {
-  return target.parent_path() /
-         ("." + utf8::to_lossy(target.filename().string()) + ".tmp-" + temporary_suffix());
+  return target.parent_path() / ("." + utf8::to_lossy(target.filename().string()) +
+                                 std::string(WHOLE_WRITE_MARK) + temporary_suffix());
 }
 
 }  // namespace

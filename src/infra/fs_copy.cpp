@@ -104,9 +104,15 @@ std::expected<void, std::string> copy_file_replacing(const std::filesystem::path
   // Truncating the target first would empty a file copied onto itself.
   if (std::filesystem::equivalent(source, target, ec)) return {};
   // Copied beside it and renamed over it, so a copy that fails part way never leaves a cut file
-  // under the target's name.
-  const std::filesystem::path temp = temp_path_for(target);
-  std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
+  // under the target's name. A temporary name that is taken is another copy's (a long name
+  // keeps only its start): a new one is drawn instead.
+  std::filesystem::path temp;
+  for (int i = 0; i < 64; ++i) {
+    temp = temp_path_for(target);
+    std::filesystem::copy_file(source, temp, ec);
+    if (ec != std::errc::file_exists) break;
+  }
+  if (ec == std::errc::file_exists) return std::unexpected(ec.message());
   if (!ec) std::filesystem::rename(temp, target, ec);
   if (ec) {
     remove_quietly(temp);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>  // NAME_MAX
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,22 @@ bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; 
 
 constexpr std::string_view TEMP_EXTENSION = ".part-";
 
+// ".part-", then a process id and a time in nanoseconds at their longest.
+constexpr std::size_t TAIL_ROOM = TEMP_EXTENSION.size() + 10 + 1 + 20;
+
+// The destination's name without its extension, as its temporary names begin. A name too long
+// to take the tail is cut where the whole fits the room a file system gives one name, never
+// inside a UTF-8 character: the tail alone keeps the temporary names apart.
+std::string temp_name_start(const std::filesystem::path& destination) {
+  std::string stem = destination.stem().native();
+  if (stem.size() + TAIL_ROOM > NAME_MAX) {
+    std::size_t cut = NAME_MAX - TAIL_ROOM;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + std::string(TEMP_EXTENSION);
+}
+
 // Removes the files of the folder whose "{pid}-{nanos}" tail, as `tail_of` finds it in the name,
 // names no running process.
 template <typename TailOf>
@@ -63,6 +80,12 @@ void sweep_dead_temp_files(const std::filesystem::path& folder, const TailOf& ta
   }
 }
 
+// The destination's folder, for calls by name within it.
+UniqueFd open_folder_of(const std::filesystem::path& destination) {
+  const std::filesystem::path parent = destination.parent_path();
+  return UniqueFd(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 }  // namespace
 
 std::string system_text(int error) {
@@ -75,16 +98,24 @@ void remove_quietly(const std::filesystem::path& path) {
 }
 
 std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
-  std::filesystem::path p = destination;
-  p.replace_extension("part-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(nanos_since_epoch()));
-  return p;
+  return destination.parent_path() / (temp_name_start(destination) + std::to_string(::getpid()) +
+                                      "-" + std::to_string(nanos_since_epoch()));
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  const auto numbered_after = [&](std::string_view mark) {
+    const auto at = name.rfind(mark);
+    return at != std::string_view::npos && at > 0 &&
+           temp_name_pid(name.substr(at + mark.size())).has_value();
+  };
+  if (numbered_after(TEMP_EXTENSION)) return true;
+  if (name.starts_with('.') && numbered_after(WHOLE_WRITE_MARK)) return true;
+  return name.starts_with(KEPT_ASIDE_PREFIX) &&
+         temp_name_pid(name.substr(KEPT_ASIDE_PREFIX.size())).has_value();
 }
 
 void remove_stale_temp_files(const std::filesystem::path& destination) {
-  std::filesystem::path pattern = destination;
-  pattern.replace_extension("part-");
-  const std::string prefix = pattern.filename().string();
+  const std::string prefix = temp_name_start(destination);
   sweep_dead_temp_files(destination.parent_path(), [&](std::string_view name) {
     return name.starts_with(prefix) ? std::optional(name.substr(prefix.size())) : std::nullopt;
   });
@@ -100,22 +131,68 @@ void remove_stale_temp_files_in(const std::filesystem::path& folder) {
 
 std::expected<TempFile, std::string> TempFile::create_beside(
     const std::filesystem::path& destination, int folder, mode_t mode) {
+  UniqueFd own;
+  if (folder < 0) {
+    own = open_folder_of(destination);
+    if (!own) return std::unexpected(system_text(errno));
+    folder = own.get();
+  }
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   int error = EEXIST;
   for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
     std::filesystem::path path = temp_path_for(destination);
-    const int fd = folder >= 0 ? ::openat(folder, path.filename().c_str(), flags, mode)
-                               : ::open(path.c_str(), flags, mode);
-    if (fd >= 0) return TempFile(std::move(path), fd, folder);
+    const int fd = ::openat(folder, path.filename().c_str(), flags, mode);
+    if (fd >= 0) return TempFile(destination, std::move(path), fd, folder, std::move(own));
     error = errno;
   }
   return std::unexpected(system_text(error));
 }
 
+std::expected<TempFile, std::string> TempFile::create_unnamed_beside(
+    const std::filesystem::path& destination) {
+  UniqueFd own = open_folder_of(destination);
+  if (!own) return std::unexpected(system_text(errno));
+  const int fd = ::openat(own.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) return create_beside(destination);
+  if (fd < 0) return std::unexpected(system_text(errno));
+  const int folder = own.get();
+  TempFile file(destination, {}, fd, folder, std::move(own));
+  file.present_ = false;
+  return file;
+}
+
+std::expected<void, std::string> TempFile::take_name() {
+  const std::string open_file = "/proc/self/fd/" + std::to_string(fd_);
+  int error = EEXIST;
+  for (int i = 0; i < NAME_TRIES && error == EEXIST; ++i) {
+    std::filesystem::path path = temp_path_for(destination_);
+    const std::string name = path.filename().native();
+    int linked = ::linkat(AT_FDCWD, open_file.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc only a process that may search every folder can name the file.
+    if (linked != 0 && errno == ENOENT)
+      linked = ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      path_ = std::move(path);
+      present_ = true;
+      return {};
+    }
+    error = errno;
+  }
+  return std::unexpected(system_text(error));
+}
+
+std::optional<std::string> TempFile::name_in_folder(
+    const std::filesystem::path& destination) const {
+  if (destination.parent_path() != destination_.parent_path()) return std::nullopt;
+  return destination.filename().native();
+}
+
 TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::move(other.path_)),
+    : destination_(std::move(other.destination_)),
+      path_(std::move(other.path_)),
       fd_(other.fd_),
       folder_(other.folder_),
+      own_folder_(std::move(other.own_folder_)),
       present_(other.present_),
       pending_(std::move(other.pending_)) {
   other.fd_ = -1;
@@ -149,7 +226,9 @@ std::expected<void, std::string> TempFile::write_pending() {
 
 std::expected<void, std::string> TempFile::close() {
   if (fd_ < 0) return {};
-  if (auto written = write_pending(); !written) {
+  auto written = write_pending();
+  if (written && path_.empty()) written = take_name();
+  if (!written) {
     ::close(fd_);
     fd_ = -1;
     return written;
@@ -161,25 +240,20 @@ std::expected<void, std::string> TempFile::close() {
 }
 
 std::expected<void, std::error_code> TempFile::rename_to(const std::filesystem::path& destination) {
-  std::error_code ec;
-  std::filesystem::rename(path_, destination, ec);
-  if (ec) return std::unexpected(ec);
+  const std::string from = path_.filename().native();
+  const auto to = name_in_folder(destination);
+  const int renamed = to ? ::renameat(folder_, from.c_str(), folder_, to->c_str())
+                         : ::rename(path_.c_str(), destination.c_str());
+  if (renamed != 0) return std::unexpected(std::error_code(errno, std::system_category()));
   present_ = false;
   return {};
 }
 
 std::expected<void, std::error_code> TempFile::rename_to_new(
     const std::filesystem::path& destination) {
-  bool renamed = false;
-  if (folder_ >= 0) {
-    const std::string from = path_.filename().native();
-    const std::string to = destination.filename().native();
-    renamed = ::renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0;
-  } else {
-    renamed =
-        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
-  }
-  if (renamed) {
+  const std::string from = path_.filename().native();
+  const std::string to = destination.filename().native();
+  if (::renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0) {
     present_ = false;
     return {};
   }
@@ -203,8 +277,7 @@ void TempFile::remove() {
   }
   if (present_) {
     present_ = false;
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    ::unlinkat(folder_, path_.filename().c_str(), 0);
   }
 }
 

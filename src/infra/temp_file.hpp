@@ -5,8 +5,10 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -20,8 +22,20 @@ std::string system_text(int error);
 // Deletes the file if it is there; a failure is ignored (what is left is cleaned up later).
 void remove_quietly(const std::filesystem::path& path);
 
-// The destination with its extension replaced by "part-{pid}-{nanos}".
+// The destination with its extension replaced by "part-{pid}-{nanos}"; of a name too long to
+// take that within the file system's room for a name, only the start is kept.
 std::filesystem::path temp_path_for(const std::filesystem::path& destination);
+
+// The marks by which the program's own temporary files are known: a whole-file write's
+// ".{name}.tmp-{pid}-{n}" and the file an unpack keeps aside, ".unpack-old-{pid}-{n}", beside the
+// "{name}.part-{pid}-{nanos}" of temp_path_for.
+inline constexpr std::string_view WHOLE_WRITE_MARK = ".tmp-";
+inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
+
+// Whether a file of this name is one of the program's own temporary or partial files, of a live
+// process or not: such a file is never part of what it lies among (an instance's backup, copy
+// or export).
+bool is_temporary_file_name(std::string_view name);
 
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.
@@ -32,16 +46,23 @@ void remove_stale_temp_files_in(const std::filesystem::path& folder);
 class TempFile {
  public:
   // Creates a new empty file; the error is the system's text. `folder` is an open descriptor of
-  // the destination's folder, or -1: with one, the file is made and renamed by its name within
-  // that folder instead of through its whole path. It must stay open as long as this object.
-  // The file is made with `mode` before the umask.
+  // the destination's folder, or -1 for one of its own: the file is made, renamed and removed by
+  // its name within that folder, so all of it follows the folder where it is moved meanwhile
+  // (an instance renamed during a download keeps no stray file). A given `folder` must stay
+  // open as long as this object. The file is made with `mode` before the umask.
   static std::expected<TempFile, std::string> create_beside(
       const std::filesystem::path& destination, int folder = -1, mode_t mode = 0644);
+  // The same, but the file has no name until close(), once it is whole: nothing that lists the
+  // folder sees it before its writer could lock it. Where the file system cannot make such a
+  // file, it is named at once as create_beside names it.
+  static std::expected<TempFile, std::string> create_unnamed_beside(
+      const std::filesystem::path& destination);
 
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   ~TempFile();
 
+  // Where the file was made; empty while it has no name yet.
   const std::filesystem::path& path() const { return path_; }
   // The open file, for a writer beside this object (nothing written here may be pending).
   int descriptor() const { return fd_; }
@@ -52,7 +73,8 @@ class TempFile {
   // The same for a body's last piece, which nothing can join: it goes out at once, so a body
   // that arrives in one piece is written from where it was received.
   std::expected<void, std::string> write_last(std::span<const char> bytes);
-  // Ends the writing, the gathered bytes first; a failure here is a failed write.
+  // Ends the writing, the gathered bytes first, and gives a file without a name its temporary
+  // name; a failure here is a failed write.
   std::expected<void, std::string> close();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
   std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
@@ -67,13 +89,23 @@ class TempFile {
   UniqueFd release_fd();
 
  private:
-  TempFile(std::filesystem::path path, int fd, int folder)
-      : path_(std::move(path)), fd_(fd), folder_(folder) {}
-  std::filesystem::path path_;
+  TempFile(std::filesystem::path destination, std::filesystem::path path, int fd, int folder,
+           UniqueFd own_folder)
+      : destination_(std::move(destination)),
+        path_(std::move(path)),
+        fd_(fd),
+        folder_(folder),
+        own_folder_(std::move(own_folder)) {}
   std::expected<void, std::string> write_pending();
+  std::expected<void, std::string> take_name();
+  // The name within the folder that `destination` gets, or none when it lies elsewhere.
+  std::optional<std::string> name_in_folder(const std::filesystem::path& destination) const;
 
+  std::filesystem::path destination_;
+  std::filesystem::path path_;
   int fd_ = -1;
-  int folder_ = -1;  // borrowed
+  int folder_ = -1;  // borrowed, or own_folder_'s
+  UniqueFd own_folder_;
   bool present_ = true;
   // Small pieces of a body (a few KiB each from a slow peer) are gathered here.
   std::vector<char> pending_;

@@ -22,7 +22,8 @@ constexpr std::size_t CHUNK = 128 * 1024;
 std::string aside_path_for(std::string_view target, std::uint64_t number) {
   const auto slash = target.rfind('/');
   const std::string folder(slash == std::string_view::npos ? "." : target.substr(0, slash));
-  return folder + "/.unpack-old-" + std::to_string(::getpid()) + "-" + std::to_string(number);
+  return folder + "/" + std::string(KEPT_ASIDE_PREFIX) + std::to_string(::getpid()) + "-" +
+         std::to_string(number);
 }
 
 std::uint64_t next_aside_number() {

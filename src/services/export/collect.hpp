@@ -27,9 +27,11 @@ std::vector<std::string> merge_ignores(const std::vector<std::string>& user_patt
 
 // The selected files and the files below the selected folders that no pattern excludes, sorted
 // by relative path, each once. Entries that leave the build folder or no longer exist are left
-// out; an excluded folder is not walked.
+// out, and so are the program's own temporary files; an excluded folder is not walked. A file of
+// a walked folder whose relative path is not UTF-8 cannot be exported: it is left out too, and
+// named in `left_out` (sorted, invalid bytes replaced) unless a pattern excludes it.
 std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const std::filesystem::path& root, const std::vector<std::string>& selected,
-    const std::vector<std::string>& ignore_patterns);
+    const std::vector<std::string>& ignore_patterns, std::vector<std::string>* left_out = nullptr);
 
 }  // namespace services::build_export

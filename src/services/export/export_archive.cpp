@@ -102,8 +102,9 @@ std::expected<ExportResult, std::string> export_build(app::EventSink& events,
     emit_export_progress(events, written, EXPORT_INDEX_ENTRY, plan.total_bytes);
   }
 
+  // Files whose names no archive entry can carry were left out when collected: named first.
   ExportResult result{.path = target.string(),
-                      .skipped_files = {},
+                      .skipped_files = plan.left_out,
                       .resolved_count = static_cast<std::uint32_t>(plan.resolution.files.size())};
   std::vector<char> buffer(EXPORT_CHUNK);
   ExportArchiveCopy copy{zip, events, buffer, written, plan.total_bytes, now};

@@ -47,8 +47,9 @@ std::expected<ExportPlan, std::string> plan_export(const fs::path& build_folder,
                                                    const Selection& selection, ArchiveFormat format,
                                                    app::EventSink* events) {
   ExportPlan plan;
-  plan.files = TRY(collect_files(build_folder, selection.selected,
-                                 merge_ignores(selection.ignores, format_name(format))));
+  plan.files =
+      TRY(collect_files(build_folder, selection.selected,
+                        merge_ignores(selection.ignores, format_name(format)), &plan.left_out));
   if (format == ArchiveFormat::mrpack)
     plan.resolution = resolve_modrinth_entries(plan.files, events);
   for (const CollectedFile& f : plan.files) {

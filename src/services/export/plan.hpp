@@ -32,6 +32,7 @@ struct Selection {
 
 struct ExportPlan {
   std::vector<CollectedFile> files;
+  std::vector<std::string> left_out;            // files whose names cannot be exported
   ModrinthResolution resolution;                // empty for a ZIP
   std::vector<const CollectedFile*> overrides;  // into `files`, in collected order
   std::string index_text;                       // empty for a ZIP

@@ -207,6 +207,30 @@ TEST_F(ExportArchive, VanishedOrChangedFilesAreSkippedAndTheExportGoesOn) {
   EXPECT_EQ(archive_names_of(archive_entries_of(result->path)), std::vector<std::string>{"a.txt"});
 }
 
+// A name that is not UTF-8 cannot be stored in the archive: its file, and every file of a folder
+// of such a name, is named among the skipped (invalid bytes replaced) instead of left out in
+// silence. What the ignore patterns exclude stays out without a word.
+TEST_F(ExportArchive, FilesWhoseNamesAreNotTextAreListedAsSkipped) {
+  put("a.txt", "a");
+  put("config/b\xff.cfg", "b");
+  put("saves/w\xfe/level.dat", "w");
+  put("logs/x\xff.log", "ignored");
+  for (const std::string format : {"zip", "mrpack"}) {
+    SCOPED_TRACE(format);
+    auto result = ex::export_build(app, {.build_id = id,
+                                         .selection = {.selected = {"."}, .ignores = {"logs/"}},
+                                         .format = format,
+                                         .out_path = (home.path() / ("s." + format)).string()});
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->skipped_files,
+              (std::vector<std::string>{"config/b\uFFFD.cfg", "saves/w\uFFFD/level.dat"}));
+    const auto finished = Json::parse(app.events_named("export-finished").back().payload);
+    EXPECT_EQ(finished["skipped_files"].size(), 2u);
+    const auto names = archive_names_of(archive_entries_of(result->path));
+    EXPECT_NE(std::ranges::find(names, format == "zip" ? "a.txt" : "overrides/a.txt"), names.end());
+  }
+}
+
 TEST_F(ExportArchive, AFailedArchiveWriteFailsTheExportAndKeepsThePreviousPack) {
   put("world/region.mca", archive_random_bytes(2 << 20));
   const fs::path out = home.path() / "packs/p.zip";

@@ -7,6 +7,7 @@
 
 #include "fakes/temp_dir.hpp"
 #include "json/record.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 
 namespace {
@@ -213,6 +214,31 @@ TEST_F(VersionRemove, FabricProfilesAreClearedBeforeAFabricInstall) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (Strings{"1.20.1", "fabric-loader-0.16.0-1.20.2", "junk",
                            "quilt-loader-0.26.0-1.20.1"}));
+}
+
+// Only the game files of a version that no installation holds are removed; its loader profiles
+// and other versions are not held back.
+TEST_F(VersionRemove, AHeldVersionKeepsItsGameFilesUntilEveryInstallationEnds) {
+  add_game("1.20.1");
+  add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
+  add_game("1.19.4");
+  {
+    const auto first = vr::hold_for_install("1.20.1");
+    {
+      const auto second = vr::hold_for_install("1.20.1");
+      for (const auto scope : {VersionDeleteScope::game, VersionDeleteScope::all})
+        EXPECT_EQ(vr::delete_minecraft_installation("fabric", "1.20.1", scope).error(),
+                  "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или "
+                  "отмените её.");
+    }
+    EXPECT_FALSE(vr::delete_minecraft_installation("vanilla", "1.20.1", VersionDeleteScope::game));
+    EXPECT_TRUE(fs::exists(root() / "1.20.1.jar"));
+    ASSERT_TRUE(vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader));
+    EXPECT_FALSE(fs::exists(versions_dir() / "fabric-loader-0.15.11-1.20.1"));
+    ASSERT_TRUE(vr::delete_minecraft_installation("vanilla", "1.19.4", VersionDeleteScope::game));
+  }
+  ASSERT_TRUE(vr::delete_minecraft_installation("vanilla", "1.20.1", VersionDeleteScope::game));
+  EXPECT_FALSE(fs::exists(root() / "1.20.1.jar"));
 }
 
 }  // namespace

@@ -12,8 +12,13 @@
 #include "fakes/zip_names.hpp"
 #include "infra/digest.hpp"
 #include "infra/text.hpp"
+#include "infra/zip_reader.hpp"
+#include "services/export/export_archive.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/install/zip_builder.hpp"
+#include "services/game/profile_backups/create_backup.hpp"
+#include "services/game/profile_tools/duplicate.hpp"
+#include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -397,6 +402,69 @@ TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {
   EXPECT_EQ(download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt).error(),
             "Загрузка отменена пользователем");
   EXPECT_EQ(instance_count(), 0u);
+}
+
+// Every file below `folder` and every entry of the ZIP `archive`, by relative name.
+std::vector<std::string> files_below(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) names.push_back(e.path().lexically_relative(folder).string());
+  return names;
+}
+std::vector<std::string> entries_of(const fs::path& archive) {
+  std::vector<std::string> names;
+  auto reader = infra::ZipReader::open(archive);
+  for (auto entry = reader ? reader->next() : std::nullopt; entry && *entry; entry = reader->next())
+    names.push_back((*entry)->name);
+  return names;
+}
+bool any_partial(const std::vector<std::string>& names) {
+  return std::ranges::any_of(names, [](const std::string& n) { return n.contains(".part-"); });
+}
+
+// While a file of the pack is fetched, its partial file sits in the instance's folder: a
+// backup, a copy and an export made meanwhile leave it out, and the instance renamed meanwhile
+// keeps no trace of it.
+TEST_F(MrpackImport, TheFileBeingFetchedTravelsNowhere) {
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  std::vector<std::string> in_folder, in_backup, in_copy, in_export;
+  fake.server.on("GET", "/files/m1.jar", [&](const fakes::RecordedRequest&) {
+    in_folder = files_below(made->directory);
+    if (auto backup = services::game::profile_backups::create_profile_backup(app, made->id))
+      in_backup = entries_of(backup->path);
+    if (auto copy = services::game::profile_tools::duplicate_profile(made->id))
+      in_copy = files_below(copy->directory);
+    const fs::path out = home.path() / "export.zip";
+    if (services::build_export::export_build(app, {.build_id = made->id,
+                                                   .selection = {{"."}, {}},
+                                                   .format = "zip",
+                                                   .out_path = out.string()}))
+      in_export = entries_of(out);
+    EXPECT_TRUE(services::game::profiles::rename_profile(made->id, "Renamed"));
+    return Reply::ok("M1");
+  });
+  const Json index = {{"files",
+                       {entry_for("mods/m1.jar", fake.server.url("/files/m1.jar"), "M1"),
+                        file_entry("mods/m2.jar", "M2")}}};
+  const fs::path pack = write_pack("p.mrpack", {{"modrinth.index.json", index.dump()}});
+  auto imported = download::import_mrpack(app, made->id, pack.string());
+
+  EXPECT_TRUE(any_partial(in_folder)) << "the file was being fetched";
+  for (const auto* names : {&in_backup, &in_copy, &in_export}) {
+    EXPECT_TRUE(std::ranges::find(*names, "config.json") != names->end());
+    EXPECT_FALSE(any_partial(*names)) << testing::PrintToString(*names);
+  }
+  const auto renamed = services::game::profiles::find_instance_dir(made->id);
+  ASSERT_TRUE(renamed && *renamed);
+  EXPECT_EQ(renamed->value().filename(), "Renamed");
+  const auto root = services::game::settings::instances_root_dir();
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(any_partial(files_below(*root))) << testing::PrintToString(files_below(*root));
+  EXPECT_FALSE(fs::exists(made->directory)) << "nothing is made again at the old path";
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(fakes::read_file(**renamed / "mods/m1.jar"), "M1");
+  EXPECT_EQ(fakes::read_file(**renamed / "mods/m2.jar"), "M2");
 }
 
 TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {

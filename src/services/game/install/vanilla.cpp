@@ -24,6 +24,7 @@
 #include "services/game/runtime/downloads/task_group.hpp"
 #include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "services/game/settings/game_root.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
 namespace services::game::install {
@@ -148,6 +149,7 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   // The id names the jar and the version folder: it must be one path component.
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   const std::string id(version_id);
+  const version_remove::VersionHold held = version_remove::hold_for_install(id);
   const infra::http::Client client = infra::http::http_client();
   auto version = json::read<version_types::VersionDetail>(json_text);
   if (!version) return std::unexpected("Ошибка разбора описания версии: " + version.error());

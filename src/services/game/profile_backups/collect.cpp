@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/folder_id.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/profile_backups/backup_files.hpp"
@@ -49,7 +50,7 @@ struct Walk {
       chain.pop_back();
       return done;
     }
-    if (fs::is_regular_file(status)) {
+    if (fs::is_regular_file(status) && !infra::is_temporary_file_name(path.filename().native())) {
       const auto size = fs::file_size(path, ec);
       if (ec) return std::unexpected("Ошибка metadata " + path.string() + ": " + ec.message());
       files.push_back({path, std::move(relative), size});

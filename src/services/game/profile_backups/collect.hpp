@@ -17,7 +17,8 @@ struct CollectedFile {
 };
 
 // Skips the top-level folders of should_skip_entry, a folder already on the current path (a
-// link back to an ancestor) and the `exclude` tree (where the backup itself is written).
+// link back to an ancestor), the `exclude` tree (where the backup itself is written) and the
+// program's own temporary files (a download's, a write's) wherever they are.
 std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const std::filesystem::path& instance_folder,
     const std::optional<std::filesystem::path>& exclude = std::nullopt);

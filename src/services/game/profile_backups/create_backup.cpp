@@ -71,10 +71,18 @@ std::expected<fs::path, std::string> move_into_place(const fs::path& temp, fs::p
   return std::unexpected("no free backup name");
 }
 
+// The archive could not be written (a full disk above all): the backup's file and the writer's
+// own words, which carry the system's text.
+std::unexpected<std::string> write_failed(const infra::ZipWriter& zip, const fs::path& target) {
+  return std::unexpected("Не удалось записать бэкап " + target.string() + ": " +
+                         zip.failure_message());
+}
+
 // One file's current content into its entry; a file that cannot be opened or is no longer a
 // regular file is left out.
 std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const CollectedFile& file,
-                                                   std::time_t started, std::vector<char>& buffer) {
+                                                   std::time_t started, std::vector<char>& buffer,
+                                                   const fs::path& target) {
   infra::UniqueFd fd(::open(file.full.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -89,7 +97,8 @@ std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(std::system_category().message(errno));
     if (n == 0) break;
-    TRY(zip.write(std::span<const char>(buffer.data(), static_cast<std::size_t>(n))));
+    if (!zip.write(std::span<const char>(buffer.data(), static_cast<std::size_t>(n))))
+      return write_failed(zip, target);
     copied += static_cast<std::uint64_t>(n);
   }
   return copied;
@@ -140,16 +149,16 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   RemoveOnFailure cleanup{temp};
   auto zip = TRY(infra::ZipWriter::to_file(std::move(out)));
   const std::time_t started = static_cast<std::time_t>(now);
-  TRY(zip.add_entry(kManifestEntry, manifest_text, started));
+  if (!zip.add_entry(kManifestEntry, manifest_text, started)) return write_failed(zip, target);
   std::uint64_t written = manifest_text.size();
   emit_progress(events, profile_id, written, total, kManifestEntry);
 
   std::vector<char> buffer(kChunk);
   for (const CollectedFile& file : files) {
     emit_progress(events, profile_id, written, total, file.relative);
-    written += TRY(add_file(zip, file, started, buffer));
+    written += TRY(add_file(zip, file, started, buffer, target));
   }
-  TRY(zip.finish());
+  if (!zip.finish()) return write_failed(zip, target);
   const fs::path final_path = TRY(move_into_place(temp, target, folder, backup_id));
   cleanup.armed = false;
 

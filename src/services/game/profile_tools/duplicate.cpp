@@ -7,6 +7,7 @@
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -60,7 +61,9 @@ struct Copy {
       chain.pop_back();
       return done;
     }
-    if (!fs::is_regular_file(status)) return {};
+    // The program's own temporary files (a download in progress) are no part of the copy.
+    if (!fs::is_regular_file(status) || infra::is_temporary_file_name(source.filename().native()))
+      return {};
     fs::create_directories(target.parent_path(), ec);
     if (ec)
       return std::unexpected("Не удалось создать папку " + target.parent_path().string() + ": " +

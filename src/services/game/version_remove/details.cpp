@@ -1,11 +1,14 @@
 #include "services/game/version_remove/details.hpp"
 
+#include <optional>
+
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/entry_ids.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
 #include "services/game/version_remove/removal.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
@@ -71,6 +74,10 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
   const bool known = loader == "vanilla" || profile_kind(loader) || ids.loader_id;
   if (!known) return std::unexpected("Неизвестный загрузчик: " + std::string(loader));
 
+  // The game files of a version being installed are not removed under the installation.
+  std::optional<VersionHold> held;
+  if (scope != VersionDeleteScope::loader || loader == "vanilla")
+    held.emplace(TRY(hold_for_removal(ids.game_id)));
   if (scope == VersionDeleteScope::game) return remove_game_version_files(ids.game_id);
   if (auto removed = remove_loader_part(loader, ids); !removed) return removed;
   if (scope == VersionDeleteScope::all && loader != "vanilla")

@@ -72,9 +72,12 @@ std::expected<void, std::string> check_index_space(const MrpackIndex& index,
 
 // The "files" phase: every downloadable entry fetched, checked and written in index order; a
 // file stops at the size its entry gives, or at the bound of a content file where it gives none.
-// Files the pack marks as unsupported on the client (server-only mods) are passed over.
+// Files the pack marks as unsupported on the client (server-only mods) are passed over. The
+// instance `instance_id` in `instance_dir` may be renamed meanwhile: the files that follow go
+// to where it is then.
 std::expected<void, std::string> download_index_files(app::EventSink& events,
                                                       const MrpackIndex& index,
+                                                      std::string_view instance_id,
                                                       const std::filesystem::path& instance_dir);
 
 }  // namespace services::modrinth::download

@@ -9,6 +9,7 @@
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "services/game/profiles/config_file.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/modrinth/download/mrpack_archive.hpp"
@@ -88,6 +89,17 @@ std::optional<std::uint64_t> free_space_at(fs::path folder) {
   return space.available;
 }
 
+// The instance's folder as it is now: where it was, or where a rename took it since. Its
+// folders are never made again at a place it has left.
+std::expected<fs::path, std::string> current_folder(std::string_view instance_id,
+                                                    const fs::path& last_known) {
+  std::error_code ec;
+  if (fs::is_directory(last_known, ec)) return last_known;
+  const auto found = TRY(game::profiles::find_instance_dir(instance_id));
+  if (!found) return std::unexpected(std::string("Папка сборки не найдена"));
+  return *found;
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_index_files(const MrpackIndex& index) {
@@ -128,6 +140,7 @@ std::expected<void, std::string> check_index_space(const MrpackIndex& index,
 
 std::expected<void, std::string> download_index_files(app::EventSink& events,
                                                       const MrpackIndex& index,
+                                                      std::string_view instance_id,
                                                       const fs::path& instance_dir) {
   TRY(check_index_files(index));
   std::uint32_t total = 0;
@@ -136,11 +149,13 @@ std::expected<void, std::string> download_index_files(app::EventSink& events,
   send_progress(events, "files", 0, total);
   const infra::http::Client client = infra::http::http_client();
   std::uint32_t counter = 0;
+  fs::path folder = instance_dir;
   for (const auto& entry : index.files) {
     TRY(check_download_cancelled());
     if (!downloadable(entry)) continue;
     send_progress(events, "files", ++counter, total, entry_file_name(entry.path));
-    TRY(download_entry(client, entry, *instance_target(instance_dir, entry.path)));
+    folder = TRY(current_folder(instance_id, folder));
+    TRY(download_entry(client, entry, *instance_target(folder, entry.path)));
   }
   return {};
 }

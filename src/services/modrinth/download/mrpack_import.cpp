@@ -72,7 +72,7 @@ std::expected<Summary, std::string> completed_summary(Summary summary, const fs:
 
 // The overrides and the files of a new instance; any failure here is undone by the caller.
 std::expected<void, std::string> fill_new_instance(app::EventSink& events, const fs::path& archive,
-                                                   const MrpackIndex& index,
+                                                   const MrpackIndex& index, const std::string& id,
                                                    const fs::path& folder) {
   send_progress(events, "overrides");
   {
@@ -81,7 +81,7 @@ std::expected<void, std::string> fill_new_instance(app::EventSink& events, const
     TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
     overrides.commit();
   }
-  return download_index_files(events, index, folder);
+  return download_index_files(events, index, id, folder);
 }
 
 void remove_failed_instance(const std::string& id) {
@@ -134,7 +134,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   TRY(check_index_files(index));
   TRY(check_index_space(index, folder));
   overrides.commit();
-  return download_index_files(events, index, folder);
+  return download_index_files(events, index, profile_id, folder);
 }
 
 std::expected<Summary, std::string> import_mrpack_as_new_profile(
@@ -159,7 +159,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   // instance is ever listed.
   auto filled = [&]() -> std::expected<Summary, std::string> {
     const fs::path folder = TRY(game::settings::instance_dir(created.id));
-    TRY(fill_new_instance(events, archive, index, folder));
+    TRY(fill_new_instance(events, archive, index, created.id, folder));
     std::error_code ec;
     if (icon_url && !fs::exists(folder / "icon.png", ec)) {
       // The icon is a nicety: the pack is imported whether or not it arrives.

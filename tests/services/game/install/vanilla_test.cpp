@@ -2,6 +2,7 @@
 
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
+#include "services/game/version_remove/details.hpp"
 #include "zip_builder.hpp"
 
 namespace {
@@ -159,6 +160,34 @@ TEST_F(VanillaInstall, InstallsVerifiedFilesTwelveAtATimeAndWritesTheJsonLast) {
                   .has_value());
   EXPECT_EQ(fakes::read_file(damaged), "library 3");
   EXPECT_EQ(server.requests().size(), before_repair + 2);  // the version JSON and lib3
+}
+
+// A removal asked for while the assets come, the client jar already in place: refused, so the
+// version ends installed whole; once the installation is over it removes the version whole.
+TEST_F(VanillaInstall, AVersionIsNotRemovedWhileItInstalls) {
+  namespace remove = services::game::version_remove;
+  serve_version();
+  const std::string& hash = asset_hashes[0];
+  std::optional<std::expected<void, std::string>> removal;
+  server.on("GET", "/QUARNEL_MOJANG_RESOURCES_URL/" + hash.substr(0, 2) + "/" + hash,
+            [&](const fakes::RecordedRequest&) {
+              removal = remove::delete_minecraft_installation("vanilla", "1.20.1",
+                                                              remove::VersionDeleteScope::all);
+              return fakes::Reply::ok("asset 0");
+            });
+
+  auto done = install::install_version(app, "1.20.1", server.url("/versions/1.20.1.json"));
+  ASSERT_TRUE(done.has_value()) << done.error();
+  ASSERT_TRUE(removal.has_value());
+  EXPECT_EQ(*removal ? "removed" : removal->error(),
+            "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или отмените её.");
+  EXPECT_TRUE(fs::is_regular_file(root / "1.20.1.jar"));
+  EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
+
+  ASSERT_TRUE(
+      remove::delete_minecraft_installation("vanilla", "1.20.1", remove::VersionDeleteScope::all));
+  EXPECT_FALSE(fs::exists(root / "1.20.1.jar"));
+  EXPECT_FALSE(fs::exists(root / "versions/1.20.1"));
 }
 
 TEST_F(VanillaInstall, AFailedAssetLeavesNoVersionJson) {

@@ -4,9 +4,12 @@
 #include <regex>
 
 #include "fakes/file_size_limit.hpp"
+#include "fakes/long_names.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
+#include "fakes/tiny_device.hpp"
 #include "fakes/zip_names.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
@@ -132,6 +135,22 @@ TEST_F(Backups, AFailedWriteLeavesNoTemporaryFile) {
   EXPECT_TRUE(events.events_named("profile-backup-finished").empty());
 }
 
+TEST_F(Backups, AFullDiskNamesTheBackupAndTheDisksText) {
+  fakes::TinyDevice device(backups_dir);
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  std::mt19937 random(11);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  file("saves/w/region.mca", noise);
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_FALSE(made);
+  const std::regex shape("Не удалось записать бэкап " + backups_dir.string() +
+                         R"(/\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.zip: i/o error: )" +
+                         infra::system_text(ENOSPC));
+  EXPECT_TRUE(std::regex_match(made.error(), shape)) << made.error();
+  EXPECT_TRUE(folder_names(backups_dir).empty());
+}
+
 TEST_F(Backups, ListDeleteAndOpen) {
   EXPECT_TRUE(backups::list_profile_backups("inst")->empty());
   EXPECT_FALSE(fs::exists(backups_dir));
@@ -206,6 +225,18 @@ TEST_F(Backups, UnicodeNamesComeBackWhateverTheLocale) {
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), "ru");
   });
+}
+
+TEST_F(Backups, NamesAsLongAsTheFileSystemAllowsComeBack) {
+  for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made) << made.error();
+  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  ASSERT_TRUE(restored) << restored.error();
+  const fs::path mods = fs::path(restored->directory) / "mods";
+  for (const std::string& name : fakes::longest_file_names())
+    EXPECT_EQ(fakes::read_file(mods / name), name) << name.size() << " bytes";
+  EXPECT_EQ(folder_names(mods).size(), fakes::longest_file_names().size());
 }
 
 TEST_F(Backups, HostileEntriesAreNotUnpacked) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/long_names.hpp"
 #include "services/game/profile_tools/duplicate.hpp"
 #include "services/game/profile_tools/maintenance.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -49,6 +50,18 @@ TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
   EXPECT_EQ(services::game::profiles::read_instance_config(target / "config.json")->id, copy->id);
   EXPECT_FALSE(fs::exists(target / "all-instances" / target.filename() / "all-instances"));
   EXPECT_EQ(tools::duplicate_profile("ghost").error(), "Папка сборки не найдена");
+}
+
+TEST_F(ProfileTools, DuplicateCopiesNamesAsLongAsTheFileSystemAllows) {
+  for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
+  auto copy = tools::duplicate_profile("inst");
+  ASSERT_TRUE(copy) << copy.error();
+  std::size_t copied = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(copy->directory) / "mods")) {
+    ++copied;
+    EXPECT_EQ(fakes::read_file(entry.path()), entry.path().filename().string());
+  }
+  EXPECT_EQ(copied, fakes::longest_file_names().size());
 }
 
 TEST_F(ProfileTools, CleanupRemovesOnlyAllowedTargets) {

@@ -135,9 +135,10 @@ std::expected<void, std::string> save_once(const infra::http::Client& client,
 
 std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
     const infra::http::Client& client, const StreamOnce& download, const fs::path& path) {
-  auto file = infra::TempFile::create_beside(path);
+  // Locked before it has a name, so that no sweep of the folder can take it for abandoned: the
+  // name comes once the body is whole.
+  auto file = infra::TempFile::create_unnamed_beside(path);
   if (!file) return once_error(OnceFailure::write, std::move(file.error()));
-  // Locked from the start, so that no sweep of the folder removes it while it is in use.
   auto lock = infra::lock_open_file(file->descriptor());
   if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
   TRY(stream_into(client, download, *file));

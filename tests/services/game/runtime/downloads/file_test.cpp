@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "fakes/tiny_device.hpp"
 #include "fixture.hpp"
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
@@ -466,21 +466,8 @@ TEST_F(DownloadFile, SameDestinationFetchedTwiceAtOnce) {
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"libs/x-1.0.jar"});
 }
 
-// A 64 KiB tmpfs mounted for one test (needs the right to mount, as CI's root has).
-struct TinyDevice {
-  explicit TinyDevice(const std::filesystem::path& at) : path(at) {
-    std::filesystem::create_directories(path);
-    mounted = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-  }
-  ~TinyDevice() {
-    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-  }
-  std::filesystem::path path;
-  bool mounted = false;
-};
-
 TEST_F(DownloadFile, AFullDeviceFailsTheWriteAndLeavesNothing) {
-  TinyDevice device(dir / "tiny");
+  fakes::TinyDevice device(dir / "tiny");
   if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
   const std::string large(300'000, 'f');
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "fakes/loopback_tcp.hpp"
+#include "fakes/traced_file_changes.hpp"
 #include "fixture.hpp"
+#include "infra/owned_file.hpp"
 
 namespace downloads_test {
 namespace {
@@ -80,6 +82,39 @@ TEST_F(DownloadOnce, EveryOtherEndingSaysWhatItWas) {
   ASSERT_FALSE(unreachable);
   EXPECT_EQ(unreachable.error().kind, dl::OnceFailure::no_response);
   EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+// The start-up sweep of the packs' folder takes every file that no operation has locked. It runs
+// here after each change the download makes to the file system, while the download waits: the
+// pack is never there unlocked, and comes through whole.
+TEST_F(DownloadOnce, APackIsNeverSweptWhileItDownloads) {
+  Reply reply = Reply::ok(std::string(96 * 1024, 'p'));
+  reply.chunk_size = 32 * 1024;
+  server.on_get("/pack.mrpack", {reply});
+  const std::filesystem::path packs = dir.path() / "packs";
+  std::filesystem::create_directories(packs);
+  const std::filesystem::path outcome = dir.path() / "outcome";
+  int sweeps = 0;
+  fakes::trace_file_changes(
+      [&] {
+        auto pack = dl::stream_once_to_owned_file(
+            client, {.url = server.url("/pack.mrpack"), .max_bytes = 1 << 20},
+            packs / "1-pack.mrpack");
+        const std::string text = !pack ? "failed: " + pack.error().message
+                                 : fakes::read_file(pack->path()) == reply.body ? "whole"
+                                                                                : "cut";
+        fakes::write_file(outcome, text);
+      },
+      [&](const fakes::FileChange& change) {
+        if (change.path.starts_with(packs.string())) {
+          infra::remove_unowned_files_in(packs);
+          ++sweeps;
+        }
+        return fakes::TraceStep::go_on;
+      });
+  EXPECT_EQ(fakes::read_file(outcome), "whole");
+  EXPECT_GE(sweeps, 3) << "swept while it was written, named and moved into place";
+  EXPECT_TRUE(files_in(packs).empty()) << "the owner's end removes it";
 }
 
 TEST_F(DownloadOnce, ADocumentOfExactlyTheBoundIsReadOneMoreIsRefused) {
