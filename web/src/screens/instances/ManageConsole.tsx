@@ -88,7 +88,7 @@ export function ManageConsole({ entryId, splitBar }: { entryId: string; splitBar
       {/* One row whatever the panel's width and the language: the title gives way first (and goes
           where it would show a letter or two), and a narrow panel shows the clear and hide buttons
           as icons with their labels as tooltips, so the source keeps its whole choice. */}
-      <div className="flex min-w-0 flex-nowrap items-center gap-1.5 text-sm" data-testid="manage-console-toolbar">
+      <div className="flex min-w-0 flex-nowrap items-center gap-1 text-sm" data-testid="manage-console-toolbar">
         <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} />
         <span className="min-w-0 shrink-[2] truncate font-semibold @max-[22rem]:hidden" title={t("play.console.title")} data-tip-overflow>
           {t("play.console.title")}
