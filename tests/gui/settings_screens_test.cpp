@@ -128,6 +128,14 @@ TEST_P(JavaSwitches, CustomArgumentsSayTheirHintOnce) {
                           " done({ tooltip: tip.length > 0, written: label.textContent"
                           ".includes(tip) })"),
             (json{{"tooltip", true}, {"written", false}}));
+  // In the picture: both switches in view, the pointer over the first one and its tooltip.
+  ASSERT_EQ(app.run_async("const label = document.querySelector('[data-testid=java-ipv6]')"
+                          ".closest('label'); label.scrollIntoView({ block: 'center' });"
+                          " requestAnimationFrame(() => { document.querySelector("
+                          "'[data-testid=java-custom-args]').closest('label').dispatchEvent(new"
+                          " PointerEvent('pointerover', { bubbles: true })); done(true); });"),
+            true);
+  EXPECT_TRUE(gui::seen(app, "!document.querySelector('[data-testid=tooltip]')?.hidden"));
   ASSERT_TRUE(gui::save_settled_screenshot(app, "settings-" + language + "-java"));
 }
 
