@@ -70,18 +70,18 @@ std::string form_decoded(const std::string& text) {
 }  // namespace
 
 void ModrinthFake::answer_search(std::map<std::string, nlohmann::json> hits_by_type,
-                                 std::string failing_text) {
+                                 std::string failing_text, std::size_t total_hits) {
   server.on(
       "GET", "/v2/search",
-      [hits_by_type = std::move(hits_by_type),
-       failing_text = std::move(failing_text)](const RecordedRequest& request) {
+      [hits_by_type = std::move(hits_by_type), failing_text = std::move(failing_text),
+       total_hits](const RecordedRequest& request) {
         const std::string query = form_decoded(request.query);
         if (!failing_text.empty() && query.find("query=" + failing_text) != std::string::npos)
           return Reply::status_only(500, "down").with_header("Access-Control-Allow-Origin", "*");
         nlohmann::json hits = nlohmann::json::array();
         for (const auto& [type, list] : hits_by_type)
           if (query.find("\"project_type:" + type + "\"") != std::string::npos) hits = list;
-        return page_json({{"hits", hits}, {"total_hits", hits.size()}});
+        return page_json({{"hits", hits}, {"total_hits", total_hits ? total_hits : hits.size()}});
       });
 }
 

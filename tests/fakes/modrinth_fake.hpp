@@ -2,6 +2,7 @@
 // Modrinth on loopback: the API under "/v2" (versions by id, a project's versions query, search,
 // projects and tags) and a file host under "/files" on the same server. The page's own requests
 // get a CORS header. The environment points the launcher at it while the object lives.
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -26,9 +27,10 @@ class ModrinthFake {
   // Serves the list at "/v2/project/{project_id}/version" (any query).
   void add_project_versions(const std::string& project_id, const nlohmann::json& versions);
   // GET "/v2/search" answers the hits listed for the query's project type (none for a type not
-  // listed); a query whose search text is `failing_text` answers 500.
+  // listed) as a page of `total_hits` results (0: as many as listed); a query whose search text
+  // is `failing_text` answers 500.
   void answer_search(std::map<std::string, nlohmann::json> hits_by_type,
-                     std::string failing_text = {});
+                     std::string failing_text = {}, std::size_t total_hits = 0);
   // Serves the project object at "/v2/project/{id}".
   void add_project(const nlohmann::json& project);
   // GET "/v2/tag/category" and "/v2/tag/game_version".

@@ -1,7 +1,8 @@
 // The content browser in the real program against loopback Modrinth and the CurseForge proxy:
 // with a Fabric instance selected, a Modrinth mod comes with its dependency and a CurseForge
 // resource pack lands in the instance (checked on disk); a Modrinth modpack becomes a new
-// instance that the instances tab opens, and a slow one is cancelled. Screenshots of the
+// instance that the instances tab opens, and a slow one is cancelled; a failing CurseForge after
+// a long Modrinth catalogue shows its error alone, in English and German. Screenshots of the
 // catalogue, the filters, the project page, the import progress, an empty and an error state go
 // to the build folder.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "fakes/curseforge_proxy_fake.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
 #include "infra/digest.hpp"
@@ -26,11 +28,11 @@ using nlohmann::json;
 
 const std::string FABRIC_INSTANCE_ID = "fabric-world";
 
-// Settings, a nickname and, when asked, a selected Fabric 1.20.1 instance.
-void prepare_content_home(const fakes::IsolatedHome& home, bool with_instance) {
-  fakes::write_file(home.launcher_dir() / "settings.json",
-                    json{{"onboarding_completed", true}, {"animations_disabled", true}}.dump());
-  fakes::write_file(home.launcher_dir() / "profile.json", json{{"nickname", "Alex"}}.dump());
+// Settings (in `language` when one is given), a nickname and, when asked, a selected Fabric
+// 1.20.1 instance.
+void prepare_content_home(const fakes::IsolatedHome& home, bool with_instance,
+                          const std::string& language = {}) {
+  gui::write_onboarded_home(home.launcher_dir(), language);
   if (!with_instance) return;
   const json config = {{"id", FABRIC_INSTANCE_ID},   {"name", "Fabric World"},
                        {"game_version", "1.20.1"},   {"loader", "fabric"},
@@ -250,5 +252,44 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
   EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=mods-import-progress]')"), true);
   EXPECT_EQ(gui::invoke_outside(app, "get_profiles").size(), 1u);
 }
+
+class FailingCurseforge : public testing::TestWithParam<std::string> {};
+
+// After a Modrinth catalogue of fifty pages, a CurseForge that cannot be reached (the launcher's
+// API server is a closed port) shows its error, and neither Modrinth's pager nor a nothing-found
+// text that says otherwise.
+TEST_P(FailingCurseforge, ShowsItsErrorWithoutAnotherServicesPagerOrANothingFoundText) {
+  const std::string& language = GetParam();
+  ModrinthFake modrinth;
+  modrinth.answer_search({{"mod",
+                           {ModrinthFake::search_hit("SOD", "Sodium", "mod"),
+                            ModrinthFake::search_hit("LITH", "Lithium", "mod")}}},
+                         "", 1500);
+  modrinth.answer_tags(json::array(), {{{"version", "1.20.1"}, {"version_type", "release"}}});
+  fakes::IsolatedHome home;
+  prepare_content_home(home, false, language);
+  LauncherUnderTest app(home.path());
+  ASSERT_NO_FATAL_FAILURE(open_mods_tab(app));
+  ASSERT_EQ(wait_for(app, "!!document.querySelector('" + mods_card("SOD") + "')"), true)
+      << app.app_log();
+  ASSERT_EQ(wait_for(app, "!!document.querySelector('[data-testid=mods-pager]')"), true);
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-provider] [data-value=curseforge]"));
+  ASSERT_EQ(wait_for(app,
+                     "!!document.querySelector('[data-testid=mods-error]') &&"
+                     " !document.querySelector('[data-testid=mods-results][data-loading]')"),
+            true)
+      << toasts(app);
+  EXPECT_EQ(wait_for(app,
+                     "JSON.stringify([!!document.querySelector('[data-testid=mods-pager]'),"
+                     " !!document.querySelector('[data-testid=mods-results]"
+                     " [data-testid=empty-state]'), document.querySelectorAll('[data-testid="
+                     "mods-card]').length])"),
+            "[false,false,0]");
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "mods-" + language + "-curseforge-failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FailingCurseforge, testing::Values("en", "de"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,10 +1,32 @@
 #include "gui/game_home.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "fakes/temp_dir.hpp"
 
 namespace gui {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
+
+void write_onboarded_home(const fs::path& data, const std::string& language) {
+  json settings = {{"onboarding_completed", true}, {"animations_disabled", true}};
+  if (!language.empty()) settings["interface_language"] = language;
+  fakes::write_file(data / "settings.json", settings.dump());
+  fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
+}
+
+void add_fabric_instance(const fs::path& data, const std::string& mod_bytes) {
+  const fs::path folder = data / "game" / "instances" / "fab";
+  fakes::write_file(folder / "config.json", json{{"id", "fab"},
+                                                 {"name", "Fabric Evenings"},
+                                                 {"game_version", "1.20.1"},
+                                                 {"loader", "fabric"},
+                                                 {"loader_version", "0.15.0"},
+                                                 {"created_at", 1}}
+                                                .dump());
+  fakes::write_file(folder / "mods" / "sodium.jar", mod_bytes);
+}
 
 void add_java8_runtime_slot(const fs::path& data) {
   const fs::path runtime = data / "game" / "runtimes" / "jre-legacy-java8";

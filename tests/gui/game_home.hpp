@@ -1,11 +1,21 @@
 #pragma once
-// Pieces of a launcher home that let the program run the small Java test game.
+// Pieces of a launcher home the window tests start from: a user past onboarding, an instance,
+// and what lets the program run the small Java test game. `data` is the launcher's data folder.
 #include <filesystem>
+#include <string>
 
 namespace gui {
 
+// Settings of a user past onboarding with the animations off, in `language` (the built-in one
+// when empty), and the account Alex.
+void write_onboarded_home(const std::filesystem::path& data, const std::string& language);
+
+// The Fabric 1.20.1 instance "fab", named "Fabric Evenings" (loader 0.15.0), with the one mod
+// sodium.jar of `mod_bytes`; it is not selected.
+void add_fabric_instance(const std::filesystem::path& data, const std::string& mod_bytes);
+
 // The Java 8 runtime slot, marked complete, whose java hands over to the machine's JDK: what a
-// test version that names no Java runs on. `data` is the launcher's data folder.
+// test version that names no Java runs on.
 void add_java8_runtime_slot(const std::filesystem::path& data);
 
 }  // namespace gui

@@ -1,7 +1,9 @@
 // The instances screen in the real program: a Fabric instance created from the create view
 // against loopback version and loader services, a mod dropped onto the window from outside and
 // switched off, a backup made and restored from the detail; the folders are checked outside the
-// window. Screenshots of the create view, the list and the detail go to the build folder.
+// window; an instance opened from the play screen's recent card and from the title bar's pill
+// shows its own page, in English and German. Screenshots of the create view, the list and the
+// detail go to the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "fakes/fabric_services_fake.hpp"
 #include "fakes/game_version_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
 
@@ -148,5 +151,41 @@ TEST(InstancesScreen, CreateFabricThenDropAModSwitchItOffBackItUpAndRestoreIt) {
       << app.app_log();
   ASSERT_TRUE(gui::save_screenshot(app, "instances-list"));
 }
+
+class OpeningAnInstance : public testing::TestWithParam<std::string> {};
+
+// Opened from outside the instances screen, an instance shows its own page, not the list: by a
+// double-click on its recent card, and by its title bar's pill also while the list is shown.
+TEST_P(OpeningAnInstance, ShowsItsPageFromTheRecentCardAndThePill) {
+  const std::string& language = GetParam();
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), language);
+  gui::add_fabric_instance(home.launcher_dir(), "mod bytes");
+  LauncherUnderTest app(home.path());
+  const std::string page = "document.querySelector('[data-testid=screen-modpacks]')?.dataset.view";
+  const std::string shown = page +
+                            " === 'manage' && document.querySelector("
+                            "'[data-testid=detail-view]')?.textContent.includes('Fabric"
+                            " Evenings')";
+  ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=recent-card]')"), true)
+      << app.app_log();
+  ASSERT_EQ(app.run_async("document.querySelector('[data-testid=recent-card]').dispatchEvent(new"
+                          " MouseEvent('dblclick', { bubbles: true })); done(true);"),
+            true);
+  EXPECT_EQ(gui::wait_for(app, shown), true) << gui::wait_for(app, page);
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "instances-" + language + "-opened-from-recent"));
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=back-to-list]"));
+  ASSERT_EQ(gui::wait_for(app, page + " === 'list'"), true);
+  ASSERT_TRUE(gui::press(app, "[data-testid=instance-pill-open]"));
+  EXPECT_EQ(gui::wait_for(app, shown), true) << gui::wait_for(app, page);
+  ASSERT_TRUE(gui::press(app, "[data-testid=tab-play]"));
+  ASSERT_TRUE(gui::press(app, "[data-testid=instance-pill-open]"));
+  EXPECT_EQ(gui::wait_for(app, shown), true) << gui::wait_for(app, page);
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "instances-" + language + "-opened-from-pill"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OpeningAnInstance, testing::Values("en", "de"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

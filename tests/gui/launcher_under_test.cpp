@@ -5,16 +5,19 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
+#include "app/application_id.hpp"
 #include "fakes/loopback_port.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/display_capture.hpp"
 #include "infra/http.hpp"
+#include "shell/window_state.hpp"
 
 namespace gui {
 namespace fs = std::filesystem;
@@ -47,14 +50,16 @@ constexpr const char* UNREACHED[] = {"QUARNEL_NEWS_FEED_URL", "QUARNEL_NEWS_MIRR
 
 // Xvfb picks a free display and writes its number to the descriptor it is given once it takes
 // connections.
-VirtualDisplay start_virtual_display(const fs::path& log) {
+VirtualDisplay start_virtual_display(const fs::path& log, int width, int height) {
+  const std::string screen =
+      std::to_string(std::max(width, 1400)) + "x" + std::to_string(std::max(height, 900)) + "x24";
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("start Xvfb: pipe failed");
   std::unique_ptr<ChildProcess> xvfb;
   try {
     xvfb = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                 "0", "1400x900x24", "-nolisten", "tcp"},
+                                 "0", screen, "-nolisten", "tcp"},
         std::map<std::string, std::string>{}, log.string(), fds[1]);
   } catch (...) {
     ::close(fds[0]);
@@ -103,7 +108,8 @@ std::map<std::string, std::string> program_environment(const fs::path& home,
 }
 
 LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options) : home_(home) {
-  auto [xvfb, display] = start_virtual_display(home_ / "xvfb.log");
+  auto [xvfb, display] =
+      start_virtual_display(home_ / "xvfb.log", options.window_width, options.window_height);
   xvfb_ = std::move(xvfb);
   inspector_port_ = fakes::reserve_loopback_port();
   env_ = program_environment(home_, display);
@@ -111,6 +117,16 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
   if (options.restarts && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
     throw std::runtime_error("cannot become a subreaper");
   if (options.display_ready) options.display_ready(display);
+  if (options.window_width > 0 && options.window_height > 0) {
+    const fs::path state = fs::path(env_.at("XDG_CONFIG_HOME")) /
+                           std::string(app::application_id::identifier) /
+                           std::string(shell::window_state::FILE_NAME);
+    fakes::write_file(
+        state,
+        nlohmann::json{
+            {"main", {{"width", options.window_width}, {"height", options.window_height}}}}
+            .dump());
+  }
   auto app_env = env_;
   app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port_);
   std::vector<std::string> argv{options.binary, "--automation"};
@@ -300,6 +316,14 @@ std::string LauncherUnderTest::screenshot_png() {
     last = std::move(png);
   }
   return last;
+}
+
+bool LauncherUnderTest::set_window_size(int width, int height) {
+  const auto answer = webdriver("POST", "/session/" + session_ + "/window/rect",
+                                {{"width", width}, {"height", height}});
+  const auto value = answer.value("value", nlohmann::json());
+  return value.is_object() && value.value("width", 0) == width &&
+         value.value("height", 0) == height;
 }
 
 int LauncherUnderTest::second_start(const std::vector<std::string>& args) {

@@ -26,6 +26,10 @@ struct LaunchOptions {
   bool restarts = false;
   // Called with the virtual display's name once it runs, before the program starts on it.
   std::function<void(const std::string& display)> display_ready = nullptr;
+  // The main window's size at start, as a window state kept from an earlier run would give it
+  // (0 × 0: the built-in size); the virtual screen is made large enough to hold it.
+  int window_width = 0;
+  int window_height = 0;
 };
 
 // A virtual display of its own: the Xvfb process (its output in `log`) and the display's name.
@@ -33,7 +37,9 @@ struct VirtualDisplay {
   std::unique_ptr<ChildProcess> xvfb;
   std::string name;
 };
-VirtualDisplay start_virtual_display(const std::filesystem::path& log);
+// The screen is 1400 × 900 unless a larger `width` or `height` is asked for.
+VirtualDisplay start_virtual_display(const std::filesystem::path& log, int width = 0,
+                                     int height = 0);
 
 // What the program is started with inside `home` on `display`: HOME and the XDG folders there
 // (the runtime folder made, private), and the outside services that no window test may reach
@@ -69,6 +75,9 @@ class LauncherUnderTest {
   void switch_to_window(const std::string& handle);
   // The window's picture as PNG bytes.
   std::string screenshot_png();
+  // Resizes the current window as a user dragging its corner would; false when the driver
+  // refused it.
+  bool set_window_size(int width, int height);
 
   // Starts the program again with `args` and waits for it to end; its exit status.
   int second_start(const std::vector<std::string>& args);

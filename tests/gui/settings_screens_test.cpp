@@ -1,13 +1,14 @@
 // The settings screens in the real program: install a version from loopback services on the
 // versions tab, damage one of its libraries, see the check report it, repair, check clean; save a
-// Java setting and read it back through quarnel-invoke. Screenshots of each screen go to the
-// build folder.
+// Java setting and read it back through quarnel-invoke; the Java tab's custom-arguments switch
+// says its hint once, in English and German. Screenshots of each screen go to the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "fakes/game_version_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
 
@@ -107,5 +108,38 @@ TEST(SettingsScreens, InstallCheckRepairAndJavaSettingReadBack) {
   ASSERT_TRUE(answer.is_object()) << answer.dump();
   EXPECT_EQ(answer["prefer_ipv6_network"], true) << answer.dump();
 }
+
+class JavaSwitches : public testing::TestWithParam<std::string> {};
+
+// The custom-arguments switch tells what it does in its tooltip, not a second time written under
+// its label.
+TEST_P(JavaSwitches, CustomArgumentsSayTheirHintOnce) {
+  const std::string& language = GetParam();
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), language);
+  LauncherUnderTest app(home.path());
+  ASSERT_TRUE(gui::press(app, "[data-testid=tab-settings]")) << app.app_log();
+  ASSERT_TRUE(gui::press(app, "[data-testid=settings-tabs] [data-tab-id=game]"));
+  ASSERT_TRUE(gui::press(app, "[data-testid=settings-subtabs] [data-tab-id=java]"));
+  ASSERT_NE(settings_wait(app, "document.querySelector('[data-testid=java-custom-args]')"),
+            nullptr);
+  EXPECT_EQ(app.run_async("const label = document.querySelector('[data-testid=java-custom-args]')"
+                          ".closest('label'); const tip = label.getAttribute('title') ?? '';"
+                          " done({ tooltip: tip.length > 0, written: label.textContent"
+                          ".includes(tip) })"),
+            (json{{"tooltip", true}, {"written", false}}));
+  // In the picture: both switches in view, the pointer over the first one and its tooltip.
+  ASSERT_EQ(app.run_async("const label = document.querySelector('[data-testid=java-ipv6]')"
+                          ".closest('label'); label.scrollIntoView({ block: 'center' });"
+                          " requestAnimationFrame(() => { document.querySelector("
+                          "'[data-testid=java-custom-args]').closest('label').dispatchEvent(new"
+                          " PointerEvent('pointerover', { bubbles: true })); done(true); });"),
+            true);
+  EXPECT_TRUE(gui::seen(app, "!document.querySelector('[data-testid=tooltip]')?.hidden"));
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "settings-" + language + "-java"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, JavaSwitches, testing::Values("en", "de"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "fakes/fabric_services_fake.hpp"
 #include "fakes/game_version_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/own_api_process.hpp"
 #include "gui/page_steps.hpp"
@@ -58,21 +59,9 @@ class WindowDetails : public testing::TestWithParam<LanguageCase> {
 void prepare_home(const fakes::IsolatedHome& home, const std::string& language,
                   bool instance = true) {
   const fs::path data = home.launcher_dir();
-  fakes::write_file(data / "settings.json", json{{"onboarding_completed", true},
-                                                 {"animations_disabled", true},
-                                                 {"interface_language", language}}
-                                                .dump());
-  fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
+  gui::write_onboarded_home(data, language);
   if (!instance) return;
-  const fs::path folder = data / "game" / "instances" / "fab";
-  fakes::write_file(folder / "config.json", json{{"id", "fab"},
-                                                 {"name", "Fabric Evenings"},
-                                                 {"game_version", GAME},
-                                                 {"loader", "fabric"},
-                                                 {"loader_version", "0.15.0"},
-                                                 {"created_at", 1}}
-                                                .dump());
-  fakes::write_file(folder / "mods" / "sodium.jar", std::string(1536 * 1024 - 200, 'x'));
+  gui::add_fabric_instance(data, std::string(1536 * 1024 - 200, 'x'));
   const fs::path profile = data / "game" / "versions" / FABRIC_PROFILE;
   fakes::write_file(profile / "profile.json",
                     json{{"id", FABRIC_PROFILE},

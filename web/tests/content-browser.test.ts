@@ -210,6 +210,41 @@ describe("content browser store", () => {
     expect(store.state.get().page).toBe(0);
   });
 
+  it("a failed CurseForge query after Modrinth shows neither Modrinth's total nor an empty-state text under its error", async () => {
+    let curseforge: "fails" | "answers" = "fails";
+    const b = browser(
+      { "/v2/search": { ...hits("A", "B"), total_hits: 1500 } },
+      {
+        curseforge_search_mods: () => {
+          if (curseforge === "fails") throw "Сервер лаунчера недоступен";
+          return { hits: [{ id: 7, slug: "jei", name: "JEI" }], totalCount: 40 };
+        },
+      },
+    );
+    await b.store.mount(null, "ru");
+    await settle();
+    const { store } = b;
+    const shown = () => ({ cards: store.cards().map((c) => c.key), pages: store.pageTotal(), error: store.state.get().error, empty: store.emptyText() });
+    expect(shown()).toEqual({ cards: ["A", "B"], pages: 1500, error: "", empty: "mods.nothingFoundModrinth" });
+    store.setProvider("curseforge");
+    await settle();
+    expect(shown()).toEqual({ cards: [], pages: 0, error: "Сервер лаунчера недоступен", empty: null });
+    expect(b.notes).toEqual([["error", "Сервер лаунчера недоступен"]]);
+    // Each service keeps its own page: Modrinth's comes back whole, and a later CurseForge
+    // failure leaves CurseForge's last page and total.
+    store.setProvider("modrinth");
+    await settle();
+    expect(shown()).toMatchObject({ cards: ["A", "B"], pages: 1500, error: "" });
+    curseforge = "answers";
+    store.setProvider("curseforge");
+    await settle();
+    expect(shown()).toMatchObject({ cards: ["7"], pages: 40, error: "" });
+    curseforge = "fails";
+    store.setPage(1);
+    await settle();
+    expect(shown()).toEqual({ cards: ["7"], pages: 40, error: "Сервер лаунчера недоступен", empty: null });
+  });
+
   it("debounces the search text into one query", async () => {
     const b = browser({ "/v2/search": hits("A") });
     await b.store.mount(null, "ru");

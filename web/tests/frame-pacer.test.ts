@@ -85,11 +85,11 @@ describe("the viewer's frame pacer", () => {
     expect(d.drawnAt.length).toBe(before + 2);
   });
 
-  it("draws nothing while hidden or unfocused, and wakes when shown again", () => {
+  it("draws nothing while hidden, and wakes when shown again", () => {
     const d = display();
     d.pacer.moved();
     d.run(200);
-    d.pacer.setShown(false);
+    d.pacer.setSeen("hidden");
     const before = d.drawnAt.length;
     expect(d.pacer.running).toBe(false);
     d.run(3_000);
@@ -97,10 +97,28 @@ describe("the viewer's frame pacer", () => {
     d.pacer.moved();
     d.run(500);
     expect(d.drawnAt.length).toBe(before);
-    d.pacer.setShown(true);
+    d.pacer.setSeen("focused");
     d.pacer.moved();
     d.run(500);
     expect(d.drawsBetween(d.now() - 500, d.now())).toBeGreaterThanOrEqual(29);
+  });
+
+  it("in a window without the focus a change is still drawn, but nothing moves the model", () => {
+    const d = display();
+    d.pacer.moved();
+    d.run(200);
+    d.pacer.setSeen("blurred");
+    d.run(3_000);
+    expect(d.pacer.running).toBe(false);
+    const before = d.drawnAt.length;
+    d.pacer.moved();
+    d.run(500);
+    expect(d.drawnAt.length).toBe(before);
+    // The window resized while another has the focus: the cleared canvas is drawn again.
+    d.pacer.wake();
+    d.run(2 * FRAME_MS + 1);
+    expect(d.drawnAt.length).toBe(before + 2);
+    expect(d.pacer.running).toBe(false);
   });
 
   it("with the animations off the model is drawn while moved or changed and then stands still", () => {
@@ -125,7 +143,7 @@ describe("the viewer's frame pacer", () => {
     const before = d.drawnAt.length;
     d.pacer.wake();
     d.pacer.moved();
-    d.pacer.setShown(true);
+    d.pacer.setSeen("focused");
     d.run(1_000);
     expect(d.drawnAt.length).toBe(before);
   });

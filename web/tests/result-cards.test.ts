@@ -56,7 +56,7 @@ describe("result cards", () => {
     unmount = list.unmount;
     const { browser, host } = list;
     const keys = Array.from({ length: 30 }, (_, i) => `P${i}`);
-    act(() => browser.state.update({ results: { modrinth: keys.map(project), curseforge: [] }, total: 30, instance: { id: "i1", game_version: "1.20.1", loader: "fabric" } }));
+    act(() => browser.state.update({ results: { modrinth: keys.map(project), curseforge: [] }, totals: { modrinth: 30, curseforge: 0 }, instance: { id: "i1", game_version: "1.20.1", loader: "fabric" } }));
     expect(host.querySelectorAll("[data-testid=mods-card]").length).toBe(30);
 
     // Typing, the loading flag and the page's answers of other kinds leave every card as drawn.

@@ -28,7 +28,7 @@ export function InstancePill() {
   if (!selected) return null;
   return (
     <div className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-1.5 text-xs" data-no-drag data-testid="instance-pill">
-      <button className="flex items-center gap-2" onClick={() => launcher.setTab("modpacks")}>
+      <button className="flex items-center gap-2" onClick={() => launcher.openInstance(selected)} data-testid="instance-pill-open">
         <InstanceAvatar id={selected.id} name={selected.name} sizeClass="h-6 w-6" initialClass="text-[11px]" />
         <span className="max-w-48 truncate font-semibold" title={selected.name} data-tip-overflow>{selected.name}</span>
       </button>

@@ -18,10 +18,7 @@ export function PinMenu({ target, onClose, onInfo, onDelete }: { target: PinMenu
     onClose();
     action();
   };
-  const openInstance = () => {
-    launcher.selectInstance(entry);
-    launcher.setTab("modpacks");
-  };
+  const openInstance = () => launcher.openInstance(entry);
   const shortcut = () =>
     launcher.deps
       .call("create_profile_desktop_shortcut", { profileId: entry.id })

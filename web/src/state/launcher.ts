@@ -311,6 +311,14 @@ export class Launcher {
     this.instances.select(instance);
   }
 
+  // The title bar's pill, a recent card and the sidebar's menu open the instance's own page, not
+  // the list it is in.
+  openInstance(instance: SelectedInstance): void {
+    this.selectInstance(instance);
+    this.navigation.requestInstancesView("manage", instance.id);
+    this.setTab("modpacks");
+  }
+
   setLoader(loader: Loader): void {
     this.catalogue.setLoader(loader);
   }

@@ -15,10 +15,11 @@ export interface DropdownProps {
   children: ReactNode;
   disabled?: boolean;
   testId?: string;
-  // Classes of the outer box (its width) and of the button; "tall" pads the button more.
+  // Classes of the outer box (its width) and of the button; "tall" pads the button more, "sm" is
+  // of a toolbar's small buttons.
   width?: string;
   buttonClass?: string;
-  size?: "md" | "tall";
+  size?: "sm" | "md" | "tall";
   // Where the list opens when it fits there, how it lines up with the button, classes of its own
   // width, and its greatest height.
   place?: "below" | "above";
@@ -31,6 +32,7 @@ export interface DropdownProps {
 }
 
 const OPTIONS = "[role=option]:not([aria-disabled=true])";
+const BUTTON_SIZE = { sm: "gap-1.5 px-2 py-1 text-xs", md: "gap-2 px-3 py-2 text-sm", tall: "gap-2 px-3 py-2.5 text-sm" };
 const OUT_OF_SIGHT = -10000;
 
 // Choosing an option closes the list it stands in.
@@ -153,7 +155,7 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
         aria-label={aria["aria-label"]}
-        className={`glass-control focus-ring flex w-full items-center justify-between gap-2 px-3 ${size === "tall" ? "py-2.5" : "py-2"} text-left text-sm text-white disabled:opacity-50 ${buttonClass}`}
+        className={`glass-control focus-ring flex w-full items-center justify-between ${BUTTON_SIZE[size]} text-left text-white disabled:opacity-50 ${buttonClass}`}
         onClick={() => setOpen(!open)}
         onKeyDown={onButtonKey}
         data-testid={testId}
@@ -164,7 +166,7 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
         ) : (
           <span className="flex min-w-0 items-center gap-2 truncate">{label}</span>
         )}
-        <ChevronDown className={`h-4 w-4 shrink-0 text-white/60 transition-transform ${open ? "rotate-180" : ""}`} />
+        <ChevronDown className={`${size === "sm" ? "h-3.5 w-3.5" : "h-4 w-4"} shrink-0 text-white/60 transition-transform ${open ? "rotate-180" : ""}`} />
       </button>
       {open &&
         createPortal(

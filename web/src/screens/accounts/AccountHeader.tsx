@@ -31,24 +31,28 @@ export function AccountHeader({ openSettings, onEditing }: AccountHeaderProps) {
   const waiting = s.microsoft.busy || s.ely.busy;
   const linkedMs = s.identity.microsoftLinked;
   const linkedEly = !!s.identity.ely_username?.trim();
+  // However narrow the header, its texts wrap and the sign-in buttons go to a row of their own
+  // rather than squeeze the names or lie over them.
   return (
-    <div className="glass-panel flex items-center gap-4 p-4" data-testid="account-header">
-      <button className="shrink-0 rounded-full transition-transform hover:scale-105" onClick={openSettings} title={t("app.accounts.accountSettingsTitle")} data-testid="header-avatar">
-        <AccountAvatar username={shown} profile={appearanceOf(s.identity)} kind={kind} size={56} />
-      </button>
-      <div className="flex min-w-0 flex-1 flex-col gap-1">
-        <div className="flex min-w-0 items-center gap-2">
-          <span className="min-w-0 truncate text-base font-bold text-white/90" data-testid="header-platform-name">
-            {platform.nickname === null ? t("app.accounts.systemNicknameSignedOut") : <NicknameLine nickname={platform.nickname || "—"} sponsor={platform.sponsor} badgeTitle={t("common.sponsor")} />}
-          </span>
-          <KindChip kind={kind} label={t(KIND_LABEL[kind] ?? KIND_LABEL.offline)} />
-        </div>
-        <div className="flex min-w-0 items-center gap-2 text-sm">
-          <span className="shrink-0 text-white/50">{t("platform.inGameNickname")}</span>
-          <NicknameEditor shown={shown} editable={!authorised(s.identity)} onEditing={onEditing} />
+    <div className="glass-panel flex flex-wrap items-center gap-x-4 gap-y-3 p-4" data-testid="account-header">
+      <div className="flex min-w-[13rem] flex-auto items-center gap-4">
+        <button className="shrink-0 rounded-full transition-transform hover:scale-105" onClick={openSettings} title={t("app.accounts.accountSettingsTitle")} data-testid="header-avatar">
+          <AccountAvatar username={shown} profile={appearanceOf(s.identity)} kind={kind} size={56} />
+        </button>
+        <div className="flex min-w-0 flex-1 flex-col gap-1">
+          <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-1">
+            <span className="min-w-0 text-base font-bold text-white/90 [overflow-wrap:anywhere]" data-testid="header-platform-name">
+              {platform.nickname === null ? t("app.accounts.systemNicknameSignedOut") : <NicknameLine nickname={platform.nickname || "—"} sponsor={platform.sponsor} badgeTitle={t("common.sponsor")} />}
+            </span>
+            <KindChip kind={kind} label={t(KIND_LABEL[kind] ?? KIND_LABEL.offline)} />
+          </div>
+          <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5 text-sm">
+            <span className="text-white/50">{t("platform.inGameNickname")}</span>
+            <NicknameEditor shown={shown} editable={!authorised(s.identity)} onEditing={onEditing} />
+          </div>
         </div>
       </div>
-      <div className="flex shrink-0 items-center gap-2">
+      <div className="ml-auto flex shrink-0 flex-wrap items-center gap-2" data-testid="account-header-buttons">
         {linkedMs ? (
           <Button size="sm" variant="sky" title={t("app.accounts.microsoftLogout")} onClick={() => void accounts.msLogout()} data-testid="ms-button">
             <MicrosoftMark size={12} />

@@ -50,24 +50,28 @@ export default function AccountsScreen() {
   const kind = activeKind(s);
   const viewerKey = [active?.id ?? "", identity.ely_username ?? "", identity.mc_uuid ?? "", editingFrom ?? identity.nickname].join("\n");
   const appearance = appearanceOf(editingFrom === null ? identity : { ...identity, nickname: editingFrom });
+  // The viewer takes a share of the screen's width, so a wide window gives the player room; a
+  // narrow screen puts it under the account's column and scrolls.
   return (
-    <div className="flex h-full min-h-0 gap-3 pb-1" data-testid="screen-accounts">
-      <div className="flex min-h-0 min-w-0 flex-1 flex-col gap-3">
-        <AccountHeader openSettings={() => setSettingsTab("platform")} onEditing={setEditingFrom} />
-        <SignInBoxes />
-        <SavedAccounts />
-        <AchievementsBlock language={language} frameClassName="glass-panel max-h-[42%] shrink-0 p-4" />
-      </div>
-      <div className="flex min-h-0 w-[400px] shrink-0 flex-col">
-        <SkinViewer
-          key={viewerKey}
-          profile={appearance}
-          username={displayName(identity)}
-          showTools={kind === "microsoft" && !!identity.mc_uuid?.trim()}
-          onSettings={() => setSettingsTab("platform")}
-          settingsTitle={t("app.accounts.accountSettingsTitle")}
-          texts={toolTexts(t)}
-        />
+    <div className="@container h-full min-h-0" data-testid="screen-accounts">
+      <div className="flex h-full min-h-0 gap-3 pb-1 @max-[36rem]:flex-col @max-[36rem]:overflow-y-auto">
+        <div className="flex min-h-0 min-w-0 flex-1 flex-col gap-3 @max-[36rem]:flex-none">
+          <AccountHeader openSettings={() => setSettingsTab("platform")} onEditing={setEditingFrom} />
+          <SignInBoxes />
+          <SavedAccounts />
+          <AchievementsBlock language={language} frameClassName="glass-panel max-h-[42%] shrink-0 p-4 @max-[36rem]:max-h-none" />
+        </div>
+        <div className="flex min-h-0 w-[clamp(280px,34%,880px)] shrink-0 flex-col @max-[36rem]:h-[420px] @max-[36rem]:w-full" data-testid="skin-viewer-column">
+          <SkinViewer
+            key={viewerKey}
+            profile={appearance}
+            username={displayName(identity)}
+            showTools={kind === "microsoft" && !!identity.mc_uuid?.trim()}
+            onSettings={() => setSettingsTab("platform")}
+            settingsTitle={t("app.accounts.accountSettingsTitle")}
+            texts={toolTexts(t)}
+          />
+        </div>
       </div>
       <AccountSettingsDialog tab={settingsTab} onTab={setSettingsTab} onClose={() => setSettingsTab(null)} />
     </div>

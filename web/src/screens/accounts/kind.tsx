@@ -12,5 +12,5 @@ export const KIND_CHIP: Record<string, string> = {
 };
 
 export function KindChip({ kind, label }: { kind: string; label: string }) {
-  return <span className={`rounded-full px-2 py-0.5 text-[11px] font-semibold ring-1 ${KIND_CHIP[kind] ?? KIND_CHIP.offline}`}>{label}</span>;
+  return <span className={`whitespace-nowrap rounded-full px-2 py-0.5 text-[11px] font-semibold ring-1 ${KIND_CHIP[kind] ?? KIND_CHIP.offline}`}>{label}</span>;
 }

@@ -168,7 +168,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
             onPointerDown={split.startResize}
           />
         )}
-        <ManageConsole entryId={entry.id} />
+        <ManageConsole entryId={entry.id} splitBar={split.wide} />
       </div>
       {info && <InstanceInfoDialog entry={entry} onClose={() => setInfo(false)} />}
       <UpdatesDialog name={entry.name} />

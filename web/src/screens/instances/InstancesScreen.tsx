@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useState } from "react";
 import { open as openDialog } from "../../bridge/dialog";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { DeleteInstanceConfirm } from "../../shell/DeleteInstanceConfirm";
@@ -25,16 +25,16 @@ export default function InstancesScreen() {
   const { screen, create, importer, detail } = parts;
   const s = useStore(screen.state);
   const { openedMrpackPath } = useStore(launcher.shell);
+  // The shell's handles come and go with the screen on the page itself: a view asked for just
+  // after the screen left the page (an instance opened right after another tab was chosen) must
+  // wait for the next screen instead of going to this one.
+  useLayoutEffect(() => linkScreenToShell(screen, create, launcher.navigation, (id) => launcher.instanceDialogs.open("settings", id)), [screen, create, launcher]);
   useEffect(() => {
     void screen.mount();
     void importer.mount();
     screen.addUnlisten(detail.watchDialogs());
-    const unlink = linkScreenToShell(screen, create, launcher.navigation, (id) => launcher.instanceDialogs.open("settings", id));
-    return () => {
-      unlink();
-      screen.dispose();
-    };
-  }, [screen, importer, create, detail, launcher]);
+    return () => screen.dispose();
+  }, [screen, importer, detail]);
   // A .mrpack opened from outside is taken at once and imported, whatever the view.
   useEffect(() => {
     if (!openedMrpackPath) return;

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
-import { Copy } from "lucide-react";
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type RefObject } from "react";
+import { ChevronsDownUp, ChevronsUpDown, Copy, Eraser } from "lucide-react";
 import { localeTag } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { LIVE } from "../../state/console/manage-panel";
@@ -44,7 +44,8 @@ export function useSplit(row: RefObject<HTMLDivElement | null>) {
 
 const DOT: Record<string, string> = { running: "bg-emerald-400", crashed: "bg-red-400", stopped: "bg-sky-400" };
 
-export function ManageConsole({ entryId }: { entryId: string }) {
+// Beside the list (`splitBar`, the bar between them) or under it in a narrower window.
+export function ManageConsole({ entryId, splitBar }: { entryId: string; splitBar: boolean }) {
   const launcher = useLauncher();
   const t = useT();
   const { language } = useStore(launcher.settings.state);
@@ -85,14 +86,15 @@ export function ManageConsole({ entryId }: { entryId: string }) {
   return (
     <div className="glass-panel @container flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
       {/* One row whatever the panel's width and the language: the title gives way first (and goes
-          where it would show a letter or two), then the selector, each whole in its tooltip. */}
-      <div className="flex min-w-0 flex-nowrap items-center gap-1.5 text-sm" data-testid="manage-console-toolbar">
+          where it would show a letter or two), and a narrow panel shows the clear and hide buttons
+          as icons with their labels as tooltips, so the source keeps its whole choice. */}
+      <div className="flex min-w-0 flex-nowrap items-center gap-1 text-sm" data-testid="manage-console-toolbar">
         <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} />
         <span className="min-w-0 shrink-[2] truncate font-semibold @max-[22rem]:hidden" title={t("play.console.title")} data-tip-overflow>
           {t("play.console.title")}
         </span>
-        <div className="ml-auto w-48 min-w-[5.5rem] shrink">
-          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source" align="end" listClass="w-60">
+        <div className="ml-auto min-w-0 shrink-[0.01]">
+          <Dropdown label={archived ? t("common.format.archiveLabel", { date: stamp(archived.endedAt ?? archived.startedAt) }) : t("modpacks.manage.currentOutput")} open={sourceOpen} setOpen={setSourceOpen} testId="console-source" size="sm" align="end" listClass="w-60">
             {[{ id: LIVE, label: t("modpacks.manage.currentOutput") }, ...sessions.map((s) => ({ id: s.id, label: t("common.format.archiveLabel", { date: stamp(s.endedAt ?? s.startedAt) }) }))].map((o) => (
               <DropdownOption
                 key={o.id}
@@ -104,12 +106,8 @@ export function ManageConsole({ entryId }: { entryId: string }) {
             ))}
           </Dropdown>
         </div>
-        <button className="glass-control shrink-0 whitespace-nowrap px-2 py-1 text-xs disabled:opacity-40" disabled={source !== LIVE} title={source !== LIVE ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()}>
-          {t("play.console.clear")}
-        </button>
-        <button className="glass-control shrink-0 whitespace-nowrap px-2 py-1 text-xs" onClick={toggle} data-testid="manage-console-toggle">
-          {expanded ? t("play.console.hide") : t("play.console.show")}
-        </button>
+        <ToolbarButton label={t("play.console.clear")} icon={<Eraser className="h-3.5 w-3.5" />} disabled={source !== LIVE} title={source !== LIVE ? t("modpacks.manage.clearOnlyLive") : undefined} onClick={() => launcher.console.clear()} testId="manage-console-clear" />
+        <ToolbarButton label={expanded ? t("play.console.hide") : t("play.console.show")} icon={expanded ? <ChevronsDownUp className="h-3.5 w-3.5" /> : <ChevronsUpDown className="h-3.5 w-3.5" />} onClick={toggle} testId="manage-console-toggle" />
         <button className="glass-control shrink-0 p-1.5 disabled:opacity-40" disabled={copying} title={copied ? t("app.toast.copied") : t("app.toast.copy")} aria-label={t("app.toast.copy")} onClick={() => void copy()}>
           <Copy className="h-3.5 w-3.5" />
         </button>
@@ -117,9 +115,26 @@ export function ManageConsole({ entryId }: { entryId: string }) {
       {expanded && (
         <>
           <ConsoleLines lines={lines} t={t} className="min-h-0 flex-1" testId="manage-console-lines" />
-          <div className="text-[11px] text-white/40">{t("modpacks.manage.consoleResizeHint")}</div>
+          {splitBar && (
+            <div className="text-[11px] text-white/40" data-testid="manage-console-hint">
+              {t("modpacks.manage.consoleResizeHint")}
+            </div>
+          )}
         </>
       )}
     </div>
+  );
+}
+
+// A toolbar button with its label, or in a narrow panel its icon with the label as tooltip. Each
+// face fills the button, so the icon's tooltip shows wherever the pointer is on it.
+function ToolbarButton({ label, icon, title, disabled, onClick, testId }: { label: string; icon: ReactNode; title?: string; disabled?: boolean; onClick(): void; testId: string }) {
+  return (
+    <button className="glass-control shrink-0 whitespace-nowrap text-xs disabled:opacity-40" disabled={disabled} title={title} aria-label={label} onClick={onClick} data-testid={testId}>
+      <span className="block px-2 py-1 @max-[30rem]:hidden">{label}</span>
+      <span className="hidden p-1.5 @max-[30rem]:block" title={title ? undefined : label} data-testid={`${testId}-icon`}>
+        {icon}
+      </span>
+    </button>
   );
 }

@@ -125,7 +125,7 @@ export function ResultList() {
   const t = useT();
   const s = useStore(browser.state);
   const cards = browser.cards(s);
-  const empty = s.source === "recent" ? t("mods.recent.empty") : s.provider === "curseforge" ? t("mods.nothingFoundCurseforge") : t("mods.nothingFoundModrinth");
+  const empty = browser.emptyText(s);
   return (
     <div className="flex flex-col gap-3" data-testid="mods-results" data-loading={s.loading || undefined}>
       {s.error && s.source === "catalog" && (
@@ -136,7 +136,7 @@ export function ResultList() {
       {s.loading && cards.length === 0 && s.source === "catalog" ? (
         <Skeletons layout={s.layout} />
       ) : cards.length === 0 ? (
-        <EmptyState compact icon={<PackageSearch className="h-6 w-6 text-white/60" />} title={empty} />
+        empty && <EmptyState compact icon={<PackageSearch className="h-6 w-6 text-white/60" />} title={t(empty)} />
       ) : (
         <div className={s.layout === "grid" ? "grid grid-cols-1 gap-3 md:grid-cols-2 xl:grid-cols-3 2xl:grid-cols-4" : "flex flex-col gap-2"} data-layout={s.layout}>
           {cards.map((p) => (

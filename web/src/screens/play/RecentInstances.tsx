@@ -37,7 +37,7 @@ export function RecentInstances() {
               tabIndex={0}
               data-testid="recent-card"
               onClick={() => launcher.selectInstance(entry)}
-              onDoubleClick={openInstances}
+              onDoubleClick={() => launcher.openInstance(entry)}
               onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && launcher.selectInstance(entry)}
               className={`glass-panel group relative flex ${SLOT_HEIGHT} cursor-pointer items-center gap-3 overflow-hidden p-3 ${isSelected ? "ring-2 ring-emerald-400/70" : ""}`}
             >

@@ -50,8 +50,9 @@ export interface BrowserState {
   installedOnly: boolean;
   source: Source;
   page: number;
+  // Each provider's last page and its total: a failed query of one never shows the other's.
   results: Record<Provider, ContentProject[]>;
-  total: number;
+  totals: Record<Provider, number>;
   loading: boolean;
   error: string;
   layout: Layout;
@@ -128,7 +129,7 @@ export class ContentBrowser {
       source: "catalog",
       page: 0,
       results: { modrinth: [], curseforge: [] },
-      total: 0,
+      totals: { modrinth: 0, curseforge: 0 },
       loading: false,
       error: "",
       layout: prefs.readLayout(storage),
@@ -354,7 +355,8 @@ export class ContentBrowser {
           ? modrinthPage(await this.modrinth.search(modrinthSearchQuery(this.filters(s)), request.signal))
           : curseforgePage(await this.deps.call("curseforge_search_mods", curseforgeSearchArgs(this.filters(s))), type);
       if (!request.current()) return;
-      this.change({ results: { ...this.state.get().results, [provider]: page.hits }, total: page.total });
+      const now = this.state.get();
+      this.change({ results: { ...now.results, [provider]: page.hits }, totals: { ...now.totals, [provider]: page.total } });
     } catch (error) {
       if (!request.current()) return;
       this.deps.log("Не удалось загрузить каталог:", error);
@@ -407,7 +409,14 @@ export class ContentBrowser {
 
   pageTotal(s: BrowserState = this.state.get()): number {
     if (s.source === "recent") return this.cards(s).length;
-    return s.installedOnly && this.detectsInstalled(s) ? this.cards(s).length : s.total;
+    return s.installedOnly && this.detectsInstalled(s) ? this.cards(s).length : s.totals[s.provider];
+  }
+
+  // The text shown where there are no cards; none under a failed query, whose error says more.
+  emptyText(s: BrowserState = this.state.get()): string | null {
+    if (s.source === "recent") return "mods.recent.empty";
+    if (s.error) return null;
+    return s.provider === "curseforge" ? "mods.nothingFoundCurseforge" : "mods.nothingFoundModrinth";
   }
 
   detectsInstalled(s: BrowserState = this.state.get()): boolean {

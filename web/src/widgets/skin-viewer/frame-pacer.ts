@@ -1,3 +1,5 @@
+import type { PageSeen } from "../page-shown";
+
 // When the 3D viewer draws. Without a GPU a frame of the model costs tens of milliseconds of a
 // core, and the library's own loop draws every display frame for as long as the viewer lives.
 // Here the model is drawn at the display's rate only while something moves it (the pointer, a
@@ -5,6 +7,8 @@
 // at all once it has gone IDLE_MS unmoved, or while the page is hidden or its window has no
 // focus. A change of what it shows (a new skin, cape or size, the window shown again) is drawn on
 // two frames and the model then stands as it is: a screen opened and left alone draws those two.
+// A window without the focus is still on screen, so a change is drawn there too: a resized canvas
+// is blank until it is drawn again.
 // With the launcher's animations switched off the model never moves on its own: it is drawn while
 // something moves it and then stands still.
 export const IDLE_FPS = 10;
@@ -43,7 +47,7 @@ export class FramePacer {
   // shows a frame of the canvas once the next one is drawn, so a change takes two.
   private changedFrames = 0;
   private drawnAt: number | null = null;
-  private shown = true;
+  private seen: PageSeen = "focused";
   private stopped = false;
 
   constructor(private readonly deps: PacerDeps) {}
@@ -62,11 +66,12 @@ export class FramePacer {
     this.drawSoon();
   }
 
-  // The page is visible and its window focused (or not).
-  setShown(shown: boolean): void {
-    this.shown = shown;
-    if (shown) this.wake();
-    else this.cancel();
+  // The page is visible and its window focused, visible without the focus, or hidden.
+  setSeen(seen: PageSeen): void {
+    const before = this.seen;
+    this.seen = seen;
+    if (seen === "hidden") this.cancel();
+    else if (before !== seen) this.wake();
   }
 
   get running(): boolean {
@@ -94,8 +99,8 @@ export class FramePacer {
   private tick(): void {
     this.frame = this.timer = null;
     const now = this.deps.now();
-    const pace = paceAfter(now - this.movedAt, this.shown, this.deps.animated());
-    const changed = this.changedFrames > 0 && this.shown;
+    const pace = paceAfter(now - this.movedAt, this.seen === "focused", this.deps.animated());
+    const changed = this.changedFrames > 0 && this.seen !== "hidden";
     this.changedFrames = changed ? this.changedFrames - 1 : 0;
     if (pace === "still" && !changed) {
       this.drawnAt = null;

@@ -2,8 +2,9 @@
 // when the viewer is first shown.
 import { DirectionalLight, HemisphereLight, PointLight, type Light, type Mesh, type Texture } from "three";
 import { IdleAnimation, SkinViewer, type PlayerObject } from "skinview3d";
+import { viewerZoom } from "../../state/skins/viewer-zoom";
 import { voxelBoxes, type PartName } from "../../state/skins/voxel";
-import { watchPageShown } from "../page-shown";
+import { watchPageSeen } from "../page-shown";
 import { FramePacer } from "./frame-pacer";
 import { disposeMesh, VOXEL_MESH_NAME, voxelMesh } from "./voxel-mesh";
 
@@ -90,11 +91,13 @@ function build(area: HTMLElement): Scene3d {
   const canvas = document.createElement("canvas");
   canvas.className = "skin-viewer-canvas";
   canvas.style.cursor = "grab";
+  const width = Math.max(area.clientWidth, MIN_WIDTH);
+  const height = Math.max(area.clientHeight, MIN_HEIGHT);
   const viewer = new SkinViewer({
     canvas,
-    width: Math.max(area.clientWidth, MIN_WIDTH),
-    height: Math.max(area.clientHeight, MIN_HEIGHT),
-    zoom: 0.9,
+    width,
+    height,
+    zoom: viewerZoom(width, height),
     fov: 48,
     // Our pacer draws it (frame-pacer.ts), not the library's loop of every display frame.
     renderPaused: true,
@@ -121,6 +124,12 @@ function build(area: HTMLElement): Scene3d {
   canvas.addEventListener("pointerleave", () => (canvas.style.cursor = "grab"));
   canvas.addEventListener("webglcontextlost", scene.onLost);
   return scene;
+}
+
+// The canvas's size, and the camera's distance that keeps the whole player inside it.
+function setSize(viewer: SkinViewer, width: number, height: number): void {
+  viewer.setSize(width, height);
+  viewer.zoom = viewerZoom(width, height);
 }
 
 // Every buffer, texture and program of the scene and of the post-processing passes. The library's
@@ -163,7 +172,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     window.clearTimeout(parked.timer);
     scene = parked.scene;
     parked = null;
-    scene.viewer.setSize(Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
+    setSize(scene.viewer, Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
   } else {
     scene = build(area);
   }
@@ -199,7 +208,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   const turned = () => {
     if (!drawing) pacer.moved();
   };
-  const unwatch = watchPageShown((shown) => pacer.setShown(shown));
+  const unwatch = watchPageSeen((seen) => pacer.setSeen(seen));
   canvas.addEventListener("pointerdown", moved);
   canvas.addEventListener("wheel", moved, { passive: true });
   viewer.controls.addEventListener("change", turned);
@@ -230,7 +239,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
     // profile card's); a hidden area (no size) keeps the last one.
     resize(width, height) {
       if (width > 0 && height > 0) {
-        viewer.setSize(width, height);
+        setSize(viewer, width, height);
         wake();
       }
     },

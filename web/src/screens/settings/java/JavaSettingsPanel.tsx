@@ -34,9 +34,10 @@ export interface JavaSettingsPanelProps {
 // The Java binary on Linux has no extension, so the picker also offers every file.
 const JAVA_EXTENSIONS = ["exe", "bat", "cmd", "sh", "bin", "jar"];
 
-function Switch({ label, hint, value, onChange, testId }: { label: string; hint?: string; value: boolean; onChange(v: boolean): void; testId: string }) {
+// `tooltip` over the whole switch; `hint` also written under its label.
+function Switch({ label, tooltip, hint, value, onChange, testId }: { label: string; tooltip: string; hint?: string; value: boolean; onChange(v: boolean): void; testId: string }) {
   return (
-    <label className="flex cursor-pointer items-start gap-3" title={hint}>
+    <label className="flex cursor-pointer items-start gap-3" title={tooltip}>
       <input type="checkbox" className="accent-checkbox mt-0.5" checked={value} onChange={(e) => onChange(e.target.checked)} data-testid={testId} />
       <span className="flex flex-col">
         <span className="text-sm text-white/85">{label}</span>
@@ -262,13 +263,14 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
 
         <Switch
           label={t("javaSettings.useCustomArgs.label")}
-          hint={t("javaSettings.useCustomArgs.hint")}
+          tooltip={t("javaSettings.useCustomArgs.hint")}
           value={current.use_custom_jvm_args}
           onChange={(v) => edit({ use_custom_jvm_args: v })}
           testId="java-custom-args"
         />
         <Switch
           label={t("javaSettings.preferIpv6.label")}
+          tooltip={t("javaSettings.preferIpv6.hint")}
           hint={t("javaSettings.preferIpv6.hint")}
           value={current.prefer_ipv6_network}
           onChange={(v) => edit({ prefer_ipv6_network: v })}
