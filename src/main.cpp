@@ -116,6 +116,8 @@ int run(const std::vector<std::string>& argv) {
     return 101;
   }
   if (std::holds_alternative<gtk::HandedOver>(*built)) return 0;
+  // Asked to end before there was a loop: nothing has started that its exit steps would end.
+  if (const auto* ended = std::get_if<gtk::EndedBySignal>(&*built)) return 128 + ended->signal;
   auto& app = *std::get<std::unique_ptr<gtk::Application>>(*built);
   const int code = app.run([mrpack, &hooks](gtk::Application& a, shell::RunEvent& event) {
     lifecycle::on_run_event(a, *mrpack, event, hooks);

@@ -45,19 +45,21 @@ class Args {
   const nlohmann::json* find(std::string_view key) const;
   std::string missing_key(std::string_view key) const;
 
-  // Types are checked by the record reader's codecs, so a mismatch reads as it does in files.
+  // Types are checked by the record reader's codecs, over the value's text, so a mismatch reads
+  // as it does in files.
   template <class T>
   std::expected<T, std::string> convert(std::string_view key, const nlohmann::json& value) const {
-    const json::Node node = to_node(value);
+    const std::string text = text_of(value);
     try {
+      json::Reader reader(text);
       T out{};
-      json::read_node(node, out);
+      json::read_next(reader, out);
       return out;
     } catch (const json::ReadError& e) {
       return std::unexpected(invalid_args_message(command_, key, e.message));
     }
   }
-  static json::Node to_node(const nlohmann::json& value);
+  static std::string text_of(const nlohmann::json& value);
 
   std::string_view command_;
   const nlohmann::json& object_;

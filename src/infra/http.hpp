@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "infra/body_bounds.hpp"
 #include "infra/multipart.hpp"
 
 namespace infra::http {
@@ -107,18 +108,25 @@ class Client {
   // Sends the request and streams the response into the sink.
   std::expected<ResponseHead, TransferError> stream(const Request& request, BodySink& sink) const;
 
-  // Sends the request and keeps the whole body; any status is a response, the error is the
-  // client's own message.
-  std::expected<Response, std::string> send(const Request& request) const;
-  std::expected<Response, std::string> get(std::string url, Headers headers = {}) const;
+  // Sends the request and keeps the whole body, up to the bound of its kind: a longer body is
+  // broken off as it arrives and fails as a `sink` failure with "{what} больше {bound}" (`what`
+  // is "Ответ {url}" unless given). Any status is a response; a failed status's body is kept in
+  // part, as text, for its message.
+  std::expected<Response, TransferError> send(const Request& request, body_bounds::Whole kind,
+                                              std::string_view what = {}) const;
+  // The same with the failure's message alone.
+  std::expected<Response, std::string> get(std::string url, body_bounds::Whole kind,
+                                           Headers headers = {}) const;
   std::expected<Response, std::string> post_json(std::string url, std::string json_text,
+                                                 body_bounds::Whole kind,
                                                  Headers headers = {}) const;
   std::expected<Response, std::string> post_form(
       std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
-      Headers headers = {}) const;
+      body_bounds::Whole kind, Headers headers = {}) const;
   // A multipart/form-data POST of the parts, in order, under a fresh random boundary.
   std::expected<Response, std::string> post_multipart(std::string url,
                                                       const std::vector<FormPart>& parts,
+                                                      body_bounds::Whole kind,
                                                       Headers headers = {}) const;
 
   struct Impl;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "infra/bounded_body.hpp"
 #include "infra/http.hpp"
 #include "infra/random_text.hpp"
 #include "infra/text.hpp"
@@ -200,14 +201,10 @@ bool broke_off(CURLcode rc) {
   }
 }
 
-class StringSink final : public BodySink {
- public:
-  std::string body;
-  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    body.append(chunk.data(), chunk.size());
-    return {};
-  }
-};
+std::expected<Response, std::string> message_only(std::expected<Response, TransferError> sent) {
+  if (!sent) return std::unexpected(std::move(sent.error().message));
+  return std::move(*sent);
+}
 
 bool has_header(const Headers& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
@@ -415,50 +412,65 @@ std::expected<ResponseHead, TransferError> Client::stream(const Request& request
   return impl_->perform(request, sink);
 }
 
-std::expected<Response, std::string> Client::send(const Request& request) const {
-  StringSink sink;
+std::expected<Response, TransferError> Client::send(const Request& request, body_bounds::Whole kind,
+                                                    std::string_view what) const {
+  const std::uint64_t bound = body_bounds::max_bytes(kind);
+  BoundedBody sink(bound);
   auto head = stream(request, sink);
-  if (!head) return std::unexpected(std::move(head.error().message));
+  if (!head) {
+    TransferError failure = std::move(head.error());
+    if (sink.too_large_body())
+      failure.message =
+          body_bounds::too_large_message(what.empty() ? "Ответ " + request.url : what, bound);
+    return std::unexpected(std::move(failure));
+  }
   Response response;
   static_cast<ResponseHead&>(response) = std::move(*head);
-  response.body = std::move(sink.body);
+  response.body = response.success() ? sink.take_bytes() : sink.status_body();
   return response;
 }
 
-std::expected<Response, std::string> Client::get(std::string url, Headers headers) const {
-  return send(Request{.method = Method::get, .url = std::move(url), .headers = std::move(headers)});
+std::expected<Response, std::string> Client::get(std::string url, body_bounds::Whole kind,
+                                                 Headers headers) const {
+  return message_only(send(
+      Request{.method = Method::get, .url = std::move(url), .headers = std::move(headers)}, kind));
 }
 
 std::expected<Response, std::string> Client::post_json(std::string url, std::string json_text,
+                                                       body_bounds::Whole kind,
                                                        Headers headers) const {
   if (!has_header(headers, "content-type"))
     headers.emplace_back("Content-Type", "application/json");
-  return send(Request{.method = Method::post,
-                      .url = std::move(url),
-                      .headers = std::move(headers),
-                      .body = std::move(json_text)});
+  return message_only(send(Request{.method = Method::post,
+                                   .url = std::move(url),
+                                   .headers = std::move(headers),
+                                   .body = std::move(json_text)},
+                           kind));
 }
 
 std::expected<Response, std::string> Client::post_form(
     std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
-    Headers headers) const {
+    body_bounds::Whole kind, Headers headers) const {
   if (!has_header(headers, "content-type"))
     headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  return send(Request{.method = Method::post,
-                      .url = std::move(url),
-                      .headers = std::move(headers),
-                      .body = form_urlencode(fields)});
+  return message_only(send(Request{.method = Method::post,
+                                   .url = std::move(url),
+                                   .headers = std::move(headers),
+                                   .body = form_urlencode(fields)},
+                           kind));
 }
 
 std::expected<Response, std::string> Client::post_multipart(std::string url,
                                                             const std::vector<FormPart>& parts,
+                                                            body_bounds::Whole kind,
                                                             Headers headers) const {
   MultipartBody form = multipart_form(parts, "----QuarnelBoundary" + random_text::alphanumeric(32));
   headers.emplace_back("Content-Type", std::move(form.content_type));
-  return send(Request{.method = Method::post,
-                      .url = std::move(url),
-                      .headers = std::move(headers),
-                      .body = std::move(form.body)});
+  return message_only(send(Request{.method = Method::post,
+                                   .url = std::move(url),
+                                   .headers = std::move(headers),
+                                   .body = std::move(form.body)},
+                           kind));
 }
 
 }  // namespace infra::http

@@ -13,7 +13,7 @@ namespace {
 // A failed status reads like the HTTP client's own error for it.
 std::expected<std::string, std::string> get_body(const infra::http::Client& client,
                                                  const std::string& url) {
-  auto response = TRY(client.get(url));
+  auto response = TRY(client.get(url, infra::body_bounds::Whole::document));
   if (response.status >= 400)
     return std::unexpected("HTTP status " + infra::http::status_text(response.status) +
                            " for url (" + url + ")");

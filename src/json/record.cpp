@@ -1,7 +1,5 @@
 #include "json/record.hpp"
 
-#include "json/parse.hpp"
-
 namespace json {
 
 std::string format_float(double d) {
@@ -17,11 +15,21 @@ static std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buf[8];
@@ -35,60 +43,85 @@ static std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
-std::string describe(const Node& n) {
-  switch (n.kind) {
-    case Kind::null: return "null";
-    case Kind::boolean: return n.boolean ? "boolean `true`" : "boolean `false`";
-    case Kind::unsigned_int: return "integer `" + std::to_string(n.unsigned_value) + "`";
-    case Kind::signed_int: return "integer `" + std::to_string(n.signed_value) + "`";
-    case Kind::floating: return "floating point `" + format_float(n.float_value) + "`";
-    case Kind::string: return "string " + quoted(n.text);
-    case Kind::array: return "sequence";
-    case Kind::object: return "map";
+std::string describe(const Scalar& s) {
+  switch (s.kind) {
+    case Kind::null:
+      return "null";
+    case Kind::boolean:
+      return s.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::unsigned_int:
+      return "integer `" + std::to_string(s.unsigned_value) + "`";
+    case Kind::signed_int:
+      return "integer `" + std::to_string(s.signed_value) + "`";
+    case Kind::floating:
+      return "floating point `" + format_float(s.float_value) + "`";
+    case Kind::string:
+      return "string " + quoted(s.text);
   }
   return "value";
 }
 
-// Scalars are reported after they were read, containers where they begin.
-static std::uint32_t report_offset(const Node& n) { return n.is_container() ? n.start : n.end; }
-
-void invalid_type(const Node& n, std::string_view expected) {
-  throw ReadError{"invalid type: " + describe(n) + ", expected " + std::string(expected),
-                  report_offset(n)};
+static std::string invalid_type_message(std::string_view found, std::string_view expected) {
+  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
 }
 
-void invalid_value(const Node& n, std::string found, std::string_view expected) {
-  throw ReadError{"invalid value: " + found + ", expected " + std::string(expected), report_offset(n)};
+// Lists and objects are reported where they begin, other values after they were read.
+void invalid_type(Reader& r, std::string_view expected) {
+  const Next next = r.peek();
+  if (next == Next::array) throw ReadError{invalid_type_message("sequence", expected), r.offset()};
+  if (next == Next::object) throw ReadError{invalid_type_message("map", expected), r.offset()};
+  const Scalar s = r.scalar();
+  invalid_type(s, r, expected);
 }
 
-nlohmann::json to_value(const Node& n) {
-  switch (n.kind) {
-    case Kind::null: return nullptr;
-    case Kind::boolean: return n.boolean;
-    case Kind::unsigned_int: return n.unsigned_value;
-    case Kind::signed_int: return n.signed_value;
-    case Kind::floating: return n.float_value;
-    case Kind::string: return n.text;
-    case Kind::array: {
+void invalid_type(const Scalar& s, const Reader& r, std::string_view expected) {
+  throw ReadError{invalid_type_message(describe(s), expected), r.offset()};
+}
+
+void invalid_value(const Reader& r, std::string found, std::string_view expected) {
+  throw ReadError{"invalid value: " + found + ", expected " + std::string(expected), r.offset()};
+}
+
+// Objects keep one entry per key, the last one read, in ascending key order.
+static nlohmann::json read_any(Reader& r) {
+  switch (r.peek()) {
+    case Next::array: {
       nlohmann::json a = nlohmann::json::array();
-      for (const Node& item : n.items) a.push_back(to_value(item));
+      for (bool more = r.first_item(); more; more = r.next_item()) a.push_back(read_any(r));
       return a;
     }
-    case Kind::object: {
+    case Next::object: {
       nlohmann::json o = nlohmann::json::object();
-      for (const auto& [key, value] : n.members) o[key] = to_value(value);
+      for (auto key = r.first_key(); key; key = r.next_key()) o[*key] = read_any(r);
       return o;
     }
+    default:
+      break;
+  }
+  Scalar s = r.scalar();
+  switch (s.kind) {
+    case Kind::null:
+      return nullptr;
+    case Kind::boolean:
+      return s.boolean;
+    case Kind::unsigned_int:
+      return s.unsigned_value;
+    case Kind::signed_int:
+      return s.signed_value;
+    case Kind::floating:
+      return s.float_value;
+    case Kind::string:
+      return std::move(s.text);
   }
   return nullptr;
 }
 
-void Codec<nlohmann::json>::read(const Node& n, nlohmann::json& out) { out = to_value(n); }
+void Codec<nlohmann::json>::read(Reader& r, nlohmann::json& out) { out = read_any(r); }
 
-std::expected<Node, std::string> parse_document(std::string_view text) {
-  auto doc = parse_node(text);
-  if (!doc) return std::unexpected(doc.error().message + position_suffix(text, doc.error().offset));
-  return std::move(*doc);
+std::expected<void, std::string> check_size(std::string_view text) {
+  if (text.size() > UINT32_MAX)
+    return std::unexpected("document too large" + position_suffix(text, 0));
+  return {};
 }
 
 std::string message_at(std::string_view text, const ReadError& e) {
@@ -104,7 +137,7 @@ std::string dump_compact(const Document& d) {
 }
 
 std::expected<nlohmann::json, std::string> parse_value(std::string_view text) {
-  return to_value(TRY(parse_document(text)));
+  return read<nlohmann::json>(text);
 }
 
 }  // namespace json

@@ -5,11 +5,15 @@
 //   struct ManifestVersion {
 //     std::string id;
 //     static constexpr std::string_view json_name = "ManifestVersion";
-//     static constexpr auto json_fields() { return std::tuple{json::field("id", &ManifestVersion::id)}; }
+//     static constexpr auto json_fields() { return std::tuple{json::field("id",
+//     &ManifestVersion::id)}; }
 //   };
 //
 // Presence: `std::optional` members are optional (absent or null: no value); `json::defaulted`
 // members keep their initializer when the key is absent; every other member is required.
+//
+// A record is filled as its text is read (json/reader.hpp): reading costs what the records hold
+// and no document of the whole text is built first.
 #include <charconv>
 #include <cmath>
 #include <concepts>
@@ -17,6 +21,7 @@
 #include <expected>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,20 +29,12 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "infra/try.hpp"
-#include "json/node.hpp"
+#include "json/reader.hpp"
 
 namespace json {
 
 using Document = nlohmann::ordered_json;  // writer side: keeps declaration order
-
-// Raised inside the reader and turned into one message at the `read` boundary.
-struct ReadError {
-  std::string message;
-  std::uint32_t offset;
-};
 
 enum class Presence : std::uint8_t { required, optional, defaulted };
 enum class WriteNone : std::uint8_t { as_null, omit };
@@ -75,22 +72,26 @@ concept Record = requires {
   T::json_fields();
 };
 
-// Text of a found value in the reader's messages: "string \"x\"", "integer `5`", "map" ...
-std::string describe(const Node& n);
+// Text of a found value in the reader's messages: "string \"x\"", "integer `5`" ...
+std::string describe(const Scalar& s);
 std::string format_float(double d);
-[[noreturn]] void invalid_type(const Node& n, std::string_view expected);
-[[noreturn]] void invalid_value(const Node& n, std::string found, std::string_view expected);
+// The next value is not what `expected` names: a list or an object where it begins, any other
+// value once read, at its end.
+[[noreturn]] void invalid_type(Reader& r, std::string_view expected);
+// The scalar just read (it ends where the reader stands) is not what `expected` names.
+[[noreturn]] void invalid_type(const Scalar& s, const Reader& r, std::string_view expected);
+[[noreturn]] void invalid_value(const Reader& r, std::string found, std::string_view expected);
 
-// Codec<T>: read(node, out), write(value) -> Document, expected() -> text.
+// Codec<T>: read(reader, out) of the next value, write(value) -> Document, expected() -> text.
 template <class T, class = void>
 struct Codec;
 
 template <>
 struct Codec<std::string> {
   static std::string_view expected() { return "a string"; }
-  static void read(const Node& n, std::string& out) {
-    if (n.kind != Kind::string) invalid_type(n, expected());
-    out = n.text;
+  static void read(Reader& r, std::string& out) {
+    if (r.peek() != Next::string) invalid_type(r, expected());
+    out = r.string();
   }
   static Document write(const std::string& v) { return v; }
 };
@@ -98,43 +99,53 @@ struct Codec<std::string> {
 template <>
 struct Codec<bool> {
   static std::string_view expected() { return "a boolean"; }
-  static void read(const Node& n, bool& out) {
-    if (n.kind != Kind::boolean) invalid_type(n, expected());
-    out = n.boolean;
+  static void read(Reader& r, bool& out) {
+    if (r.peek() != Next::boolean) invalid_type(r, expected());
+    out = r.scalar().boolean;
   }
   static Document write(bool v) { return v; }
 };
 
 template <class T>
 constexpr std::string_view integer_name() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else return "i64";
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return "u8";
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return "u64";
+  else if constexpr (std::is_same_v<T, std::int8_t>)
+    return "i8";
+  else if constexpr (std::is_same_v<T, std::int16_t>)
+    return "i16";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "i32";
+  else
+    return "i64";
 }
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static std::string_view expected() { return integer_name<T>(); }
-  static void read(const Node& n, T& out) {
+  static void read(Reader& r, T& out) {
+    if (r.peek() != Next::number) invalid_type(r, expected());
+    const Scalar n = r.scalar();
     if (n.kind == Kind::unsigned_int) {
       if (n.unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-        invalid_value(n, "integer `" + std::to_string(n.unsigned_value) + "`", expected());
+        invalid_value(r, "integer `" + std::to_string(n.unsigned_value) + "`", expected());
       out = static_cast<T>(n.unsigned_value);
     } else if (n.kind == Kind::signed_int) {
       if constexpr (std::is_unsigned_v<T>) {
-        invalid_value(n, "integer `" + std::to_string(n.signed_value) + "`", expected());
+        invalid_value(r, "integer `" + std::to_string(n.signed_value) + "`", expected());
       } else {
         if (n.signed_value < static_cast<std::int64_t>(std::numeric_limits<T>::min()))
-          invalid_value(n, "integer `" + std::to_string(n.signed_value) + "`", expected());
+          invalid_value(r, "integer `" + std::to_string(n.signed_value) + "`", expected());
         out = static_cast<T>(n.signed_value);
       }
     } else {
-      invalid_type(n, expected());
+      invalid_type(n, r, expected());
     }
   }
   static Document write(T v) { return v; }
@@ -143,15 +154,15 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string_view expected() { return std::is_same_v<T, float> ? "f32" : "f64"; }
-  static void read(const Node& n, T& out) {
+  static void read(Reader& r, T& out) {
+    if (r.peek() != Next::number) invalid_type(r, expected());
+    const Scalar n = r.scalar();
     if (n.kind == Kind::floating)
       out = static_cast<T>(n.float_value);
     else if (n.kind == Kind::unsigned_int)
       out = static_cast<T>(n.unsigned_value);
-    else if (n.kind == Kind::signed_int)
-      out = static_cast<T>(n.signed_value);
     else
-      invalid_type(n, expected());
+      out = static_cast<T>(n.signed_value);
   }
   static Document write(T v) {
     if (!std::isfinite(v)) return nullptr;
@@ -172,20 +183,21 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct Codec<nlohmann::json> {
   static std::string_view expected() { return "any valid JSON value"; }
-  static void read(const Node& n, nlohmann::json& out);
+  static void read(Reader& r, nlohmann::json& out);
   static Document write(const nlohmann::json& v) { return Document::parse(v.dump()); }
 };
 
 template <class T>
 struct Codec<std::optional<T>> {
   static std::string_view expected() { return Codec<T>::expected(); }
-  static void read(const Node& n, std::optional<T>& out) {
-    if (n.kind == Kind::null) {
+  static void read(Reader& r, std::optional<T>& out) {
+    if (r.peek() == Next::null) {
+      r.scalar();
       out.reset();
       return;
     }
     T v{};
-    Codec<T>::read(n, v);
+    Codec<T>::read(r, v);
     out = std::move(v);
   }
   static Document write(const std::optional<T>& v) {
@@ -197,13 +209,12 @@ struct Codec<std::optional<T>> {
 template <class T>
 struct Codec<std::vector<T>> {
   static std::string_view expected() { return "a sequence"; }
-  static void read(const Node& n, std::vector<T>& out) {
-    if (n.kind != Kind::array) invalid_type(n, expected());
+  static void read(Reader& r, std::vector<T>& out) {
+    if (r.peek() != Next::array) invalid_type(r, expected());
     out.clear();
-    out.reserve(n.items.size());
-    for (const Node& item : n.items) {
+    for (bool more = r.first_item(); more; more = r.next_item()) {
       T v{};
-      Codec<T>::read(item, v);
+      Codec<T>::read(r, v);
       out.push_back(std::move(v));
     }
   }
@@ -218,13 +229,13 @@ struct Codec<std::vector<T>> {
 template <class T>
 struct Codec<std::map<std::string, T>> {
   static std::string_view expected() { return "a map"; }
-  static void read(const Node& n, std::map<std::string, T>& out) {
-    if (n.kind != Kind::object) invalid_type(n, expected());
+  static void read(Reader& r, std::map<std::string, T>& out) {
+    if (r.peek() != Next::object) invalid_type(r, expected());
     out.clear();
-    for (const auto& [key, value] : n.members) {
+    for (auto key = r.first_key(); key; key = r.next_key()) {
       T v{};
-      Codec<T>::read(value, v);
-      out.insert_or_assign(key, std::move(v));
+      Codec<T>::read(r, v);
+      out.insert_or_assign(std::move(*key), std::move(v));
     }
   }
   static Document write(const std::map<std::string, T>& v) {
@@ -238,55 +249,51 @@ template <Record T>
 struct Codec<T> {
   static std::string expected() { return "struct " + std::string(T::json_name); }
 
-  static void read(const Node& n, T& out) {
-    if (n.kind != Kind::object) invalid_type(n, expected());
+  static void read(Reader& r, T& out) {
+    if (r.peek() != Next::object) invalid_type(r, expected());
     constexpr auto fields = T::json_fields();
     constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
     bool seen[count > 0 ? count : 1] = {};
     constexpr auto indices = std::make_index_sequence<count>{};
-    for (std::size_t m = 0; m < n.members.size(); ++m)
-      read_member(indices, fields, n.members[m].first, n.members[m].second, n.key_ends[m], out, seen);
-    check_all(indices, fields, n, out, seen);
+    for (auto key = r.first_key(); key; key = r.next_key())
+      read_member(indices, fields, *key, r, out, seen);
+    check_all(indices, fields, r.close(), out, seen);
   }
 
   static Document write(const T& v) {
     Document o = Document::object();
-    std::apply(
-        [&](const auto&... f) {
-          ((write_field(f, v, o)), ...);
-        },
-        T::json_fields());
+    std::apply([&](const auto&... f) { ((write_field(f, v, o)), ...); }, T::json_fields());
     return o;
   }
 
  private:
   template <std::size_t... I, class Fs>
   static void read_member(std::index_sequence<I...>, const Fs& fields, const std::string& key,
-                          const Node& value, std::uint32_t key_end, T& out, bool* seen) {
+                          Reader& r, T& out, bool* seen) {
     // Keys the record does not list are skipped with their whole value.
-    [[maybe_unused]] const bool listed =
-        ((std::get<I>(fields).key == key
-              ? (read_field(std::get<I>(fields), value, out, seen[I], key_end), true)
-              : false) ||
+    const bool listed =
+        ((std::get<I>(fields).key == key ? (read_field(std::get<I>(fields), r, out, seen[I]), true)
+                                         : false) ||
          ...);
+    if (!listed) r.skip();
   }
   template <std::size_t... I, class Fs>
-  static void check_all(std::index_sequence<I...>, const Fs& fields, const Node& n, T& out,
+  static void check_all(std::index_sequence<I...>, const Fs& fields, std::uint32_t close, T& out,
                         bool* seen) {
-    (check_present(std::get<I>(fields), seen[I], n, out), ...);
+    (check_present(std::get<I>(fields), seen[I], close, out), ...);
   }
   template <class F>
-  static void read_field(const F& f, const Node& value, T& out, bool& seen, std::uint32_t key_end) {
-    if (seen) throw ReadError{"duplicate field `" + std::string(f.key) + "`", key_end};
+  static void read_field(const F& f, Reader& r, T& out, bool& seen) {
+    if (seen) throw ReadError{"duplicate field `" + std::string(f.key) + "`", r.key_end()};
     seen = true;
     using M = std::remove_reference_t<decltype(out.*(f.member))>;
-    Codec<M>::read(value, out.*(f.member));
+    Codec<M>::read(r, out.*(f.member));
   }
   template <class F>
-  static void check_present(const F& f, bool seen, const Node& n, T& out) {
+  static void check_present(const F& f, bool seen, std::uint32_t close, T& out) {
     if (seen) return;
     if (f.presence == Presence::required)
-      throw ReadError{"missing field `" + std::string(f.key) + "`", n.close};
+      throw ReadError{"missing field `" + std::string(f.key) + "`", close};
     using M = std::remove_reference_t<decltype(out.*(f.member))>;
     if constexpr (is_optional<M>::value) {
       if (f.presence == Presence::optional) (out.*(f.member)).reset();
@@ -302,22 +309,25 @@ struct Codec<T> {
   }
 };
 
-// Reads a node of a document into a value; ReadError on failure (callers inside codecs).
+// Reads the reader's next value into a value; ReadError on failure (callers inside codecs).
 template <class T>
-void read_node(const Node& n, T& out) {
-  Codec<T>::read(n, out);
+void read_next(Reader& r, T& out) {
+  Codec<T>::read(r, out);
 }
 
-std::expected<Node, std::string> parse_document(std::string_view text);
 std::string message_at(std::string_view text, const ReadError& e);
+// "document too large" for a text longer than the reader's offsets count.
+std::expected<void, std::string> check_size(std::string_view text);
 
 // The whole strict read: one JSON value into T, or one message ending with the position.
 template <class T>
 std::expected<T, std::string> read(std::string_view text) {
-  auto doc = TRY(parse_document(text));
+  TRY(check_size(text));
   try {
+    Reader r(text);
     T out{};
-    Codec<T>::read(doc, out);
+    Codec<T>::read(r, out);
+    r.finish();
     return out;
   } catch (const ReadError& e) {
     return std::unexpected(message_at(text, e));
@@ -344,6 +354,5 @@ std::string write_compact(const T& v) {
 
 // A whole document as a generic value (strict syntax; repeated keys: last wins).
 std::expected<nlohmann::json, std::string> parse_value(std::string_view text);
-nlohmann::json to_value(const Node& n);
 
 }  // namespace json

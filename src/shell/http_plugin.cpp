@@ -67,10 +67,15 @@ CallResult fetch(const nlohmann::json& args, const std::vector<std::string>& sco
   if (auto timeout = r.find("timeoutMs"); timeout != r.end() && timeout->is_number_unsigned())
     request.timeout = std::chrono::milliseconds(timeout->get<std::uint64_t>());
 
-  auto response = client.send(request);
+  auto response = client.send(request, infra::body_bounds::Whole::page_answer);
+  // An answer past its bound is refused in words of its own: another try would only be refused
+  // again.
+  if (!response && response.error().kind == infra::http::FailureKind::sink)
+    return std::unexpected(std::move(response.error().message));
   // The form the page's retry rules know a failed transport by (no host, refused, timed out).
   if (!response)
-    return std::unexpected("error sending request for url (" + url + "): " + response.error());
+    return std::unexpected("error sending request for url (" + url +
+                           "): " + response.error().message);
   json::Document headers = json::Document::array();
   for (const auto& [name, value] : response->headers) headers.push_back({name, value});
   json::Document answer = json::Document::object();

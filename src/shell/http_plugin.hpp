@@ -12,7 +12,8 @@ namespace shell::http_plugin {
 // args: {"request": {"url", "method", "headers": [[name, value]…], "body": Base64 or null,
 // "timeoutMs": number or null}}. Answers {"status", "statusText", "url", "headers", "body"}
 // with the body in Base64. Blocks until the response is complete. A transport failure reads
-// "error sending request for url (URL): …"; a refusal of the scope or of the arguments does not.
+// "error sending request for url (URL): …"; a refusal of the scope or of the arguments, or of a
+// body past the bound of the page's answers ("Ответ URL больше 16 МиБ"), does not.
 CallResult fetch(const nlohmann::json& args, const std::vector<std::string>& scope,
                  const infra::http::Client& client);
 

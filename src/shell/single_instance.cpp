@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view MAGIC = "QRNL1";
 constexpr int IO_TIMEOUT_SECONDS = 5;
+using Clock = std::chrono::steady_clock;
 
 void put_u32(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
@@ -70,20 +71,56 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// Sends the hand-over on a connected socket and waits for the primary's acknowledgement.
-std::expected<void, std::string> send_hand_over(int fd, const HandOver& self) {
-  set_timeouts(fd);
+enum class Ready { yes, stopped, timed_out };
+
+// Waits until the socket is ready for `events`, the stop descriptor is readable or the time is up.
+Ready wait_ready(int fd, short events, int stop, Clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return Ready::timed_out;
+    pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
+    const int n = ::poll(fds, stop >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Ready::timed_out;
+    if (stop >= 0 && (fds[1].revents & POLLIN)) return Ready::stopped;
+    if (fds[0].revents) return Ready::yes;
+  }
+}
+
+std::unexpected<std::string> stopped() {
+  return std::unexpected(std::string("single instance: the hand-over was broken off"));
+}
+
+// Sends the hand-over on a connected socket and waits for the primary's acknowledgement, all
+// within the hand-over's time and never past a readable `stop`.
+std::expected<void, std::string> send_hand_over(int fd, const HandOver& self, int stop) {
+  const auto until = Clock::now() + HAND_OVER_LIMIT;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::string message = encode(self);
   std::string framed;
   put_u32(framed, static_cast<std::uint32_t>(message.size()));
   framed += message;
-  if (!write_all(fd, framed))
-    return std::unexpected("single instance: sending the arguments failed: " + errno_text());
-  char ack = 0;
-  const ssize_t n = ::recv(fd, &ack, 1, 0);
-  if (n != 1 || ack != 1)
-    return std::unexpected("single instance: the running launcher did not answer");
-  return {};
+  for (std::string_view left = framed; !left.empty();) {
+    const Ready ready = wait_ready(fd, POLLOUT, stop, until);
+    if (ready == Ready::stopped) return stopped();
+    if (ready == Ready::timed_out)
+      return std::unexpected(std::string("single instance: sending the arguments timed out"));
+    const ssize_t n = ::send(fd, left.data(), left.size(), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0)
+      return std::unexpected("single instance: sending the arguments failed: " + errno_text());
+    left.remove_prefix(static_cast<std::size_t>(n));
+  }
+  for (;;) {
+    const Ready ready = wait_ready(fd, POLLIN, stop, until);
+    if (ready == Ready::stopped) return stopped();
+    char ack = 0;
+    const ssize_t n = ready == Ready::yes ? ::recv(fd, &ack, 1, 0) : 0;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n != 1 || ack != 1)
+      return std::unexpected("single instance: the running launcher did not answer");
+    return {};
+  }
 }
 
 // A socket file left behind by a launcher that died; removed only when it is ours.
@@ -242,7 +279,8 @@ bool Listener::receive(Connection& connection) {
 }
 
 std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string> acquire(
-    const fs::path& socket, const HandOver& self, OnHandOver on_hand_over, ListenOptions options) {
+    const fs::path& socket, const HandOver& self, OnHandOver on_hand_over, ListenOptions options,
+    int stop) {
   sockaddr_un addr{};
   if (!fill_address(socket, addr))
     return std::unexpected("single instance: socket path too long: " + socket.string());
@@ -252,7 +290,7 @@ std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::stri
     // A listener whose queue is full must not hold this start for good.
     set_timeouts(client);
     if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      auto sent = send_hand_over(client, self);
+      auto sent = send_hand_over(client, self, stop);
       ::close(client);
       TRY(std::move(sent));
       return std::monostate{};

@@ -57,7 +57,7 @@ class Listener {
 
  private:
   friend std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string>
-  acquire(const std::filesystem::path&, const HandOver&, OnHandOver, ListenOptions);
+  acquire(const std::filesystem::path&, const HandOver&, OnHandOver, ListenOptions, int);
   struct Connection;
   Listener(int fd, std::filesystem::path path, OnHandOver on_hand_over, ListenOptions options);
   void serve();
@@ -73,10 +73,14 @@ class Listener {
   std::atomic<bool> closed_{false};
 };
 
+// The time a second start waits for the running launcher to take its hand-over.
+inline constexpr std::chrono::milliseconds HAND_OVER_LIMIT{5000};
+
 // Becomes the primary instance (a listener) or, when one is running, hands `self` over to it
-// (monostate: this process should end).
+// (monostate: this process should end). A hand-over stops at once, unanswered, when `stop` (a
+// descriptor, -1 for none) becomes readable: the program is asked to end meanwhile.
 std::expected<std::variant<std::unique_ptr<Listener>, std::monostate>, std::string> acquire(
     const std::filesystem::path& socket, const HandOver& self, OnHandOver on_hand_over,
-    ListenOptions options = {});
+    ListenOptions options = {}, int stop = -1);
 
 }  // namespace shell::single_instance

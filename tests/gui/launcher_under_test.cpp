@@ -235,8 +235,9 @@ nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std
   request.headers = {{"Content-Type", "application/json"}};
   if (method == "POST") request.body = body.dump();
   request.timeout = REQUEST_LIMIT;
-  auto response = client.send(request);
-  if (!response) return nlohmann::json{{"transport_error", response.error()}};
+  // A screenshot is the largest answer, some MiB of Base64.
+  auto response = client.send(request, infra::body_bounds::Whole::document);
+  if (!response) return nlohmann::json{{"transport_error", response.error().message}};
   auto parsed = nlohmann::json::parse(response->body, nullptr, false);
   return parsed.is_discarded() ? nlohmann::json{{"bad_answer", response->body}} : parsed;
 }

@@ -24,8 +24,8 @@ nlohmann::json send(const std::string& url, const std::optional<nlohmann::json>&
   if (body) request.body = body->dump();
   // A control call answers at once; a fake that stopped answering is a failure, not a hang.
   request.timeout = std::chrono::seconds(30);
-  auto response = client.send(request);
-  if (!response) throw std::runtime_error("fake API control: " + response.error());
+  auto response = client.send(request, infra::body_bounds::Whole::document);
+  if (!response) throw std::runtime_error("fake API control: " + response.error().message);
   auto parsed = nlohmann::json::parse(response->body, nullptr, false);
   if (!response->success() || parsed.is_discarded())
     throw std::runtime_error("fake API control " + url + ": " + response->body);

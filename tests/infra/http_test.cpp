@@ -8,7 +8,9 @@
 
 #include "env/overlay.hpp"
 #include "fakes/fake_server.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/bounded_body.hpp"
 
 namespace {
 
@@ -17,6 +19,8 @@ using fakes::Reply;
 using infra::http::Client;
 using infra::http::FailureKind;
 using infra::http::Request;
+// Any kind does for the calls below; the bounds have tests of their own.
+constexpr auto DOC = infra::body_bounds::Whole::document;
 
 class CollectingSink final : public infra::http::BodySink {
  public:
@@ -63,7 +67,7 @@ TEST(HttpClient, GetSendsUserAgentAndReturnsStatusHeadersBody) {
   server.on_get("/doc",
                 {Reply::status_only(418, "short and stout").with_header("X-Kind", "teapot")});
   Client client = infra::http::http_client_for_binary_download();
-  auto r = client.get(server.url("/doc?x=1"), {{"Accept", "text/plain"}});
+  auto r = client.get(server.url("/doc?x=1"), DOC, {{"Accept", "text/plain"}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->status, 418);
   EXPECT_EQ(r->body, "short and stout");
@@ -82,8 +86,8 @@ TEST(HttpClient, PostJsonAndForm) {
   server.on("POST", "/json", {Reply::ok("{}")});
   server.on("POST", "/form", {Reply::ok("done")});
   Client client = infra::http::http_client();
-  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})"));
-  ASSERT_TRUE(client.post_form(server.url("/form"), {{"code", "x y"}}));
+  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})", DOC));
+  ASSERT_TRUE(client.post_form(server.url("/form"), {{"code", "x y"}}, DOC));
   auto seen = server.requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].body, R"({"a":1})");
@@ -96,7 +100,7 @@ TEST(HttpClient, FollowsRedirects) {
   FakeServer server;
   server.on_get("/old", {Reply::status_only(302).with_header("Location", "/new")});
   server.on_get("/new", {Reply::ok("moved here")});
-  auto r = infra::http::http_client().get(server.url("/old"));
+  auto r = infra::http::http_client().get(server.url("/old"), DOC);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, "moved here");
@@ -106,10 +110,10 @@ TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
   FakeServer server;
   server.on_get("/a", {Reply::ok("1")});
   Client first = infra::http::http_client();
-  ASSERT_TRUE(first.get(server.url("/a")));
-  ASSERT_TRUE(first.get(server.url("/a")));
+  ASSERT_TRUE(first.get(server.url("/a"), DOC));
+  ASSERT_TRUE(first.get(server.url("/a"), DOC));
   Client second = infra::http::http_client();
-  ASSERT_TRUE(second.get(server.url("/a")));
+  ASSERT_TRUE(second.get(server.url("/a"), DOC));
   auto seen = server.requests();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);
@@ -134,13 +138,13 @@ TEST(HttpClient, ARequestCarriesNothingOfTheOneBefore) {
                 .headers = {{"X-Once", "1"}},
                 .timeout = std::chrono::milliseconds(2000),
                 .stall_timeout = std::chrono::milliseconds(2000)};
-  ASSERT_TRUE(client.send(quick));
+  ASSERT_TRUE(client.send(quick, DOC));
   // No header, no time-out and no stall limit of the first: the slow answer comes after both.
-  auto late = client.send(Request{.url = server.url("/slow")});
-  ASSERT_TRUE(late) << late.error();
+  auto late = client.send(Request{.url = server.url("/slow")}, DOC);
+  ASSERT_TRUE(late) << late.error().message;
   EXPECT_EQ(late->body, "late");
-  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})"));
-  auto after_post = client.get(server.url("/doc"));
+  ASSERT_TRUE(client.post_json(server.url("/json"), R"({"a":1})", DOC));
+  auto after_post = client.get(server.url("/doc"), DOC);
   ASSERT_TRUE(after_post) << after_post.error();
   EXPECT_EQ(after_post->body, "doc");
 
@@ -171,12 +175,12 @@ TEST(HttpClient, AThreadGetsBackTheHandleItUsedLast) {
   server.on_get("/again", {Reply::ok("3")});
   Client client = infra::http::http_client();
 
-  std::thread second([&] { ASSERT_TRUE(client.get(server.url("/second"))); });
-  ASSERT_TRUE(client.get(server.url("/first")));
+  std::thread second([&] { ASSERT_TRUE(client.get(server.url("/second"), DOC)); });
+  ASSERT_TRUE(client.get(server.url("/first"), DOC));
   first_returned = true;
   second.join();
   // The handle left last is the other thread's; this one's own is older.
-  ASSERT_TRUE(client.get(server.url("/again")));
+  ASSERT_TRUE(client.get(server.url("/again"), DOC));
 
   const auto seen = server.requests();
   ASSERT_EQ(seen.size(), 3u);
@@ -289,6 +293,64 @@ TEST(HttpClient, SinkRefusalStopsTransfer) {
   EXPECT_EQ(r.error().kind, FailureKind::sink);
   EXPECT_EQ(r.error().message, "disk full");
   EXPECT_EQ(sink.chunks, 1);
+}
+
+// Every answer held whole has the bound of its kind: a body of exactly the bound is kept, one
+// byte more is refused as it arrives (at once when the length says so) with a message naming
+// the answer and the bound, and a failed status's body is kept in part.
+TEST(HttpClient, AnAnswerHeldWholeStopsAtTheBoundOfItsKind) {
+  using infra::body_bounds::Whole;
+  struct Case {
+    Whole kind;
+    std::uint64_t bound;
+    const char* bound_text;
+  };
+  const Case cases[] = {
+      {Whole::document, 64 * fakes::MiB, "64 МиБ"},
+      {Whole::picture, 8 * fakes::MiB, "8 МиБ"},
+      {Whole::sign_in, 1 * fakes::MiB, "1 МиБ"},
+      {Whole::page_answer, 16 * fakes::MiB, "16 МиБ"},
+      {Whole::agent_jar, 16 * fakes::MiB, "16 МиБ"},
+  };
+  FakeServer server;
+  const Client client = Client::plain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound_text);
+    EXPECT_EQ(infra::body_bounds::max_bytes(c.kind), c.bound);
+    server.on_get("/at", {Reply::generated(c.bound, Reply::Length::unknown)});
+    auto at = client.send(Request{.url = server.url("/at")}, c.kind);
+    ASSERT_TRUE(at) << at.error().message;
+    EXPECT_EQ(at->body.size(), c.bound);
+
+    server.on_get("/past", {Reply::generated(c.bound + 1, Reply::Length::unknown)});
+    server.on_get("/announced", {Reply::generated(c.bound + 1, Reply::Length::announced)});
+    for (const char* path : {"/past", "/announced"}) {
+      SCOPED_TRACE(path);
+      auto past = client.send(Request{.url = server.url(path)}, c.kind);
+      ASSERT_FALSE(past);
+      EXPECT_EQ(past.error().kind, FailureKind::sink);
+      EXPECT_EQ(past.error().message,
+                "Ответ " + server.url(path) + " больше " + std::string(c.bound_text));
+      ASSERT_TRUE(past.error().head);
+      EXPECT_EQ(past.error().head->status, 200);
+    }
+  }
+  auto named = client.get(server.url("/past"), Whole::sign_in);
+  ASSERT_FALSE(named);
+  EXPECT_EQ(named.error(), "Ответ " + server.url("/past") + " больше 1 МиБ");
+  auto own_words =
+      client.send(Request{.url = server.url("/past")}, Whole::sign_in, "Ответ Xbox Live");
+  ASSERT_FALSE(own_words);
+  EXPECT_EQ(own_words.error().message, "Ответ Xbox Live больше 1 МиБ");
+
+  Reply failed = Reply::generated(4 * fakes::MiB, Reply::Length::unknown, "no such page");
+  failed.status = 404;
+  server.on_get("/failed", {failed});
+  auto status = client.send(Request{.url = server.url("/failed")}, Whole::sign_in);
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(status->status, 404);
+  EXPECT_EQ(status->body.size(), infra::http::StatusBody::LIMIT);
+  EXPECT_TRUE(status->body.starts_with("no such page"));
 }
 
 TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {

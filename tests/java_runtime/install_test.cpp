@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -296,9 +299,72 @@ TEST_F(ForcedReinstall, AFailureKeepsTheWorkingRuntime) {
   EXPECT_EQ(std::distance(fs::directory_iterator(service.runtimes()), fs::directory_iterator()), 1);
 }
 
+// The folders that tests have made immutable, one entry a folder, each locked by the process that
+// holds the folder so: an entry that can be locked was left by a test that was killed, and its
+// folder, which nothing could remove, is set free again.
+class ImmutableLedger {
+ public:
+  static fs::path folder() { return fs::temp_directory_path() / "quarnel-test-immutable"; }
+
+  // Clears the attribute of every folder that a killed test left immutable.
+  static void free_left_folders() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder(), ec)) {
+      const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        set_immutable(fakes::read_file(entry.path()), false);
+        fs::remove(entry.path(), ec);
+      }
+      ::close(fd);
+    }
+  }
+
+  // Sets or clears the attribute; the errno of the first call that fails, else 0.
+  static int set_immutable(const fs::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int flags = 0;
+    int failed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+    if (failed == 0) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) failed = errno;
+    }
+    ::close(fd);
+    return failed;
+  }
+
+  // Enters the folder, locked, before it is made immutable: written whole under a name of its
+  // own, then renamed, so that no sweep sees it half-written.
+  explicit ImmutableLedger(const fs::path& held) {
+    fs::create_directories(folder());
+    const std::string name = std::to_string(::getpid()) + "-" + held.filename().string();
+    const fs::path draft = folder() / ("." + name);
+    fd_ = ::open(draft.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) return;
+    const std::string text = held.string();
+    if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+    entry_ = folder() / name;
+    fs::rename(draft, entry_);
+  }
+  ~ImmutableLedger() {
+    std::error_code ec;
+    if (!entry_.empty()) fs::remove(entry_, ec);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ImmutableLedger(const ImmutableLedger&) = delete;
+  ImmutableLedger& operator=(const ImmutableLedger&) = delete;
+
+ private:
+  int fd_ = -1;
+  fs::path entry_;
+};
+
 // Makes the entries of a folder impossible to rename or remove while it lives, for root too,
 // which the permission bits do not stop: the immutable attribute for root, read-only
-// permissions for any other user.
+// permissions for any other user. Where root may not set the attribute (no
+// CAP_LINUX_IMMUTABLE, as in a user namespace or a default container, or a file system without
+// attributes) it says so, and the folder stays as it was.
 class UnreplaceableEntries {
  public:
   explicit UnreplaceableEntries(const fs::path& folder) : folder_(folder) {
@@ -306,37 +372,34 @@ class UnreplaceableEntries {
       fs::permissions(folder_, fs::perms(0555), fs::perm_options::replace);
       return;
     }
-    fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
-      error_ = std::string("read the folder's attributes: ") + std::strerror(errno);
-      return;
-    }
-    flags |= FS_IMMUTABLE_FL;
-    if (::ioctl(fd_, FS_IOC_SETFLAGS, &flags) != 0)
-      error_ = std::string("make the folder immutable: ") + std::strerror(errno);
+    ImmutableLedger::free_left_folders();
+    ledger_.emplace(folder_);
+    const int failed = ImmutableLedger::set_immutable(folder_, true);
+    if (failed == 0) return;
+    refused_ = failed == EPERM || failed == ENOTTY || failed == EOPNOTSUPP || failed == EINVAL;
+    error_ = "the immutable attribute cannot be set on " + folder_.string() + ": " +
+             std::strerror(failed);
+    ledger_.reset();
   }
   ~UnreplaceableEntries() {
     if (::geteuid() != 0) {
       fs::permissions(folder_, fs::perms(0755), fs::perm_options::replace);
       return;
     }
-    int flags = 0;
-    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags &= ~FS_IMMUTABLE_FL;
-      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd_ >= 0) ::close(fd_);
+    if (ledger_) ImmutableLedger::set_immutable(folder_, false);
   }
   UnreplaceableEntries(const UnreplaceableEntries&) = delete;
   UnreplaceableEntries& operator=(const UnreplaceableEntries&) = delete;
   // Empty once the folder holds; otherwise why it could not be made so.
   const std::string& error() const { return error_; }
+  // The system does not let this process set the attribute at all.
+  bool refused() const { return refused_; }
 
  private:
   fs::path folder_;
-  int fd_ = -1;
+  std::optional<ImmutableLedger> ledger_;
   std::string error_;
+  bool refused_ = false;
 };
 
 TEST_F(ForcedReinstall, AFolderThatCannotBeReplacedDownloadsNothing) {
@@ -344,6 +407,7 @@ TEST_F(ForcedReinstall, AFolderThatCannotBeReplacedDownloadsNothing) {
   std::expected<std::string, std::string> failed;
   {
     UnreplaceableEntries hold(service.runtimes());
+    if (hold.refused()) GTEST_SKIP() << hold.error();
     ASSERT_EQ(hold.error(), "");
     failed = install("jre-legacy", 8, Force::yes);
   }
@@ -353,6 +417,46 @@ TEST_F(ForcedReinstall, AFolderThatCannotBeReplacedDownloadsNothing) {
       << failed.error();
   EXPECT_EQ(service.requests(), before);
   EXPECT_TRUE(is_complete_install(folder(), 8));
+}
+
+bool is_immutable(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  const bool set =
+      fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+  if (fd >= 0) ::close(fd);
+  return set;
+}
+
+// A test killed while it holds a folder immutable leaves a folder that nothing can remove, not
+// even root: the next hold sets it free before anything else.
+TEST(UnreplaceableFolder, OneThatAKilledTestLeftIsSetFreeByTheNextHold) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root's hold sets the immutable attribute";
+  fakes::TempDir dir;
+  const fs::path left = dir / "left";
+  fs::create_directories(left / "inside");
+  fs::create_directories(dir / "next");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    UnreplaceableEntries hold(left);
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  if (!is_immutable(left)) {
+    UnreplaceableEntries probe(dir / "next");
+    GTEST_SKIP() << probe.error();
+  }
+  std::error_code ec;
+  fs::remove_all(left, ec);
+  EXPECT_TRUE(ec) << "a folder left immutable cannot be removed";
+
+  { UnreplaceableEntries next(dir / "next"); }
+  EXPECT_FALSE(is_immutable(left));
+  fs::remove_all(left, ec);
+  EXPECT_FALSE(ec) << ec.message();
 }
 
 }  // namespace

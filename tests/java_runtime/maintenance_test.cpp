@@ -1,6 +1,7 @@
 // Listing, verification and reinstall of the runtimes under the game root.
 #include <gtest/gtest.h>
 
+#include "fakes/peak_memory.hpp"
 #include "java_runtime/install.hpp"
 #include "java_runtime/installed.hpp"
 #include "java_runtime/reinstall.hpp"
@@ -186,6 +187,20 @@ TEST_F(RuntimeMaintenance, ReinstallOfLocalRuntimesStopsAtTheFirstFailure) {
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(versions_of(*ok), (std::vector<std::string>{"Java 21", "Java 8"}));
   EXPECT_FALSE(fs::exists(service.folder("java-runtime-delta-java21") / "old-only"));
+}
+
+// The runtime index is held whole, so it has the bound of a document: a body of gigabytes, sent
+// with no length, is broken off as it arrives instead of gathered, and nothing is installed.
+TEST_F(RuntimeMaintenance, AnIndexPastItsBoundIsRefusedAsItArrives) {
+  service.server.on_get(RuntimeService::INDEX,
+                        {Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "{")});
+  const fakes::PeakMemory peak;
+  auto r = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{17}});
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Ответ " + service.server.url(RuntimeService::INDEX) + " больше 64 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_FALSE(fs::exists(service.runtimes()));
 }
 
 }  // namespace

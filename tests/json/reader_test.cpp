@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/peak_memory.hpp"
 #include "json/record.hpp"
 
 namespace {
@@ -22,15 +23,12 @@ struct Sample {
   float ratio = 0;
   static constexpr std::string_view json_name = "Sample";
   static constexpr auto json_fields() {
-    return std::tuple{::json::field("id", &Sample::id),
-                      ::json::field("size", &Sample::size),
-                      ::json::field("level", &Sample::level),
-                      ::json::defaulted("flag", &Sample::flag),
-                      ::json::defaulted("tags", &Sample::tags),
-                      ::json::defaulted("objects", &Sample::objects),
-                      ::json::field("inner", &Sample::inner),
-                      ::json::defaulted("held", &Sample::held),
-                      ::json::defaulted("ratio", &Sample::ratio)};
+    return std::tuple{
+        ::json::field("id", &Sample::id),          ::json::field("size", &Sample::size),
+        ::json::field("level", &Sample::level),    ::json::defaulted("flag", &Sample::flag),
+        ::json::defaulted("tags", &Sample::tags),  ::json::defaulted("objects", &Sample::objects),
+        ::json::field("inner", &Sample::inner),    ::json::defaulted("held", &Sample::held),
+        ::json::defaulted("ratio", &Sample::ratio)};
   }
 };
 
@@ -46,8 +44,10 @@ TEST(JsonReader, RefusesAndAcceptsByTheRules) {
       {"unknown keys skipped whole", R"({"id":"a","x":{"deep":[1,{"y":null}]},"size":1})", ""},
       {"optional null", R"({"id":"a","size":1,"level":null,"inner":null})", ""},
       {"missing field", R"({"id":"a"})", "missing field `size` at line 1 column 9"},
-      {"missing field before blank close", "{\"size\":1\n}", "missing field `id` at line 2 column 0"},
-      {"duplicate field", R"({"id":"a","id":"b","size":1})", "duplicate field `id` at line 1 column 14"},
+      {"missing field before blank close", "{\"size\":1\n}",
+       "missing field `id` at line 2 column 0"},
+      {"duplicate field", R"({"id":"a","id":"b","size":1})",
+       "duplicate field `id` at line 1 column 14"},
       {"null in defaulted", R"({"id":"a","size":1,"flag":null})",
        "invalid type: null, expected a boolean at line 1 column 30"},
       {"fraction in integer", R"({"id":"a","size":8192.5})",
@@ -60,20 +60,25 @@ TEST(JsonReader, RefusesAndAcceptsByTheRules) {
        "invalid value: integer `4294967296`, expected u32 at line 1 column 27"},
       {"string for integer", R"({"id":"a","size":"1"})",
        "invalid type: string \"1\", expected u32 at line 1 column 20"},
-      {"map for string", R"({"id":{},"size":1})", "invalid type: map, expected a string at line 1 column 6"},
+      {"map for string", R"({"id":{},"size":1})",
+       "invalid type: map, expected a string at line 1 column 6"},
       {"string for list", R"({"id":"a","size":1,"tags":"x"})",
        "invalid type: string \"x\", expected a sequence at line 1 column 29"},
       {"list for record", R"({"id":"a","size":1,"inner":[]})",
        "invalid type: sequence, expected struct Inner at line 1 column 27"},
       {"nested missing", R"({"id":"a","size":1,"inner":{}})",
        "missing field `name` at line 1 column 28"},
-      {"top level not a record", R"([1])", "invalid type: sequence, expected struct Sample at line 1 column 0"},
-      {"trailing characters", R"({"id":"a","size":1} x)", "trailing characters at line 1 column 21"},
-      {"byte-order mark", "\xEF\xBB\xBF{\"id\":\"a\",\"size\":1}", "expected value at line 1 column 1"},
+      {"top level not a record", R"([1])",
+       "invalid type: sequence, expected struct Sample at line 1 column 0"},
+      {"trailing characters", R"({"id":"a","size":1} x)",
+       "trailing characters at line 1 column 21"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"id\":\"a\",\"size\":1}",
+       "expected value at line 1 column 1"},
       {"empty document", "", "EOF while parsing a value at line 1 column 0"},
       {"unterminated object", R"({"id":"a")", "EOF while parsing an object at line 1 column 9"},
       {"trailing comma", R"({"id":"a","size":1,})", "trailing comma at line 1 column 20"},
-      {"invalid utf-8", "{\"id\":\"\xFF\",\"size\":1}", "invalid unicode code point at line 1 column 8"},
+      {"invalid utf-8", "{\"id\":\"\xFF\",\"size\":1}",
+       "invalid unicode code point at line 1 column 8"},
       {"control character", "{\"id\":\"a\nb\",\"size\":1}",
        "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
       {"leading zero", R"({"id":"a","size":01})", "invalid number at line 1 column 19"},
@@ -118,6 +123,22 @@ TEST(JsonReader, DeepNestingIsRefusedNotACrash) {
   auto r = ::json::parse_value(deep);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "recursion limit exceeded at line 1 column 129");
+}
+
+// A record is filled as its text is read: reading many small values costs what the records hold,
+// a small multiple of the text, where a document built whole first cost some hundred bytes a
+// value.
+TEST(JsonReader, ReadingCostsABoundedMultipleOfTheText) {
+  constexpr int ITEMS = 500'000;
+  std::string text = "[";
+  for (int i = 0; i < ITEMS; ++i) text += i == 0 ? R"({"name":"a"})" : R"(,{"name":"a"})";
+  text += "]";
+  const fakes::PeakMemory peak;
+  auto items = ::json::read<std::vector<Inner>>(text);
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_TRUE(items) << items.error();
+  EXPECT_EQ(items->size(), static_cast<std::size_t>(ITEMS));
+  EXPECT_LT(peak.growth(), 8 * text.size());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_server.hpp"
+#include "fakes/peak_memory.hpp"
+#include "infra/bounded_body.hpp"
 
 namespace {
 
@@ -74,6 +76,34 @@ TEST(ShellHttpPlugin, TransportFailuresReadAsErrorsSendingTheRequest) {
   auto outside = hp::fetch({{"request", {{"url", "http://localhost:1/x"}}}}, SCOPE, client);
   ASSERT_FALSE(outside);
   EXPECT_FALSE(outside.error().starts_with("error sending request"));
+}
+
+// The page's answer is held whole, then once more in Base64: a body of gigabytes, sent with no
+// length, is broken off as it arrives at the bound of the page's answers, in words that the
+// page does not retry; a failed status's body of gigabytes reaches the page in part.
+TEST(ShellHttpPlugin, AnAnswerPastItsBoundIsRefusedAsItArrives) {
+  fakes::FakeServer server;
+  server.on_get("/api/huge",
+                {fakes::Reply::generated(2 * fakes::GiB, fakes::Reply::Length::unknown, "{")});
+  fakes::Reply failed = fakes::Reply::generated(2 * fakes::GiB, fakes::Reply::Length::unknown);
+  failed.status = 500;
+  server.on_get("/api/failed", {failed});
+  const auto client = infra::http::Client::plain();
+  {
+    const fakes::PeakMemory peak;
+    auto refused = hp::fetch({{"request", {{"url", server.url("/api/huge")}}}}, SCOPE, client);
+    RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Ответ " + server.url("/api/huge") + " больше 16 МиБ");
+    EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  }
+  const fakes::PeakMemory peak;
+  auto answered = hp::fetch({{"request", {{"url", server.url("/api/failed")}}}}, SCOPE, client);
+  ASSERT_TRUE(answered) << answered.error();
+  EXPECT_EQ((*answered)["status"], 500);
+  EXPECT_EQ(hp::base64_decode((*answered)["body"].get<std::string>())->size(),
+            infra::http::StatusBody::LIMIT);
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
 }
 
 TEST(ShellHttpPlugin, Base64RoundTrips) {

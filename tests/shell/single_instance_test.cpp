@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "fakes/temp_dir.hpp"
 
@@ -180,6 +181,44 @@ TEST(ShellSingleInstance, AWriterStillTricklingAtItsDeadlineIsDropped) {
   EXPECT_TRUE(dropped);
   std::lock_guard guard(inbox.mutex);
   EXPECT_TRUE(inbox.received.empty());
+}
+
+// A running launcher that takes the connection and the message and never answers: a second
+// start waits for it, and stops at once when asked to end (its stop descriptor turns readable)
+// instead of at the end of the hand-over's time.
+TEST(ShellSingleInstance, AHandOverThatWaitsStopsWhenItsStopDescriptorIsReadable) {
+  fakes::TempDir dir;
+  const auto socket = dir.path() / "launcher.sock";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  const si::HandOver args{{"quarnel", "/x/pack.mrpack"}, "/work"};
+  std::string received;
+  int connection = -1;
+  std::thread mute([&] {
+    connection = ::accept(server, nullptr, nullptr);
+    const std::size_t whole = 4 + si::encode(args).size();
+    char chunk[4096];
+    while (received.size() < whole) {
+      const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+    // The message is in; the answer never comes, and the program is asked to end.
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+  });
+  Inbox unused;
+  auto second = si::acquire(socket, args, unused.callback(), {}, stop[0]);
+  mute.join();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "single instance: the hand-over was broken off");
+  EXPECT_EQ(received.substr(4), si::encode(args));
+  for (const int fd : {server, connection, stop[0], stop[1]}) ::close(fd);
 }
 
 TEST(ShellSingleInstance, SocketLeftByADeadLauncherIsReplaced) {

@@ -51,10 +51,18 @@ std::expected<IdentityLinkAnswer, std::string> link_platform_identity(std::strin
       {"provider_access_token", token},
       {"provider_client_token", minecraft ? nullptr : text_or_null(trimmed(p.ely_client_token))}};
   const std::string url = infra::api_base::platform_api_base() + "/identities/link";
-  auto sent = http_client().post_json(url, body.dump(),
-                                      {{"Authorization", "Bearer " + *session.access_token}});
-  // The form the page's retry rules know a failed transport by.
-  if (!sent) return std::unexpected("error sending request for url (" + url + "): " + sent.error());
+  auto sent = http_client().send({.method = infra::http::Method::post,
+                                  .url = url,
+                                  .headers = {{"Content-Type", "application/json"},
+                                              {"Authorization", "Bearer " + *session.access_token}},
+                                  .body = body.dump()},
+                                 infra::body_bounds::Whole::sign_in);
+  // The form the page's retry rules know a failed transport by; an answer past its bound is
+  // no such failure, and another try would only be refused again.
+  if (!sent && sent.error().kind == infra::http::FailureKind::sink)
+    return std::unexpected(std::move(sent.error().message));
+  if (!sent)
+    return std::unexpected("error sending request for url (" + url + "): " + sent.error().message);
   return IdentityLinkAnswer{sent->status, body_text(*sent)};
 }
 

@@ -41,11 +41,13 @@ bool is_multimc_family(ExternalLauncherType kind) {
 namespace json {
 
 void Codec<services::importers::ExternalLauncherType>::read(
-    const Node& n, services::importers::ExternalLauncherType& out) {
-  if (n.kind != Kind::string) invalid_type(n, expected());
-  auto kind = services::importers::launcher_type_from_name(n.text);
+    Reader& r, services::importers::ExternalLauncherType& out) {
+  if (r.peek() != Next::string) invalid_type(r, expected());
+  const std::string text = r.string();
+  auto kind = services::importers::launcher_type_from_name(text);
   if (!kind)
-    throw ReadError{"unknown variant `" + n.text + "`, expected " + std::string(expected()), n.end};
+    throw ReadError{"unknown variant `" + text + "`, expected " + std::string(expected()),
+                    r.offset()};
   out = *kind;
 }
 

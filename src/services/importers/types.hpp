@@ -83,6 +83,6 @@ struct json::Codec<services::importers::ExternalLauncherType> {
     return "one of `auto`, `multi_m_c`, `prism_launcher`, `a_t_launcher`, `g_d_launcher`, "
            "`curse_forge`, `unknown`";
   }
-  static void read(const Node& n, services::importers::ExternalLauncherType& out);
+  static void read(Reader& r, services::importers::ExternalLauncherType& out);
   static Document write(services::importers::ExternalLauncherType kind);
 };

@@ -6,12 +6,9 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/text.hpp"
-#include "services/game/runtime/downloads.hpp"
 
 namespace services::modrinth::client {
 namespace {
-
-namespace game_downloads = services::game::runtime::downloads;
 
 std::string encoded_one_string_array(std::string_view value) {
   return infra::api_base::percent_encode(nlohmann::json::array({std::string(value)}).dump());
@@ -36,7 +33,7 @@ std::expected<std::string, std::string> modrinth_send(const infra::http::Client&
                                                       infra::http::Request request,
                                                       std::string_view label) {
   request.headers.emplace_back("user-agent", modrinth_user_agent());
-  auto response = game_downloads::send_bounded(client, request, "Ответ Modrinth");
+  auto response = client.send(request, infra::body_bounds::Whole::document, "Ответ Modrinth");
   if (!response) {
     const auto& failure = response.error();
     return std::unexpected(std::string(label) +

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "infra/api_base.hpp"
-#include "services/game/runtime/downloads.hpp"
+#include "infra/http.hpp"
 
 namespace services::modrinth::updates {
 namespace {
@@ -63,8 +63,8 @@ std::expected<infra::http::Response, std::string> post_curseforge_fingerprints(
       .url = curseforge_fingerprints_url(),
       .headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}},
       .body = json::write_compact(CurseforgeFingerprintRequest{fingerprints})};
-  auto response = services::game::runtime::downloads::send_bounded(infra::http::http_client(),
-                                                                   request, "Ответ CurseForge API");
+  auto response = infra::http::http_client().send(request, infra::body_bounds::Whole::document,
+                                                  "Ответ CurseForge API");
   if (!response) return std::unexpected(std::move(response.error().message));
   return std::move(*response);
 }

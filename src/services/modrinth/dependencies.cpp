@@ -16,13 +16,12 @@ DependencyResolver::DependencyResolver(const infra::http::Client& client, std::s
                                        std::string loader)
     : client_(client), game_version_(std::move(game_version)), loader_(std::move(loader)) {}
 
-std::expected<ModrinthVersion, std::string> DependencyResolver::fetch_version_cached(
+std::expected<const ModrinthVersion*, std::string> DependencyResolver::fetch_version_cached(
     const std::string& id) {
-  if (const auto found = cache_.find(id); found != cache_.end()) return found->second;
+  if (const auto found = cache_.find(id); found != cache_.end()) return &found->second;
   auto version = TRY(client::modrinth_get_json<ModrinthVersion>(
       client_, client::modrinth_api_base() + "/version/" + id, "получение версии Modrinth " + id));
-  cache_.emplace(id, version);
-  return version;
+  return &cache_.emplace(id, std::move(version)).first->second;
 }
 
 std::expected<std::string, std::string> DependencyResolver::version_of_project(
@@ -76,12 +75,12 @@ std::expected<void, std::string> DependencyResolver::collect(const std::string& 
     auto [id, expanded] = std::move(stack.back());
     stack.pop_back();
     if (expanded) {
-      TRY(push_download_target(TRY(fetch_version_cached(id))));
+      TRY(push_download_target(*TRY(fetch_version_cached(id))));
       continue;
     }
     if (!visited_.insert(id).second) continue;
     stack.emplace_back(id, true);
-    const ModrinthVersion version = TRY(fetch_version_cached(id));
+    const ModrinthVersion& version = *TRY(fetch_version_cached(id));
     std::vector<std::string> found;
     for (const auto& dependency : version.dependencies) {
       if (dependency.dependency_type != "required") continue;

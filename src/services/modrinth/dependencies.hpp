@@ -23,7 +23,9 @@ class DependencyResolver {
   std::expected<void, std::string> collect(const std::string& root_id);
   std::vector<types::ModrinthDownloadTarget> finish() { return std::move(targets_); }
 
-  std::expected<types::ModrinthVersion, std::string> fetch_version_cached(const std::string& id);
+  // The version as the cache holds it (a version's answer may be large: it is not copied).
+  std::expected<const types::ModrinthVersion*, std::string> fetch_version_cached(
+      const std::string& id);
   std::expected<void, std::string> push_download_target(const types::ModrinthVersion& version);
 
  private:

@@ -1,6 +1,5 @@
 #include "services/modrinth/version_files.hpp"
 
-#include "services/game/runtime/downloads.hpp"
 #include "services/modrinth/client.hpp"
 
 namespace services::modrinth::version_files {
@@ -22,7 +21,7 @@ std::expected<VersionsByHash, LookupFailure> send_lookup(const infra::http::Clie
                             .headers = {{"user-agent", client::modrinth_user_agent()},
                                         {"content-type", "application/json"}},
                             .body = json::write_compact(request)};
-  auto response = services::game::runtime::downloads::send_bounded(client, http, "Ответ Modrinth");
+  auto response = client.send(http, infra::body_bounds::Whole::document, "Ответ Modrinth");
   if (!response)
     return std::unexpected(LookupFailure{LookupStep::transport, response.error().message});
   if (!response->success())

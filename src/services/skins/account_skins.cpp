@@ -35,6 +35,9 @@ std::string profile_url(std::string_view path = {}) {
 
 http::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
+// The account's profile and its skins and capes answer as a sign-in step does.
+constexpr auto ACCOUNT_ANSWER = infra::body_bounds::Whole::sign_in;
+
 bool blank(const std::optional<std::string>& text) { return !text || trim(*text).empty(); }
 
 // "HTTP 400 Bad Request: <body>", the body as text.
@@ -163,7 +166,7 @@ std::string mc_upload_variant(std::string_view variant) {
 
 std::expected<McAuthProfile, std::string> fetch_mc_auth_profile(const std::string& token) {
   const auto client = TRY(fetch_client(SKINS_USER_AGENT));
-  auto response = client.get(profile_url(), bearer(token));
+  auto response = client.get(profile_url(), ACCOUNT_ANSWER, bearer(token));
   if (!response) return std::unexpected("Minecraft profile request failed: " + response.error());
   if (response->status == 401) return std::unexpected(std::string(MC_TOKEN_EXPIRED));
   if (!response->success())
@@ -195,8 +198,9 @@ std::expected<void, std::string> post_mc_skin_from_url(const std::string& token,
                                                        const std::string& variant) {
   const auto client = TRY(fetch_client(SKINS_USER_AGENT));
   nlohmann::ordered_json body = {{"url", url}, {"variant", variant}};
-  return post_outcome(client.post_json(profile_url("/skins"), body.dump(), bearer(token)),
-                      "Minecraft skin change request failed", "Minecraft skin change failed");
+  return post_outcome(
+      client.post_json(profile_url("/skins"), body.dump(), ACCOUNT_ANSWER, bearer(token)),
+      "Minecraft skin change request failed", "Minecraft skin change failed");
 }
 
 std::expected<void, std::string> post_mc_skin_upload(const std::string& token,
@@ -207,8 +211,9 @@ std::expected<void, std::string> post_mc_skin_upload(const std::string& token,
       {.name = "variant", .content = variant},
       {.name = "file", .content = bytes, .file_name = "skin.png", .content_type = "image/png"},
   };
-  return post_outcome(client.post_multipart(profile_url("/skins"), parts, bearer(token)),
-                      "Minecraft skin upload request failed", "Minecraft skin upload failed");
+  return post_outcome(
+      client.post_multipart(profile_url("/skins"), parts, ACCOUNT_ANSWER, bearer(token)),
+      "Minecraft skin upload request failed", "Minecraft skin upload failed");
 }
 
 namespace {
@@ -250,15 +255,18 @@ std::expected<std::vector<McCapeInfo>, std::string> set_mc_active_cape(
       auto r = client.send({.method = http::Method::put,
                             .url = profile_url("/capes/active"),
                             .headers = std::move(headers),
-                            .body = body.dump()});
-      if (!r) return std::unexpected("Minecraft cape activate request failed: " + r.error());
-      return r;
+                            .body = body.dump()},
+                           ACCOUNT_ANSWER);
+      if (!r)
+        return std::unexpected("Minecraft cape activate request failed: " + r.error().message);
+      return std::move(*r);
     }
     auto r = client.send({.method = http::Method::delete_,
                           .url = profile_url("/capes/active"),
-                          .headers = bearer(t)});
-    if (!r) return std::unexpected("Minecraft cape hide request failed: " + r.error());
-    return r;
+                          .headers = bearer(t)},
+                         ACCOUNT_ANSWER);
+    if (!r) return std::unexpected("Minecraft cape hide request failed: " + r.error().message);
+    return std::move(*r);
   };
   auto response = TRY(send(token));
   if (response.status == 401 && session.can_refresh()) {

@@ -15,22 +15,13 @@ bool worth_retrying(int status) {
   return status == 429 || status == 502 || status == 503 || status == 504;
 }
 
-class BodyText final : public infra::http::BodySink {
- public:
-  std::string body;
-  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    body.append(chunk.data(), chunk.size());
-    return {};
-  }
-};
-
 }  // namespace
 
 GetOutcome get_once(const infra::http::Client& client, const std::string& url) {
-  BodyText sink;
-  auto head = client.stream(infra::http::Request{.url = url}, sink);
-  if (head) return {true, head->status, std::move(sink.body), {}};
-  auto& failure = head.error();
+  // A texture or a render, or the small answer that names one: a picture's bound holds them.
+  auto response = client.send(infra::http::Request{.url = url}, infra::body_bounds::Whole::picture);
+  if (response) return {true, response->status, std::move(response->body), {}};
+  auto& failure = response.error();
   if (!failure.head) return {false, 0, {}, std::move(failure.message)};
   return {true, failure.head->status, {}, std::move(failure.message)};
 }

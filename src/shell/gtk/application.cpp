@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/end_signal_latch.hpp"
 #include "platform/executable.hpp"
 #include "shell/config.hpp"
 #include "shell/gtk/automation.hpp"
@@ -181,20 +182,17 @@ std::shared_ptr<TrayIcon> Application::tray_by_id(std::string_view id) {
   return it == trays_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Application::EndSignals> Application::catch_end_signals() {
+std::shared_ptr<Application::EndSignals> Application::catch_end_signals(Application& app) {
   // The session's log-out or shut-down (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT) end
   // the program through its normal finish, so the play time of a running game is saved and the
   // single-instance socket freed. GLib's handler only wakes the main loop; the work runs there.
-  auto signals = std::make_shared<EndSignals>();
+  auto signals = std::make_shared<EndSignals>(EndSignals{&app});
   for (const int signo : {SIGTERM, SIGHUP, SIGINT})
     g_unix_signal_add_full(
         G_PRIORITY_DEFAULT, signo,
         +[](gpointer data) -> gboolean {
           EndSignals& to = **static_cast<std::shared_ptr<EndSignals>*>(data);
-          if (to.app)
-            to.app->end_on_signal();
-          else
-            to.pending = true;
+          if (to.app) to.app->end_on_signal();
           return G_SOURCE_CONTINUE;
         },
         new std::shared_ptr<EndSignals>(signals),
@@ -204,12 +202,11 @@ std::shared_ptr<Application::EndSignals> Application::catch_end_signals() {
 
 int Application::run(std::function<void(Application&, RunEvent&)> on_event) {
   on_event_ = std::move(on_event);
-  // A signal that came while the application was being built ends it as the loop starts; the
+  // The loop's handlers take the signals over from the latch first, so none falls between the
+  // two. One that came while the application was being built ends it as the loop starts; the
   // setup step of a program already ending does not run.
-  if (end_signals_) {
-    end_signals_->app = this;
-    if (end_signals_->pending) post_to_main([this] { end_on_signal(); });
-  }
+  end_signals_ = catch_end_signals(*this);
+  if (platform::end_signal_latch::caught() != 0) post_to_main([this] { end_on_signal(); });
   if (setup_)
     post_to_main([this] {
       if (!exiting_ && !ending_on_signal_) setup_(*this);
@@ -245,11 +242,17 @@ ApplicationBuilder& ApplicationBuilder::invoke_handler(
   return *this;
 }
 
-std::expected<std::variant<std::unique_ptr<Application>, HandedOver>, std::string>
+std::expected<std::variant<std::unique_ptr<Application>, HandedOver, EndedBySignal>, std::string>
 ApplicationBuilder::build(ApplicationContext context, bool automation,
                           const single_instance::HandOver& self) {
   mark_main_thread();
-  auto end_signals = Application::catch_end_signals();
+  // Until the loop runs, a signal is kept by the latch, and a hand-over waits on it too: with no
+  // loop to end through, a program asked to end before it holds the socket ends at once.
+  platform::end_signal_latch::arm();
+  const auto ended_by_signal = []() -> std::optional<EndedBySignal> {
+    if (const int signo = platform::end_signal_latch::caught()) return EndedBySignal{signo};
+    return std::nullopt;
+  };
   // The listener posts second starts to the main loop, which runs only once the application
   // exists; the slot is cleared when the application goes away.
   auto target = std::make_shared<Application*>(nullptr);
@@ -262,9 +265,11 @@ ApplicationBuilder::build(ApplicationContext context, bool automation,
                                    post_to_main([target, handler, h = std::move(h)]() mutable {
                                      if (*target) handler(**target, std::move(h));
                                    });
-                                 })
+                                 },
+                                 {}, platform::end_signal_latch::descriptor())
                            : std::unexpected(socket.error());
     if (!acquired) {
+      if (auto ended = ended_by_signal()) return *ended;
       std::fprintf(stderr, "[Quarnel] %s\n", acquired.error().c_str());
     } else if (std::holds_alternative<std::monostate>(*acquired)) {
       return HandedOver{};
@@ -272,12 +277,14 @@ ApplicationBuilder::build(ApplicationContext context, bool automation,
       listener = std::move(std::get<std::unique_ptr<single_instance::Listener>>(*acquired));
     }
   }
-  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    if (auto ended = ended_by_signal()) return *ended;
+    return std::unexpected("cannot open the display");
+  }
 
   std::unique_ptr<Application> app(new Application(std::move(context), automation));
   *target = app.get();
   app->self_slot_ = target;
-  app->end_signals_ = std::move(end_signals);
   app->listener_ = std::move(listener);
   app->autolaunch_ = std::move(autolaunch_);
   for (auto& [type, value] : state_) app->state_.emplace(type, std::move(value));

@@ -86,15 +86,14 @@ class Application : public shell::AppHandle {
   void finish(int code);
   void end_on_signal();
 
-  // Where the signals that end the program go: the application once it runs its loop; until
-  // then a signal is kept for the loop's start.
+  // Where the signals that end the program go once it runs its loop.
   struct EndSignals {
     Application* app = nullptr;
-    bool pending = false;
   };
-  // Installs the TERM, HUP and INT handlers (the program's life long); the builder does so
-  // before the first thing the exit steps undo.
-  static std::shared_ptr<EndSignals> catch_end_signals();
+  // Installs the loop's TERM, HUP and INT handlers (the program's life long), which take the
+  // signals over from the latch that the builder arms before the first thing the exit steps
+  // undo (platform/end_signal_latch.hpp).
+  static std::shared_ptr<EndSignals> catch_end_signals(Application& app);
 
   ApplicationContext context_;
   bool automation_;
@@ -121,6 +120,11 @@ class Application : public shell::AppHandle {
 
 // The process should end at once: a running launcher took over the arguments.
 struct HandedOver {};
+// The process should end at once: a signal asked it to before it had a loop to end through
+// (while handing over to a running launcher, or with no display); `signal` is its number.
+struct EndedBySignal {
+  int signal = 0;
+};
 
 class ApplicationBuilder {
  public:
@@ -138,11 +142,12 @@ class ApplicationBuilder {
   // Makes the handler of the launcher's own commands once the application exists.
   ApplicationBuilder& invoke_handler(std::function<AppCommandHandler(Application&)> factory);
 
-  // Installs the handlers of the signals that end the program, takes the single-instance socket
-  // (or hands over and answers HandedOver), opens the display, installs the plugins and creates
-  // the configured window "main".
-  std::expected<std::variant<std::unique_ptr<Application>, HandedOver>, std::string> build(
-      ApplicationContext context, bool automation, const single_instance::HandOver& self);
+  // Catches the signals that end the program, takes the single-instance socket (or hands over
+  // and answers HandedOver), opens the display, installs the plugins and creates the configured
+  // window "main". A signal that comes before the socket is taken, or with no display, answers
+  // EndedBySignal at once.
+  std::expected<std::variant<std::unique_ptr<Application>, HandedOver, EndedBySignal>, std::string>
+  build(ApplicationContext context, bool automation, const single_instance::HandOver& self);
 
  private:
   std::vector<Plugin> plugins_;

@@ -86,7 +86,7 @@ TEST_F(AuthlibInjector, ABadMetadataSourceIsSkippedForTheNext) {
       {"published SHA-256 differs", meta_for("/files/a.jar", std::string(64, '0')), "SHA-256"},
       {"not https nor the source's scheme", Reply::ok(R"({"download_url": "ftp://host/a.jar"})"),
        "Недопустимый адрес загрузки authlib-injector: ftp://host/a.jar"},
-      {"over 16 MiB", meta_for("/files/big.jar"), "16 MiB"},
+      {"over 16 MiB", meta_for("/files/big.jar"), "больше 16 МиБ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/memory_credentials.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/game/accounts/account_list.hpp"
@@ -124,6 +125,20 @@ TEST_F(ElyAccount, PasswordSignInRefusalsAndTheRefreshTokenOfAnotherAccount) {
   api.server.on("POST", "/auth/authenticate", {auth_answer("other-id", "O", "other")});
   ASSERT_TRUE(ely::ely_login_with_password("u", "p", std::nullopt).has_value());
   EXPECT_FALSE(active().ely_refresh_token.has_value());
+}
+
+// A sign-in step's answer is a few KiB: one of gigabytes, sent with no length, is broken off as
+// it arrives at the bound of a sign-in step instead of gathered.
+TEST_F(ElyAccount, APasswordSignInAnswerPastItsBoundIsRefusedAsItArrives) {
+  api.server.on("POST", "/auth/authenticate",
+                {Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "{")});
+  const fakes::PeakMemory peak;
+  auto done = ely::ely_login_with_password("u", "secret-password", std::nullopt);
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(done.has_value());
+  EXPECT_EQ(done.error(), "Ответ " + api.server.url("/auth/authenticate") + " больше 1 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_FALSE(std::filesystem::exists(home.launcher_dir() / "profile.json"));
 }
 
 TEST_F(ElyAccount, SessionCheckRenewsAnInvalidTokenThroughTheLauncherApi) {

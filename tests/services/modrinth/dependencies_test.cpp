@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "fakes/modrinth_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/modrinth/installed.hpp"
 
@@ -116,6 +117,35 @@ TEST(ModrinthDependencies, Failures) {
     EXPECT_EQ(result.error(), c.message);
   }
   EXPECT_EQ(fake.server.count("GET", "/v2/version/x"), 0u);
+}
+
+// A version's answer is read into its records as its text is read, and kept once: one of
+// 200,000 file entries (35 MiB, within the bound of a document) costs a small multiple of its
+// size, not the ten and more that a document built whole first took.
+TEST(ModrinthDependencies, AVersionOfManyFilesIsReadWithinABoundedMultipleOfItsSize) {
+  ModrinthFake fake;
+  constexpr int FILES = 200'000;
+  std::string text = R"({"id":"many","project_id":"p","dependencies":[],"files":[)";
+  for (int i = 0; i < FILES; ++i) {
+    const std::string n = std::to_string(1'000'000 + i);
+    if (i > 0) text += ',';
+    text += R"({"id":"F)" + n + R"(","url":")" + fake.server.url("/files/file-" + n + ".jar") +
+            R"(","filename":"file-)" + n + R"(.jar","primary":)" + (i == 0 ? "true" : "false") +
+            R"(,"size":)" + n + R"(,"hashes":{"sha1":"000000000000000000000000000000000)" + n +
+            R"("}})";
+  }
+  text += "]}";
+  ASSERT_GT(text.size(), 35 * fakes::MiB);
+  fake.server.on_get("/v2/version/many", {fakes::Reply::ok(std::move(text))});
+
+  const fakes::PeakMemory peak;
+  auto targets =
+      deps::collect_modrinth_required_downloads(infra::http::http_client(), "many", "1.20.1", "");
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_TRUE(targets) << targets.error();
+  ASSERT_EQ(targets->size(), 1u);
+  EXPECT_EQ((*targets)[0].filename, "file-1000000.jar");
+  EXPECT_LT(peak.growth(), 256 * fakes::MiB);
 }
 
 TEST(ModrinthInstalled, IndexByDisplayNameAndSkipMatchingTargets) {

@@ -64,30 +64,10 @@ std::expected<void, std::string> matches_published(std::string_view bytes,
 template <class T>
 std::expected<T, std::string> fetch_record(const infra::http::Client& client,
                                            const std::string& url, std::string_view label) {
-  auto response = client.get(url);
+  auto response = client.get(url, infra::body_bounds::Whole::document);
   if (!response) return std::unexpected(not_sent(url, response.error()));
   return handle_resp<T>(*response, label);
 }
-
-// The body in memory, refused past the size limit.
-class LimitedBody final : public infra::http::BodySink {
- public:
-  std::expected<void, std::string> on_head(const infra::http::ResponseHead& head) override {
-    if (head.content_length && *head.content_length > AUTHLIB_MAX_BYTES) return too_large();
-    return {};
-  }
-  std::expected<void, std::string> on_chunk(std::span<const char> chunk) override {
-    if (body.size() + chunk.size() > AUTHLIB_MAX_BYTES) return too_large();
-    body.append(chunk.data(), chunk.size());
-    return {};
-  }
-  std::string body;
-
- private:
-  static std::expected<void, std::string> too_large() {
-    return std::unexpected(std::string("the file is larger than 16 MiB"));
-  }
-};
 
 }  // namespace
 
@@ -107,16 +87,15 @@ bool is_jar(std::string_view bytes) {
 
 std::expected<std::string, std::string> download_jar_bytes(const infra::http::Client& client,
                                                            const std::string& url) {
-  LimitedBody sink;
-  auto head = client.stream({.url = url}, sink);
-  if (!head) {
-    if (!head.error().head) return std::unexpected(not_sent(url, head.error().message));
-    return std::unexpected("authlib-injector download body: " + head.error().message);
+  auto response = client.send({.url = url}, infra::body_bounds::Whole::agent_jar);
+  if (!response) {
+    if (!response.error().head) return std::unexpected(not_sent(url, response.error().message));
+    return std::unexpected("authlib-injector download body: " + response.error().message);
   }
-  if (!head->success())
-    return std::unexpected("authlib-injector download " + infra::http::status_text(head->status) +
-                           ": " + sink.body);
-  return std::move(sink.body);
+  if (!response->success())
+    return std::unexpected("authlib-injector download " +
+                           infra::http::status_text(response->status) + ": " + response->body);
+  return std::move(response->body);
 }
 
 std::expected<std::string, std::string> try_download_via_official_meta(

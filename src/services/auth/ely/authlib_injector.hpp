@@ -17,7 +17,7 @@
 
 namespace services::auth::ely {
 
-inline constexpr std::size_t AUTHLIB_MAX_BYTES = 16 * 1024 * 1024;
+inline constexpr std::uint64_t AUTHLIB_MAX_BYTES = infra::body_bounds::MAX_AGENT_JAR_BYTES;
 
 struct AuthlibChecksums {
   std::optional<std::string> sha256;
@@ -66,7 +66,7 @@ std::expected<std::string, std::string> download_authlib_injector_jar_bytes(
 std::expected<std::string, std::string> try_download_via_official_meta(
     const infra::http::Client& client);
 std::expected<std::string, std::string> try_download_via_github(const infra::http::Client& client);
-// One GET, the body kept up to AUTHLIB_MAX_BYTES.
+// One GET, the body kept up to AUTHLIB_MAX_BYTES (an agent jar's bound).
 std::expected<std::string, std::string> download_jar_bytes(const infra::http::Client& client,
                                                            const std::string& url);
 

@@ -22,7 +22,8 @@ std::expected<OAuth2TokenResponse, std::string> oauth2_token_request(
     const std::optional<std::string>& refresh_token) {
   const std::string url = infra::api_base::platform_api_base() + "/integrations/ely/oauth/token";
   auto response =
-      TRY(http_client().post_json(url, token_request_body(grant_type, code, refresh_token)));
+      TRY(http_client().post_json(url, token_request_body(grant_type, code, refresh_token),
+                                  infra::body_bounds::Whole::sign_in));
   return handle_resp<OAuth2TokenResponse>(response, "Ely.by OAuth2 token");
 }
 
@@ -33,7 +34,8 @@ std::expected<OAuth2TokenResponse, std::string> exchange_code_for_token(const st
 std::expected<AccountInfo, std::string> fetch_account_info(const std::string& access_token) {
   const std::string url =
       infra::endpoints::url(infra::endpoints::ELY_ACCOUNT) + "/api/account/v1/info";
-  auto response = TRY(http_client().get(url, {{"Authorization", "Bearer " + access_token}}));
+  auto response = TRY(http_client().get(url, infra::body_bounds::Whole::sign_in,
+                                        {{"Authorization", "Bearer " + access_token}}));
   return handle_resp<AccountInfo>(response, "Ely.by account info");
 }
 

@@ -12,7 +12,7 @@ std::expected<infra::http::Response, std::string> post(std::string_view path,
                                                        const Request& request) {
   return http_client().post_json(
       infra::endpoints::url(infra::endpoints::ELY_AUTH) + std::string(path),
-      json::write_compact(request));
+      json::write_compact(request), infra::body_bounds::Whole::sign_in);
 }
 
 std::string status_and_body(const infra::http::Response& response) {

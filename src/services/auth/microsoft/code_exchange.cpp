@@ -55,7 +55,8 @@ std::vector<std::pair<std::string, std::string>> code_grant_form(const std::stri
 std::expected<MsTokenResponse, std::string> exchange_code(const std::string& code,
                                                           const std::string& verifier) {
   const std::string url = infra::endpoints::url(infra::endpoints::MS_LOGIN) + "/oauth20_token.srf";
-  const auto response = TRY(http_client().post_form(url, code_grant_form(code, verifier)));
+  const auto response = TRY(http_client().post_form(url, code_grant_form(code, verifier),
+                                                    infra::body_bounds::Whole::sign_in));
   return handle_resp<MsTokenResponse>(response, "MS OAuth2 token");
 }
 

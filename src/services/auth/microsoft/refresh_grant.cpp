@@ -33,7 +33,8 @@ std::expected<std::string, std::string> refresh_ms_oauth_tokens(const std::strin
   if (!grant_stored(before.ms_refresh_token)) return std::unexpected(std::string(NO_REFRESH_TOKEN));
   const std::string sent_token = *before.ms_refresh_token;
   const std::string url = infra::endpoints::url(infra::endpoints::MS_LOGIN) + "/oauth20_token.srf";
-  auto sent = http_client().post_form(url, refresh_grant_form(sent_token));
+  auto sent = http_client().post_form(url, refresh_grant_form(sent_token),
+                                      infra::body_bounds::Whole::sign_in);
   if (!sent) return std::unexpected("Ошибка обновления Microsoft токена: " + sent.error());
   const auto tokens = TRY(handle_resp<MsTokenResponse>(*sent, "MS OAuth2 refresh"));
 

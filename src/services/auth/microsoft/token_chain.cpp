@@ -10,6 +10,8 @@ namespace services::auth::microsoft {
 namespace {
 
 namespace endpoints = infra::endpoints;
+// Every answer of the chain is a sign-in step's.
+constexpr auto SIGN_IN = infra::body_bounds::Whole::sign_in;
 
 // The host part of a configured base URL: what the services expect as relying party and site.
 std::string host_of(const std::string& url) {
@@ -51,21 +53,21 @@ std::expected<MinecraftIdentity, std::string> exchange_to_minecraft_token(
   const auto client = http_client();
   const auto xbl = TRY(handle_resp<XblResp>(
       TRY(client.post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
-                           xbl_request_body(ms_access_token))),
+                           xbl_request_body(ms_access_token), SIGN_IN)),
       "XBL authenticate"));
   if (xbl.display_claims.xui.empty()) return std::unexpected("No UHS in XBL response");
   const std::string& uhs = xbl.display_claims.xui.front().uhs;
   const auto xsts = TRY(
       handle_resp<XblResp>(TRY(client.post_json(endpoints::url(endpoints::XSTS) + "/xsts/authorize",
-                                                xsts_request_body(xbl.token))),
+                                                xsts_request_body(xbl.token), SIGN_IN)),
                            "XSTS authorize"));
-  const auto login =
-      TRY(handle_resp<McLoginResp>(TRY(client.post_json(endpoints::url(endpoints::MC_SERVICES) +
-                                                            "/authentication/login_with_xbox",
-                                                        mc_login_request_body(uhs, xsts.token))),
-                                   "MC login_with_xbox"));
+  const auto login = TRY(handle_resp<McLoginResp>(
+      TRY(client.post_json(
+          endpoints::url(endpoints::MC_SERVICES) + "/authentication/login_with_xbox",
+          mc_login_request_body(uhs, xsts.token), SIGN_IN)),
+      "MC login_with_xbox"));
   const auto profile = TRY(handle_resp<McProfile>(
-      TRY(client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+      TRY(client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile", SIGN_IN,
                      {{"Authorization", "Bearer " + login.access_token}})),
       "MC profile"));
   return MinecraftIdentity{profile.name, profile.id, login.access_token};

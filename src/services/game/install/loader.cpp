@@ -107,7 +107,7 @@ std::expected<FabricProfile, std::string> Installation::fetch_profile(
       "{}{}/versions/loader/{}/{}/profile/json", endpoints::url(loader_.meta), loader_.profile_path,
       infra::api_base::percent_encode(game), infra::api_base::percent_encode(loader_version));
   log(fill("Загрузка профиля с {}", url));
-  auto response = fetch_.client.get(url);
+  auto response = fetch_.client.get(url, infra::body_bounds::Whole::document);
   if (!response)
     return std::unexpected(fill("Ошибка загрузки профиля {}: {}", loader_.name, response.error()));
   log(fill("Ответ профиля: HTTP {}", infra::http::status_text(response->status)));

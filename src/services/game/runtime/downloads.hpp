@@ -92,13 +92,6 @@ std::expected<std::string, std::string> download_text_checked(
     const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Waits& waits = {},
     const std::atomic<bool>& cancel = CANCEL_DOWNLOAD);
 
-// One request whose answer is held whole, as `Client::send` does, but only up to `max_bytes`:
-// a longer body is broken off as it arrives and fails as a `sink` failure with
-// "{what} больше {bound}". A failed status's body is kept in part, for its message.
-std::expected<infra::http::Response, infra::http::TransferError> send_bounded(
-    const infra::http::Client& client, const infra::http::Request& request, std::string_view what,
-    std::uint64_t max_bytes = MAX_TEXT_BYTES);
-
 // The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40
 // characters in lower case, or none on any failure.
 std::optional<std::string> try_fetch_remote_sha1(const infra::http::Client& client,

@@ -90,17 +90,19 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
 namespace json {
 
 void Codec<services::game::version_remove::VersionDeleteScope>::read(
-    const Node& n, services::game::version_remove::VersionDeleteScope& out) {
+    Reader& r, services::game::version_remove::VersionDeleteScope& out) {
   using services::game::version_remove::VersionDeleteScope;
-  if (n.kind != Kind::string) invalid_type(n, expected());
-  if (n.text == "game")
+  if (r.peek() != Next::string) invalid_type(r, expected());
+  const std::string text = r.string();
+  if (text == "game")
     out = VersionDeleteScope::game;
-  else if (n.text == "loader")
+  else if (text == "loader")
     out = VersionDeleteScope::loader;
-  else if (n.text == "all")
+  else if (text == "all")
     out = VersionDeleteScope::all;
   else
-    throw ReadError{"unknown variant `" + n.text + "`, expected " + std::string(expected()), n.end};
+    throw ReadError{"unknown variant `" + text + "`, expected " + std::string(expected()),
+                    r.offset()};
 }
 
 Document Codec<services::game::version_remove::VersionDeleteScope>::write(

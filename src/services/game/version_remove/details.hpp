@@ -49,6 +49,6 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
 template <>
 struct json::Codec<services::game::version_remove::VersionDeleteScope> {
   static std::string_view expected() { return "one of `game`, `loader`, `all`"; }
-  static void read(const Node& n, services::game::version_remove::VersionDeleteScope& out);
+  static void read(Reader& r, services::game::version_remove::VersionDeleteScope& out);
   static Document write(services::game::version_remove::VersionDeleteScope scope);
 };

@@ -82,6 +82,6 @@ struct VersionArguments {
 template <>
 struct json::Codec<services::game::version_types::ArgumentValue> {
   static std::string_view expected() { return "ArgumentValue"; }
-  static void read(const Node& n, services::game::version_types::ArgumentValue& out);
+  static void read(Reader& r, services::game::version_types::ArgumentValue& out);
   static Document write(const services::game::version_types::ArgumentValue& v);
 };

@@ -83,8 +83,10 @@ std::expected<std::map<std::uint32_t, CfModName>, std::string> fetch_curseforge_
   for (const auto id : mod_ids) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   const infra::http::Client http = infra::http::http_client();
   using Answer = models::curseforge::CfApiResponse<std::vector<CfModBrief>>;
-  const Answer answer = TRY(curseforge_answer(
-      http.get(updates::curseforge_proxy_base() + "/mods?modIds=" + ids, kAcceptJson), Answer{}));
+  const Answer answer =
+      TRY(curseforge_answer(http.get(updates::curseforge_proxy_base() + "/mods?modIds=" + ids,
+                                     infra::body_bounds::Whole::document, kAcceptJson),
+                            Answer{}));
   for (const auto& brief : answer.data)
     mods.insert_or_assign(brief.id,
                           CfModName{brief.name, models::curseforge::thumbnail_of(brief.logo)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fakes/fabric_services_fake.hpp"
+#include "fakes/peak_memory.hpp"
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 
@@ -105,6 +106,22 @@ TEST_F(LoaderInstall, FailedFabricInstallKeepsTheOldProfile) {
   auto lines = console_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[Fabric] Ответ профиля: HTTP 404 Not Found"),
             lines.end());
+}
+
+// The profile is held whole, so it has the bound of a document: a body of gigabytes, sent with
+// no length, is broken off as it arrives instead of gathered.
+TEST_F(LoaderInstall, AProfilePastItsBoundIsRefusedAsItArrives) {
+  const std::string path = "/QUARNEL_FABRIC_META_URL/v2/versions/loader/1.20.1/0.15.0/profile/json";
+  server.on_get(path,
+                {fakes::Reply::generated(2 * fakes::GiB, fakes::Reply::Length::unknown, "{")});
+  const fakes::PeakMemory peak;
+  auto id = install::install_fabric(app, "1.20.1", "0.15.0");
+  RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
+  ASSERT_FALSE(id.has_value());
+  EXPECT_EQ(id.error(),
+            "Ошибка загрузки профиля Fabric: Ответ " + server.url(path) + " больше 64 МиБ");
+  EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
+  EXPECT_FALSE(fs::exists(root / "versions" / FABRIC_ID));
 }
 
 TEST_F(LoaderInstall, QuiltPicksTheHighestBuildWhenNoLoaderIsGiven) {

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "infra/bounded_body.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/sha1.hpp"
 #include "infra/sha1_pipe.hpp"
@@ -159,7 +160,7 @@ class AttemptSink final : public infra::http::BodySink {
   bool kept_ = false;
   infra::sha1::Hasher hasher_;
   std::optional<infra::sha1::HashPipe> pipe_;
-  StatusBody status_body_;
+  infra::http::StatusBody status_body_;
   bool cancelled_ = false;
   std::optional<std::string> write_error_;
 };

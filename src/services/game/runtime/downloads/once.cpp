@@ -2,9 +2,9 @@
 // document held whole, each refused past its bound.
 #include <utility>
 
+#include "infra/bounded_body.hpp"
 #include "infra/try.hpp"
 #include "services/game/runtime/downloads.hpp"
-#include "services/game/runtime/downloads/text_sink.hpp"
 
 namespace services::game::runtime::downloads {
 namespace {
@@ -163,7 +163,7 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
                                                           std::uint64_t max_bytes) {
-  TextSink sink(max_bytes);
+  infra::http::BoundedBody sink(max_bytes);
   auto head = client.stream(request, sink);
   if (!head) return failure_of(head.error(), false, sink.too_large_body());
   if (!head->success()) return once_error(OnceFailure::status, {}, head->status);

@@ -1,56 +1,14 @@
 // Small documents and published checksums.
 #include "infra/text.hpp"
 
+#include "infra/bounded_body.hpp"
 #include "infra/sha1.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/status_body.hpp"
-#include "services/game/runtime/downloads/text_sink.hpp"
 
 namespace services::game::runtime::downloads {
-
-std::expected<void, std::string> TextSink::on_head(const infra::http::ResponseHead& head) {
-  success_ = head.success();
-  if (success_ && head.content_length.value_or(0) > max_bytes_) return too_large();
-  // Read whole, so the announced size is taken at once rather than grown into.
-  if (success_ && head.content_length) body_.reserve(*head.content_length);
-  return {};
-}
-
-std::expected<void, std::string> TextSink::on_chunk(std::span<const char> chunk) {
-  if (!success_) {
-    status_body_.append(chunk);
-    return {};
-  }
-  if (body_.size() + chunk.size() > max_bytes_) return too_large();
-  body_.append(chunk.data(), chunk.size());
-  return {};
-}
-
-std::string TextSink::sha1() const { return infra::sha1::hex_of(body_); }
-std::string TextSink::body() const { return infra::utf8::to_lossy(body_); }
-
-std::unexpected<std::string> TextSink::too_large() {
-  too_large_ = true;
-  return std::unexpected(std::string("document too large"));
-}
-
-std::expected<infra::http::Response, infra::http::TransferError> send_bounded(
-    const infra::http::Client& client, const infra::http::Request& request, std::string_view what,
-    std::uint64_t max_bytes) {
-  TextSink sink(max_bytes);
-  auto head = client.stream(request, sink);
-  if (!head) {
-    infra::http::TransferError failure = std::move(head.error());
-    if (sink.too_large_body()) failure.message = too_large_message(what, max_bytes);
-    return std::unexpected(std::move(failure));
-  }
-  infra::http::Response response;
-  static_cast<infra::http::ResponseHead&>(response) = std::move(*head);
-  response.body = response.success() ? sink.take_bytes() : sink.status_body();
-  return response;
-}
 
 std::expected<std::string, std::string> download_text_with_retries(
     const infra::http::Client& client, std::string_view url, unsigned max_attempts,
@@ -72,7 +30,7 @@ std::expected<std::string, std::string> download_text_checked(
       return true;
     };
     if (cancel.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
-    TextSink sink(MAX_TEXT_BYTES);
+    infra::http::BoundedBody sink(MAX_TEXT_BYTES);
     auto head = client.stream(request, sink);
     const infra::http::ResponseHead* failed = nullptr;
     std::string body;

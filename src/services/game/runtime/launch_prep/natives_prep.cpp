@@ -7,7 +7,6 @@
 #include "infra/try.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
-#include "services/game/runtime/downloads/natives_jar.hpp"
 #include "services/game/runtime/launch_prep/game_files.hpp"
 #include "services/game/runtime/launch_prep/library_check.hpp"
 #include "services/game/runtime/launch_prep/version_natives.hpp"
@@ -19,33 +18,51 @@ namespace {
 namespace fs = std::filesystem;
 using version_types::Library;
 
+// "Не удалось распаковать natives {jar}: {why}".
+std::string unpack_failure(const fs::path& jar, const std::string& why) {
+  return "Не удалось распаковать natives " + jar.string() + ": " + why;
+}
+
 // Unpacks the library's jar at `path` under the libraries folder when it is present.
-void unpack_if_present(const Library& library, const std::string& path,
-                       const fs::path& libraries_dir, const fs::path& natives_dir,
-                       std::string_view version_id) {
+std::expected<void, std::string> unpack_if_present(const Library& library, const std::string& path,
+                                                   const fs::path& libraries_dir,
+                                                   const fs::path& natives_dir,
+                                                   std::string_view version_id) {
   auto jar = app::paths::join_inside(libraries_dir, path);
-  if (jar && infra::fs_query::exists(*jar))
-    extract_version_natives(*jar, natives_dir, version_id, library.name, path);
+  if (!jar || !infra::fs_query::exists(*jar)) return {};
+  if (auto unpacked = unpack_version_natives(*jar, natives_dir, version_id, library.name, path);
+      !unpacked)
+    return std::unexpected(unpack_failure(*jar, unpacked.error()));
+  return {};
 }
 
 // The library's native artifact jar when it is present (the first pass and both passes' (a)).
-void unpack_present_artifact(const Library& library, const fs::path& libraries_dir,
-                             const fs::path& natives_dir, std::string_view version_id) {
+std::expected<void, std::string> unpack_present_artifact(const Library& library,
+                                                         const fs::path& libraries_dir,
+                                                         const fs::path& natives_dir,
+                                                         std::string_view version_id) {
   const auto& artifact = library.downloads.artifact;
-  if (artifact && library_rules::is_probably_native_jar_path(artifact->path))
-    unpack_if_present(library, artifact->path, libraries_dir, natives_dir, version_id);
+  if (!artifact || !library_rules::is_probably_native_jar_path(artifact->path)) return {};
+  return unpack_if_present(library, artifact->path, libraries_dir, natives_dir, version_id);
 }
 
-void first_pass(const version_types::VersionDetail& detail, const fs::path& libraries_dir,
+// Whether every present native jar unpacked whole. One that stopped part-way left only some of
+// its libraries in the folder, which then holds files and is still not ready.
+bool first_pass(const version_types::VersionDetail& detail, const fs::path& libraries_dir,
                 const fs::path& natives_dir, std::string_view version_id) {
+  bool whole = true;
   for (const Library& library : detail.libraries) {
     if (!library_rules::library_applies(library)) continue;
-    unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
+    if (!unpack_present_artifact(library, libraries_dir, natives_dir, version_id)) whole = false;
     if (const auto* native = library_rules::resolve_native_artifact(library))
-      unpack_if_present(library, native->path, libraries_dir, natives_dir, version_id);
+      if (!unpack_if_present(library, native->path, libraries_dir, natives_dir, version_id))
+        whole = false;
   }
+  return whole;
 }
 
+// Fetches what is missing and what fails its SHA-1, and unpacks every jar again: a jar that
+// still does not unpack whole stops the launch, which must not start on half of its natives.
 std::expected<void, std::string> second_pass(app::EventSink& app,
                                              const version_types::VersionDetail& detail,
                                              const fs::path& libraries_dir,
@@ -53,23 +70,28 @@ std::expected<void, std::string> second_pass(app::EventSink& app,
                                              std::string_view version_id) {
   const infra::http::Client client = infra::http::http_client();
   downloads::DownloadProgress progress(std::string(version_id), 0, downloads::emit_to(app));
+  const auto refused = [](std::string message) {
+    std::cerr << "[Launch] " << message << '\n';
+    return std::unexpected(std::move(message));
+  };
   for (const Library& library : detail.libraries) {
     if (!library_rules::library_applies(library)) continue;
-    unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
+    if (auto unpacked = unpack_present_artifact(library, libraries_dir, natives_dir, version_id);
+        !unpacked)
+      return refused(std::move(unpacked.error()));
     const auto* native = library_rules::resolve_native_artifact(library);
     if (!native) continue;
     auto jar = TRY(app::paths::join_inside(libraries_dir, native->path));
-    if (!keep_present_file(jar, std::nullopt)) {
+    if (!keep_present_file(jar, native->sha1)) {
       const std::string url = artifact_url(native->url, native->path);
       auto done = download_for_launch(
           client, url, jar, expected_sha1(client, library, *native, url), native->size, progress);
       if (!done) return done;
     }
-    const fs::path into =
-        resolve_natives_extract_dir(natives_dir, version_id, library.name, native->path);
-    if (auto unpacked = downloads::extract_natives_jar(jar, into); !unpacked)
-      std::cerr << "[Launch] Не удалось распаковать natives " << jar.string() << ": "
-                << unpacked.error() << '\n';
+    if (auto unpacked =
+            unpack_version_natives(jar, natives_dir, version_id, library.name, native->path);
+        !unpacked)
+      return refused(unpack_failure(jar, unpacked.error()));
   }
   return {};
 }
@@ -84,8 +106,8 @@ std::expected<fs::path, std::string> prepare_natives_for_launch(
   fs::create_directories(natives_dir, ec);
   if (ec) return std::unexpected("Не удалось создать папку natives при запуске: " + ec.message());
 
-  first_pass(detail, libraries_dir, natives_dir, version_id);
-  if (natives_dir_has_files(natives_dir)) return natives_dir;
+  const bool whole = first_pass(detail, libraries_dir, natives_dir, version_id);
+  if (whole && natives_dir_has_files(natives_dir)) return natives_dir;
 
   TRY(second_pass(app, detail, libraries_dir, natives_dir, version_id));
   if (natives_dir_has_files(natives_dir)) return natives_dir;

@@ -1,7 +1,8 @@
 #pragma once
 // Unpacking a version's native libraries for a launch, every time: first from the native jars
-// already present; only when that leaves the natives folder empty are the missing native jars
-// downloaded and unpacked.
+// already present; only when that leaves the natives folder empty, or a jar did not unpack
+// whole, are the missing and corrupt native jars downloaded and every jar unpacked again, and a
+// jar that still does not unpack whole stops the launch.
 #include <expected>
 #include <filesystem>
 #include <string>

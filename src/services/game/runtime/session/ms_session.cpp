@@ -19,6 +19,9 @@ using models::launcher_account::Profile;
 
 bool session_stored(const std::optional<std::string>& value) { return value && !value->empty(); }
 
+// Every answer of the chain is a sign-in step's.
+constexpr auto SIGN_IN = infra::body_bounds::Whole::sign_in;
+
 // One step's answer read as T, with the step named in each of its three messages.
 template <class T>
 std::expected<T, std::string> step_answer(
@@ -33,14 +36,14 @@ std::expected<MinecraftSession, std::string> minecraft_identity(const XblIdentit
   const auto client = infra::http::http_client();
   const auto xsts = TRY(
       step_answer<ms::XblResp>(client.post_json(endpoints::url(endpoints::XSTS) + "/xsts/authorize",
-                                                ms::xsts_request_body(xbl.token)),
+                                                ms::xsts_request_body(xbl.token), SIGN_IN),
                                "XSTS authorize"));
   const auto login = TRY(step_answer<ms::McLoginResp>(
       client.post_json(endpoints::url(endpoints::MC_SERVICES) + "/authentication/login_with_xbox",
-                       ms::mc_login_request_body(xbl.user_hash, xsts.token)),
+                       ms::mc_login_request_body(xbl.user_hash, xsts.token), SIGN_IN),
       "Minecraft login_with_xbox"));
   const auto profile = TRY(step_answer<ms::McProfile>(
-      client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+      client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile", SIGN_IN,
                  {{"Authorization", "Bearer " + login.access_token}}),
       "Minecraft profile"));
   return MinecraftSession{profile.name, profile.id, login.access_token};
@@ -103,7 +106,7 @@ std::expected<std::optional<MinecraftSession>, std::string> session_for(
 std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token) {
   const auto answer = TRY(step_answer<ms::XblResp>(
       infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
-                                           ms::xbl_request_body(ms_access_token)),
+                                           ms::xbl_request_body(ms_access_token), SIGN_IN),
       "Xbox Live user/authenticate"));
   if (answer.display_claims.xui.empty())
     return std::unexpected(std::string("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
@@ -127,7 +130,7 @@ bool validate_mc_access_token(std::string_view token) {
   if (trimmed.empty() || trimmed == "0" || trimmed == "offline") return false;
   auto answer =
       infra::http::http_client().get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
-                                     {{"Authorization", "Bearer " + std::string(token)}});
+                                     SIGN_IN, {{"Authorization", "Bearer " + std::string(token)}});
   if (!answer) {
     std::cerr << "[MSAuth] validate_mc_access_token network error: " << answer.error() << "\n";
     return false;

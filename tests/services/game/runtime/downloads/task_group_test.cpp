@@ -37,7 +37,7 @@ TEST(TaskGroup, RunsAtMostTheLimitAtOnceTaskByTaskOrInBatches) {
     infra::http::Client client = infra::http::http_client();
     std::atomic<int> done{0};
     const auto task = [&]() -> std::expected<void, std::string> {
-      auto r = client.get(server.url("/file"));
+      auto r = client.get(server.url("/file"), infra::body_bounds::Whole::document);
       if (!r) return std::unexpected(r.error());
       ++done;
       return {};

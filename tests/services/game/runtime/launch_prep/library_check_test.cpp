@@ -76,8 +76,8 @@ TEST_F(LaunchLibraries, DownloadsWhatIsMissingEmptyOrCorruptAndKeepsWhatVerifies
 TEST_F(LaunchLibraries, ABodyLongerThanTheDeclaredSizeIsRefusedAndFetchedAgain) {
   VersionDetail detail;
   detail.libraries = {served("g:sized:1", "sized.jar", "four", false)};
-  server.on_get("/own/sized.jar",
-                {fakes::Reply::ok("far longer than the four declared bytes"), fakes::Reply::ok("four")});
+  server.on_get("/own/sized.jar", {fakes::Reply::ok("far longer than the four declared bytes"),
+                                   fakes::Reply::ok("four")});
   auto done = ensure_library_artifacts_present_for_launch(app, detail, libs.path(), "v");
   ASSERT_TRUE(done.has_value()) << done.error();
   EXPECT_EQ(fakes::read_file(libs / "sized.jar"), "four");
@@ -95,19 +95,23 @@ TEST_F(LaunchLibraries, AFailedDownloadOrAPathOutsideTheFolderStopsTheLaunch) {
   EXPECT_EQ(server.count("GET", "/x"), 0u);
 }
 
-TEST_F(LaunchLibraries, NativesComeFromPresentJarsAndAreDownloadedOnlyWhileTheFolderIsEmpty) {
-  fakes::TempDir versions;
-  const std::string jar =
-      install_test::make_zip({{"META-INF/MANIFEST.MF", "m"}, {"libglfw.so", "native"}});
+// A native library of the version whose jar the version lists with its SHA-1.
+Library glfw_natives(const std::string& url, const std::string& jar) {
   Library native;
   native.name = "org.lwjgl:lwjgl-glfw:3.2.2";
   native.natives = std::map<std::string, nlohmann::json>{{"linux", "natives-linux"}};
   native.downloads.classifiers = std::map<std::string, LibraryArtifact>{
-      {"natives-linux",
-       {"glfw-natives-linux.jar", server.url("/own/glfw.jar"), sha1_of(jar), jar.size()}}};
+      {"natives-linux", {"glfw-natives-linux.jar", url, sha1_of(jar), jar.size()}}};
+  return native;
+}
+
+TEST_F(LaunchLibraries, NativesComeFromPresentJarsAndAreDownloadedOnlyWhileTheFolderIsEmpty) {
+  fakes::TempDir versions;
+  const std::string jar =
+      install_test::make_zip({{"META-INF/MANIFEST.MF", "m"}, {"libglfw.so", "native"}});
   server.on_get("/own/glfw.jar", {fakes::Reply::ok(jar)});
   VersionDetail detail;
-  detail.libraries = {native};
+  detail.libraries = {glfw_natives(server.url("/own/glfw.jar"), jar)};
 
   auto first = prepare_natives_for_launch(app, detail, libs.path(), versions.path(), "1.12.2");
   ASSERT_TRUE(first.has_value()) << first.error();
@@ -121,6 +125,49 @@ TEST_F(LaunchLibraries, NativesComeFromPresentJarsAndAreDownloadedOnlyWhileTheFo
   ASSERT_TRUE(prepare_natives_for_launch(app, detail, libs.path(), versions.path(), "1.12.2"));
   EXPECT_EQ(fakes::read_file(*first / "libglfw.so"), "native");
   EXPECT_EQ(server.count("GET", "/own/glfw.jar"), 1u);
+}
+
+// A jar that stopped unpacking part-way left some of its libraries: the folder holds files and
+// is still not ready, so the launch fetches the jar again by its SHA-1 and unpacks it whole.
+TEST_F(LaunchLibraries, NativesThatDidNotUnpackWholeAreFetchedAgainAndUnpackedWhole) {
+  fakes::TempDir versions;
+  const std::string jar =
+      install_test::make_zip({{"libglfw.so", "glfw"}, {"libopenal.so", "openal"}});
+  server.on_get("/own/glfw.jar", {fakes::Reply::ok(jar)});
+  VersionDetail detail;
+  detail.libraries = {glfw_natives(server.url("/own/glfw.jar"), jar)};
+  // A broken copy: its second entry inflates past the natives' bound, after the first is written.
+  fakes::write_file(libs / "glfw-natives-linux.jar",
+                    install_test::make_zip({{"libglfw.so", "broken glfw"},
+                                            {"libhuge.so", std::string(5u << 20, '\0')},
+                                            {"libopenal.so", "never reached"}}));
+
+  auto natives = prepare_natives_for_launch(app, detail, libs.path(), versions.path(), "1.12.2");
+  ASSERT_TRUE(natives.has_value()) << natives.error();
+  EXPECT_EQ(fakes::read_file(*natives / "libglfw.so"), "glfw");
+  EXPECT_EQ(fakes::read_file(*natives / "libopenal.so"), "openal");
+  EXPECT_FALSE(fs::exists(*natives / "libhuge.so"));
+  EXPECT_EQ(server.count("GET", "/own/glfw.jar"), 1u);
+}
+
+// A jar that verifies and still cannot be unpacked whole stops the launch with the reason,
+// instead of starting the game on the half of its natives that was written.
+TEST_F(LaunchLibraries, NativesThatCannotBeUnpackedWholeStopTheLaunch) {
+  fakes::TempDir versions;
+  const std::string jar =
+      install_test::make_zip({{"libglfw.so", "glfw"}, {"lib/libopenal.so", "openal"}});
+  VersionDetail detail;
+  detail.libraries = {glfw_natives(server.url("/own/glfw.jar"), jar)};
+  fakes::write_file(libs / "glfw-natives-linux.jar", jar);
+  fs::create_directories(versions / "1.12.2/natives/lib/libopenal.so/a folder in the way");
+
+  auto natives = prepare_natives_for_launch(app, detail, libs.path(), versions.path(), "1.12.2");
+  ASSERT_FALSE(natives.has_value());
+  EXPECT_TRUE(natives.error().starts_with("Не удалось распаковать natives " +
+                                          (libs / "glfw-natives-linux.jar").string() +
+                                          ": Ошибка создания файла: "))
+      << natives.error();
+  EXPECT_EQ(server.count("GET", "/own/glfw.jar"), 0u);
 }
 
 }  // namespace
