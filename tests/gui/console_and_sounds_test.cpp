@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
@@ -42,6 +43,7 @@ void console_sounds_shot(LauncherUnderTest& app, const std::string& name) {
 }
 
 TEST(ConsoleAndSounds, TheDetailsOpenConsoleShowsARunningGameAndTabsSound) {
+  const fakes::MachineGameLock game_lock;
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
   gui::VersionServices services(jar, std::chrono::milliseconds(0));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
@@ -46,6 +47,7 @@ void prepare_home(const fakes::IsolatedHome& home, const std::string& mode) {
 }
 
 TEST(MainRoad, InstallPlayConsoleStopAndExit) {
+  const fakes::MachineGameLock game_lock;
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
   // The client's download is slowed so the installing state can be seen.
@@ -78,7 +80,9 @@ TEST(MainRoad, InstallPlayConsoleStopAndExit) {
   EXPECT_EQ(wait_for(app, "document.querySelectorAll('[data-testid=job]').length === 0"), true);
 
   click_step(app, "[data-testid=primary-action]");
-  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'running'"), true) << app.app_log();
+  ASSERT_EQ(wait_for(app, PRIMARY + "?.dataset.state === 'running'"), true)
+      << "toasts: " << gui::toasts_shown(app) << '\n'
+      << app.app_log();
   ASSERT_EQ(wait_for(app,
                      "document.querySelector('[data-testid=console-lines]')?.textContent"
                      ".includes('Fake game ready')"),

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
@@ -72,6 +73,7 @@ class CredentialFileBackend {
 };
 
 TEST(Online, RegisterPresenceNotificationsPlayAndRestartWithoutLeakingTokens) {
+  const fakes::MachineGameLock game_lock;
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
   gui::VersionServices versions(jar, std::chrono::milliseconds(0));

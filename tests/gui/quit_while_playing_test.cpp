@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
@@ -52,6 +53,7 @@ struct GameGuard {
 // Plays the instance in the real program until the game has ticked twice, ends the program
 // with `quit` and checks that the instance's config holds at least the seconds counted before.
 void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
+  const fakes::MachineGameLock game_lock;
   const std::string jar = launch_test::build_fake_game_jar();
   ASSERT_FALSE(jar.empty());
   fakes::IsolatedHome home;

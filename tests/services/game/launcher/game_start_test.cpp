@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "platform/child_process.hpp"
@@ -47,6 +48,7 @@ class GameStartGuard : public ::testing::Test {
 
   std::size_t exits() const { return app.events_named("game-process-exited").size(); }
 
+  fakes::MachineGameLock game_lock;  // a launch refuses beside another test run's game
   fakes::TempDir folder;
   fakes::RecordingAppHandle app;
 };

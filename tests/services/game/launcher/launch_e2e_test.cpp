@@ -11,6 +11,7 @@
 #include "commands/registry.hpp"
 #include "fake_game.hpp"
 #include "fakes/launcher_api_fake.hpp"
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/memory_credentials.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
@@ -189,6 +190,7 @@ class LaunchEndToEnd : public ::testing::Test {
   const std::string library = install_test::make_zip({{"helper.txt", "a library"}});
   const std::string glfw_natives = install_test::make_zip(
       {{"META-INF/MANIFEST.MF", "m"}, {"linux/x64/liblwjgl_glfw.so", "native code"}});
+  fakes::MachineGameLock game_lock;        // first in, last out: the games run inside it
   runtime_tests::RuntimeService runtimes;  // the isolated home and the Java runtime index
   fakes::FakeServer game;
   // Game threads may still be finishing when a test ends; the handle outlives them.
@@ -574,11 +576,10 @@ TEST_F(LaunchEndToEnd, AMicrosoftAccountPlaysWithARenewedOrStillValidSession) {
   EXPECT_EQ(ms.token_field(1, "refresh_token"), "r1");
   const std::string dashed = "01234567-89ab-cdef-0123-456789abcdef";
   auto report = launch_test::read_report(instance_dir);
-  EXPECT_EQ(report.args,
-            (std::vector<std::string>{"--username", "Steve", "--uuid", dashed, "--accessToken",
-                                      "mc-token", "--userType", "msa", "--version", "ms",
-                                      "--assetIndex", "fake", "--clientId",
-                                      "11111111-2222-3333-4444-555555555555", "--xuid", ""}));
+  EXPECT_EQ(report.args, (std::vector<std::string>{
+                             "--username", "Steve", "--uuid", dashed, "--accessToken", "mc-token",
+                             "--userType", "msa", "--version", "ms", "--assetIndex", "fake",
+                             "--clientId", "11111111-2222-3333-4444-555555555555", "--xuid", ""}));
   auto stored = services::game::accounts::get_profile().value();
   EXPECT_EQ(stored.ms_access_token, "a2");
   EXPECT_EQ(stored.ms_refresh_token, "r1");

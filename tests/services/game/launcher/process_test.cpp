@@ -127,7 +127,8 @@ TEST_F(ExitWatcher, ReportsTheExitCodeClearsTheIdAndShowsAHiddenLauncher) {
 TEST_F(ExitWatcher, AGameEndedBySignalHasNoCodeAndAWindowNotHiddenIsLeftAlone) {
   auto child = spawn_shell("kill -9 $$");
   watch(child);
-  EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":null,"launch_id":5})");
+  EXPECT_EQ(app.events_named("game-process-exited")[0].payload,
+            R"({"exit_code":null,"launch_id":5})");
   EXPECT_TRUE(app.fake_window("main")->actions().empty());
 }
 
