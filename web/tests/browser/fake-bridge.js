@@ -51,6 +51,10 @@
   const endpoints = { newsFeed: "http://127.0.0.1:9/news", newsMirror: "http://127.0.0.1:9/mirror" };
   // As the window does: the message's own reply says nothing, the answer follows as an event.
   const answerTarget = new EventTarget();
+  // A slow native side, when the harness asks for one (QUARNEL_PAGE_STRESS). The window's own
+  // timer, taken before a test's fake clock replaces it: the native side keeps real time.
+  const answerDelayMs = window.__fakeAnswerDelayMs ?? 0;
+  const realSetTimeout = window.setTimeout.bind(window);
   window.__QUARNEL__ = { invokeKey: "test-key", label: "main", automation: false, endpoints, events, answers: answerTarget };
   // The reply text of one call, or a promise of it.
   const replyFor = (call) => {
@@ -70,7 +74,11 @@
       quarnel: {
         postMessage(message) {
           const call = JSON.parse(message);
-          void replyFor(call).then((text) => answerTarget.dispatchEvent(new CustomEvent("answer", { detail: { id: call.id, reply: text } })));
+          void replyFor(call).then((text) => {
+            const deliver = () => answerTarget.dispatchEvent(new CustomEvent("answer", { detail: { id: call.id, reply: text } }));
+            if (answerDelayMs > 0) realSetTimeout(deliver, answerDelayMs);
+            else deliver();
+          });
           return Promise.resolve(undefined);
         },
       },

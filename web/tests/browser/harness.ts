@@ -47,6 +47,14 @@ export function chromiumArgs(disabledFeatures: string[] = []): string[] {
 }
 export const CHROMIUM_ARGS = chromiumArgs();
 
+// QUARNEL_PAGE_STRESS=1 runs every page starved, so that a step sent before the page has settled
+// the previous one, or a wait that assumes the page is quick, fails at will instead of on a busy
+// machine now and then: the renderer's CPU is slowed down and every answer of the fake bridge
+// arrives a quarter of a second later (in the order the calls were made).
+const STRESS = process.env.QUARNEL_PAGE_STRESS === "1";
+const STRESS_CPU_SLOWDOWN = 6;
+const STRESS_ANSWER_DELAY_MS = 250;
+
 export interface OpenOptions {
   storage?: Record<string, string>;
   query?: string;
@@ -108,6 +116,7 @@ export async function startHarness(extraArgs: string[] = [], disabledFeatures: s
       // Nothing leaves the machine: a request past loopback (a web font, say) fails at once instead
       // of waiting on a name lookup. Routes a test adds in its set-up come later and go first.
       await context.route((address) => address.protocol.startsWith("http") && !LOOPBACK.has(address.hostname), (route) => route.abort());
+      if (STRESS) await context.addInitScript((ms) => ((window as unknown as { __fakeAnswerDelayMs: number }).__fakeAnswerDelayMs = ms), STRESS_ANSWER_DELAY_MS);
       await context.addInitScript(bridge);
       if (options.automation) await context.addInitScript(() => ((window as unknown as { __QUARNEL__: { automation: boolean } }).__QUARNEL__.automation = true));
       // Services the page reaches itself point at a closed loopback port unless a test routes them.
@@ -127,6 +136,7 @@ export async function startHarness(extraArgs: string[] = [], disabledFeatures: s
         { answers, storage: options.storage ?? {} },
       );
       const page = await context.newPage();
+      if (STRESS) await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate: STRESS_CPU_SLOWDOWN });
       await page.goto(url + (options.query ?? ""));
       return page;
     },

@@ -8,10 +8,11 @@ import { instanceAnswers } from "./instances-fixture";
 
 const harness = harnessForFile();
 
-type Probe = { __copied: string[]; __keys: { key: string; prevented: boolean }[]; __mouse: { type: string; button: number; prevented: boolean }[] };
+type Probe = { __copied: string[]; __keys: KeyboardEvent[]; __mouse: MouseEvent[] };
 
-// Records what reached the clipboard, and whether the page took each key and mouse button: these
-// listeners are added after the page's own, so they see its decision.
+// Records what reached the clipboard, and the key presses and mouse buttons the window saw. Whether
+// the page took one is read from the event once its dispatch is over: the page adds its listeners
+// when the shell mounts, which may come after these on a slow start.
 async function probe(page: Page): Promise<void> {
   await page.evaluate(() => {
     const w = window as unknown as Probe;
@@ -19,14 +20,17 @@ async function probe(page: Page): Promise<void> {
     w.__keys = [];
     w.__mouse = [];
     Object.defineProperty(navigator, "clipboard", { value: { writeText: async (text: string) => void w.__copied.push(text) }, configurable: true });
-    window.addEventListener("keydown", (e) => w.__keys.push({ key: e.key, prevented: e.defaultPrevented }));
-    for (const type of ["mousedown", "mouseup"])
-      window.addEventListener(type, (e) => w.__mouse.push({ type, button: (e as MouseEvent).button, prevented: e.defaultPrevented }));
+    window.addEventListener("keydown", (e) => w.__keys.push(e));
+    for (const type of ["mousedown", "mouseup"]) window.addEventListener(type, (e) => w.__mouse.push(e as MouseEvent));
   });
 }
 
 const copied = (page: Page) => page.evaluate(() => (window as unknown as Probe).__copied);
-const lastKey = (page: Page) => page.evaluate(() => (window as unknown as Probe).__keys.at(-1));
+const lastKey = (page: Page) =>
+  page.evaluate(() => {
+    const e = (window as unknown as Probe).__keys.at(-1);
+    return e && { key: e.key, prevented: e.defaultPrevented };
+  });
 const view = (page: Page) => page.getByTestId("screen-modpacks").getAttribute("data-view");
 const activeTab = (page: Page) => page.locator("[aria-current=page]").getAttribute("data-testid");
 
@@ -34,7 +38,7 @@ const activeTab = (page: Page) => page.locator("[aria-current=page]").getAttribu
 async function sideButton(page: Page, button: 3 | 4, selector = "[data-testid=main-content]"): Promise<{ type: string; prevented: boolean }[]> {
   await page.evaluate(() => ((window as unknown as Probe).__mouse = []));
   for (const type of ["mousedown", "mouseup"]) await page.dispatchEvent(selector, type, { button, bubbles: true, cancelable: true });
-  return page.evaluate(() => (window as unknown as Probe).__mouse.map(({ type, prevented }) => ({ type, prevented })));
+  return page.evaluate(() => (window as unknown as Probe).__mouse.map((e) => ({ type: e.type, prevented: e.defaultPrevented })));
 }
 
 async function openInstances(): Promise<Page> {

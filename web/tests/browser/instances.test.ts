@@ -164,7 +164,15 @@ describe("instance list", () => {
     expect(await page.getByText("Загрузка...").count()).toBe(0);
     await page.getByRole("button", { name: "Обновить" }).click();
     await poll(() => calls(page, "get_profiles").then((c) => c.length)).toBeGreaterThan(2);
-    expect(await toasts(page)).not.toContain("Не удалось загрузить список сборок.");
+    // The next refresh is answered after the failed one: once its instance shows, the failure has
+    // been handled.
+    await answer(page, "get_profiles", ok([...PROFILES, { ...PROFILES[2], id: "p4", name: "Fourth" }]));
+    await page.getByRole("button", { name: "Обновить" }).click();
+    await page.getByTestId("card-p4").waitFor();
+    // The notification centre keeps every message of the session, also one whose toast has gone or
+    // was merged into an earlier one (which then reads "×2").
+    await page.getByTestId("notification-bell").click();
+    expect(await page.getByTestId("notification-centre").textContent()).not.toContain("Не удалось загрузить список сборок.");
   });
 });
 

@@ -12,8 +12,8 @@ describe("play screen", () => {
   it("shows Russian texts, the recent instances by last play and the installed state", async () => {
     const page = await harness.open(baseAnswers({ get_profiles: ok(PROFILES) }));
     await expect.poll(() => primary(page).textContent()).toBe("Установить");
-    const names = await page.getByTestId("recent-card").locator("span.truncate.font-semibold").allTextContents();
-    expect(names).toEqual(["Survival Plus", "Create Above", "Old Times"]);
+    // The instances come in an answer of their own.
+    await expect.poll(() => page.getByTestId("recent-card").locator("span.truncate.font-semibold").allTextContents()).toEqual(["Survival Plus", "Create Above", "Old Times"]);
     await expect.poll(() => page.getByTestId("recent-card").first().textContent()).toContain("2ч 1м");
     await page.getByTestId("version-picker").click();
     await page.getByTestId("version-row").filter({ hasText: "1.20.1" }).click();
@@ -69,8 +69,12 @@ describe("install", () => {
     await expect.poll(() => primary(page).textContent()).toBe("Установить");
     await hold(page, "install_version");
     await primary(page).click();
+    await expect.poll(() => calls(page, "install_version")).toHaveLength(1);
     await page.getByRole("button", { name: "Пауза" }).click();
+    await expect.poll(() => calls(page, "cancel_download")).toHaveLength(1);
     await release(page, "install_version", fail("Загрузка отменена"));
+    // The cancel is made while paused, once the install has ended on its pause.
+    await expect.poll(() => page.getByRole("button", { name: "Продолжить" }).count()).toBe(1);
     await page.getByRole("button", { name: "Отменить" }).click();
     await expect.poll(() => primary(page).textContent()).toBe("Установить");
     await answer(page, "install_version", fail("disk full"));
@@ -118,6 +122,8 @@ describe("title bar and tabs", () => {
     await page.getByTestId("account-menu").getByText("Notch").click();
     await expect.poll(() => calls(page, "switch_launcher_account")).toEqual([{ accountId: "la_2" }]);
     await expect.poll(() => page.getByTestId("toast").filter({ hasText: "Активный аккаунт изменён." }).count()).toBe(1);
+    // The menu closes once the accounts have been read again after the switch.
+    await expect.poll(() => page.getByTestId("account-menu").count()).toBe(0);
     await page.getByTestId("account-switcher").click();
     await page.getByText("Добавить аккаунт").click();
     await expect.poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Игрок 3" }]);

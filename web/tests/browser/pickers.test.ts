@@ -87,6 +87,8 @@ describe("drop-down lists", () => {
     await page.getByTestId("loader-filter").click();
     await page.getByTestId("loader-option-forge").click();
     await page.locator('[data-testid="version-row"][data-version="1.20.1-forge-47.2.0"]').getByTestId("version-install").click();
+    // The focus goes into a list that holds its builds: they are loaded when the dialog opens.
+    await poll(() => page.getByTestId("reinstall-build").textContent()).toBe("47.2.0");
     await page.getByTestId("reinstall-build").click();
     await poll(() => focused(page)).toMatch(/^option:47\./);
     await page.keyboard.press("Escape");

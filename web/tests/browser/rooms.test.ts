@@ -51,7 +51,11 @@ const tunnelLine = (page: Page) =>
   });
 
 const b64 = (bytes: number[]) => Buffer.from(bytes).toString("base64");
-const writes = async (page: Page, sessionId: string) => (await calls(page, "lan_bridge_write")).filter((a) => a.sessionId === sessionId).map((a) => a.dataB64 as string);
+// The bytes a session's bridge writes carried, in order. Messages that arrive while a write is on
+// its way go together in the next one, so how many writes there are depends on the bridge's pace.
+const joined = (parts: string[]) => Buffer.concat(parts.map((part) => Buffer.from(part, "base64"))).toString("base64");
+const written = async (page: Page, sessionId: string) =>
+  joined((await calls(page, "lan_bridge_write")).filter((a) => a.sessionId === sessionId).map((a) => a.dataB64 as string));
 
 describe("rooms over real peer connections", () => {
   it("links host and guest directly, shares and joins the world, and carries bytes in order both ways", async () => {
@@ -94,8 +98,8 @@ describe("rooms over real peer connections", () => {
     const chunks = Array.from({ length: 40 }, (_, i) => b64(Array.from({ length: 1000 + i }, (_, j) => (i * 7 + j) & 0xff)));
     for (const data_b64 of chunks) await emitEvent(guestPage, "lan-bridge-data", { session_id: w.hostId, data_b64 });
     for (const data_b64 of chunks.slice(0, 20)) await emitEvent(hostPage, "lan-bridge-data", { session_id: w.guestId, data_b64 });
-    await poll(() => writes(hostPage, w.guestId)).toEqual(chunks);
-    await poll(() => writes(guestPage, w.hostId)).toEqual(chunks.slice(0, 20));
+    await poll(() => written(hostPage, w.guestId)).toBe(joined(chunks));
+    await poll(() => written(guestPage, w.hostId)).toBe(joined(chunks.slice(0, 20)));
 
     // The guest leaves: the host stops that guest's session alone and waits for a player.
     await guestPage.getByTestId("room-leave").click();

@@ -177,7 +177,7 @@ describe("java settings panel", () => {
     await page.getByTestId("java-xmx").fill("6144M");
     await page.getByTestId("java-save").click();
     await expect.poll(() => calls(page, "set_java_settings")).toEqual([{ settings: { ...JAVA, use_custom_jvm_args: true, xms: "1G", xmx: "6144M" } }]);
-    expect(await toasts(page)).toContain("Java‑настройки сохранены.");
+    await expect.poll(() => toasts(page)).toContain("Java‑настройки сохранены.");
   });
 
   it("a path that is no listed runtime shows as its own option, and the check sends it unsaved", async () => {
