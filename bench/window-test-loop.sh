@@ -16,6 +16,8 @@
 #                cores to themselves beside a busy machine
 #   LOOP_WORK    working folder (default /tmp/quarnel-window-test-loop); emptied first
 #   LOOP_NO_LOAD set to 1 to run on a quiet machine, to compare
+#   QUARNEL_GUI_STARVE  passed on to the window test: the program of each run gets that percentage
+#                of one core (see README), so a race with it shows in fewer runs
 set -uo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -43,16 +43,10 @@ std::string query(const std::string& selector) {
 // Types into a field the way React sees a user type, then presses `key` in it.
 void accounts_type(LauncherUnderTest& app, const std::string& selector, const std::string& text,
                    const std::string& key) {
-  ASSERT_EQ(
-      app.run_async("const i = " + query(selector) +
-                    "; if (!i) { done(false); } else {"
-                    " Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set"
-                    ".call(i, " +
-                    json(text).dump() +
-                    "); i.dispatchEvent(new Event('input', { bubbles: true }));"
-                    " i.dispatchEvent(new KeyboardEvent('keydown', { key: " +
-                    json(key).dump() + ", bubbles: true })); done(true); }"),
-      true)
+  ASSERT_TRUE(gui::fill(app, selector, text)) << selector;
+  ASSERT_EQ(app.run_async(query(selector) + ".dispatchEvent(new KeyboardEvent('keydown', { key: " +
+                          json(key).dump() + ", bubbles: true })); done(true);"),
+            true)
       << selector;
 }
 
@@ -151,9 +145,11 @@ TEST(AccountsScreen, OfflineAccountsAddedRenamedSwitchedAndRemoved) {
   EXPECT_TRUE(left[0].second);
   EXPECT_NE(active_id(app), alex_id);
 
-  ASSERT_EQ(app.run_async("document.querySelector('[data-testid=remove-account]').click();"
-                          " done(true);"),
-            true);
+  // The notice comes before the list is read again: the row pressed is the one left.
+  ASSERT_EQ(
+      gui::wait_for(app, "document.querySelectorAll('[data-testid=account-row]').length === 1"),
+      true);
+  accounts_click(app, "[data-testid=remove-account]");
   accounts_click(app, "[data-testid=remove-account-confirm]");
   ASSERT_NE(gui::wait_for(app, query("[data-testid=accounts-empty]")), nullptr);
   EXPECT_TRUE(saved(app).empty());

@@ -202,10 +202,9 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
   modrinth.add_project_versions(
       "PACK",
       json::array({modpack_version("p1", modrinth.host_file("big.mrpack", pack), "big.mrpack")}));
-  fakes::Reply slow = fakes::Reply::ok(pack + std::string(64 * 1024, ' '));
-  slow.chunk_size = 1024;
-  slow.chunk_delay = std::chrono::milliseconds(200);
-  modrinth.server.on_get("/files/slow.mrpack", {slow});
+  // Its download stops halfway until the test ends, so it is still running whenever the test
+  // cancels it: a download that merely took some seconds could end first on a loaded machine.
+  modrinth.server.on_get("/files/slow.mrpack", {fakes::Reply::stalled(pack, pack.size() / 2)});
   modrinth.add_project_versions(
       "SLOW", json::array({modpack_version("s1", modrinth.server.url("/files/slow.mrpack"),
                                            "slow.mrpack")}));

@@ -68,8 +68,7 @@ TEST(WindowHarness, ChildrenEndWithTheTestProcessAndKeepNoneOfItsDescriptors) {
       auto* child = new ChildProcess({"/bin/sh", "-c", "cd /proc/$$/fd && echo *; exec sleep 600"},
                                      {}, (dir / "fds").string());
       // Its descriptors are listed before this process dies and takes it along.
-      gui::eventually([&] { return !fakes::read_file(dir / "fds").empty(); },
-                      std::chrono::seconds(10));
+      gui::eventually([&] { return !fakes::read_file(dir / "fds").empty(); });
       const pid_t pid = child->pid();
       (void)!::write(pid_pipe[1], &pid, sizeof pid);
     } catch (...) {
@@ -82,7 +81,7 @@ TEST(WindowHarness, ChildrenEndWithTheTestProcessAndKeepNoneOfItsDescriptors) {
   ::close(pid_pipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(test, &status, 0), test);
-  EXPECT_TRUE(gui::eventually([&] { return !alive(child); }, std::chrono::seconds(10)))
+  EXPECT_TRUE(gui::eventually([&] { return !alive(child); }))
       << "process " << child << " outlived the process that started it";
   // The standard streams (and the shell's listing of its own folder), not the test's socket.
   std::istringstream listed(fakes::read_file(dir / "fds"));

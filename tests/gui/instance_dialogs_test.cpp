@@ -78,11 +78,13 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
       dialogs_seen(app, "document.querySelectorAll('[data-testid=conflict-card]').length === 2"))
       << app.app_log();
   dialogs_shot(app, "instance-settings");
-  app.run_async(
-      "const input = document.querySelector('[data-testid=memory-slider] input');"
-      "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
-      "for (const gb of ['5', '4', '3']) { set.call(input, gb);"
-      " input.dispatchEvent(new Event('input', { bubbles: true })); } done(true);");
+  ASSERT_EQ(
+      app.run_async(
+          "const input = document.querySelector('[data-testid=memory-slider] input');"
+          "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+          "for (const gb of ['5', '4', '3']) { set.call(input, gb);"
+          " input.dispatchEvent(new Event('input', { bubbles: true })); } done(true);"),
+      true);
   ASSERT_TRUE(dialogs_seen(app, gui::toast_with("Настройки сборки сохранены."))) << app.app_log();
   auto effective = invoke_tool::invoke("get_effective_settings", {{"profileId", id}});
   ASSERT_TRUE(effective.ok) << effective.output << effective.errors;
@@ -133,7 +135,7 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
   // Export: the dialog over the instance's files.
   dialogs_open(app, "export", id);
   ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=export-dialog]')"));
-  dialogs_seen(app, "document.querySelector('[data-testid=export-row]')");
+  ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=export-row]')"));
   dialogs_shot(app, "instance-export");
 }
 

@@ -131,7 +131,10 @@ LauncherUnderTest::LauncherUnderTest(const fs::path& home, LaunchOptions options
   app_env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port_);
   std::vector<std::string> argv{options.binary, "--automation"};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
-  app_ = std::make_unique<ChildProcess>(argv, app_env, (home_ / "app.log").string());
+  starvation_ = CpuStarvation::from_environment();
+  app_ = std::make_unique<ChildProcess>(starvation_ ? starvation_->wrap(argv) : argv, app_env,
+                                        (home_ / "app.log").string());
+  if (starvation_) starvation_->follow(app_->pid());
   attach();
 }
 
@@ -198,6 +201,7 @@ fs::path LauncherUnderTest::follow_restart() {
       const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
       if (ec || exe.filename() != "quarnel") continue;
       app_ = ChildProcess::adopt(pid, exe.string());
+      if (starvation_) starvation_->follow(pid);
       attach();
       return exe;
     }
@@ -330,7 +334,8 @@ bool LauncherUnderTest::set_window_size(int width, int height) {
 int LauncherUnderTest::second_start(const std::vector<std::string>& args) {
   std::vector<std::string> argv{QUARNEL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess second(argv, env_, (home_ / "second.log").string());
+  ChildProcess second(starvation_ ? starvation_->wrap(argv) : argv, env_,
+                      (home_ / "second.log").string());
   if (const auto status = second.wait_for(EXIT_LIMIT)) return *status;
   throw std::runtime_error("the second start did not end within a minute:\n" +
                            fakes::read_file(home_ / "second.log") + "\n" + app_log());

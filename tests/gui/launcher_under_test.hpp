@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/child_process.hpp"
+#include "gui/cpu_starvation.hpp"
 #include "gui/display_capture.hpp"
 
 namespace gui {
@@ -103,6 +104,8 @@ class LauncherUnderTest {
   std::unique_ptr<ChildProcess> xvfb_;
   // The screenshots' one connection to the display, made at the first.
   std::unique_ptr<DisplayReader> display_;
+  // Held to a share of a core when QUARNEL_GUI_STARVE asks; outlives the program it holds.
+  std::unique_ptr<CpuStarvation> starvation_;
   std::unique_ptr<ChildProcess> app_;
   std::unique_ptr<ChildProcess> driver_;
   int driver_port_ = 0;

@@ -207,11 +207,7 @@ TEST(Onboarding, FirstStartImportsFromPrismTakesTheTourThenTheNextStartShowsTheS
   const json installed = app.invoke("import_theme_zip", {{"sourcePath", zip.string()}});
   ASSERT_EQ(installed.value("ok", json()).value("id", ""), "Violet-Night") << installed.dump();
   press_id(app, "tab-settings");
-  ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=settings-tabs]')"));
-  ASSERT_EQ(app.run_async("const b = [...document.querySelectorAll('[data-testid=settings-tabs] "
-                          "button')].find((x) => x.textContent.trim() === 'Лаунчер');"
-                          " b?.click(); done(!!b);"),
-            true);
+  ASSERT_TRUE(gui::click_button_text(app, "[data-testid=settings-tabs]", "Лаунчер"));
   ASSERT_TRUE(seen(app,
                    "(() => { const b = [...document.querySelectorAll('[data-testid=theme-option]')]"
                    ".find((x) => x.textContent === 'Violet Night'); b?.click(); return !!b; })()"))
@@ -224,12 +220,15 @@ TEST(Onboarding, FirstStartImportsFromPrismTakesTheTourThenTheNextStartShowsTheS
              " getComputedStyle(document.querySelector('.glass-panel')).backgroundColor)");
   press_id(app, "tab-play");
   // The theme's own picture reaches the page through the asset scheme.
+  const json theme_picture =
+      gui::wait_for(app,
+                    "/url\\(\"(asset:[^\"]+)\"\\)/.exec(getComputedStyle("
+                    "document.querySelector('[data-testid=screen-play]')).backgroundImage)?.[1]");
+  ASSERT_TRUE(theme_picture.is_string()) << theme_picture.dump();
   const json picture_width = app.run_async(
-      "const wait = () => { const el = document.querySelector('[data-testid=screen-play]');"
-      " const m = el && /url\\(\"(asset:[^\"]+)\"\\)/.exec(getComputedStyle(el).backgroundImage);"
-      " if (!m) return setTimeout(wait, 50);"
-      " const img = new Image(); img.onload = () => done(img.naturalWidth);"
-      " img.onerror = () => done('not loaded: ' + m[1]); img.src = m[1]; }; wait();");
+      "const img = new Image(); img.onload = () => done(img.naturalWidth);"
+      " img.onerror = () => done('not loaded: ' + img.src); img.src = " +
+      theme_picture.dump() + ";");
   EXPECT_EQ(picture_width, 8);
   shot(app, "theme-violet");
 }

@@ -26,6 +26,25 @@ constexpr const char* TOAST_LOG =
     " new MutationObserver(record).observe(document.documentElement,"
     " { childList: true, subtree: true, characterData: true }); record(); return log; })())";
 
+std::string query(const std::string& selector) {
+  return "document.querySelector(" + nlohmann::json(selector).dump() + ")";
+}
+
+// The page expression for whether the element `element` evaluates to is there and not disabled:
+// a script's click on a disabled button does nothing, and the test would wait for what it never
+// started.
+std::string usable(const std::string& element) {
+  return "((e) => !!e && !e.matches(':disabled'))(" + element + ")";
+}
+
+// Clicks the element `element` evaluates to once it is usable; false when it never is.
+bool click_when_usable(LauncherUnderTest& app, const std::string& element) {
+  if (wait_for(app, usable(element)) != true) return false;
+  // The toast log starts before the click, so the toast it brings is recorded.
+  return app.run_async(std::string(TOAST_LOG) + "; const el = " + element + "; const ready = " +
+                       usable("el") + "; if (ready) el.click(); done(ready);") == true;
+}
+
 }  // namespace
 
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
@@ -54,28 +73,19 @@ bool seen(LauncherUnderTest& app, const std::string& expression) {
 }
 
 bool click(LauncherUnderTest& app, const std::string& selector) {
-  // The toast log starts before the click, so the toast it brings is recorded.
-  return app.run_async(std::string(TOAST_LOG) + "; const el = document.querySelector(" +
-                       nlohmann::json(selector).dump() + "); if (el) el.click(); done(!!el);") ==
-         true;
+  return click_when_usable(app, query(selector));
 }
 
 bool click_button_text(LauncherUnderTest& app, const std::string& scope, const std::string& text) {
-  return app.run_async("const b = [...document.querySelectorAll(" +
-                       nlohmann::json(scope + " button").dump() +
-                       ")].find((x) => x.textContent.trim() === " + nlohmann::json(text).dump() +
-                       "); b?.click(); done(!!b);") == true;
+  return click_when_usable(
+      app, "[...document.querySelectorAll(" + nlohmann::json(scope + " button").dump() +
+               ")].find((x) => x.textContent.trim() === " + nlohmann::json(text).dump() + ")");
 }
 
-bool press(LauncherUnderTest& app, const std::string& selector) {
-  return wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") ==
-             true &&
-         click(app, selector);
-}
+bool press(LauncherUnderTest& app, const std::string& selector) { return click(app, selector); }
 
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
-  if (wait_for(app, "!!document.querySelector(" + nlohmann::json(selector).dump() + ")") != true)
-    return false;
+  if (wait_for(app, usable(query(selector))) != true) return false;
   // React follows the element's own value setter, so the value goes in through the prototype's.
   return app.run_async("const el = document.querySelector(" + nlohmann::json(selector).dump() +
                        "); const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "

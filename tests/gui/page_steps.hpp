@@ -12,14 +12,16 @@ namespace gui {
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression);
 // Whether `expression` becomes truthy within wait_for's time.
 bool seen(LauncherUnderTest& app, const std::string& expression);
-// Clicks the element of `selector`; false when there is none.
+// Waits for the element of `selector` to show and take a click (not disabled: a script's click on
+// a disabled button does nothing), then clicks it; false when it never does.
 bool click(LauncherUnderTest& app, const std::string& selector);
-// Waits for the element of `selector`, then clicks it; false when it never shows.
+// The same step, for the tests that read as pressing a button.
 bool press(LauncherUnderTest& app, const std::string& selector);
-// Clicks the button inside `scope` whose text is `text`; false when there is none.
+// Clicks the button inside `scope` whose text is `text` once it shows and takes a click; false
+// when it never does.
 bool click_button_text(LauncherUnderTest& app, const std::string& scope, const std::string& text);
-// Types `text` into the field of `selector` as a user would (the page's input handlers see it);
-// false when the field never shows.
+// Types `text` into the field of `selector` as a user would (the page's input handlers see it)
+// once it shows and is not disabled; false when it never does.
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
 // The page expression for the text of the element with test id `test_id` (undefined without one).
 std::string text_of(const std::string& test_id);

@@ -24,17 +24,6 @@ using gui::text_of;
 using gui::wait_for;
 using nlohmann::json;
 
-// Types into a controlled field of the page as the user would: its value, then an input event.
-bool type_into(LauncherUnderTest& app, const std::string& test_id, const std::string& text) {
-  return app.run_async(
-             "const el = document.querySelector('[data-testid=" + test_id +
-             "]'); if (!el) { done(false); } else {"
-             " Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')"
-             ".set.call(el, " +
-             json(text).dump() +
-             "); el.dispatchEvent(new Event('input', { bubbles: true })); done(true); }") == true;
-}
-
 int invite_requests(gui::OwnApiProcess& api) {
   int count = 0;
   for (const auto& request : api.state()["requests"])
@@ -73,12 +62,12 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
   // A private room of the one release the loopback manifest lists.
   ASSERT_TRUE(press(app, "[data-testid=rooms-create]"));
   ASSERT_EQ(wait_for(app, text_of("room-create-version") + " === '1.0'"), true) << app.app_log();
-  ASSERT_TRUE(type_into(app, "room-create-name", "Castle"));
+  ASSERT_TRUE(gui::fill(app, "[data-testid=room-create-name]", "Castle"));
   ASSERT_TRUE(gui::choose_option(app, "room-create-visibility", "приватная"));
-  ASSERT_TRUE(type_into(app, "room-create-password", "abc"));
+  ASSERT_TRUE(gui::fill(app, "[data-testid=room-create-password]", "abc"));
   ASSERT_TRUE(press(app, "[data-testid=room-create-submit]"));
   ASSERT_EQ(wait_for(app, gui::toast_with("Для приватной комнаты нужен пароль")), true);
-  ASSERT_TRUE(type_into(app, "room-create-password", "castle-key"));
+  ASSERT_TRUE(gui::fill(app, "[data-testid=room-create-password]", "castle-key"));
   ASSERT_TRUE(gui::save_screenshot(app, "rooms-create-dialog"));
   ASSERT_TRUE(press(app, "[data-testid=room-create-submit]"));
   ASSERT_EQ(wait_for(app, text_of("room-title") + " === 'Castle'"), true) << app.app_log();
@@ -109,7 +98,7 @@ TEST(RoomsWindow, PrivateRoomMembersAndTheLeaveOfAClosingMember) {
   ASSERT_EQ(wait_for(app, "document.querySelectorAll('[data-testid=room-member]').length === 1"),
             true);
   EXPECT_TRUE(left_by(api.state(), ids["Bobby"], ids["Hostess"]));
-  ASSERT_TRUE(type_into(app, "room-invite-nickname", "Bobby"));
+  ASSERT_TRUE(gui::fill(app, "[data-testid=room-invite-nickname]", "Bobby"));
   ASSERT_TRUE(press(app, "[data-testid=room-invite-submit]"));
   EXPECT_EQ(wait_for(app, gui::toast_with("Игрок приглашён")), true)
       << "toasts: " << gui::toasts_shown(app) << "\ninvite requests: " << invite_requests(api)

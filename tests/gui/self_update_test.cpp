@@ -154,11 +154,7 @@ void screenshot(LauncherUnderTest& app, const std::string& name, bool with_notic
 void open_updates_block(LauncherUnderTest& app) {
   ASSERT_TRUE(gui::press(app, "[data-testid=tab-settings]")) << app.app_log();
   // The settings screen is a bundle of its own: its tabs show once it is loaded.
-  const std::string launcher_tab =
-      "[...document.querySelectorAll('[data-testid=settings-tabs] button')].find((x) => "
-      "x.textContent.trim() === 'Лаунчер')";
-  ASSERT_EQ(gui::wait_for(app, "!!" + launcher_tab), true);
-  ASSERT_EQ(app.run_async(launcher_tab + ".click(); done(true);"), true);
+  ASSERT_TRUE(gui::click_button_text(app, "[data-testid=settings-tabs]", "Лаунчер"));
   ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=update-check]')"), true);
 }
 

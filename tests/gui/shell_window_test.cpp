@@ -12,6 +12,7 @@
 #include "fakes/temp_dir.hpp"
 #include "gui/eventually.hpp"
 #include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
 #include "infra/png.hpp"
 
 namespace {
@@ -126,10 +127,9 @@ TEST(ShellWindow, ScreenshotShowsThePage) {
   fakes::IsolatedHome home;
   LauncherUnderTest app(home.path());
   // The page is up once the title bar shows the product's name.
-  ASSERT_EQ(app.run_async("const brand = () => [...document.querySelectorAll('span')]"
-                          ".find((s) => s.textContent === 'Quarnel');"
-                          "const wait = () => brand() ? done(brand().textContent)"
-                          " : setTimeout(wait, 50); wait();"),
+  ASSERT_EQ(gui::wait_for(app,
+                          "[...document.querySelectorAll('span')]"
+                          ".find((s) => s.textContent === 'Quarnel')?.textContent"),
             "Quarnel");
 
   const std::string png = app.screenshot_png();
@@ -166,8 +166,7 @@ TEST(ShellWindow, SecondStartHandsItsMrpackToTheRunningPage) {
   const std::string pack = (home.path() / "packs" / "Big Pack.mrpack").string();
   EXPECT_EQ(app.second_start({pack}), 0);
 
-  const json opened = app.run_async(
-      "const wait = () => window.__opened ? done(window.__opened) : setTimeout(wait, 50); wait();");
+  const json opened = gui::wait_for(app, "window.__opened");
   EXPECT_EQ(opened, (json{{"path", pack}}));
   // The hand-over reached the page as an event only: the pending slot stays empty.
   EXPECT_EQ(app.invoke("take_pending_mrpack_open"), (json{{"ok", nullptr}}));
@@ -191,10 +190,10 @@ TEST(ShellWindow, ARestartIsNotHandedWhatTheFirstStartWasToOpen) {
   const std::string pack = (home.path() / "packs" / "First.mrpack").string();
   LauncherUnderTest app(home.path(), {.args = {pack, "--launch-profile", "abc"}, .restarts = true});
   // The page has taken what the first start named.
-  gui::eventually([&] {
+  ASSERT_TRUE(gui::eventually([&] {
     return app.invoke("take_pending_mrpack_open") == json{{"ok", nullptr}} &&
            app.invoke("take_pending_profile_launch") == json{{"ok", nullptr}};
-  });
+  }));
 
   app.run_async("window.__QUARNEL_BRIDGE__.invoke('plugin:process|restart'); done(null);");
   app.follow_restart();
