@@ -1,8 +1,10 @@
 #include "gui/cpu_starvation.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +110,16 @@ fs::path make_group(int percent, std::string& why) {
   return group;
 }
 
+// Until the process `pid` has ended (at most a few seconds): it is no child of ours, so its end
+// is seen through a descriptor of it.
+void wait_for_end(pid_t pid) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return;
+  pollfd ended{fd, POLLIN, 0};
+  ::poll(&ended, 1, 5000);
+  ::close(fd);
+}
+
 // `root` and every process below it.
 std::vector<pid_t> process_tree(pid_t root) {
   std::multimap<pid_t, pid_t> children;
@@ -169,14 +181,14 @@ CpuStarvation::~CpuStarvation() {
   stop_ = true;
   if (throttler_.joinable()) throttler_.join();
   if (cgroup_.empty()) return;
-  // What outlives the program (a web process on its way out) ends in a moment; one that does not
-  // goes back to this process's group, unstarved, so the group can go.
-  for (int attempt = 0; attempt < 40 && ::rmdir(cgroup_.c_str()) != 0 && errno == EBUSY; ++attempt)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!fs::exists(cgroup_)) return;
-  std::istringstream left(read_text(cgroup_ / "cgroup.procs"));
-  for (std::string pid; left >> pid;) write_control(cgroup_.parent_path() / "cgroup.procs", pid);
-  ::rmdir(cgroup_.c_str());
+  // What outlives the program (a web process on its way out) goes back to this process's group,
+  // unstarved, so the group can go; one that is ending cannot move, and is waited for instead.
+  for (int round = 0; round < 20 && ::rmdir(cgroup_.c_str()) != 0 && errno == EBUSY; ++round) {
+    std::istringstream left(read_text(cgroup_ / "cgroup.procs"));
+    for (std::string pid; left >> pid;)
+      if (!write_control(cgroup_.parent_path() / "cgroup.procs", pid).empty())
+        wait_for_end(static_cast<pid_t>(std::stol(pid)));
+  }
 }
 
 std::vector<std::string> CpuStarvation::wrap(const std::vector<std::string>& argv) const {
