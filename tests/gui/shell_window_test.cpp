@@ -227,4 +227,27 @@ TEST(ShellWindow, ClosingMainWithoutTraySettingEndsTheProgram) {
   EXPECT_EQ(app.wait_for_exit(), 0);
 }
 
+// A page whose page-hide work takes a while (a busy machine, a starved web process): the calls
+// it makes at the end still go out, and the window leaves the screen meanwhile.
+TEST(ShellWindow, AClosedWindowsSlowPageHideCallsStillGoOut) {
+  fakes::IsolatedHome home;
+  write_settings(home, false);
+  LauncherUnderTest app(home.path());
+  const json settings = app.invoke("get_settings");
+  ASSERT_TRUE(settings.contains("ok")) << settings;
+  json changed = settings["ok"];
+  ASSERT_NE(changed.value("animations_disabled", false), true);
+  changed["animations_disabled"] = true;
+  ASSERT_EQ(app.run_async("const settings = " + changed.dump() +
+                          "; window.addEventListener('pagehide', () => {"
+                          " const until = Date.now() + 3000; while (Date.now() < until) {}"
+                          " window.__QUARNEL_BRIDGE__.invoke('set_settings', { settings }); });"
+                          " done(true);"),
+            true);
+  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  EXPECT_EQ(app.wait_for_exit(), 0);
+  const json saved = json::parse(fakes::read_file(home.launcher_dir() / "settings.json"));
+  EXPECT_EQ(saved.value("animations_disabled", false), true) << saved.dump();
+}
+
 }  // namespace

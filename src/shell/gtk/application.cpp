@@ -110,13 +110,22 @@ std::expected<std::shared_ptr<WebviewWindow>, std::string> Application::create_w
   return window;
 }
 
+// How long a closed window's page may take for its page-hide handlers, off the screen already:
+// two seconds, as a session's end still has, was too short for a busy two-core machine.
+constexpr std::chrono::seconds CLOSING_PAGE_UNLOAD{10};
+
 bool Application::on_close_requested(WebviewWindow& window) {
   bool keep = false;
   RunEvent event = CloseRequested{window.label(), [&keep] { keep = true; }};
   if (on_event_) on_event_(*this, event);
+  if (keep) return keep;
   // A window the user closes unloads its page first, so its page-hide calls (leaving a room,
-  // going offline) are sent.
-  if (!keep) window.unload_page(std::chrono::seconds(2));
+  // going offline) are sent. It leaves the screen at once, so a busy machine's slow unload
+  // delays nothing the user sees.
+  if (GtkWindow* shown = window.gtk_window()) gtk_widget_hide(GTK_WIDGET(shown));
+  if (!window.unload_page(CLOSING_PAGE_UNLOAD))
+    std::fprintf(stderr, "[Shell] the page of %s did not unload within %lld s\n",
+                 window.label().c_str(), static_cast<long long>(CLOSING_PAGE_UNLOAD.count()));
   return keep;
 }
 

@@ -94,8 +94,8 @@ void WebviewWindow::load() {
   if (view_) webkit_web_view_load_uri(view_, url_.c_str());
 }
 
-void WebviewWindow::unload_page(std::chrono::milliseconds limit) {
-  if (!view_) return;
+bool WebviewWindow::unload_page(std::chrono::milliseconds limit) {
+  if (!view_) return true;
   bool unloaded = false;
   auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
@@ -113,6 +113,7 @@ void WebviewWindow::unload_page(std::chrono::milliseconds limit) {
   g_source_remove(tick);
   unloading_uri_.clear();
   if (view_) g_signal_handler_disconnect(view_, handler);
+  return unloaded;
 }
 
 gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

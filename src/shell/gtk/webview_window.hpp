@@ -72,8 +72,9 @@ class WebviewWindow : public shell::Window, public std::enable_shared_from_this<
   // Starts loading the page of the options; called once the bridge is installed.
   void load();
   // Unloads the page (an empty one replaces it) so its page-hide handlers run and their calls go
-  // out; waits for that at most `limit`, serving the main loop meanwhile.
-  void unload_page(std::chrono::milliseconds limit);
+  // out; waits for that at most `limit`, serving the main loop meanwhile. False when the limit
+  // ran out first.
+  bool unload_page(std::chrono::milliseconds limit);
   // While `unload_page` runs, the page being unloaded (the view already names the empty one).
   const std::string& unloading_uri() const { return unloading_uri_; }
 
