@@ -181,10 +181,9 @@ TEST_F(GameStartGuard, AReapedGamesIdGivenToAnotherProcessIsNotTakenForTheGame) 
     later.timing.stopped_game_grace = 300ms;
     later.timing.previous_exit_bound = 1s;
     auto waited = launch_behind(stuck, later, [&] {
-      // Neither a stop nor the running check takes the other process for the game.
+      // Neither the running check nor a stop takes the other process for the game.
+      EXPECT_FALSE(process::is_our_game_process_alive());
       process::stop_game();
-      EXPECT_TRUE(platform::process_alive(other->pid())) << "the stop killed another process";
-      EXPECT_FALSE(process::is_game_running_now());
     });
     ASSERT_TRUE(waited) << "the launch still waited for the stuck watcher after 30 s";
     // Not refused as running: it waited for the watcher's last steps, up to the bound.
@@ -195,8 +194,8 @@ TEST_F(GameStartGuard, AReapedGamesIdGivenToAnotherProcessIsNotTakenForTheGame) 
     ASSERT_TRUE(app.wait_until([](const auto&) { return process::no_supervised_game(); }, 1min));
     auto again = launch::start_game(app, later);
     ASSERT_TRUE(again.has_value()) << again.error();
-    EXPECT_TRUE(platform::process_alive(other->pid()));
     app.wait_for_events("game-process-exited", before + 2);
+    EXPECT_TRUE(platform::process_alive(other->pid())) << "the stop killed another process";
   }
 }
 
