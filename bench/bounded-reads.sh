@@ -7,8 +7,9 @@
 # taken (sent by the fake for runtime files; read by the command for local files, the copy of an
 # import included), the most bytes the command added to its home and the largest file it wrote
 # (both sampled while it runs), its peak resident set, its wall time and its answer, cut short.
-# Goals: under 64 MiB of peak memory for every read; a runtime file never more than its declared
-# size on disk.
+# Goals (judged in the column "goal"; the default sizes are past every bound, QUICK's are not):
+# under 64 MiB of peak memory for every read; a runtime file never more than its declared size
+# on disk, one of no declared size stopped short of its 1 GiB; the valid runtime installed.
 #
 # Settings (environment): QUARNEL_BENCH_DIR, QUARNEL_BUILD_DIR (see lib.sh);
 #   RUNTIME_BYTES   body sent for a runtime file declared as 1 KiB (default 500 MiB)
@@ -16,7 +17,7 @@
 #   UNSIZED_BYTES   the runtime file declared with no size (default 1 GiB)
 #   FILE_BYTES      each huge file of the Prism folder, and the huge theme.json (default 1 GiB)
 #   CSS_BYTES       the huge style sheet (default 320 MiB)
-#   QUICK=1         8 MiB for each of these: a run end to end in about two minutes, most of it
+#   QUICK=1         8 MiB for each of these: a run end to end in about a minute, most of it
 #                   the runtime's retry waits (1+2+4+8+16 s for each refused file)
 #   CASES           groups run, of "runtime importers themes" (default all)
 #   CASE_TIMEOUT    seconds before a case is stopped (default 300)
@@ -112,13 +113,14 @@ watch_case() {
 COUNTED='timeout -k 5 "$1" "${@:3}"; status=$?
 grep "^rchar" /proc/$$/io | cut -d" " -f2 >"$2"; exit $status'
 
-printf '%-50s %10s %10s %10s %9s %7s  %s\n' case "taken MiB" "disk+ MiB" "file MiB" "peak MiB" \
-  "time s" answer
+printf '%-50s %10s %10s %10s %9s %7s %5s  %s\n' case "taken MiB" "disk+ MiB" "file MiB" \
+  "peak MiB" "time s" goal answer
 
 # One command in the home (prepared by the caller), the runtime service pointed at the fake's
-# case $5 if given; prints the line of figures and removes the home.
+# case $5 if given, whose runtime file may take $6 bytes on disk if given; prints the line of
+# figures, whether it meets the goals, and removes the home.
 run_case() {
-  local label="$1" home="$2" command="$3" args="$4" served="${5:-}"
+  local label="$1" home="$2" command="$3" args="$4" served="${5:-}" declared="${6:-}"
   local out="$RUNS_DIR/case.out" record="$RUNS_DIR/case.watch" status=0
   rm -f "$out" "$record" "$record".*
   mkdir -p "$home/tmp"
@@ -148,19 +150,24 @@ run_case() {
     answer=""
   fi
   if [ -n "$stopped" ]; then
-    answer+="STOPPED at the $stopped "
+    answer+="STOPPED at the $stopped"
   elif [ "$status" = 124 ] || [ "$status" = 137 ]; then
-    answer+="TIMED OUT after $CASE_TIMEOUT s "
-  elif [ "$status" -gt 2 ]; then
-    answer+="exit $status "
+    answer+="TIMED OUT after $CASE_TIMEOUT s"
+  else
+    [ "$status" -le 2 ] || answer+="exit $status "
+    [ "$command" != get_theme_css ] || answer+="($(stat -c %s "$out") bytes) "
+    local text
+    text="$(head -c 120 "$out" | tr -d '\0' | tr '\n' ' ')"
+    [ -n "$text" ] || text="$(grep -v '^{"event"' "$out.err" 2>/dev/null | tail -1 | head -c 120)"
+    answer+="$text"
   fi
-  [ "$command" != get_theme_css ] || answer+="($(stat -c %s "$out") bytes) "
-  local text
-  text="$(head -c 120 "$out" | tr -d '\0' | tr '\n' ' ')"
-  [ -n "$text" ] || text="$(grep -v '^{"event"' "$out.err" 2>/dev/null | tail -1 | head -c 120)"
-  answer+="$text"
-  printf '%-50s %10s %10s %10s %9s %7s  %s\n' "$label" "$(mib "$taken")" "$(mib "$most")" \
-    "$(mib "$largest")" "$(mib $((MEASURED_KIB * 1024)))" "$MEASURED_S" "$answer"
+  # Every read under 64 MiB; a runtime file never past its bound, a valid one installed.
+  local goal=ok
+  [ "$MEASURED_KIB" -lt $((64 * 1024)) ] || goal=over
+  [ -z "$declared" ] || [ "$largest" -le "$declared" ] || goal=over
+  [ "$served" != valid ] || [ "$status" = 0 ] || goal=over
+  printf '%-50s %10s %10s %10s %9s %7s %5s  %s\n' "$label" "$(mib "$taken")" "$(mib "$most")" \
+    "$(mib "$largest")" "$(mib $((MEASURED_KIB * 1024)))" "$MEASURED_S" "$goal" "$answer"
   rm -rf "$home" "$out" "$out".*
 }
 
@@ -168,15 +175,16 @@ runtime_cases() {
   local home="$RUNS_DIR/home" args='{"majors":[8]}'
   fresh_home "$home"
   run_case "runtime: declared 1 KiB, sent $(mib "$RUNTIME_BYTES") MiB" "$home" \
-    reinstall_java_runtimes "$args" overlong
+    reinstall_java_runtimes "$args" overlong 1024
   fresh_home "$home"
   run_case "runtime: declared 1 KiB, no length, $(mib "$ENDLESS_BYTES") MiB" "$home" \
-    reinstall_java_runtimes "$args" endless
+    reinstall_java_runtimes "$args" endless 1024
   fresh_home "$home"
+  # Declared with no size, the file must stop at a bound short of its whole body.
   run_case "runtime: no size declared, $(mib "$UNSIZED_BYTES") MiB" "$home" \
-    reinstall_java_runtimes "$args" unsized
+    reinstall_java_runtimes "$args" unsized $((UNSIZED_BYTES - 1))
   fresh_home "$home"
-  run_case "runtime: valid, 1 KiB" "$home" reinstall_java_runtimes "$args" valid
+  run_case "runtime: valid, 1 KiB" "$home" reinstall_java_runtimes "$args" valid 1024
 }
 
 # A Prism-like data folder in the home: prismlauncher.cfg and the instance "bench" (instance.cfg,
