@@ -172,10 +172,11 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
     const infra::http::Client& client, const std::string& url, const std::filesystem::path& path,
     const OnceMessages& messages);
 
-// The body of one GET of a small document, refused past `max_bytes`; nothing is retried.
+// The body of one GET of a small document, refused past the bound of its kind; nothing is
+// retried.
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
-                                                          std::uint64_t max_bytes);
+                                                          infra::body_bounds::Whole kind);
 
 // "{label} не совпал для {name} (ожидалось {expected}, получено {actual})".
 std::string digest_mismatch(std::string_view label, std::string_view name,

@@ -114,6 +114,9 @@ class AttemptSink final : public infra::http::BodySink {
     return {};
   }
 
+  // A failed answer is read only as far as its message keeps it.
+  bool has_enough() const override { return !success_ && status_body_.full(); }
+
   void body_ended() { progress_.file_finished(received_, file_total_); }
   // The file is in place: its bytes stay counted.
   void keep_counted() { kept_ = true; }

@@ -162,8 +162,8 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
 
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
-                                                          std::uint64_t max_bytes) {
-  infra::http::BoundedBody sink(max_bytes);
+                                                          infra::body_bounds::Whole kind) {
+  infra::http::BoundedBody sink(kind);
   auto head = client.stream(request, sink);
   if (!head) return failure_of(head.error(), false, sink.too_large_body());
   if (!head->success()) return once_error(OnceFailure::status, {}, head->status);

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
+#include "fakes/peak_memory.hpp"
 #include "fakes/tiny_device.hpp"
 #include "fixture.hpp"
+#include "infra/bounded_body.hpp"
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
@@ -296,6 +299,46 @@ TEST_F(DownloadFile, RetryAfterOfA429Or503IsWaitedUpToAMinute) {
   EXPECT_EQ(fakes::read_file(target()), body);
   // What the server asked, capped; then the usual schedule where it asks nothing usable.
   EXPECT_EQ(waits, ms_list({7000, 60000, 4000, 8000}));
+}
+
+// An error page of gigabytes is read, on every attempt, only as far as the message keeps it:
+// the status still decides the retry and makes the message, for a file as for a document.
+TEST_F(DownloadFile, AnEndlessErrorPageIsReadOnlyAsFarAsTheMessageKeeps) {
+  const std::uint64_t kept = infra::http::StatusBody::LIMIT;
+  // What the connection's buffers may hold beyond what the client read when it hung up.
+  const std::uint64_t socket_buffers = 64 * fakes::MiB;
+  Reply busy = Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "busy");
+  busy.status = 503;
+  server.on_get("/x.jar", {busy});
+  server.on_get("/x.json", {busy});
+  const auto error_of = [](const auto& r) { return r ? std::string("no failure") : r.error(); };
+  struct Case {
+    const char* path;
+    std::function<std::string()> failure;
+  };
+  const Case cases[] = {
+      {"/x.jar", [&] { return error_of(fetch("/x.jar", std::nullopt, 2)); }},
+      {"/x.json",
+       [&] {
+         return error_of(
+             dl::download_text_with_retries(client, server.url("/x.json"), 2, recording_waits()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    waits.clear();
+    const std::uint64_t sent_before = server.generated_bytes_sent();
+    const std::string error = c.failure();
+    const std::string start =
+        "HTTP 503 Service Unavailable для " + server.url(c.path) + ": busyxxxx";
+    EXPECT_TRUE(error.starts_with(start)) << error.substr(0, 200);
+    EXPECT_EQ(error.size(), start.size() - 8 + kept);
+    EXPECT_EQ(server.count("GET", c.path), 2u);
+    EXPECT_EQ(waits, ms_list({1000}));
+    ASSERT_TRUE(server.wait_for_idle(std::chrono::seconds(60)));
+    EXPECT_LT(server.generated_bytes_sent() - sent_before, 2 * (kept + socket_buffers));
+  }
+  EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
 TEST_F(DownloadFile, StatusWithUnreadableBody) {
