@@ -149,6 +149,27 @@ TEST_F(RuntimeInstall, AFailedInstallKeepsItsFilesAndNoMarker) {
             1u);
 }
 
+// A file's declared size holds as the body arrives: a server that sends more is refused, the
+// install fails and keeps nothing of the file; once the server mends, the runtime installs.
+TEST_F(RuntimeInstall, AFileLongerThanDeclaredIsRefusedAndKeptNowhere) {
+  service.publish("java-runtime-delta", ready_runtime_files(21));
+  const std::string modules = RuntimeService::file_route("java-runtime-delta", "lib/modules");
+  service.server.on_get(modules, {Reply::generated(16 << 20)});
+  auto failed = install("java-runtime-delta", 21);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(),
+            "Размер файла lib/modules не совпадает (ожидалось 1048576, получено больше)");
+  const fs::path folder = service.folder("java-runtime-delta-java21");
+  std::vector<std::string> lib;
+  for (const auto& e : fs::directory_iterator(folder / "lib")) lib.push_back(e.path().filename());
+  EXPECT_EQ(lib, std::vector<std::string>{"jvm.cfg"});
+
+  service.server.on_get(modules, {Reply::ok(ready_runtime_files(21)[2].body)});
+  auto java = install("java-runtime-delta", 21);
+  ASSERT_TRUE(java) << java.error();
+  EXPECT_EQ(fakes::read_file(folder / INSTALL_MARKER), "ok");
+}
+
 // A start trusts a marked folder: the marker appears whole, by a rename, and only once it and
 // every file it vouches for are on the disk.
 TEST_F(RuntimeInstall, TheMarkerComesLastAndWholeWithEveryFileOnTheDisk) {
