@@ -43,6 +43,10 @@ inline constexpr std::uint64_t MAX_MODPACK_ARCHIVE_BYTES = 2ull << 30;
 inline constexpr std::uint64_t MAX_FORGE_INSTALLER_BYTES = 256ull << 20;
 // An update package of the launcher.
 inline constexpr std::uint64_t MAX_UPDATE_PACKAGE_BYTES = 512ull << 20;
+// A game file whose document names it without a size: a loader's library from its Maven
+// repository, a library or log configuration of a version JSON that leaves the size out. The
+// largest real one, a client jar, is some tens of MiB.
+inline constexpr std::uint64_t MAX_GAME_FILE_BYTES = 512ull << 20;
 // A Java runtime file whose manifest gives no size (every real manifest gives each file's size,
 // which bounds it instead): over three times the largest real one, lib/modules at up to
 // ~150 MiB, so that the runtimes to come still fit.

@@ -47,6 +47,15 @@ class DownloadFile : public DownloadFixture {
         recording_waits());
   }
   std::filesystem::path target() const { return dir / "libs/x-1.0.jar"; }
+  // Serves `body` in 16 KiB pieces, with its length or chunked without one; gives the path.
+  std::string serve_in_pieces(const std::string& body, bool chunked) {
+    Reply reply = Reply::ok(body);
+    reply.chunked = chunked;
+    reply.chunk_size = 16 * 1024;
+    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
+    server.on_get(path, {reply});
+    return path;
+  }
 
   const std::string body = std::string(70'000, 'b') + "end";
 };
@@ -156,11 +165,7 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
   for (const bool chunked : {false, true}) {
     SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
     waits.clear();
-    Reply reply = Reply::ok(huge);
-    reply.chunked = chunked;
-    reply.chunk_size = 16 * 1024;
-    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
-    server.on_get(path, {reply});
+    const std::string path = serve_in_pieces(huge, chunked);
     dl::FileDownload file{server.url(path), target(), std::nullopt};
     file.declared_size = 141;
     auto r = dl::download_file_checked(client, file, progress, recording_waits());
@@ -181,6 +186,29 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(fakes::read_file(target()), body);
   EXPECT_EQ(waits, ms_list({800}));
+}
+
+TEST_F(DownloadFile, AFileWithoutADeclaredSizeStopsAtItsBound) {
+  const std::string huge(1 << 20, 'h');
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
+    const std::string path = serve_in_pieces(huge, chunked);
+    dl::FileDownload file{server.url(path), target(), std::nullopt};
+    file.size_bound = 64 * 1024;
+    auto r = dl::download_file_checked(client, file, progress, recording_waits());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Файл " + target().string() + " больше 64 КиБ");
+    EXPECT_EQ(server.count("GET", path), 1u);
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+
+  // A body of exactly the bound is kept.
+  server.on_get("/x.jar", {Reply::ok(std::string(64 * 1024, 'x'))});
+  dl::FileDownload file{server.url("/x.jar"), target(), std::nullopt};
+  file.size_bound = 64 * 1024;
+  auto r = dl::download_file_checked(client, file, progress, recording_waits());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::filesystem::file_size(target()), 64u * 1024);
 }
 
 TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
