@@ -149,12 +149,13 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   // The id names the jar and the version folder: it must be one path component.
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   const std::string id(version_id);
-  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
   const infra::http::Client client = infra::http::http_client();
   auto version = json::read<version_types::VersionDetail>(json_text);
   if (!version) return std::unexpected("Ошибка разбора описания версии: " + version.error());
   if (!version->downloads)
     return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
+  // Held before the first folder of the version is made, until its JSON is written.
+  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
   library_coordinates::complete_coordinate_libraries(version->libraries);
 
   auto folders = TRY(ensure_install_folders(
