@@ -14,7 +14,9 @@
 #include <cstring>
 #include <thread>
 
+#include "fakes/lock_waiters.hpp"
 #include "fakes/traced_file_changes.hpp"
+#include "infra/file_lock.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/runtime_folder.hpp"
 #include "java_runtime/runtime_server.hpp"
@@ -258,6 +260,34 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
   EXPECT_EQ(service.server.count("GET", java_route), 1u);
   EXPECT_EQ(service.server.count("GET", RuntimeService::INDEX), 1u);
   EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *first), std::string::npos) << log;
+}
+
+// Another process's install holds the game root's lock file (the command tool beside the
+// window): this one waits for it, then finds the runtime that install left complete.
+TEST_F(RuntimeInstall, AnInstallOfAnotherProcessIsWaitedFor) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  const fs::path lock_file = install_lock_file(service.game_root());
+  fs::create_directories(lock_file.parent_path());
+  auto other = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
+  ASSERT_TRUE(other) << other.error();
+
+  std::expected<std::string, std::string> result;
+  testing::internal::CaptureStderr();
+  std::thread waiting([&] { result = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
+  const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
+  const std::size_t requests_while_held = service.requests();
+  // Meanwhile the other install completes the runtime.
+  auto other_install =
+      ensure_java_runtime_inner(service.game_root(), "jre-legacy", 8, Force::no, no_wait);
+  *other = infra::UniqueFd();
+  waiting.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(requests_while_held, 0u);
+  ASSERT_TRUE(other_install) << other_install.error();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, *other_install);
+  EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *result), std::string::npos) << log;
 }
 
 TEST(InstallLockOrder, WaitersAreAdmittedInTheOrderTheyAsked) {

@@ -3,7 +3,6 @@
 // holds the version first wins; the version ends installed whole or removed, never half.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cstdio>
 #include <future>
@@ -13,6 +12,7 @@
 #include "fakes/fabric_services_fake.hpp"
 #include "fakes/game_version_fake.hpp"
 #include "fakes/held_reply.hpp"
+#include "fakes/lock_waiters.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/file_text.hpp"
@@ -49,31 +49,6 @@ invoke_tool::Answer tool_removes(const std::string& loader, const std::string& s
 void expect_version_whole(const fs::path& root) {
   EXPECT_EQ(infra::file_text::read_text(root / "1.20.1.jar").value_or("missing"), "client");
   EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
-}
-
-// Whether some process waits, blocked, for a lock of the file (Linux lists such waiters in
-// /proc/locks with "->"), checked until the limit.
-bool someone_waits_for_lock_of(const fs::path& file, std::chrono::seconds limit) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  char key[64];
-  std::snprintf(key, sizeof key, " %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long>(st.st_ino));
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string locks = infra::file_text::read_text("/proc/locks").value_or("");
-    std::size_t start = 0;
-    while (start < locks.size()) {
-      std::size_t end = locks.find('\n', start);
-      if (end == std::string::npos) end = locks.size();
-      const std::string_view line(locks.data() + start, end - start);
-      if (line.find("->") != std::string_view::npos && line.find(key) != std::string_view::npos)
-        return true;
-      start = end + 1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 TEST(QuarnelInvokeVersionLocks, TheToolsRemovalIsRefusedWhileThisProcessInstalls) {
@@ -136,8 +111,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolWaitsForARemovalHere) {
                                  {{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}});
     });
     // The tool has fetched the version's description and now waits for the removal.
-    ASSERT_TRUE(someone_waits_for_lock_of(vr::version_lock_files(root, ID).removing,
-                                          std::chrono::seconds(60)));
+    ASSERT_TRUE(fakes::someone_waits_for_lock_of(vr::version_lock_files(root, ID).removing,
+                                                 std::chrono::seconds(60)));
     EXPECT_EQ(game.server.count("GET", "/client.jar"), 0u);
     fs::remove_all(root / "versions/1.20.1");
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/paths.hpp"
 #include "infra/unicode_case.hpp"
 
 namespace services::game::version_remove {
@@ -21,7 +22,7 @@ bool refused_on_fat(unsigned char c) {
 
 }  // namespace
 
-fs::path version_locks_dir(const fs::path& game_root) { return game_root / ".quarnel-locks"; }
+fs::path version_locks_dir(const fs::path& game_root) { return app::paths::locks_dir(game_root); }
 
 std::string version_lock_name(std::string_view version_id) {
   std::string folded = infra::unicode_case::to_lower(version_id);
