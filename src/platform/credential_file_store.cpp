@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view FILE_NAME = FILE_STORE_NAME;
 
 // One lock for every file store of the process: a write reads, changes and replaces the file.
+// Between processes (the window and the command tool) a lock file beside it takes their turns.
 std::mutex file_mutex;
+constexpr std::string_view LOCK_NAME = "credentials.lock";
 
 class FileStore final : public Store {
  public:
@@ -30,6 +32,8 @@ class FileStore final : public Store {
 
   std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
     std::lock_guard lock(file_mutex);
+    TRY(private_file::ensure_folder(folder_));
+    const private_file::HeldLock others(folder_, LOCK_NAME);
     auto items = TRY(load());
     items[std::string(item)] = std::string(secret);
     return private_file::replace(folder_, FILE_NAME, items.dump(2));
@@ -37,6 +41,7 @@ class FileStore final : public Store {
 
   std::expected<void, std::string> remove(std::string_view item) override {
     std::lock_guard lock(file_mutex);
+    const private_file::HeldLock others(folder_, LOCK_NAME);
     auto items = TRY(load());
     if (items.erase(std::string(item)) == 0) return {};
     return private_file::replace(folder_, FILE_NAME, items.dump(2));

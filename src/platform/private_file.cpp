@@ -1,6 +1,7 @@
 #include "platform/private_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,18 @@ std::expected<std::optional<std::string>, std::string> read(const fs::path& fold
   TRY(tighten(folder, S_IRWXU));
   TRY(tighten(path, S_IRUSR | S_IWUSR));
   return result;
+}
+
+HeldLock::HeldLock(const fs::path& folder, std::string_view name) {
+  const fs::path file = folder / name;
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+HeldLock::~HeldLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform::private_file

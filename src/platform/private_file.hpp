@@ -16,6 +16,20 @@ std::expected<void, std::string> ensure_folder(const std::filesystem::path& fold
 std::expected<void, std::string> replace(const std::filesystem::path& folder, std::string_view name,
                                          std::string_view contents);
 
+// An exclusive lock of the file folder/name (made 0600 when missing) for as long as it lives,
+// so that the processes that change the folder's files take turns. Without the folder, or where
+// the lock file cannot be made, it holds nothing: the change then goes on as it would alone.
+class HeldLock {
+ public:
+  HeldLock(const std::filesystem::path& folder, std::string_view name);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // The contents of folder/name, none when it does not exist; a file or folder readable by
 // others is tightened first.
 std::expected<std::optional<std::string>, std::string> read(const std::filesystem::path& folder,

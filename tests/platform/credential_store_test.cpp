@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
+#include "fakes/lock_waiters.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/file_lock.hpp"
 
 namespace {
 
@@ -47,14 +51,44 @@ TEST_F(CredentialStore, WithoutABusTheFileBackendIsChosenRecordedAndKeptPrivate)
   EXPECT_EQ((*again)->read("other").value(), std::nullopt);
   EXPECT_EQ(mode_of(folder / "credentials.json"), 0600u);
   EXPECT_EQ(mode_of(folder), 0700u);
-  // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+  // No temporary file is left beside it and its lock file.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"backend", "credentials.json", "credentials.lock"}));
 
   ASSERT_TRUE((*again)->remove("profile.json").has_value());
   ASSERT_TRUE((*again)->remove("never-written").has_value());
   EXPECT_EQ((*again)->read("profile.json").value(), std::nullopt);
   EXPECT_EQ((*again)->read("accounts.json").value(), "secret-two");
   EXPECT_EQ(mode_of(folder / "credentials.json"), 0600u);
+}
+
+// Another process changing the file (the command tool beside the window) holds its lock file: a
+// change here waits for it and then reads what that process wrote, so neither change is lost.
+TEST_F(CredentialStore, AChangeWaitsForAnotherProcessesChangeOfTheFile) {
+  auto store = credentials::open_store(folder);
+  ASSERT_TRUE(store.has_value()) << store.error();
+  ASSERT_TRUE((*store)->write("profile.json", "one").has_value());
+  auto other = credentials::open_store(folder);
+  ASSERT_TRUE(other.has_value()) << other.error();
+
+  const fs::path lock_file = folder / "credentials.lock";
+  std::optional<infra::UniqueFd> held =
+      infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive).value();
+  std::expected<void, std::string> written;
+  std::thread waiting([&] { written = (*store)->write("accounts.json", "two"); });
+  const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
+  // The other process's change lands meanwhile, as its own read-change-replace.
+  const std::string before_release = fakes::read_file(folder / "credentials.json");
+  fakes::write_file(folder / "credentials.json", R"({"profile.json": "one", "platform": "three"})");
+  held.reset();
+  waiting.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(before_release.find("two"), std::string::npos);
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ((*other)->read("accounts.json").value(), "two");
+  EXPECT_EQ((*other)->read("platform").value(), "three");
 }
 
 TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietSwitch) {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "app/paths.hpp"
+#include "infra/file_lock.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
@@ -150,10 +153,38 @@ std::expected<void, std::string> drop_unreferenced_tokens(const fs::path& data, 
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> lock_store() {
-  static std::recursive_mutex mutex;
-  return std::unique_lock(mutex);
+namespace {
+
+std::recursive_mutex store_mutex;
+// Both guarded by `store_mutex`: how deep its holder has taken it, and the lock file it holds.
+int store_depth = 0;
+std::optional<infra::UniqueFd> store_file_lock;
+
+// Without a data folder there is no store to share yet, and a lock file that cannot be made
+// holds nothing: the operation goes on as it would alone.
+std::optional<infra::UniqueFd> lock_store_file() {
+  const auto data = app::paths::launcher_data_dir();
+  if (!data || !infra::fs_query::is_folder(*data)) return std::nullopt;
+  auto held = infra::file_lock::lock(store_lock_file(*data), infra::file_lock::Kind::exclusive);
+  if (!held) return std::nullopt;
+  return std::move(*held);
 }
+
+}  // namespace
+
+StoreLock::StoreLock() {
+  store_mutex.lock();
+  if (store_depth++ == 0) store_file_lock = lock_store_file();
+}
+
+StoreLock::~StoreLock() {
+  if (--store_depth == 0) store_file_lock.reset();
+  store_mutex.unlock();
+}
+
+StoreLock lock_store() { return StoreLock(); }
+
+fs::path store_lock_file(const fs::path& data_dir) { return data_dir / "accounts.lock"; }
 
 std::string new_account_id() { return "la_" + infra::random_text::alphanumeric(16); }
 

@@ -5,16 +5,28 @@
 // credential store. A file that still holds tokens in clear is rewritten in the safe form as
 // soon as it is read.
 #include <expected>
-#include <mutex>
+#include <filesystem>
 #include <string>
 
 #include "models/launcher_account.hpp"
 
 namespace services::game::accounts {
 
-// The process-wide lock of the store; every operation holds it for its whole run, so
-// concurrent sign-ins, renewals and commands never interleave their reads and writes.
-std::unique_lock<std::recursive_mutex> lock_store();
+// The lock of the store; every operation holds it for its whole run, so concurrent sign-ins,
+// renewals and commands never interleave their reads and writes. The thread that holds it may
+// take it again; the first hold of a thread also takes a lock file of the data folder, so that
+// another process (the command tool beside the window) waits its turn too.
+class StoreLock {
+ public:
+  StoreLock();
+  ~StoreLock();
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+};
+StoreLock lock_store();
+
+// The file whose lock the store's holders of every process take.
+std::filesystem::path store_lock_file(const std::filesystem::path& data_dir);
 
 // The content of profile.json; the empty profile when the file does not exist.
 std::expected<models::launcher_account::Profile, std::string> read_profile_from_disk();

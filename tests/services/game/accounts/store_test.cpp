@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "accounts_fixture.hpp"
+#include "fakes/lock_waiters.hpp"
+#include "infra/file_lock.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/accounts/store_files.hpp"
 
@@ -44,6 +47,27 @@ TEST_F(AccountsStore, AFreshFolderGetsOneEmptyActiveEntryAndTheFirstSignInIsAdde
   ASSERT_TRUE(save_full_profile(named("Alex")).has_value());
   EXPECT_EQ(store().accounts.size(), 2u);
   EXPECT_EQ(store().accounts[1].profile.nickname, "Alex");
+}
+
+// Another process holds the store (the command tool beside the window): a change here waits for
+// it, then reads what that process wrote, so neither change is lost.
+TEST_F(AccountsStore, AChangeWaitsForAnotherProcessesHoldOfTheStore) {
+  ASSERT_TRUE(save_full_profile(named("first")).has_value());
+  const fs::path lock_file = store_lock_file(home.launcher_dir());
+  std::optional<infra::UniqueFd> held =
+      infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive).value();
+  Profile ely = named("Steve");
+  ely.ely_uuid = "abc";
+  std::expected<void, std::string> saved;
+  std::thread waiting([&] { saved = save_full_profile(ely); });
+  const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
+  const std::size_t accounts_while_held = read_json("accounts.json")["accounts"].size();
+  held.reset();
+  waiting.join();
+  EXPECT_TRUE(waited);
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  EXPECT_EQ(accounts_while_held, 1u);
+  EXPECT_EQ(store().accounts.size(), 2u);
 }
 
 TEST_F(AccountsStore, SaveFullProfileMatchesByMinecraftIdElseByElyId) {
