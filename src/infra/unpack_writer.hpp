@@ -13,6 +13,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "infra/temp_file.hpp"
@@ -31,6 +32,7 @@ enum class Step { make_folder, create_file, copy };
 struct WriteError {
   Step step;
   std::string message;  // the system's, the reader's or the budget's text
+  std::string entry;    // the target below the root ("/"-separated), to name it by
 };
 
 // The entry's next bytes into the buffer; 0 at its end.
@@ -71,6 +73,7 @@ class Writer {
   std::expected<void, std::string> make_missing(const std::filesystem::path& folder);
   std::expected<void, std::string> put_in_place(TempFile& temp,
                                                 const std::filesystem::path& target);
+  std::string below_root(std::string_view path) const;
 
   Budget budget_;
   std::filesystem::path root_;

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/disk_calls.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/random_id.hpp"
 #include "infra/try.hpp"
@@ -61,7 +62,7 @@ std::expected<fs::path, std::string> move_into_place(const fs::path& temp, fs::p
                                                      const fs::path& folder,
                                                      const std::string& backup_id) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    if (::link(temp.c_str(), wanted.c_str()) == 0) {
+    if (infra::disk_calls::current().link(AT_FDCWD, temp.c_str(), AT_FDCWD, wanted.c_str()) == 0) {
       ::unlink(temp.c_str());
       return wanted;
     }
