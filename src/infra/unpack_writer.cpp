@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "infra/disk_calls.hpp"
+#include "infra/name_fold.hpp"
 #include "infra/zip_reader.hpp"
 
 namespace infra::unpack {
@@ -46,9 +47,20 @@ std::optional<std::size_t> depth_below(std::string_view root, std::string_view p
   return depth;
 }
 
+// The folder itself when it is there, else its nearest ancestor that is: one no undo removes.
+std::string nearest_existing(fs::path folder) {
+  for (; !folder.empty(); folder = folder.parent_path()) {
+    struct ::stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return folder.native();
+    if (folder == folder.parent_path()) break;
+  }
+  return {};
+}
+
 }  // namespace
 
-Writer::Writer(Budget budget, fs::path root) : budget_(std::move(budget)), root_(std::move(root)) {}
+Writer::Writer(Budget budget, fs::path root)
+    : budget_(std::move(budget)), root_(std::move(root)), undo_(nearest_existing(root_)) {}
 
 Writer::~Writer() { roll_back(); }
 
@@ -96,10 +108,12 @@ std::expected<void, WriteError> Writer::write_file(const fs::path& target, const
   const auto failed = [&](Step step, std::string message) {
     return std::unexpected(WriteError{step, std::move(message), below_root(target.native())});
   };
+  // A bound of the archive names the archive, not the entry (whose name may be the bound's
+  // very excess).
   if (auto inside = check_inside(target); !inside)
-    return failed(Step::create_file, std::move(inside.error()));
+    return std::unexpected(WriteError{Step::create_file, std::move(inside.error()), {}});
   if (auto taken = budget_.take_entry(); !taken)
-    return failed(Step::create_file, std::move(taken.error()));
+    return std::unexpected(WriteError{Step::create_file, std::move(taken.error()), {}});
   if (auto made = make_missing(target.parent_path()); !made)
     return failed(Step::make_folder, std::move(made.error()));
   auto temp = TempFile::create_beside(target, -1, mode);
@@ -135,11 +149,31 @@ std::string Writer::below_root(std::string_view path) const {
   return std::string(path);
 }
 
+std::expected<void, std::string> Writer::check_not_merged(const fs::path& target,
+                                                          std::uint64_t key) const {
+  const auto stored = stored_spelling(root_.native(), target.native());
+  // Stored under its own name, the file there is this name's: a second entry of one name, or a
+  // file that was there before, is replaced as any other.
+  if (!stored || *stored == target.native()) return {};
+  std::optional<std::string> other;
+  undo_.visit_newest_first([&](const UndoStep& step) {
+    if (step.kind == Undo::remove_folder || step.path == target.native()) return true;
+    if (name_fold_key(below_root(step.path)) != key) return true;
+    if (stored_spelling(root_.native(), step.path) != stored) return true;
+    other = below_root(step.path);
+    return false;
+  });
+  if (!other) return {};
+  return std::unexpected("на этом диске это тот же файл, что и " + *other);
+}
+
 std::expected<void, std::string> Writer::put_in_place(TempFile& temp, const fs::path& target) {
   if (auto room = undo_.reserve(target.native()); !room) return room;
+  const std::uint64_t key = name_fold_key(below_root(target.native()));
   auto fresh = temp.rename_to_new(target);
   if (fresh) {
     undo_.add(Undo::remove_file, target.native());
+    placed_.add(key);
     return {};
   }
   if (fresh.error() != std::errc::file_exists && fresh.error() != std::errc::not_supported)
@@ -151,6 +185,9 @@ std::expected<void, std::string> Writer::put_in_place(TempFile& temp, const fs::
   auto& disk = disk_calls::current();
   const bool present = disk.lstat(target.c_str(), &st) == 0;
   if (present && S_ISDIR(st.st_mode)) return std::unexpected(system_text(EISDIR));
+  // Only a name whose key this unpack may have placed can be another entry's file.
+  if (present && placed_.may_hold(key))
+    if (auto apart = check_not_merged(target, key); !apart) return apart;
   const std::uint64_t number = next_aside_number();
   const std::string aside = present ? aside_path_for(target.native(), number) : std::string();
   bool moved_aside = false;
@@ -174,6 +211,7 @@ std::expected<void, std::string> Writer::put_in_place(TempFile& temp, const fs::
     undo_.add(Undo::restore_file, target.native(), number);
   else
     undo_.add(Undo::remove_file, target.native());
+  placed_.add(key);
   return {};
 }
 
@@ -181,6 +219,8 @@ void Writer::commit() {
   undo_.take_newest_first([](const UndoStep& step) {
     if (step.kind == Undo::restore_file) ::unlink(aside_path_for(step.path, step.aside).c_str());
   });
+  // What is kept is as any file that was there before.
+  placed_.clear();
 }
 
 void Writer::roll_back() {
