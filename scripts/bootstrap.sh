@@ -16,6 +16,7 @@ packages=(
   libsecret-1-dev gnome-keyring dbus dbus-x11
   gstreamer1.0-plugins-bad gstreamer1.0-nice libgstreamer-plugins-bad1.0-dev libgstreamer1.0-dev
   minisign faketime
+  exfat-fuse exfatprogs fusefat dosfstools
   lame
   nodejs npm
 )

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>  // renameat2
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,8 @@
 #include <climits>  // NAME_MAX
 #include <optional>
 #include <string_view>
+
+#include "infra/disk_calls.hpp"
 
 namespace infra {
 namespace {
@@ -248,8 +249,9 @@ std::expected<void, std::string> TempFile::close() {
 std::expected<void, std::error_code> TempFile::rename_to(const std::filesystem::path& destination) {
   const std::string from = path_.filename().native();
   const auto to = name_in_folder(destination);
-  const int renamed = to ? ::renameat(folder_, from.c_str(), folder_, to->c_str())
-                         : ::rename(path_.c_str(), destination.c_str());
+  auto& disk = disk_calls::current();
+  const int renamed = to ? disk.rename(folder_, from.c_str(), folder_, to->c_str())
+                         : disk.rename(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str());
   if (renamed != 0) return std::unexpected(std::error_code(errno, std::system_category()));
   present_ = false;
   return {};
@@ -259,7 +261,7 @@ std::expected<void, std::error_code> TempFile::rename_to_new(
     const std::filesystem::path& destination) {
   const std::string from = path_.filename().native();
   const std::string to = destination.filename().native();
-  if (::renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (disk_calls::current().rename_noreplace(folder_, from.c_str(), folder_, to.c_str()) == 0) {
     present_ = false;
     return {};
   }

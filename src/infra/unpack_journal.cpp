@@ -116,7 +116,8 @@ void UndoJournal::add(Undo kind, std::string_view path, std::uint64_t aside) {
 
 std::expected<void, std::string> UndoJournal::spill() {
   if (!older_) {
-    older_ = TRY(unnamed_file_in(folder_of(decode_at(recent_, recent_.size()))));
+    older_ =
+        TRY(unnamed_file_in(home_.empty() ? folder_of(decode_at(recent_, recent_.size())) : home_));
   }
   // Written at its own offset, so a write that failed half-way is simply written again.
   if (::ftruncate(older_.get(), static_cast<off_t>(spilled_)) != 0 ||
@@ -129,18 +130,26 @@ std::expected<void, std::string> UndoJournal::spill() {
 }
 
 void UndoJournal::take_newest_first(const std::function<void(const UndoStep&)>& each) {
-  for (std::size_t end = recent_.size(); end > 0;) {
-    const UndoStep step = decode_at(recent_, end);
+  visit_newest_first([&each](const UndoStep& step) {
     each(step);
-    end -= record_size(step.path.size());
-  }
+    return true;
+  });
   recent_.clear();
-  if (older_) {
-    BackwardReader reader(older_.get(), spilled_);
-    while (const auto step = reader.previous()) each(*step);
-  }
   older_ = UniqueFd();
   spilled_ = 0;
+}
+
+void UndoJournal::visit_newest_first(const std::function<bool(const UndoStep&)>& each) const {
+  for (std::size_t end = recent_.size(); end > 0;) {
+    const UndoStep step = decode_at(recent_, end);
+    if (!each(step)) return;
+    end -= record_size(step.path.size());
+  }
+  if (older_) {
+    BackwardReader reader(older_.get(), spilled_);
+    while (const auto step = reader.previous())
+      if (!each(*step)) return;
+  }
 }
 
 }  // namespace infra::unpack

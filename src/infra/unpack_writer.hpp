@@ -8,16 +8,19 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "infra/temp_file.hpp"
 #include "infra/unpack_bounds.hpp"
 #include "infra/unpack_journal.hpp"
+#include "infra/unpack_names.hpp"
 
 namespace infra {
 class ZipReader;
@@ -31,6 +34,12 @@ enum class Step { make_folder, create_file, copy };
 struct WriteError {
   Step step;
   std::string message;  // the system's, the reader's or the budget's text
+  // The target below the root ("/"-separated), to name it by; empty where a bound of the whole
+  // archive refused it.
+  std::string entry;
+
+  // "{entry}: {message}", or the message alone where there is no entry to name.
+  std::string named() const { return entry.empty() ? message : entry + ": " + message; }
 };
 
 // The entry's next bytes into the buffer; 0 at its end.
@@ -51,8 +60,10 @@ class Writer {
 
   // Writes one entry as a plain file at `target`, which the caller has checked to lie where it
   // belongs: its path is held to the budget's depth and length, its folders are made, its bytes
-  // counted, and a file already there is replaced (a folder there is not). Files are made with
-  // `mode` before the umask.
+  // counted, and a file already there is replaced (a folder there is not). A file that this
+  // unpack placed under another name which the disk takes for the same one (letter case on a
+  // case-insensitive disk) is not replaced: that entry is refused, naming the other. Files are
+  // made with `mode` before the umask.
   std::expected<void, WriteError> write_file(const std::filesystem::path& target,
                                              const ReadChunk& read, mode_t mode = 0644);
   // The same for the current entry of a ZIP archive.
@@ -71,11 +82,15 @@ class Writer {
   std::expected<void, std::string> make_missing(const std::filesystem::path& folder);
   std::expected<void, std::string> put_in_place(TempFile& temp,
                                                 const std::filesystem::path& target);
+  std::expected<void, std::string> check_not_merged(const std::filesystem::path& target,
+                                                    std::uint64_t key) const;
+  std::string below_root(std::string_view path) const;
 
   Budget budget_;
   std::filesystem::path root_;
   std::vector<char> buffer_;
   UndoJournal undo_;
+  PlacedKeys placed_;
 };
 
 }  // namespace infra::unpack

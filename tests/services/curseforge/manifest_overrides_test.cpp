@@ -1,6 +1,7 @@
 // Reading a modpack's manifest and copying its overrides, on real archives.
 #include <gtest/gtest.h>
 
+#include "fakes/fat_rules_disk.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/curseforge/installer/manifest.hpp"
 #include "services/curseforge/installer/overrides.hpp"
@@ -205,6 +206,21 @@ TEST(CurseforgeOverrides, ABombIsRefusedAndLeavesTheInstanceAsItWas) {
       << refused.error();
   EXPECT_EQ(fakes::read_file(instance / "config/old.cfg"), "old");
   EXPECT_EQ(fakes::entry_names(instance), std::vector<std::string>{"config"});
+  EXPECT_EQ(fakes::entry_names(instance / "config"), std::vector<std::string>{"old.cfg"});
+}
+
+TEST(CurseforgeOverrides, TwoSpellingsOfOneNameOnADiskThatTakesThemForOneAreRefusedByName) {
+  fakes::TempDir dir;
+  const fs::path instance = dir / "instance";
+  fakes::write_file(instance / "config/old.cfg", "old");
+  const fs::path pack = cf_manifest_write_pack(
+      dir, {{"overrides/config/Case.txt", "upper"}, {"overrides/config/case.txt", "lower"}});
+  fakes::FatRulesDisk disk(fakes::FatRulesDisk::Case::insensitive);
+  auto refused = installer::extract_overrides(pack, "overrides", instance);
+  ASSERT_FALSE(refused) << "one file silently replaced the other";
+  EXPECT_EQ(refused.error(),
+            "Не удалось создать файл override: config/case.txt: на этом диске это тот же файл, "
+            "что и config/Case.txt");
   EXPECT_EQ(fakes::entry_names(instance / "config"), std::vector<std::string>{"old.cfg"});
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "infra/fs_query.hpp"
+#include "infra/place_new.hpp"
 #include "infra/random_id.hpp"
 #include "infra/try.hpp"
 #include "infra/zip_writer.hpp"
@@ -56,16 +57,14 @@ fs::path temporary_name(const fs::path& folder, const std::string& backup_id) {
 }
 
 // Moves the finished archive to `wanted`, or to a fresh suffixed name when another backup took
-// it meanwhile; never replaces a file.
+// it meanwhile; never replaces a file, on disks without hard links too.
 std::expected<fs::path, std::string> move_into_place(const fs::path& temp, fs::path wanted,
                                                      const fs::path& folder,
                                                      const std::string& backup_id) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    if (::link(temp.c_str(), wanted.c_str()) == 0) {
-      ::unlink(temp.c_str());
-      return wanted;
-    }
-    if (errno != EEXIST) return std::unexpected(std::system_category().message(errno));
+    auto placed = infra::place_new(temp, wanted);
+    if (placed) return wanted;
+    if (placed.error() != std::errc::file_exists) return std::unexpected(placed.error().message());
     wanted = suffixed(folder, backup_id);
   }
   return std::unexpected("no free backup name");

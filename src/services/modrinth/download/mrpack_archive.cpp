@@ -74,7 +74,8 @@ std::string override_failure(const infra::unpack::WriteError& error) {
     case infra::unpack::Step::make_folder:
       return "Не удалось создать папку override: " + error.message;
     case infra::unpack::Step::create_file:
-      return "Не удалось создать файл override: " + error.message;
+      // Named: a disk may refuse the name itself, or take it for another entry's.
+      return "Не удалось создать файл override: " + error.named();
     case infra::unpack::Step::copy:
       break;
   }

@@ -21,7 +21,7 @@ std::string natives_failure(const infra::unpack::WriteError& error) {
     case infra::unpack::Step::make_folder:
       return "Ошибка создания папки: " + error.message;
     case infra::unpack::Step::create_file:
-      return "Ошибка создания файла: " + error.message;
+      return "Ошибка создания файла: " + error.named();
     case infra::unpack::Step::copy:
       break;
   }
