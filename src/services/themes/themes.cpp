@@ -74,7 +74,8 @@ std::optional<ThemeInfo> read_theme_info(const fs::path& folder) {
   if (!infra::fs_query::is_file(folder / "theme.json") ||
       !infra::fs_query::is_file(folder / "style.css"))
     return std::nullopt;
-  const auto text = infra::file_text::read_text(folder / "theme.json");
+  const auto text =
+      infra::file_text::read_text(folder / "theme.json", infra::file_text::File::theme_manifest);
   if (!text) return std::nullopt;
   const ThemeMeta meta = json::read<ThemeMeta>(*text).value_or(ThemeMeta{});
   return ThemeInfo{id, meta.name.empty() ? id : meta.name, meta.author, meta.description,
@@ -131,7 +132,7 @@ std::expected<ThemeInfo, std::string> create_empty_theme(std::string_view name) 
 
 std::expected<std::string, std::string> get_theme_css(std::string_view id) {
   const fs::path css = TRY(style_sheet_of(id));
-  auto text = infra::file_text::read_text(css);
+  auto text = infra::file_text::read_text(css, infra::file_text::File::style_sheet);
   if (!text) return std::unexpected("Не удалось прочитать style.css: " + text.error());
   return *text;
 }
