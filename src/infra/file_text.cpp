@@ -19,8 +19,6 @@ namespace infra::file_text {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
-// The first buffer of a file that reports no size (a pipe, a /proc file).
-constexpr std::size_t kFirstUnsizedBytes = 16384;
 
 std::string system_text() { return std::system_category().message(errno); }
 
@@ -40,8 +38,10 @@ std::expected<std::size_t, std::string> read_some(const UniqueFd& fd, char* buff
   }
 }
 
-// The bytes, or none once more than `max_bytes` came. The buffer never grows past the bound and
-// one byte, which tells a file past it, whatever size the file reported when it was opened.
+// The bytes, or none once more than `max_bytes` came: the buffer never holds more than the bound
+// and one byte (which tells a file past it), whatever size the file reported when it was opened.
+// A file of no size (a pipe, a /proc file) reserves that room up front, which costs no memory
+// until bytes fill it, and takes it a block at a time, so the bytes are never copied to grow.
 std::expected<std::optional<std::string>, std::string> read_up_to(const std::filesystem::path& path,
                                                                   std::uint64_t max_bytes) {
   const UniqueFd fd = TRY(open_for_reading(path));
@@ -51,20 +51,20 @@ std::expected<std::optional<std::string>, std::string> read_up_to(const std::fil
   if (sized && static_cast<std::uint64_t>(status.st_size) > max_bytes)
     return std::optional<std::string>{};
   const std::size_t room = static_cast<std::size_t>(max_bytes) + 1;
-  std::string text(
-      sized ? static_cast<std::size_t>(status.st_size) + 1 : std::min(kFirstUnsizedBytes, room),
-      '\0');
+  std::string text;
+  text.reserve(sized ? static_cast<std::size_t>(status.st_size) + 1 : room);
+  // A sized file is read into its size and one byte, to see its end in the next read.
+  if (sized) text.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) {
       if (used >= room) return std::optional<std::string>{};
-      text.resize(std::min(room, text.size() * 2));
+      text.resize(std::min(room, used + kBlockBytes));
     }
     const std::size_t n = TRY(read_some(fd, text.data() + used, text.size() - used));
     if (n == 0) break;
     used += n;
   }
-  if (used > max_bytes) return std::optional<std::string>{};
   text.resize(used);
   return std::optional(std::move(text));
 }

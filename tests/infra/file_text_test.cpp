@@ -1,15 +1,14 @@
 #include "infra/file_text.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <thread>
 
 #include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -19,13 +18,7 @@ using infra::body_bounds::File;
 using infra::file_text::read_bytes;
 using infra::file_text::read_text;
 
-// A file of `size` zero bytes that costs no disk (its blocks are never written).
-void sparse_file(const fs::path& file, std::uint64_t size) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
-}
+using fakes::sparse_file;
 
 TEST(FileText, ReadsWholeFilesOfEverySize) {
   fakes::TempDir dir;

@@ -78,8 +78,11 @@ std::optional<ThemeInfo> read_theme_info(const fs::path& folder) {
       infra::file_text::read_text(folder / "theme.json", infra::file_text::File::theme_manifest);
   if (!text) return std::nullopt;
   const ThemeMeta meta = json::read<ThemeMeta>(*text).value_or(ThemeMeta{});
-  return ThemeInfo{id, meta.name.empty() ? id : meta.name, meta.author, meta.description,
-                   meta.version};
+  using infra::text::clean_label;
+  const std::string name = clean_label(meta.name, MAX_THEME_LABEL_BYTES);
+  return ThemeInfo{id, name.empty() ? id : name, clean_label(meta.author, MAX_THEME_LABEL_BYTES),
+                   clean_label(meta.description, MAX_THEME_DESCRIPTION_BYTES),
+                   clean_label(meta.version, MAX_THEME_VERSION_BYTES)};
 }
 
 bool theme_exists(std::string_view id) {
