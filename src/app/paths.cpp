@@ -46,6 +46,7 @@ std::expected<fs::path, std::string> launcher_data_dir() {
 fs::path versions_dir(const fs::path& game_root) { return game_root / "versions"; }
 fs::path libraries_dir(const fs::path& game_root) { return game_root / "libraries"; }
 fs::path instances_root_dir(const fs::path& game_root) { return game_root / "instances"; }
+fs::path locks_dir(const fs::path& game_root) { return game_root / ".quarnel-locks"; }
 
 std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std::string_view id) {
   const fs::path root = instances_root_dir(game_root);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "infra/try.hpp"
 #include "json/record.hpp"
@@ -38,6 +39,25 @@ class Args {
     const nlohmann::json* value = find(key);
     if (!value || value->is_null()) return std::optional<T>{};
     auto v = TRY(convert<T>(key, *value));
+    return std::optional<T>(std::move(v));
+  }
+
+  // The same for a record, which the page may also send as an array of its values in key order:
+  // that is read as the object with those keys (fewer values leave the last keys absent).
+  template <::json::Record T>
+  std::expected<std::optional<T>, std::string> optional_record(std::string_view key) const {
+    const nlohmann::json* value = find(key);
+    if (!value || !value->is_array()) return optional<T>(key);
+    nlohmann::json object = nlohmann::json::object();
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... f) {
+          ((i < value->size() ? (void)(object[std::string(f.key)] = (*value)[i++]) : void()), ...);
+        },
+        T::json_fields());
+    if (value->size() > i)
+      return std::unexpected(invalid_args_message(command_, key, "trailing array values"));
+    auto v = TRY(convert<T>(key, object));
     return std::optional<T>(std::move(v));
   }
 

@@ -20,7 +20,7 @@ Result save_build_preset(const Args& args, const Context&) {
       .game_version = TRY(args.required<std::string>("gameVersion")),
       .loader = TRY(args.required<std::string>("loader")),
       .loader_version = TRY(args.optional<std::string>("loaderVersion")),
-      .settings = TRY(args.optional<models::profile::InstanceSettings>("settings")),
+      .settings = TRY(args.optional_record<models::profile::InstanceSettings>("settings")),
       .icon_source_path = TRY(args.optional<std::string>("iconSourcePath"))};
   return answer_of(presets::save_build_preset(input));
 }

@@ -1,7 +1,5 @@
 #include "commands/profiles_commands.hpp"
 
-#include <tuple>
-
 #include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "models/profile.hpp"
@@ -24,25 +22,6 @@ std::optional<std::string_view> view(const std::optional<std::string>& s) {
   return std::string_view(*s);
 }
 
-// The page may send the settings record as an array of its values in key order; it is read
-// as the object with those keys.
-std::expected<std::optional<InstanceSettings>, std::string> initial_settings_arg(const Args& args) {
-  static constexpr std::string_view key = "initialSettings";
-  auto it = args.json().find(key);
-  if (it == args.json().end() || !it->is_array()) return args.optional<InstanceSettings>(key);
-  nlohmann::json object = nlohmann::json::object();
-  std::size_t i = 0;
-  std::apply(
-      [&](const auto&... f) {
-        ((i < it->size() ? (object[std::string(f.key)] = (*it)[i], ++i) : i), ...);
-      },
-      InstanceSettings::json_fields());
-  if (it->size() > i)
-    return std::unexpected(invalid_args_message(args.command(), key, "trailing array values"));
-  nlohmann::json wrapper = {{std::string(key), object}};
-  return Args(args.command(), wrapper).optional<InstanceSettings>(key);
-}
-
 Result get_profiles(const Args&, const Context&) {
   return answer_of(profiles::load_all_instance_profiles());
 }
@@ -57,13 +36,13 @@ Result create_profile(const Args& args, const Context&) {
   auto loader = TRY(args.required<std::string>("loader"));
   auto loader_version = TRY(args.optional<std::string>("loaderVersion"));
   auto icon = TRY(args.optional<std::string>("iconSourcePath"));
-  auto settings = TRY(initial_settings_arg(args));
+  auto settings = TRY(args.optional_record<InstanceSettings>("initialSettings"));
   return answer_of(profiles::create_profile_impl({.name = std::move(name),
-                                                    .game_version = std::move(game_version),
-                                                    .loader = std::move(loader),
-                                                    .loader_version = std::move(loader_version),
-                                                    .icon_source_path = std::move(icon),
-                                                    .initial_settings = std::move(settings)}));
+                                                  .game_version = std::move(game_version),
+                                                  .loader = std::move(loader),
+                                                  .loader_version = std::move(loader_version),
+                                                  .icon_source_path = std::move(icon),
+                                                  .initial_settings = std::move(settings)}));
 }
 
 Result rename_profile(const Args& args, const Context&) {

@@ -6,6 +6,13 @@
 #include "infra/utf8.hpp"
 
 namespace infra::http {
+namespace {
+
+// What a Content-Length is trusted with before any byte has come: more is reserved only as bytes
+// come, so a length that promises megabytes and brings a few costs no more than those.
+constexpr std::size_t FIRST_RESERVE = 64 * 1024;
+
+}  // namespace
 
 void StatusBody::append(std::span<const char> chunk) {
   const std::size_t room = LIMIT - std::min(LIMIT, bytes_.size());
@@ -16,9 +23,11 @@ std::string StatusBody::text() const { return infra::utf8::to_lossy(bytes_); }
 
 std::expected<void, std::string> BoundedBody::on_head(const ResponseHead& head) {
   success_ = head.success();
-  if (success_ && head.content_length.value_or(0) > max_bytes_) return too_large();
-  // Read whole, so the announced size is taken at once rather than grown into.
-  if (success_ && head.content_length) body_.reserve(*head.content_length);
+  if (!success_) return {};
+  if (head.content_length.value_or(0) > max_bytes_) return too_large();
+  announced_ = head.content_length;
+  if (announced_)
+    body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*announced_, FIRST_RESERVE)));
   return {};
 }
 
@@ -28,8 +37,18 @@ std::expected<void, std::string> BoundedBody::on_chunk(std::span<const char> chu
     return {};
   }
   if (body_.size() + chunk.size() > max_bytes_) return too_large();
+  make_room(body_.size() + chunk.size());
   body_.append(chunk.data(), chunk.size());
   return {};
+}
+
+// Doubles, but never past an announced length that still holds the body, so a truthful length
+// ends with the body in one block of its size.
+void BoundedBody::make_room(std::size_t needed) {
+  if (needed <= body_.capacity()) return;
+  std::uint64_t room = std::max<std::uint64_t>(needed, 2 * std::uint64_t{body_.capacity()});
+  if (announced_ && *announced_ >= needed) room = std::min(room, *announced_);
+  body_.reserve(static_cast<std::size_t>(std::min(room, max_bytes_)));
 }
 
 std::string BoundedBody::sha1() const { return infra::sha1::hex_of(body_); }

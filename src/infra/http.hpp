@@ -74,6 +74,10 @@ class BodySink {
   virtual ~BodySink() = default;
   virtual std::expected<void, std::string> on_head(const ResponseHead&) { return {}; }
   virtual std::expected<void, std::string> on_chunk(std::span<const char> chunk) = 0;
+  // Asked after each chunk: true when the sink keeps nothing more of this body (a failed
+  // answer's page past what its message keeps). The transfer then ends there as a whole
+  // response, the rest unread and the connection closed.
+  virtual bool has_enough() const { return false; }
 };
 
 enum class FailureKind {
@@ -110,8 +114,8 @@ class Client {
 
   // Sends the request and keeps the whole body, up to the bound of its kind: a longer body is
   // broken off as it arrives and fails as a `sink` failure with "{what} больше {bound}" (`what`
-  // is "Ответ {url}" unless given). Any status is a response; a failed status's body is kept in
-  // part, as text, for its message.
+  // is "Ответ {url}" unless given). Any status is a response; a failed status's body is read
+  // and kept only up to its own bound, as text, for its message.
   std::expected<Response, TransferError> send(const Request& request, body_bounds::Whole kind,
                                               std::string_view what = {}) const;
   // The same with the failure's message alone.

@@ -80,6 +80,8 @@ struct Transfer {
   bool head_complete = false;
   bool head_delivered = false;
   std::optional<std::string> sink_error{};
+  // The sink had all it keeps of the body: the rest was left unread.
+  bool sink_had_enough = false;
   bool cancelled = false;
   // The stall watch: the byte count last seen and when it last moved.
   curl_off_t moved = -1;
@@ -148,6 +150,11 @@ struct Transfer {
     if (!self->deliver_head()) return 0;
     if (auto r = self->sink.on_chunk(std::span<const char>(data, n)); !r) {
       self->sink_error = std::move(r.error());
+      return 0;
+    }
+    // curl has no way to end a body early but a failed write; `perform` tells the two apart.
+    if (self->sink.has_enough()) {
+      self->sink_had_enough = true;
       return 0;
     }
     return n;
@@ -373,6 +380,7 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   if (transfer.head_complete) head = transfer.head;
   if (transfer.sink_error)
     return std::unexpected(TransferError{FailureKind::sink, *transfer.sink_error, head});
+  if (transfer.sink_had_enough && rc == CURLE_WRITE_ERROR) return transfer.head;
   if (transfer.cancelled)
     return std::unexpected(TransferError{FailureKind::cancelled, "cancelled", head});
   if (transfer.stalled)
@@ -414,14 +422,13 @@ std::expected<ResponseHead, TransferError> Client::stream(const Request& request
 
 std::expected<Response, TransferError> Client::send(const Request& request, body_bounds::Whole kind,
                                                     std::string_view what) const {
-  const std::uint64_t bound = body_bounds::max_bytes(kind);
-  BoundedBody sink(bound);
+  BoundedBody sink(kind);
   auto head = stream(request, sink);
   if (!head) {
     TransferError failure = std::move(head.error());
     if (sink.too_large_body())
-      failure.message =
-          body_bounds::too_large_message(what.empty() ? "Ответ " + request.url : what, bound);
+      failure.message = body_bounds::too_large_message(what.empty() ? "Ответ " + request.url : what,
+                                                       sink.bound());
     return std::unexpected(std::move(failure));
   }
   Response response;

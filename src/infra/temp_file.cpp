@@ -224,6 +224,12 @@ std::expected<void, std::string> TempFile::write_pending() {
   return written;
 }
 
+std::expected<void, std::string> TempFile::flush_to_disk() {
+  if (auto written = write_pending(); !written) return written;
+  if (::fsync(fd_) != 0) return std::unexpected(system_text(errno));
+  return {};
+}
+
 std::expected<void, std::string> TempFile::close() {
   if (fd_ < 0) return {};
   auto written = write_pending();

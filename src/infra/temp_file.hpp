@@ -73,6 +73,9 @@ class TempFile {
   // The same for a body's last piece, which nothing can join: it goes out at once, so a body
   // that arrives in one piece is written from where it was received.
   std::expected<void, std::string> write_last(std::span<const char> bytes);
+  // Writes the gathered bytes and waits until every byte of the file is on the disk; a failure
+  // here is a failed write.
+  std::expected<void, std::string> flush_to_disk();
   // Ends the writing, the gathered bytes first, and gives a file without a name its temporary
   // name; a failure here is a failed write.
   std::expected<void, std::string> close();

@@ -1,7 +1,8 @@
 #pragma once
-// Downloading one runtime file: streamed into "{target without extension}.download" while its
-// size and SHA-1 are counted, renamed onto the target only when both match; up to six attempts
-// with growing waits in between.
+// Downloading one runtime file through the download engine: streamed into a temporary file
+// beside the target while its size and SHA-1 are counted, cut off at its declared size (or at
+// the bound of a runtime file when the manifest gives none), flushed to the disk and renamed onto
+// the target only when both match; up to six attempts with growing waits in between.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/body_bounds.hpp"
 #include "infra/http.hpp"
 #include "infra/retry.hpp"
 
@@ -21,15 +23,17 @@ inline constexpr unsigned DOWNLOAD_ATTEMPTS = 6;
 // The wait before attempt n (n ≥ 1): 1000 ms × 2^min(n−1, 5).
 std::chrono::milliseconds retry_delay(unsigned attempt);
 
-// bin/java → bin/java.download, lib/libjli.dylib → lib/libjli.download.
-std::filesystem::path download_temp_path(const std::filesystem::path& target);
+// Where an older version of the launcher kept a download under way: bin/java → bin/java.download,
+// lib/libjli.dylib → lib/libjli.download. A leftover of one is removed before a new download.
+std::filesystem::path old_temp_path(const std::filesystem::path& target);
 
 struct RuntimeFileDownload {
   std::string relative_path;  // as the manifest names it, for messages
   std::string url;
   std::filesystem::path target;
   std::string sha1;        // empty: not checked
-  std::uint64_t size = 0;  // 0: not checked
+  std::uint64_t size = 0;  // 0: not checked, and the body is bounded by `size_bound` instead
+  std::uint64_t size_bound = infra::body_bounds::MAX_RUNTIME_FILE_BYTES;
 };
 
 // Nothing, or the message of the last failed attempt.

@@ -174,7 +174,7 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path
 std::expected<std::string, std::string> ensure_java_runtime(const fs::path& game_root,
                                                             std::string_view component,
                                                             std::uint8_t major) {
-  InstallLockGuard hold(JAVA_INSTALL_LOCK);
+  InstallLockGuard hold(JAVA_INSTALL_LOCK, game_root);
   return ensure_java_runtime_inner(game_root, component, major, Force::no);
 }
 

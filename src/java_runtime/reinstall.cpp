@@ -30,7 +30,7 @@ std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
     const std::filesystem::path& game_root,
     const std::optional<std::vector<std::uint8_t>>& majors) {
-  InstallLockGuard hold(JAVA_INSTALL_LOCK);
+  InstallLockGuard hold(JAVA_INSTALL_LOCK, game_root);
   auto specs = TRY(chosen_specs(game_root, majors));
   for (const RuntimeSpec& spec : specs) {
     TRY(ensure_java_runtime_inner(game_root, spec.component, spec.major, Force::yes));

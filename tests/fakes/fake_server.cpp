@@ -149,6 +149,7 @@ struct FakeServer::State {
   std::vector<RecordedRequest> log;
   std::size_t in_flight = 0;
   std::size_t peak = 0;
+  std::uint64_t generated_sent = 0;
 
   void enter() {
     std::lock_guard lock(mutex);
@@ -186,16 +187,24 @@ struct FakeServer::State {
     return handler(request);
   }
 
-  // `body` and then filler, up to `generated_size`, from one block that every piece reuses.
+  // `body` and then filler, up to `generated_size` (or `sent_bytes` of it for a short body),
+  // from one block that every piece reuses.
   void send_generated(httplib::Response& res, Reply reply) {
     auto body = std::make_shared<Reply>(std::move(reply));
-    auto provide = [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    auto provide = [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
       static const std::string filler(64 * 1024, 'x');
-      if (offset < body->body.size()) {
-        const std::size_t n = std::min(length, body->body.size() - offset);
-        return sink.write(body->body.data() + offset, n);
+      if (body->ending == Reply::Ending::short_body) {
+        if (offset >= body->sent_bytes) return false;  // closes the connection mid-body
+        length = std::min(length, body->sent_bytes - offset);
       }
-      return sink.write(filler.data(), std::min(length, filler.size()));
+      const bool from_body = offset < body->body.size();
+      const char* data = from_body ? body->body.data() + offset : filler.data();
+      const std::size_t n =
+          std::min(length, from_body ? body->body.size() - offset : filler.size());
+      if (!sink.write(data, n)) return false;
+      std::lock_guard lock(mutex);
+      generated_sent += n;
+      return true;
     };
     auto releaser = [this](bool) { leave(); };
     const auto size = static_cast<std::size_t>(body->generated_size);
@@ -386,6 +395,16 @@ std::size_t FakeServer::peak_in_flight() const {
 bool FakeServer::wait_for_in_flight(std::size_t n, std::chrono::milliseconds limit) const {
   std::unique_lock lock(state_->mutex);
   return state_->changed.wait_for(lock, limit, [&] { return state_->in_flight >= n; });
+}
+
+bool FakeServer::wait_for_idle(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, limit, [&] { return state_->in_flight == 0; });
+}
+
+std::uint64_t FakeServer::generated_bytes_sent() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->generated_sent;
 }
 
 bool FakeServer::wait_for_peak_in_flight(std::size_t n, std::chrono::milliseconds limit) const {

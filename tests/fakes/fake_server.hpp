@@ -37,7 +37,7 @@ struct Reply {
   // Sent with chunked transfer coding, so the client learns no length.
   bool chunked = false;
   // When not 0, the body is this many bytes: `body`, then filler made as it is sent, so a body of
-  // gigabytes costs the test no memory.
+  // gigabytes costs the test no memory. A `short_body` ending cuts it after `sent_bytes`.
   std::uint64_t generated_size = 0;
 
   static Reply ok(std::string body);
@@ -104,6 +104,11 @@ class FakeServer {
   // Blocks until at least `n` requests are being answered right now or `limit` has passed; true
   // if reached.
   bool wait_for_in_flight(std::size_t n, std::chrono::milliseconds limit) const;
+  // Blocks until no request is being answered or `limit` has passed; true if reached.
+  bool wait_for_idle(std::chrono::milliseconds limit) const;
+  // Bytes of generated bodies that the connections took so far: what the client read, or what
+  // the sockets' buffers held when it hung up.
+  std::uint64_t generated_bytes_sent() const;
   // Blocks until at least `n` requests have been answered at the same moment (the peak reached
   // `n`) or `limit` has passed; true if reached.
   bool wait_for_peak_in_flight(std::size_t n, std::chrono::milliseconds limit) const;

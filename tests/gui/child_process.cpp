@@ -36,12 +36,6 @@ std::vector<std::string> merged_environment(const std::map<std::string, std::str
   return out;
 }
 
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
 std::vector<char*> pointers(const std::vector<std::string>& texts) {
   std::vector<char*> out;
   for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
@@ -143,7 +137,7 @@ bool ChildProcess::run_until_call(long number, const std::function<bool()>& read
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_) return false;
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
-      status_ = decode_status(status);
+      record(status);
       return false;
     }
     if (!WIFSTOPPED(status)) continue;
@@ -163,6 +157,16 @@ bool ChildProcess::run_until_call(long number, const std::function<bool()>& read
   }
 }
 
+void ChildProcess::record(int status) {
+  killed_ = WIFSIGNALED(status);
+  if (WIFEXITED(status))
+    status_ = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    status_ = 128 + WTERMSIG(status);
+  else
+    status_ = -1;
+}
+
 ChildProcess::~ChildProcess() {
   if (pid_ > 0) stop();
 }
@@ -171,7 +175,7 @@ bool ChildProcess::running() {
   if (status_) return false;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-    status_ = decode_status(status);
+    record(status);
     return false;
   }
   return true;
@@ -200,7 +204,7 @@ int ChildProcess::stop(std::chrono::milliseconds grace) {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  status_ = decode_status(status);
+  record(status);
   return *status_;
 }
 

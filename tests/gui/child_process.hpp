@@ -48,6 +48,9 @@ class ChildProcess {
   std::optional<int> wait_for(std::chrono::milliseconds limit);
   // The same, but a process still running after `limit` is a failure: throws naming it.
   int wait(std::chrono::milliseconds limit = std::chrono::minutes(2));
+  // Whether the process that ended was killed by a signal, rather than ending through its own
+  // exit (which may give the same status).
+  bool killed() const { return killed_; }
   // Asks the process to end (SIGTERM) and kills it when it has not ended within `grace`; its exit
   // status.
   int stop(std::chrono::milliseconds grace = std::chrono::seconds(15));
@@ -57,9 +60,11 @@ class ChildProcess {
   ChildProcess() = default;
   void start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
              const std::string& log_file, int inherited, Traced traced);
+  void record(int wait_status);
   pid_t pid_ = -1;
   std::string name_;
   std::optional<int> status_;
+  bool killed_ = false;
 };
 
 }  // namespace gui

@@ -109,12 +109,18 @@ TEST(SettingsScreens, InstallCheckRepairAndJavaSettingReadBack) {
   EXPECT_EQ(answer["prefer_ipv6_network"], true) << answer.dump();
 }
 
-class JavaSwitches : public testing::TestWithParam<std::string> {};
+struct SwitchHint {
+  std::string language;
+  std::string hint;  // of the custom-arguments switch, in that language
+};
+void PrintTo(const SwitchHint& param, std::ostream* out) { *out << param.language; }
+
+class JavaSwitches : public testing::TestWithParam<SwitchHint> {};
 
 // The custom-arguments switch tells what it does in its tooltip, not a second time written under
 // its label.
 TEST_P(JavaSwitches, CustomArgumentsSayTheirHintOnce) {
-  const std::string& language = GetParam();
+  const auto& [language, hint] = GetParam();
   fakes::IsolatedHome home;
   gui::write_onboarded_home(home.launcher_dir(), language);
   LauncherUnderTest app(home.path());
@@ -125,9 +131,8 @@ TEST_P(JavaSwitches, CustomArgumentsSayTheirHintOnce) {
             nullptr);
   EXPECT_EQ(app.run_async("const label = document.querySelector('[data-testid=java-custom-args]')"
                           ".closest('label'); const tip = label.getAttribute('title') ?? '';"
-                          " done({ tooltip: tip.length > 0, written: label.textContent"
-                          ".includes(tip) })"),
-            (json{{"tooltip", true}, {"written", false}}));
+                          " done({ tooltip: tip, written: label.textContent.includes(tip) })"),
+            (json{{"tooltip", hint}, {"written", false}}));
   // In the picture: both switches in view, the pointer over the first one and its tooltip.
   ASSERT_EQ(app.run_async("const label = document.querySelector('[data-testid=java-ipv6]')"
                           ".closest('label'); label.scrollIntoView({ block: 'center' });"
@@ -135,11 +140,21 @@ TEST_P(JavaSwitches, CustomArgumentsSayTheirHintOnce) {
                           "'[data-testid=java-custom-args]').closest('label').dispatchEvent(new"
                           " PointerEvent('pointerover', { bubbles: true })); done(true); });"),
             true);
-  EXPECT_TRUE(gui::seen(app, "!document.querySelector('[data-testid=tooltip]')?.hidden"));
+  // The page's tooltip is there, drawn on screen, and says the hint of the switch under the
+  // pointer.
+  EXPECT_EQ(settings_wait(app,
+                          "((tip) => tip && !tip.hidden && tip.getBoundingClientRect().width > 0"
+                          " && tip.getAttribute('data-text'))(document.querySelector("
+                          "'[data-testid=tooltip]'))"),
+            hint);
   ASSERT_TRUE(gui::save_settled_screenshot(app, "settings-" + language + "-java"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, JavaSwitches, testing::Values("en", "de"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, JavaSwitches,
+    testing::Values(
+        SwitchHint{"en", "When off, only the launcher's standard arguments are used."},
+        SwitchHint{"de", "Ausgeschaltet werden nur die Standardargumente des Launchers genutzt."}),
+    [](const auto& info) { return info.param.language; });
 
 }  // namespace

@@ -59,7 +59,8 @@ TEST_P(SignalAtStart, WithNoDisplayEndsTheProgramAsTheSignalAsks) {
 
 // A running launcher that takes the hand-over and does not answer yet: the second start, asked
 // to end while it waits, ends at once with the signal's status instead of waiting out the
-// hand-over's time and then opening a window of its own.
+// hand-over's time and then opening a window of its own. It ends through its own exit, as the
+// caught signal makes it: killed by the signal's default action, it would give the same status.
 TEST_P(SignalAtStart, DuringASlowHandOverEndsTheProgramAtOnce) {
   fakes::TempDir home;
   auto display = gui::start_virtual_display(home / "xvfb.log");
@@ -92,6 +93,7 @@ TEST_P(SignalAtStart, DuringASlowHandOverEndsTheProgramAtOnce) {
   ASSERT_TRUE(shell::single_instance::decode(received.substr(4)));
   ASSERT_EQ(::kill(app.pid(), GetParam()), 0);
   EXPECT_EQ(app.wait(), 128 + GetParam()) << fakes::read_file(log);
+  EXPECT_FALSE(app.killed()) << "the signal was not caught: " << fakes::read_file(log);
   EXPECT_EQ(fakes::read_file(log).find("did not answer"), std::string::npos)
       << fakes::read_file(log);
   ::close(connection);

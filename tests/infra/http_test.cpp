@@ -309,7 +309,10 @@ TEST(HttpClient, AnAnswerHeldWholeStopsAtTheBoundOfItsKind) {
       {Whole::document, 64 * fakes::MiB, "64 МиБ"},
       {Whole::picture, 8 * fakes::MiB, "8 МиБ"},
       {Whole::sign_in, 1 * fakes::MiB, "1 МиБ"},
+      {Whole::account_profile, 1 * fakes::MiB, "1 МиБ"},
+      {Whole::player_profile, 1 * fakes::MiB, "1 МиБ"},
       {Whole::page_answer, 16 * fakes::MiB, "16 МиБ"},
+      {Whole::release_manifest, 1 * fakes::MiB, "1 МиБ"},
       {Whole::agent_jar, 16 * fakes::MiB, "16 МиБ"},
   };
   FakeServer server;
@@ -342,15 +345,52 @@ TEST(HttpClient, AnAnswerHeldWholeStopsAtTheBoundOfItsKind) {
       client.send(Request{.url = server.url("/past")}, Whole::sign_in, "Ответ Xbox Live");
   ASSERT_FALSE(own_words);
   EXPECT_EQ(own_words.error().message, "Ответ Xbox Live больше 1 МиБ");
+}
 
-  Reply failed = Reply::generated(4 * fakes::MiB, Reply::Length::unknown, "no such page");
-  failed.status = 404;
-  server.on_get("/failed", {failed});
-  auto status = client.send(Request{.url = server.url("/failed")}, Whole::sign_in);
-  ASSERT_TRUE(status) << status.error().message;
-  EXPECT_EQ(status->status, 404);
-  EXPECT_EQ(status->body.size(), infra::http::StatusBody::LIMIT);
-  EXPECT_TRUE(status->body.starts_with("no such page"));
+// A failed answer's page is read only as far as its message keeps it: the client hangs up there,
+// and the answer is still the status with that part of its page, whatever the length said.
+TEST(HttpClient, AFailedAnswerIsReadOnlyAsFarAsItsMessageKeeps) {
+  const std::uint64_t kept = infra::http::StatusBody::LIMIT;
+  // What the connection's buffers may hold beyond what the client read when it hung up.
+  const std::uint64_t socket_buffers = 64 * fakes::MiB;
+  const Client client = Client::plain();
+  for (const auto length : {Reply::Length::announced, Reply::Length::unknown}) {
+    SCOPED_TRACE(length == Reply::Length::announced ? "announced" : "unknown length");
+    FakeServer server;
+    Reply failed = Reply::generated(2 * fakes::GiB, length, "no such page");
+    failed.status = 404;
+    server.on_get("/failed", {failed});
+    auto status = client.send(Request{.url = server.url("/failed")}, DOC);
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(status->status, 404);
+    EXPECT_EQ(status->body.size(), kept);
+    EXPECT_TRUE(status->body.starts_with("no such page"));
+    ASSERT_TRUE(server.wait_for_idle(std::chrono::seconds(60)));
+    EXPECT_LT(server.generated_bytes_sent(), kept + socket_buffers);
+  }
+}
+
+// The announced length is a promise, not bytes: it is reserved only as far as bytes come.
+TEST(HttpClient, ALengthThatIsNotKeptReservesNoMoreThanTheBytesThatCame) {
+  FakeServer server;
+  Reply lying = Reply::generated(64 * fakes::MiB, Reply::Length::announced, "{\"a\":1}");
+  lying.ending = Reply::Ending::short_body;
+  lying.sent_bytes = 16;
+  server.on_get("/lying", {lying});
+  server.on_get("/honest", {Reply::generated(3 * fakes::MiB, Reply::Length::announced, "{")});
+  const Client client = Client::plain();
+
+  infra::http::BoundedBody cut(DOC);
+  auto broken = client.stream(Request{.url = server.url("/lying")}, cut);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, FailureKind::interrupted);
+  const std::string taken = cut.take_bytes();
+  EXPECT_EQ(taken.size(), 16u);
+  EXPECT_LE(taken.capacity(), 64u * 1024) << "reserved for 16 bytes received";
+
+  infra::http::BoundedBody whole(DOC);
+  ASSERT_TRUE(client.stream(Request{.url = server.url("/honest")}, whole));
+  EXPECT_EQ(whole.take_bytes().size(), 3 * fakes::MiB);
 }
 
 TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <thread>
 
+#include "fakes/lock_waiters.hpp"
 #include "fakes/traced_file_changes.hpp"
+#include "infra/file_lock.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/runtime_folder.hpp"
 #include "java_runtime/runtime_server.hpp"
@@ -149,6 +151,27 @@ TEST_F(RuntimeInstall, AFailedInstallKeepsItsFilesAndNoMarker) {
             1u);
 }
 
+// A file's declared size holds as the body arrives: a server that sends more is refused, the
+// install fails and keeps nothing of the file; once the server mends, the runtime installs.
+TEST_F(RuntimeInstall, AFileLongerThanDeclaredIsRefusedAndKeptNowhere) {
+  service.publish("java-runtime-delta", ready_runtime_files(21));
+  const std::string modules = RuntimeService::file_route("java-runtime-delta", "lib/modules");
+  service.server.on_get(modules, {Reply::generated(16 << 20)});
+  auto failed = install("java-runtime-delta", 21);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(),
+            "Размер файла lib/modules не совпадает (ожидалось 1048576, получено больше)");
+  const fs::path folder = service.folder("java-runtime-delta-java21");
+  std::vector<std::string> lib;
+  for (const auto& e : fs::directory_iterator(folder / "lib")) lib.push_back(e.path().filename());
+  EXPECT_EQ(lib, std::vector<std::string>{"jvm.cfg"});
+
+  service.server.on_get(modules, {Reply::ok(ready_runtime_files(21)[2].body)});
+  auto java = install("java-runtime-delta", 21);
+  ASSERT_TRUE(java) << java.error();
+  EXPECT_EQ(fakes::read_file(folder / INSTALL_MARKER), "ok");
+}
+
 // A start trusts a marked folder: the marker appears whole, by a rename, and only once it and
 // every file it vouches for are on the disk.
 TEST_F(RuntimeInstall, TheMarkerComesLastAndWholeWithEveryFileOnTheDisk) {
@@ -237,6 +260,34 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
   EXPECT_EQ(service.server.count("GET", java_route), 1u);
   EXPECT_EQ(service.server.count("GET", RuntimeService::INDEX), 1u);
   EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *first), std::string::npos) << log;
+}
+
+// Another process's install holds the game root's lock file (the command tool beside the
+// window): this one waits for it, then finds the runtime that install left complete.
+TEST_F(RuntimeInstall, AnInstallOfAnotherProcessIsWaitedFor) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  const fs::path lock_file = install_lock_file(service.game_root());
+  fs::create_directories(lock_file.parent_path());
+  auto other = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
+  ASSERT_TRUE(other) << other.error();
+
+  std::expected<std::string, std::string> result;
+  testing::internal::CaptureStderr();
+  std::thread waiting([&] { result = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
+  const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
+  const std::size_t requests_while_held = service.requests();
+  // Meanwhile the other install completes the runtime.
+  auto other_install =
+      ensure_java_runtime_inner(service.game_root(), "jre-legacy", 8, Force::no, no_wait);
+  *other = infra::UniqueFd();
+  waiting.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(requests_while_held, 0u);
+  ASSERT_TRUE(other_install) << other_install.error();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, *other_install);
+  EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *result), std::string::npos) << log;
 }
 
 TEST(InstallLockOrder, WaitersAreAdmittedInTheOrderTheyAsked) {

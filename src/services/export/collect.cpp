@@ -4,11 +4,11 @@
 #include <optional>
 #include <system_error>
 
-#include "infra/temp_file.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/export/ignore_matcher.hpp"
+#include "services/export/never_exported.hpp"
 #include "services/export/rel_path.hpp"
 
 namespace services::build_export {
@@ -81,7 +81,7 @@ void walk_folder_collect(const fs::path& root, const fs::path& start, const Igno
       const fs::file_status status = it->symlink_status(status_ec);
       if (status_ec) continue;
       if (fs::is_regular_file(status)) {
-        if (infra::is_temporary_file_name(path.filename().native())) continue;
+        if (is_never_exported(path)) continue;
         if (rel && !rel->text) {
           left_out.push_back(rel->relative);
           continue;
@@ -113,7 +113,7 @@ std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const fs::file_status status = fs::status(path, ec);
     if (ec) continue;
     if (fs::is_regular_file(status)) {
-      if (infra::is_temporary_file_name(path.filename().native())) continue;
+      if (is_never_exported(path)) continue;
       const std::string relative = TRY(to_rel_slash(root, path));
       if (matcher.excluded(relative, PathKind::file)) continue;
       std::error_code size_ec;

@@ -7,6 +7,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
+#include "services/export/never_exported.hpp"
 #include "services/export/rel_path.hpp"
 #include "services/game/arguments/dump.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -30,6 +31,7 @@ std::expected<std::vector<FileNode>, std::string> scan_dir(const fs::path& root,
     FileNode node;
     node.name = infra::utf8::to_lossy(full.filename().native());
     if (fs::is_regular_file(status)) {
+      if (is_never_exported(full)) continue;
       std::error_code size_ec;
       const auto size = fs::file_size(full, size_ec);
       if (size_ec) continue;

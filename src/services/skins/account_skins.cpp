@@ -35,8 +35,8 @@ std::string profile_url(std::string_view path = {}) {
 
 http::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
-// The account's profile and its skins and capes answer as a sign-in step does.
-constexpr auto ACCOUNT_ANSWER = infra::body_bounds::Whole::sign_in;
+// The account's profile with its skins and capes: what its read and every change answer.
+constexpr auto ACCOUNT_ANSWER = infra::body_bounds::Whole::account_profile;
 
 bool blank(const std::optional<std::string>& text) { return !text || trim(*text).empty(); }
 

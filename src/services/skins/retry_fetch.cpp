@@ -17,9 +17,9 @@ bool worth_retrying(int status) {
 
 }  // namespace
 
-GetOutcome get_once(const infra::http::Client& client, const std::string& url) {
-  // A texture or a render, or the small answer that names one: a picture's bound holds them.
-  auto response = client.send(infra::http::Request{.url = url}, infra::body_bounds::Whole::picture);
+GetOutcome get_once(const infra::http::Client& client, const std::string& url,
+                    infra::body_bounds::Whole kind) {
+  auto response = client.send(infra::http::Request{.url = url}, kind);
   if (response) return {true, response->status, std::move(response->body), {}};
   auto& failure = response.error();
   if (!failure.head) return {false, 0, {}, std::move(failure.message)};
@@ -38,6 +38,7 @@ const Wait& sleep_wait() {
 }
 
 std::expected<std::string, std::string> http_get_bytes_with_retries(const std::string& url,
+                                                                    infra::body_bounds::Whole kind,
                                                                     std::string_view label,
                                                                     std::uint32_t max_attempts,
                                                                     const Wait& wait) {
@@ -46,7 +47,7 @@ std::expected<std::string, std::string> http_get_bytes_with_retries(const std::s
   std::string last = fill("{} request failed", label);
   for (std::uint32_t attempt = 0; attempt < max_attempts; ++attempt) {
     if (attempt > 0) wait(RETRY_STEP * attempt);
-    GetOutcome got = get_once(client, url);
+    GetOutcome got = get_once(client, url, kind);
     if (!got.sent) {
       last = fill("{} request failed: {}", label, got.error);
       continue;

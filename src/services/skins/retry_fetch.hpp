@@ -27,14 +27,17 @@ struct GetOutcome {
   std::string body;
   std::string error;  // empty when the whole body arrived
 };
-GetOutcome get_once(const infra::http::Client& client, const std::string& url);
+// `kind` bounds the answer: a picture for a texture or a render, a player's profile for the
+// session server's answers and the name lookups.
+GetOutcome get_once(const infra::http::Client& client, const std::string& url,
+                    infra::body_bounds::Whole kind);
 
 // A client with only the user agent set: no time-outs.
 std::expected<infra::http::Client, std::string> fetch_client(std::string_view user_agent);
 
 // The body of a 2xx answer; every message starts with `label`.
 std::expected<std::string, std::string> http_get_bytes_with_retries(
-    const std::string& url, std::string_view label, std::uint32_t max_attempts,
-    const Wait& wait = sleep_wait());
+    const std::string& url, infra::body_bounds::Whole kind, std::string_view label,
+    std::uint32_t max_attempts, const Wait& wait = sleep_wait());
 
 }  // namespace services::skins

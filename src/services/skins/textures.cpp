@@ -19,6 +19,9 @@ namespace endpoints = infra::endpoints;
 
 constexpr std::uint32_t MOJANG_ATTEMPTS = 3;
 constexpr std::uint32_t SECONDARY_ATTEMPTS = 2;
+// A texture, a render; the session server's profile and the name lookups.
+constexpr auto PICTURE = infra::body_bounds::Whole::picture;
+constexpr auto PLAYER_PROFILE = infra::body_bounds::Whole::player_profile;
 
 std::string host_of(std::string_view url) {
   if (auto scheme = url.find("://"); scheme != std::string_view::npos)
@@ -38,7 +41,7 @@ struct SiteMessages {
 std::expected<std::string, std::string> fetch_site_png(const std::string& url,
                                                        const SiteMessages& m) {
   const auto client = TRY(fetch_client(SITE_USER_AGENT));
-  GetOutcome got = get_once(client, url);
+  GetOutcome got = get_once(client, url, PICTURE);
   if (!got.sent) return std::unexpected(fill("{}: {}", m.request_failed, got.error));
   const std::string status = infra::http::status_text(got.status);
   if (got.status == 204 || got.status == 404)
@@ -66,15 +69,15 @@ std::string render_label() { return host_of(endpoints::url(endpoints::SKIN_RENDE
 std::expected<std::string, std::string> download_texture_png(const std::string& url,
                                                              std::string_view kind,
                                                              const Wait& wait) {
-  return http_get_bytes_with_retries(url, fill("Mojang {}", kind), MOJANG_ATTEMPTS, wait);
+  return http_get_bytes_with_retries(url, PICTURE, fill("Mojang {}", kind), MOJANG_ATTEMPTS, wait);
 }
 
 std::expected<McTexturesMap, std::string> fetch_mc_textures_map(std::string_view uuid,
                                                                 const Wait& wait) {
   const std::string key = TRY(normalize_mc_uuid_cache_key(uuid));
   const std::string body = TRY(http_get_bytes_with_retries(
-      endpoints::url(endpoints::MC_SESSION) + "/session/minecraft/profile/" + key, "Mojang profile",
-      MOJANG_ATTEMPTS, wait));
+      endpoints::url(endpoints::MC_SESSION) + "/session/minecraft/profile/" + key, PLAYER_PROFILE,
+      "Mojang profile", MOJANG_ATTEMPTS, wait));
   auto profile = json::read<McSessionProfile>(body);
   if (!profile) return std::unexpected("Failed to parse Mojang profile: " + profile.error());
   const McSessionProperty* textures = nullptr;
@@ -103,7 +106,7 @@ std::expected<std::string, std::string> fetch_render_skin_png(std::string_view u
                                                               const Wait& wait) {
   const std::string key = TRY(normalize_mc_uuid_cache_key(uuid));
   return http_get_bytes_with_retries(
-      endpoints::url(endpoints::SKIN_RENDER) + "/full/512/" + key + ".png", render_label(),
+      endpoints::url(endpoints::SKIN_RENDER) + "/full/512/" + key + ".png", PICTURE, render_label(),
       SECONDARY_ATTEMPTS, wait);
 }
 
@@ -128,7 +131,7 @@ std::expected<std::string, std::string> resolve_mc_uuid_by_username(std::string_
   const std::string encoded = infra::api_base::percent_encode(trimmed);
   auto services = http_get_bytes_with_retries(
       endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile/lookup/name/" + encoded,
-      "Mojang username lookup", SECONDARY_ATTEMPTS, wait);
+      PLAYER_PROFILE, "Mojang username lookup", SECONDARY_ATTEMPTS, wait);
   if (services) {
     auto lookup = json::read<McUsernameLookup>(*services);
     if (!lookup)
@@ -140,7 +143,7 @@ std::expected<std::string, std::string> resolve_mc_uuid_by_username(std::string_
       services.error());
   const std::string body = TRY(http_get_bytes_with_retries(
       endpoints::url(endpoints::MOJANG_API) + "/users/profiles/minecraft/" + encoded,
-      "Mojang legacy username lookup", SECONDARY_ATTEMPTS, wait));
+      PLAYER_PROFILE, "Mojang legacy username lookup", SECONDARY_ATTEMPTS, wait));
   auto list = json::read<std::vector<McUsernameLookup>>(body);
   if (!list)
     return std::unexpected("Failed to parse Mojang legacy username lookup: " + list.error());

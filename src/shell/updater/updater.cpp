@@ -22,6 +22,7 @@ namespace downloads = services::game::runtime::downloads;
 // page with an event per network chunk; the page only adds the lengths up.
 constexpr std::size_t PROGRESS_STEP = 256 * 1024;
 constexpr std::string_view ELLIPSIS = "…";
+constexpr auto MANIFEST = infra::body_bounds::Whole::release_manifest;
 
 // "Started" when the package's answer comes, then "Progress" for every PROGRESS_STEP received.
 class PackageProgress {
@@ -111,9 +112,10 @@ std::expected<std::optional<Offer>, std::string> Updater::check() {
     request.url = endpoint;
     request.headers = {{"Accept", "application/json"}};
     request.timeout = settings_.manifest_timeout;
-    auto text = downloads::fetch_document_once(client_, request, MAX_MANIFEST_BYTES);
+    auto text = downloads::fetch_document_once(client_, request, MANIFEST);
     if (!text) {
-      failure = failure_text(text.error(), endpoint, "the release manifest", MAX_MANIFEST_BYTES);
+      failure = failure_text(text.error(), endpoint, "the release manifest",
+                             infra::body_bounds::max_bytes(MANIFEST));
       continue;
     }
     auto release = read_release(*text);

@@ -23,8 +23,6 @@
 
 namespace shell::updater {
 
-// A release manifest is a few KiB; anything past this is not one.
-inline constexpr std::uint64_t MAX_MANIFEST_BYTES = infra::body_bounds::MAX_RELEASE_MANIFEST_BYTES;
 // The page shows the release notes in a popup: longer notes are cut to this and end with "…".
 inline constexpr std::size_t MAX_NOTES_BYTES = 16 * 1024;
 // The package of the program folder (some dozen MiB gzipped, with debugging information too).

@@ -8,6 +8,7 @@
 #include "fakes/temp_dir.hpp"
 #include "json/record.hpp"
 #include "services/game/version_remove/version_holds.hpp"
+#include "services/game/version_remove/version_lock_files.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 
 namespace {
@@ -38,12 +39,15 @@ class VersionRemove : public ::testing::Test {
     write_file(versions_dir() / loader_id / (loader_id + ".json"), "{}");
     write_file(root() / "forge_installers" / loader_id / "installer.jar", "PK");
   }
-  // Every path under the game root, relative, sorted.
+  // Every path under the game root, relative, sorted; without the folder of the version locks,
+  // which a removal creates.
   Strings tree() const {
     Strings out;
     if (!fs::exists(root())) return out;
-    for (const auto& e : fs::recursive_directory_iterator(root()))
-      out.push_back(e.path().lexically_relative(root()).string());
+    for (const auto& e : fs::recursive_directory_iterator(root())) {
+      const std::string path = e.path().lexically_relative(root()).string();
+      if (!path.starts_with(".quarnel-locks")) out.push_back(path);
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -223,9 +227,9 @@ TEST_F(VersionRemove, AHeldVersionKeepsItsGameFilesUntilEveryInstallationEnds) {
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
   add_game("1.19.4");
   {
-    const auto first = vr::hold_for_install("1.20.1");
+    const auto first = vr::hold_for_install({"1.20.1"});
     {
-      const auto second = vr::hold_for_install("1.20.1");
+      const auto second = vr::hold_for_install({"1.20.1"});
       for (const auto scope : {VersionDeleteScope::game, VersionDeleteScope::all})
         EXPECT_EQ(vr::delete_minecraft_installation("fabric", "1.20.1", scope).error(),
                   "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или "
@@ -239,6 +243,77 @@ TEST_F(VersionRemove, AHeldVersionKeepsItsGameFilesUntilEveryInstallationEnds) {
   }
   ASSERT_TRUE(vr::delete_minecraft_installation("vanilla", "1.20.1", VersionDeleteScope::game));
   EXPECT_FALSE(fs::exists(root() / "1.20.1.jar"));
+}
+
+// A loader being installed is held by its own id: its removal is refused, from the version
+// screen and from a Fabric installation's sweep of older profiles alike, and what is not held
+// goes.
+TEST_F(VersionRemove, ALoaderIdBeingInstalledIsNotRemoved) {
+  add_game("1.20.1");
+  add_forge("1.20.1-forge-47.2.0");
+  add_profile("fabric-loader-0.14.0-1.20.1", "fabric-loader-0.14.0-1.20.1", "1.20.1");
+  add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
+  const Strings before = tree();
+  const auto held = vr::hold_for_install({"1.20.1-forge-47.2.0", "fabric-loader-0.15.11-1.20.1"});
+  ASSERT_TRUE(held.has_value()) << held.error();
+  struct Case {
+    std::string loader, item;
+    VersionDeleteScope scope;
+    std::string held;
+  };
+  const std::vector<Case> cases = {
+      {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::loader, "1.20.1-forge-47.2.0"},
+      {"forge", "1.20.1-forge-47.2.0", VersionDeleteScope::all, "1.20.1-forge-47.2.0"},
+      {"fabric", "1.20.1", VersionDeleteScope::loader, "fabric-loader-0.15.11-1.20.1"},
+      {"fabric", "1.20.1", VersionDeleteScope::all, "fabric-loader-0.15.11-1.20.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loader + " " + ::json::write_compact(c.scope));
+    auto removal = vr::delete_minecraft_installation(c.loader, c.item, c.scope);
+    EXPECT_EQ(
+        removal ? "removed" : removal.error(),
+        "Версия " + c.held + " сейчас устанавливается. Дождитесь конца установки или отмените её.");
+  }
+  EXPECT_EQ(tree(), before);
+
+  ASSERT_TRUE(vr::remove_fabric_profiles_for_game_version("1.20.1"));
+  EXPECT_TRUE(fs::exists(versions_dir() / "fabric-loader-0.15.11-1.20.1" / "profile.json"));
+  EXPECT_FALSE(fs::exists(versions_dir() / "fabric-loader-0.14.0-1.20.1"));
+}
+
+// Any id a version may have is locked, on any disk: its lock files carry only what FAT and exFAT
+// take in a name, and ids that such a disk takes for one folder (by letter case or a trailing
+// dot) meet at one lock, as do ids too long to name whole.
+TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
+  const Strings ids = {"1.20.1", "a:b",       "x%3A",      "x:",      "trail.",
+                       "Ünï 1",  "*?<>|\\\"", "tab\there", ".hidden", std::string(240, 'x')};
+  Strings names;
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    const std::string name = vr::version_lock_name(id);
+    names.push_back(name);
+    EXPECT_LE(name.size(), 200u);
+    EXPECT_EQ(name.find_first_of("\"*/:<>?\\|\t"), std::string::npos) << name;
+    EXPECT_FALSE(name.ends_with('.') || name.ends_with(' ')) << name;
+    const auto installing = vr::hold_for_install({id});
+    ASSERT_TRUE(installing.has_value()) << installing.error();
+    EXPECT_FALSE(vr::hold_for_removal({id}));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+
+  const std::vector<std::pair<std::string, std::string>> meeting = {
+      {"A:B", "a:b"},
+      {"trail.", "trail"},
+      {"ÜNÏ 1", "ünï 1"},
+      {std::string(240, 'x'), std::string(250, 'y')}};
+  for (const auto& [installed, removed] : meeting) {
+    SCOPED_TRACE(installed + " / " + removed);
+    const auto installing = vr::hold_for_install({installed});
+    ASSERT_TRUE(installing.has_value()) << installing.error();
+    EXPECT_FALSE(vr::hold_for_removal({removed}));
+  }
+  EXPECT_TRUE(vr::hold_for_removal({"x:"}));
 }
 
 }  // namespace

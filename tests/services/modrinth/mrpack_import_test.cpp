@@ -14,6 +14,7 @@
 #include "infra/text.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/export/export_archive.hpp"
+#include "services/export/file_tree.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
@@ -418,19 +419,35 @@ std::vector<std::string> entries_of(const fs::path& archive) {
     names.push_back((*entry)->name);
   return names;
 }
+// Every path of the export dialog's tree of an instance.
+std::vector<std::string> tree_of(std::string_view id) {
+  std::vector<std::string> paths;
+  const auto add = [&](const auto& self,
+                       const std::vector<services::build_export::FileNode>& nodes) -> void {
+    for (const auto& node : nodes) {
+      paths.push_back(node.path);
+      if (node.children) self(self, *node.children);
+    }
+  };
+  const auto nodes = services::build_export::list_build_files(id);
+  EXPECT_TRUE(nodes) << nodes.error();
+  if (nodes) add(add, *nodes);
+  return paths;
+}
 bool any_partial(const std::vector<std::string>& names) {
   return std::ranges::any_of(names, [](const std::string& n) { return n.contains(".part-"); });
 }
 
 // While a file of the pack is fetched, its partial file sits in the instance's folder: a
-// backup, a copy and an export made meanwhile leave it out, and the instance renamed meanwhile
-// keeps no trace of it.
+// backup, a copy and an export made meanwhile leave it out, the export dialog's tree does not
+// offer it, and the instance renamed meanwhile keeps no trace of it.
 TEST_F(MrpackImport, TheFileBeingFetchedTravelsNowhere) {
   const auto made = target_instance();
   ASSERT_TRUE(made);
-  std::vector<std::string> in_folder, in_backup, in_copy, in_export;
+  std::vector<std::string> in_folder, in_tree, in_backup, in_copy, in_export;
   fake.server.on("GET", "/files/m1.jar", [&](const fakes::RecordedRequest&) {
     in_folder = files_below(made->directory);
+    in_tree = tree_of(made->id);
     if (auto backup = services::game::profile_backups::create_profile_backup(app, made->id))
       in_backup = entries_of(backup->path);
     if (auto copy = services::game::profile_tools::duplicate_profile(made->id))
@@ -451,6 +468,9 @@ TEST_F(MrpackImport, TheFileBeingFetchedTravelsNowhere) {
   auto imported = download::import_mrpack(app, made->id, pack.string());
 
   EXPECT_TRUE(any_partial(in_folder)) << "the file was being fetched";
+  EXPECT_TRUE(std::ranges::find(in_tree, "mods") != in_tree.end())
+      << testing::PrintToString(in_tree);
+  EXPECT_FALSE(any_partial(in_tree)) << testing::PrintToString(in_tree);
   for (const auto* names : {&in_backup, &in_copy, &in_export}) {
     EXPECT_TRUE(std::ranges::find(*names, "config.json") != names->end());
     EXPECT_FALSE(any_partial(*names)) << testing::PrintToString(*names);

@@ -118,6 +118,22 @@ TEST_F(SkinTextures, MissingSkinOrBrokenProfileFallsBackToTheRenderService) {
   }
 }
 
+// The session server's profile is bounded as a player's profile, not as a picture.
+TEST_F(SkinTextures, APlayerProfileIsReadUpToItsBound) {
+  const std::string path = std::string("/session/minecraft/profile/") + TEXTURES_UUID;
+  const std::uint64_t bound = infra::body_bounds::MAX_PLAYER_PROFILE_BYTES;
+  std::string profile = "{}";
+  profile.resize(bound, ' ');
+  fake.server.on_get(path, {Reply::ok(profile)});
+  auto at = skins::fetch_mc_textures_map(TEXTURES_UUID, recorded.wait());
+  EXPECT_EQ(at.error(), "Mojang profile has no textures") << "read whole and parsed";
+  profile.push_back(' ');
+  fake.server.on_get(path, {Reply::ok(profile)});
+  auto past = skins::fetch_mc_textures_map(TEXTURES_UUID, recorded.wait());
+  EXPECT_EQ(past.error(),
+            "Failed to read Mojang profile body: Ответ " + fake.server.url(path) + " больше 1 МиБ");
+}
+
 TEST_F(SkinTextures, InvalidUuidSendsNothing) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(skins::get_mc_skin("0123abcd456789abcdef0123456789ag"), std::nullopt);
@@ -160,7 +176,9 @@ TEST_F(SkinTextures, RetriesOnlyOverloadAnswersWithGrowingWaits) {
   EXPECT_TRUE(unreachable.error().starts_with("Mojang cape request failed: "))
       << unreachable.error();
   EXPECT_EQ(recorded.waits.size(), 2u);
-  EXPECT_EQ(skins::http_get_bytes_with_retries(url, "Mojang profile", 0).error(),
+  EXPECT_EQ(skins::http_get_bytes_with_retries(url, infra::body_bounds::Whole::player_profile,
+                                               "Mojang profile", 0)
+                .error(),
             "Mojang profile request failed");
 }
 

@@ -171,7 +171,7 @@ TEST_F(UpdaterService, TheManifestAndItsNotesAreBounded) {
   const std::string url = endpoints.serve_package("p.tar.gz", "x");
   // A manifest of exactly the bound is read; one byte more is no manifest.
   std::string manifest = fakes::release_manifest("3.2.13", url, "sig");
-  manifest.resize(shell::updater::MAX_MANIFEST_BYTES, ' ');
+  manifest.resize(infra::body_bounds::MAX_RELEASE_MANIFEST_BYTES, ' ');
   endpoints.serve_manifest(manifest);
   auto offer = u.check();
   ASSERT_TRUE(offer && *offer) << (offer ? "nothing offered" : offer.error());

@@ -24,6 +24,7 @@
 #include "services/game/runtime/launch_prep/java_choice.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 #include "services/game/version_types/version_detail.hpp"
 #include "services/game/versions/manifest.hpp"
@@ -100,6 +101,10 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   auto names = TRY(split_id(version_id));
   // The installer is a program this launcher runs: it only comes from the known repositories.
   if (auto allowed = check_installer_url(installer_url); !allowed) return allowed;
+  // Held before anything is written: the loader's own folders and the game version whose client
+  // jar is fetched for the installer.
+  const version_remove::VersionHold held =
+      TRY(version_remove::hold_for_install({names.id, names.game}));
 
   auto folders = TRY(ensure_install_folders(
       {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
@@ -110,6 +115,8 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
                      : names.game;
   auto base = TRY(versions::resolve_mojang_version(versions::Fetcher{}, lookup));
   if (auto valid = app::paths::validate_path_component(base.id); !valid) return valid;
+  // The base version stays held after its own installation, while the installer builds on it.
+  const version_remove::VersionHold base_held = TRY(version_remove::hold_for_install({base.id}));
   if (!infra::fs_query::anything_at(folders.versions / base.id / (base.id + ".json"))) {
     if (auto installed = install_version(app, base.id, base.url); !installed) return installed;
   }

@@ -22,6 +22,7 @@
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/launch_prep/version_natives.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/version_types/version_detail.hpp"
 #include "services/game/versions/fetcher.hpp"
@@ -181,6 +182,10 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
                                                           std::string_view loader_version) {
   auto profile = TRY(fetch_profile(game, loader_version));
   const std::string& base_id = profile.inheritsFrom;
+  // The base version and the profile are written under one hold, before anything of them is
+  // written: a removal of either meanwhile is refused, and one that runs is waited for.
+  const version_remove::VersionHold held =
+      TRY(version_remove::hold_for_install({base_id, profile.id}));
   if (loader_.adds_intermediary) {
     const std::string coordinate = "net.fabricmc:intermediary:" + base_id;
     const bool listed =
@@ -222,7 +227,7 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
     TRY(download_assets(fetch_.client, *index, folders.game_root, app_, profile.id, total,
                         downloaded_));
   }
-  TRY(ensure_base_version_json(folders.versions, base_id, base_text));
+  TRY(ensure_base_version_json(folders, base_id, base_text));
 
   TRY(create_folders(profile_dir, ""));
   if (auto written = replace_whole(profile_dir / "profile.json",

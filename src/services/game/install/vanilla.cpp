@@ -149,12 +149,13 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   // The id names the jar and the version folder: it must be one path component.
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   const std::string id(version_id);
-  const version_remove::VersionHold held = version_remove::hold_for_install(id);
   const infra::http::Client client = infra::http::http_client();
   auto version = json::read<version_types::VersionDetail>(json_text);
   if (!version) return std::unexpected("Ошибка разбора описания версии: " + version.error());
   if (!version->downloads)
     return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
+  // Held before the first folder of the version is made, until its JSON is written.
+  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
   library_coordinates::complete_coordinate_libraries(version->libraries);
 
   auto folders = TRY(ensure_install_folders(
@@ -216,16 +217,20 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   return {};
 }
 
-std::expected<void, std::string> ensure_base_version_json(const fs::path& versions_dir,
+std::expected<void, std::string> ensure_base_version_json(const InstallFolders& folders,
                                                           std::string_view base_id,
                                                           std::string_view json_text) {
   if (auto valid = app::paths::validate_path_component(base_id); !valid) return valid;
-  const fs::path folder = versions_dir / std::string(base_id);
+  const fs::path folder = folders.versions / std::string(base_id);
   if (auto made = create_folders(folder, "Не удалось создать папку базовой версии: "); !made)
     return made;
   const fs::path file = folder / (std::string(base_id) + ".json");
   std::error_code ec;
   if (fs::is_regular_file(file, ec)) return {};
+  // The JSON marks the version installed: it is written only beside its client jar.
+  const fs::path jar = folders.game_root / (std::string(base_id) + ".jar");
+  if (!infra::fs_query::is_file(jar))
+    return std::unexpected("Не найден клиентский JAR базовой версии: " + jar.string());
   if (auto written = replace_whole(file, json_text, Flush::none); !written)
     return std::unexpected("Ошибка записи version.json: " + written.error());
   return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/event_sink.hpp"
+#include "services/game/install/folders.hpp"
 
 namespace services::game::install {
 
@@ -19,9 +20,9 @@ inline constexpr std::size_t LIBRARY_PARALLELISM = 12;
 enum class PresentLibraries { kept, verified };
 
 // Fetches the version JSON at `url` and installs from it.
-std::expected<void, std::string> install_version(
-    app::EventSink& app, std::string_view version_id, std::string_view url,
-    PresentLibraries present = PresentLibraries::kept);
+std::expected<void, std::string> install_version(app::EventSink& app, std::string_view version_id,
+                                                 std::string_view url,
+                                                 PresentLibraries present = PresentLibraries::kept);
 
 // Completes a version whose JSON already lies at versions/{id}/{id}.json.
 std::expected<void, std::string> install_local_version(
@@ -33,8 +34,9 @@ std::expected<void, std::string> install_version_from_json(
     app::EventSink& app, std::string_view version_id, const std::string& json_text,
     PresentLibraries present = PresentLibraries::kept);
 
-// Writes versions/{base}/{base}.json only when it is not there yet.
-std::expected<void, std::string> ensure_base_version_json(const std::filesystem::path& versions_dir,
+// Writes versions/{base}/{base}.json only when it is not there yet, and then only when the base's
+// client jar {base}.jar lies in the game root.
+std::expected<void, std::string> ensure_base_version_json(const InstallFolders& folders,
                                                           std::string_view base_id,
                                                           std::string_view json_text);
 

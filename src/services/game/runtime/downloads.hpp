@@ -70,6 +70,8 @@ struct FileDownload {
   // The size the version document gives, or 0 for none: a body that grows past it is a
   // mismatch, so a broken server cannot fill the disk.
   std::uint64_t declared_size = 0;
+  // Without a declared size, a body past this is refused as it arrives and not fetched again.
+  std::uint64_t size_bound = MAX_GAME_FILE_BYTES;
 };
 
 // Saves the URL to the destination, reusing a present file that verifies. Gives the bytes
@@ -104,6 +106,7 @@ enum class OnceFailure {
   status,       // an answer outside 2xx: `status` holds it
   too_large,    // the body passed the bound (at once when its length said so)
   broken,       // the body broke off on the way: `message` says how
+  create,       // the temporary file could not be made: the system's text
   write,        // the temporary file could not be written: the system's text
   cancelled,    // the cancel flag was set
 };
@@ -125,6 +128,9 @@ struct StreamOnce {
   std::function<void(const infra::http::ResponseHead&)> on_head = {};
   // Every chunk of the body once it is written (digests, progress).
   std::function<void(std::span<const char>)> on_chunk = {};
+  // The file's bytes are on the disk before it is handed over, for a file that something
+  // written later vouches for (an install's completion marker).
+  bool flush_to_disk = false;
 };
 
 // Streams one GET into a new temporary file beside `destination` and hands the file over closed
@@ -137,12 +143,16 @@ std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
 // How a caller words each way its single attempt can fail. Each text but `too_large` is followed
 // by the client's or the system's own; in `status`, "{}" stands for the status with its reason
 // phrase ("404 Not Found") and nothing follows. A cancel is "Загрузка отменена пользователем".
+// Without a text of their own, a temporary file that cannot be made and a finished file that
+// cannot take its place are worded as a failed write.
 struct OnceMessages {
   std::string no_response;
   std::string status;
   std::string too_large;
   std::string broken;
   std::string write;
+  std::string create = {};
+  std::string place = {};
 };
 std::string once_message(const OnceError& error, const OnceMessages& messages);
 
@@ -150,8 +160,8 @@ std::string once_message(const OnceError& error, const OnceMessages& messages);
 // streamed, a cancel.
 using WholeFileCheck = std::function<std::expected<void, std::string>()>;
 
-// stream_once_to_temp_file, then the check, then the file renamed onto `target` (a failed
-// rename is worded as a failed write). On any failure nothing is left at or beside the target.
+// stream_once_to_temp_file, then the check, then the file renamed onto `target`. On any failure
+// nothing is left at or beside the target.
 std::expected<void, std::string> save_once(const infra::http::Client& client,
                                            const StreamOnce& download,
                                            const std::filesystem::path& target,
@@ -172,10 +182,11 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
     const infra::http::Client& client, const std::string& url, const std::filesystem::path& path,
     const OnceMessages& messages);
 
-// The body of one GET of a small document, refused past `max_bytes`; nothing is retried.
+// The body of one GET of a small document, refused past the bound of its kind; nothing is
+// retried.
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
-                                                          std::uint64_t max_bytes);
+                                                          infra::body_bounds::Whole kind);
 
 // "{label} не совпал для {name} (ожидалось {expected}, получено {actual})".
 std::string digest_mismatch(std::string_view label, std::string_view name,

@@ -32,13 +32,6 @@ std::optional<LoaderKind> profile_kind(std::string_view loader) {
   return std::nullopt;
 }
 
-// The loader step of a removal by scope "loader" or "all".
-std::expected<void, std::string> remove_loader_part(std::string_view loader, const EntryIds& ids) {
-  if (loader == "vanilla") return remove_game_version_files(ids.game_id);
-  if (auto kind = profile_kind(loader)) return remove_mod_loader_profiles(ids.game_id, *kind);
-  return remove_forge_loader(*ids.loader_id);
-}
-
 }  // namespace
 
 std::expected<VersionInstallDetails, std::string> get_version_install_details(
@@ -74,14 +67,27 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
   const bool known = loader == "vanilla" || profile_kind(loader) || ids.loader_id;
   if (!known) return std::unexpected("Неизвестный загрузчик: " + std::string(loader));
 
-  // The game files of a version being installed are not removed under the installation.
-  std::optional<VersionHold> held;
-  if (scope != VersionDeleteScope::loader || loader == "vanilla")
-    held.emplace(TRY(hold_for_removal(ids.game_id)));
-  if (scope == VersionDeleteScope::game) return remove_game_version_files(ids.game_id);
-  if (auto removed = remove_loader_part(loader, ids); !removed) return removed;
-  if (scope == VersionDeleteScope::all && loader != "vanilla")
-    return remove_game_version_files(ids.game_id);
+  // The loader part goes first; when it fails the game files stay.
+  const bool game_files = scope != VersionDeleteScope::loader || loader == "vanilla";
+  const bool loader_part = scope != VersionDeleteScope::game && loader != "vanilla";
+  const std::optional<LoaderKind> kind = profile_kind(loader);
+  std::vector<LoaderProfileEntry> profiles;
+  std::vector<std::string> removed;
+  if (loader_part && kind) {
+    profiles = TRY(find_mod_loader_profiles(ids.game_id, *kind));
+    for (const LoaderProfileEntry& profile : profiles) removed.push_back(profile.folder);
+  } else if (loader_part) {
+    removed.push_back(*ids.loader_id);
+  }
+  if (game_files) removed.push_back(ids.game_id);
+
+  // Nothing is removed under an installation of it, in this process or another.
+  const VersionHold held = TRY(hold_for_removal(removed));
+  if (loader_part) {
+    auto done = kind ? remove_mod_loader_profiles(profiles) : remove_forge_loader(*ids.loader_id);
+    if (!done) return done;
+  }
+  if (game_files) return remove_game_version_files(ids.game_id);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/removal.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/versions/folder_listing.hpp"
 
 namespace services::game::version_remove {
@@ -58,9 +59,8 @@ std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_prof
   return out;
 }
 
-std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id,
-                                                            LoaderKind kind) {
-  auto profiles = TRY(find_mod_loader_profiles(game_id, kind));
+std::expected<void, std::string> remove_mod_loader_profiles(
+    const std::vector<LoaderProfileEntry>& profiles) {
   auto folder = TRY(services::game::settings::versions_dir());
   for (const LoaderProfileEntry& entry : profiles)
     if (auto removed = remove_dir_if_exists(folder / entry.folder); !removed) return removed;
@@ -82,9 +82,11 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
       remove =
           profile && profile->id.starts_with("fabric-loader-") && profile->inheritsFrom == game_id;
     }
-    if (remove) {
-      if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;
-    }
+    if (!remove) continue;
+    // A profile that an installation holds is being written: it stays, whole.
+    auto held = hold_for_removal({entry.path.filename().string()});
+    if (!held) continue;
+    if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;
   }
   return {};
 }

@@ -25,13 +25,14 @@ struct LoaderProfileEntry {
 std::expected<std::vector<LoaderProfileEntry>, std::string> find_mod_loader_profiles(
     std::string_view game_id, LoaderKind kind);
 
-// Removes each folder that find_mod_loader_profiles lists; the first failure stops.
-std::expected<void, std::string> remove_mod_loader_profiles(std::string_view game_id,
-                                                            LoaderKind kind);
+// Removes the folder of each profile that find_mod_loader_profiles listed; the first failure
+// stops.
+std::expected<void, std::string> remove_mod_loader_profiles(
+    const std::vector<LoaderProfileEntry>& profiles);
 
 // Before a Fabric install: removes every folder named "fabric-loader-…-<game id>" and every
 // folder whose profile is a Fabric profile of the game id. Quilt profiles stay, and so does the
-// folder named `keep` (the profile just written).
+// folder named `keep` (the profile just written), and a profile that an installation holds.
 std::expected<void, std::string> remove_fabric_profiles_for_game_version(
     std::string_view game_id, std::string_view keep = {});
 

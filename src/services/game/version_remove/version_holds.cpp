@@ -1,69 +1,85 @@
 #include "services/game/version_remove/version_holds.hpp"
 
-#include <condition_variable>
+#include <algorithm>
 #include <map>
-#include <mutex>
+#include <system_error>
+
+#include "app/game_root_lock.hpp"
+#include "infra/file_lock.hpp"
+#include "infra/try.hpp"
+#include "services/game/settings/game_root.hpp"
+#include "services/game/version_remove/version_lock_files.hpp"
 
 namespace services::game::version_remove {
 namespace {
 
-struct Holders {
-  int installs = 0;
-  int removals = 0;
+namespace fs = std::filesystem;
+using infra::UniqueFd;
+using infra::file_lock::Kind;
+
+// Every job takes the locks of its versions in the order of their names, so that two removals
+// never wait for each other crosswise; ids that share a name are locked once.
+std::map<std::string, std::string> by_lock_name(const std::vector<std::string>& ids) {
+  std::map<std::string, std::string> names;
+  for (const std::string& id : ids) names.emplace(version_lock_name(id), id);
+  return names;
+}
+
+std::string lock_failed(const fs::path& file, const std::string& error) {
+  return "Не удалось заблокировать версию (" + file.string() + "): " + error;
+}
+
+std::expected<UniqueFd, std::string> locked(const fs::path& file, Kind kind) {
+  auto held = infra::file_lock::lock(file, kind);
+  if (!held) return std::unexpected(lock_failed(file, held.error()));
+  return held;
+}
+
+// The game root held in place, then the folder of its version locks.
+struct Start {
+  std::vector<UniqueFd> locks;
+  fs::path root;
 };
 
-// The versions held now, by id; a version no one holds has no entry.
-struct Holds {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::map<std::string, Holders, std::less<>> by_id;
-};
-
-Holds& holds() {
-  static Holds all;
-  return all;
+std::expected<Start, std::string> start() {
+  Start out;
+  out.locks.push_back(TRY(app::game_root_lock::hold_in_place()));
+  // Read once the root is held: it cannot move away from here meanwhile.
+  out.root = TRY(services::game::settings::game_root_dir());
+  std::error_code ec;
+  fs::create_directories(version_locks_dir(out.root), ec);
+  if (ec) return std::unexpected("Не удалось создать папку блокировок версий: " + ec.message());
+  return out;
 }
 
 }  // namespace
 
-VersionHold::VersionHold(VersionHold&& other) noexcept
-    : kind_(other.kind_), version_id_(std::move(other.version_id_)), held_(other.held_) {
-  other.held_ = false;
-}
-
-VersionHold::~VersionHold() {
-  if (!held_) return;
-  Holds& all = holds();
-  {
-    std::lock_guard lock(all.mutex);
-    const auto it = all.by_id.find(version_id_);
-    if (it == all.by_id.end()) return;
-    (kind_ == Kind::install ? it->second.installs : it->second.removals) -= 1;
-    if (it->second.installs == 0 && it->second.removals == 0) all.by_id.erase(it);
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
+  Start held = TRY(start());
+  for (const auto& [name, id] : by_lock_name(version_ids)) {
+    const VersionLockFiles files = version_lock_files(held.root, id);
+    // Passing the removal's lock waits for a removal that runs; a removal that comes later sees
+    // this installation's lock. No removal holds that one while this holds the first.
+    const UniqueFd passing = TRY(locked(files.removing, Kind::shared));
+    held.locks.push_back(TRY(locked(files.installing, Kind::shared)));
   }
-  all.released.notify_all();
+  return VersionHold(std::move(held.locks));
 }
 
-VersionHold hold_for_install(std::string_view version_id) {
-  Holds& all = holds();
-  std::unique_lock lock(all.mutex);
-  all.released.wait(lock, [&] {
-    const auto it = all.by_id.find(version_id);
-    return it == all.by_id.end() || it->second.removals == 0;
-  });
-  all.by_id[std::string(version_id)].installs += 1;
-  return VersionHold(VersionHold::Kind::install, std::string(version_id));
-}
-
-std::expected<VersionHold, std::string> hold_for_removal(std::string_view version_id) {
-  Holds& all = holds();
-  std::lock_guard lock(all.mutex);
-  Holders& holders = all.by_id[std::string(version_id)];
-  if (holders.installs > 0)
-    return std::unexpected("Версия " + std::string(version_id) +
-                           " сейчас устанавливается. Дождитесь конца установки или отмените её.");
-  holders.removals += 1;
-  return VersionHold(VersionHold::Kind::removal, std::string(version_id));
+std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
+  Start held = TRY(start());
+  for (const auto& [name, id] : by_lock_name(version_ids)) {
+    const VersionLockFiles files = version_lock_files(held.root, id);
+    // Another removal of this version holds it only while it removes.
+    held.locks.push_back(TRY(locked(files.removing, Kind::exclusive)));
+    auto installing = infra::file_lock::try_lock(files.installing, Kind::exclusive);
+    if (!installing) return std::unexpected(lock_failed(files.installing, installing.error()));
+    if (!*installing)
+      return std::unexpected("Версия " + id +
+                             " сейчас устанавливается. Дождитесь конца установки или отмените её.");
+    held.locks.push_back(std::move(**installing));
+  }
+  return VersionHold(std::move(held.locks));
 }
 
 }  // namespace services::game::version_remove

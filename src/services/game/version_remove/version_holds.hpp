@@ -1,35 +1,36 @@
 #pragma once
 // Installing a game version and removing it exclude each other, so that a version ends either
-// installed whole or removed whole: an installation holds its version while it writes it, a
-// removal of a held version is refused, and an installation that starts while the version is
-// being removed waits for the removal to end.
+// installed whole or removed whole: an installation holds its versions while it writes them, a
+// removal of a held version is refused, and an installation that starts while one of its
+// versions is being removed waits for the removal to end. The holds are locks of the file system
+// under the game root (version_lock_files.hpp), so they hold between processes as well: the
+// window and the command tool, or two commands.
 #include <expected>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "infra/unique_fd.hpp"
 
 namespace services::game::version_remove {
 
 class VersionHold {
  public:
-  enum class Kind { install, removal };
-  VersionHold(Kind kind, std::string version_id)
-      : kind_(kind), version_id_(std::move(version_id)) {}
-  VersionHold(VersionHold&& other) noexcept;
+  explicit VersionHold(std::vector<infra::UniqueFd> locks) : locks_(std::move(locks)) {}
+  VersionHold(VersionHold&&) noexcept = default;
   VersionHold& operator=(VersionHold&&) = delete;
   VersionHold(const VersionHold&) = delete;
-  ~VersionHold();
 
  private:
-  Kind kind_;
-  std::string version_id_;
-  bool held_ = true;
+  std::vector<infra::UniqueFd> locks_;  // the game root's lock first
 };
 
-// Held by an installation of the version for as long as it writes the version's files; several
-// installations may hold one version at once.
-VersionHold hold_for_install(std::string_view version_id);
+// Held by an installation for as long as it writes the versions (a loader installation: its base
+// version and its own id); several installations may hold one version at once. The game root
+// stays in place meanwhile.
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids);
 
-// Held by a removal of the version's files; refused with a message while it is being installed.
-std::expected<VersionHold, std::string> hold_for_removal(std::string_view version_id);
+// Held by a removal of the versions' files; refused with a message while one of them is being
+// installed. Another removal of one of them is waited for.
+std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids);
 
 }  // namespace services::game::version_remove

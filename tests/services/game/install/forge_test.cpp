@@ -1,9 +1,13 @@
 #include "services/game/install/forge.hpp"
 
+#include <future>
+
 #include "fake_forge_installer.hpp"
+#include "fakes/held_reply.hpp"
 #include "forge_fixture.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/install/forge_installer_step.hpp"
+#include "tools/invoke_tool.hpp"
 
 namespace {
 
@@ -135,6 +139,41 @@ TEST_F(ForgeInstall, AFailedRunReportsItsStatusOutputAndTheLastThirtyLogLines) {
                 "[Forge] Content-Type installer: application/java-archive",
                 "[Forge] Installer mode: fallback --installClient",
             }));
+}
+
+// Without Java: the installation is held at the base's client jar, then ends at the runtime.
+class ForgeHolds : public ForgeFixture {};
+
+// A Forge installation holds its base version from its start: while it fetches the base's client
+// jar for the installer, the command tool's removal of the base, from another process, is
+// refused, and the base stays whole.
+TEST_F(ForgeHolds, TheBaseIsNotRemovedWhileForgeFetchesItsClientJar) {
+  const std::string installer = "PK" + std::string(1'100'000, 'x');
+  const std::string url = mirror_url("1.20.1-47.2.0");
+  serve_jar(route_of(url, server().base_url()), installer, sha1_of(installer));
+  place_base_version("1.20.1", fakes::Reply::ok("vanilla client"));
+  fakes::HeldReply client(server(), "/client/1.20.1.jar", fakes::Reply::ok("vanilla client"));
+  auto installed =
+      std::async(std::launch::async, [&] { return install::install_forge(app, FORGE_ID, url); });
+  ASSERT_TRUE(client.wait_until_asked());
+
+  for (const char* loader : {"vanilla", "forge"}) {
+    SCOPED_TRACE(loader);
+    const auto removal =
+        invoke_tool::invoke("delete_minecraft_installation",
+                            {{"loader", loader},
+                             {"itemId", std::string(loader) == "forge" ? FORGE_ID : "1.20.1"},
+                             {"scope", "all"}});
+    EXPECT_FALSE(removal.ok) << removal.output;
+    EXPECT_EQ(removal.output,
+              "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или отмените её.\n");
+  }
+
+  client.release();
+  (void)installed.get();
+  EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
+  EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/1.20.1.jar"), "vanilla client");
+  EXPECT_TRUE(fs::is_regular_file(install::forge_installer_path(root, FORGE_ID)));
 }
 
 }  // namespace

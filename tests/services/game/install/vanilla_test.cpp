@@ -295,10 +295,18 @@ TEST_F(VanillaInstall, LocalVersionWithoutAssetsIsCompletedAndKeepsItsText) {
   EXPECT_EQ(console_lines().front(), "[Vanilla] Установка локальной версии custom");
 }
 
-TEST_F(VanillaInstall, BaseVersionJsonIsWrittenOnlyOnce) {
+// The base JSON marks the base installed: never without its client jar, and written only once.
+TEST_F(VanillaInstall, BaseVersionJsonIsWrittenOnlyOnceAndOnlyBesideItsJar) {
   const fs::path versions = root / "versions";
-  ASSERT_TRUE(install::ensure_base_version_json(versions, "1.20.1", "first").has_value());
-  ASSERT_TRUE(install::ensure_base_version_json(versions, "1.20.1", "second").has_value());
+  const install::InstallFolders folders{root, root / "libraries", versions};
+  auto refused = install::ensure_base_version_json(folders, "1.20.1", "first");
+  EXPECT_EQ(refused ? "written" : refused.error(),
+            "Не найден клиентский JAR базовой версии: " + (root / "1.20.1.jar").string());
+  EXPECT_FALSE(fs::exists(versions / "1.20.1/1.20.1.json"));
+
+  fakes::write_file(root / "1.20.1.jar", "client");
+  ASSERT_TRUE(install::ensure_base_version_json(folders, "1.20.1", "first").has_value());
+  ASSERT_TRUE(install::ensure_base_version_json(folders, "1.20.1", "second").has_value());
   EXPECT_EQ(fakes::read_file(versions / "1.20.1/1.20.1.json"), "first");
 }
 

@@ -21,6 +21,7 @@
 #include "services/game/install/vanilla.hpp"
 #include "services/game/launcher/launch/game_start.hpp"
 #include "services/game/launcher/process/state.hpp"
+#include "services/game/launcher/process/supervision.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
@@ -318,7 +319,7 @@ TEST_F(LaunchEndToEnd, SecondLaunchIsRefusedWhileTheGameRunsAndStopGameEndsIt) {
   EXPECT_EQ(payloads("game-process-exited")[1],
             json({{"exit_code", 0}, {"launch_id", new_launch.get<std::uint64_t>()}}));
   EXPECT_FALSE(call("is_game_running_now")->get<bool>());
-  wait_for([] { return services::game::launcher::process::SUPERVISED_GAME_PID.load() == 0; },
+  wait_for([] { return services::game::launcher::process::no_supervised_game(); },
            "the watcher to finish");
   EXPECT_TRUE(call("stop_game").has_value());  // nothing to stop: still answers null
 }

@@ -15,6 +15,7 @@
 #include "services/game/launcher/process/output_reader.hpp"
 #include "services/game/launcher/process/running.hpp"
 #include "services/game/launcher/process/state.hpp"
+#include "services/game/launcher/process/supervision.hpp"
 #include "services/game/profiles/playtime.hpp"
 
 namespace {
@@ -100,11 +101,10 @@ class ExitWatcher : public ::testing::Test {
   void TearDown() override {
     process::GAME_PROCESS_PID.store(0);
     process::REOPEN_LAUNCHER_ON_GAME_EXIT.store(false);
-    process::SUPERVISED_GAME_PID.store(0);
   }
   void watch(platform::ChildProcess& child) {
     process::GAME_PROCESS_PID.store(child.pid());
-    process::SUPERVISED_GAME_PID.store(child.pid());
+    process::begin_supervision(5, child.pid());
     process::watch_until_exit(app, child, 5, {.poll = 20ms, .flush_every = 30s});
   }
   fakes::RecordingAppHandle app;
@@ -118,7 +118,7 @@ TEST_F(ExitWatcher, ReportsTheExitCodeClearsTheIdAndShowsAHiddenLauncher) {
   ASSERT_EQ(app.events_named("game-process-exited").size(), 1u);
   EXPECT_EQ(app.events_named("game-process-exited")[0].payload, R"({"exit_code":7,"launch_id":5})");
   EXPECT_EQ(process::GAME_PROCESS_PID.load(), 0u);
-  EXPECT_EQ(process::SUPERVISED_GAME_PID.load(), 0u);
+  EXPECT_TRUE(process::no_supervised_game());
   EXPECT_FALSE(process::REOPEN_LAUNCHER_ON_GAME_EXIT.load());
   EXPECT_EQ(app.fake_window("main")->actions(),
             (std::vector<std::string>{"hide", "show", "set_focus"}));
@@ -134,7 +134,7 @@ TEST_F(ExitWatcher, AGameEndedBySignalHasNoCodeAndAWindowNotHiddenIsLeftAlone) {
 
 TEST_F(ExitWatcher, OnlyTheWatchedGamesIdIsCleared) {
   auto child = spawn_shell("exit 0");
-  process::SUPERVISED_GAME_PID.store(child.pid());
+  process::begin_supervision(1, child.pid());
   process::GAME_PROCESS_PID.store(424242);  // another game recorded meanwhile
   process::watch_until_exit(app, child, 1, {.poll = 20ms, .flush_every = 30s});
   EXPECT_EQ(process::GAME_PROCESS_PID.load(), 424242u);
@@ -182,7 +182,7 @@ TEST(ExitWatcherPlaytime, TheSessionIsSavedBeforeTheIdIsClearedAndTheExitAnnounc
   services::game::profiles::start_playtime_session("inst");
   auto child = spawn_shell("sleep 1.2");  // at least one whole second of play
   process::GAME_PROCESS_PID.store(child.pid());
-  process::SUPERVISED_GAME_PID.store(child.pid());
+  process::begin_supervision(1, child.pid());
   process::watch_until_exit(app, child, 1, {.poll = 20ms, .flush_every = 30s});
 
   EXPECT_EQ(app.pid_at_exit, 0u);

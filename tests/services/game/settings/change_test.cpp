@@ -7,6 +7,7 @@
 
 #include "fakes/temp_dir.hpp"
 #include "services/game/settings/store.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 
 namespace {
 
@@ -115,6 +116,40 @@ TEST_F(SettingsChange, ResetWhoseSaveFailsChangesNothing) {
   auto reset = reset_settings_to_default(desktop.sync());
   ASSERT_FALSE(reset);
   EXPECT_TRUE(desktop.calls.empty());
+}
+
+// The game root does not move from under an installation (or a removal), in this process or
+// another: both the change and the reset are refused before anything is saved or moved. The
+// folder of the version locks stays behind when the data moves.
+TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
+  write_file(default_root() / "versions" / "1.20.1" / "1.20.1.json", "{}");
+  const fs::path custom = home / "custom";
+  Settings next;
+  next.game_directory = custom.string();
+  const std::string refusal =
+      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия. Дождитесь "
+      "конца и повторите.";
+  {
+    auto held = services::game::version_remove::hold_for_install({"1.20.1"});
+    ASSERT_TRUE(held.has_value()) << held.error();
+    auto refused = set_settings(desktop.sync(), next);
+    EXPECT_EQ(refused ? "moved" : refused.error(), refusal);
+    EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
+    EXPECT_FALSE(fs::exists(custom));
+  }
+  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
+  EXPECT_FALSE(fs::exists(custom / ".quarnel-locks"));
+
+  {
+    auto held = services::game::version_remove::hold_for_removal({"1.20.1"});
+    ASSERT_TRUE(held.has_value()) << held.error();
+    auto refused = reset_settings_to_default(desktop.sync());
+    EXPECT_EQ(refused ? "moved" : refused.error(), refusal);
+    EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
+  }
+  ASSERT_TRUE(reset_settings_to_default(desktop.sync()));
+  EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
 }
 
 }  // namespace

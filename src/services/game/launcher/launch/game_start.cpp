@@ -3,21 +3,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <iostream>
 #include <system_error>
-#include <thread>
 
 #include "infra/fill.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "platform/child_process.hpp"
-#include "platform/processes.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 #include "services/game/launcher/process/output_reader.hpp"
 #include "services/game/launcher/process/running.hpp"
 #include "services/game/launcher/process/state.hpp"
+#include "services/game/launcher/process/supervision.hpp"
 #include "services/game/profiles/playtime.hpp"
 
 namespace services::game::launcher::launch {
@@ -59,24 +57,22 @@ std::expected<void, std::string> check_paths(const GameStart& start) {
 
 // A game that has ended still has its watcher's exit steps to run (it notices the end at its
 // next poll, then saves the playtime, which a busy disk can hold for seconds): a launch right
-// after "stop" waits for them, however long they take, instead of refusing. Only a stopped game
-// whose process is still there after `grace` counts as running.
-bool previous_game_ended(std::chrono::milliseconds grace) {
-  const auto until = std::chrono::steady_clock::now() + grace;
-  for (;;) {
-    const std::uint64_t supervised = proc::SUPERVISED_GAME_PID.load(std::memory_order_acquire);
-    if (supervised == 0) return true;
-    if (platform::process_alive(supervised) && std::chrono::steady_clock::now() >= until)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-std::expected<void, std::string> check_no_game_running(std::chrono::milliseconds grace) {
+// after "stop" waits for them instead of refusing, but not for ever. Only a stopped game whose
+// process is still there after the grace counts as running.
+std::expected<void, std::string> check_no_game_running(const StartTiming& timing) {
   // A game whose watcher has not finished its exit steps still counts: its playtime and id
   // must not be mixed with the next game's.
-  if (proc::is_our_game_process_alive() || !previous_game_ended(grace))
-    return std::unexpected(std::string(ALREADY_RUNNING_HERE));
+  if (proc::is_our_game_process_alive()) return std::unexpected(std::string(ALREADY_RUNNING_HERE));
+  switch (proc::wait_for_previous_game(timing.stopped_game_grace, timing.previous_exit_bound)) {
+    case proc::PreviousGame::ended:
+      break;
+    case proc::PreviousGame::still_running:
+      return std::unexpected(std::string(ALREADY_RUNNING_HERE));
+    case proc::PreviousGame::exit_steps_pending:
+      std::cerr << "[Launch] The previous game's exit steps did not end within "
+                << timing.previous_exit_bound.count() << " ms\n";
+      return std::unexpected(std::string(PREVIOUS_GAME_EXIT_PENDING));
+  }
   proc::GAME_PROCESS_PID.store(0, std::memory_order_release);
   if (proc::is_minecraft_java_process_running_except(0))
     return std::unexpected(std::string(ALREADY_RUNNING_ELSEWHERE));
@@ -106,7 +102,7 @@ void hide_launcher_window(app::EventSink& app) {
 
 std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start) {
   TRY(check_paths(start));
-  TRY(check_no_game_running(start.timing.stopped_game_grace));
+  TRY(check_no_game_running(start.timing));
 
   std::vector<std::string> args = start.jvm_args;
   args.push_back(start.main_class);
@@ -124,7 +120,7 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
   // can take seconds on a busy disk, and they were lost from the play time.
   if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
   const std::uint64_t launch_id = proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
-  proc::SUPERVISED_GAME_PID.store(child->pid(), std::memory_order_release);
+  proc::begin_supervision(launch_id, child->pid());
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
   std::cerr << "[Launch] PID: " << child->pid() << '\n';
   if (start.instance_id) record_last_played(app, *start.instance_id);

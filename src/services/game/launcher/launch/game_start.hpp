@@ -19,11 +19,22 @@ inline constexpr std::string_view ALREADY_RUNNING_HERE =
 inline constexpr std::string_view ALREADY_RUNNING_ELSEWHERE =
     "Minecraft уже запущен (другой лаунчер или другой экземпляр). Закройте игру и попробуйте "
     "снова.";
+// The previous game has ended, but its watcher's last steps (the playtime save first) did not
+// end within the bound.
+inline constexpr std::string_view PREVIOUS_GAME_EXIT_PENDING =
+    "Предыдущая игра закрыта, но лаунчер всё ещё сохраняет её время игры: диск с папкой игры не "
+    "отвечает. Подождите немного и попробуйте снова; если не поможет, проверьте этот диск.";
 
 struct StartTiming {
   process::WatchTiming watch;
   // How long a stopped game's process may take to go before a new launch counts it as running.
   std::chrono::milliseconds stopped_game_grace{std::chrono::seconds(20)};
+  // How long a launch waits in all for the previous game's exit steps. They rewrite one small
+  // config.json (with an fsync) and send two events: milliseconds, but an fsync on a disk busy
+  // with a large copy or a slow USB stick waits behind the writeback of what was queued before
+  // it, which the kernel starts within 30 s. A minute covers the grace and one such stall;
+  // longer is a disk that no longer answers, and the user is told so.
+  std::chrono::milliseconds previous_exit_bound{std::chrono::minutes(1)};
 };
 
 struct GameStart {

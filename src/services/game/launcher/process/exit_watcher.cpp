@@ -6,6 +6,7 @@
 #include "models/events.hpp"
 #include "services/game/launcher/process/playtime_events.hpp"
 #include "services/game/launcher/process/state.hpp"
+#include "services/game/launcher/process/supervision.hpp"
 #include "services/game/profiles/playtime.hpp"
 
 namespace services::game::launcher::process {
@@ -45,7 +46,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
   Clock::time_point last_flush = Clock::now();
   std::optional<std::int32_t> exit_code;
   for (;;) {
-    auto status = child.try_wait();
+    auto status = look_at_supervised_game(child);
     if (!status || *status) {
       exit_code = exit_code_of(status);
       break;
@@ -65,8 +66,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
   announce_playtime_step(app, last_step);
   reopen_launcher_window(app);
   child.close_pipes();
-  std::uint64_t supervised = child.pid();
-  SUPERVISED_GAME_PID.compare_exchange_strong(supervised, 0, std::memory_order_acq_rel);
+  end_supervision(launch_id);
 }
 
 void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,

@@ -8,6 +8,7 @@
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/launcher/process/state.hpp"
+#include "services/game/launcher/process/supervision.hpp"
 
 namespace services::game::launcher::process {
 namespace {
@@ -60,13 +61,13 @@ bool is_minecraft_java_process_running_except(std::uint64_t skip) {
 
 bool is_our_game_process_alive() {
   const std::uint64_t pid = GAME_PROCESS_PID.load(std::memory_order_acquire);
-  return pid != 0 && platform::process_alive(pid);
+  return pid != 0 && supervised_game_runs(pid);
 }
 
 bool is_game_running_now() {
   const std::uint64_t pid = GAME_PROCESS_PID.load(std::memory_order_acquire);
   if (pid == 0) return false;
-  if (platform::process_alive(pid)) return true;
+  if (supervised_game_runs(pid)) return true;
   // Only this game's id is cleared; a game started meanwhile keeps its own.
   std::uint64_t expected = pid;
   GAME_PROCESS_PID.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);

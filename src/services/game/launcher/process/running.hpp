@@ -1,7 +1,7 @@
 #pragma once
-// Whether a game is running: the launcher's own (by its recorded id) or any Minecraft client
-// on the machine (by process name and command-line markers). Each call reads the process table
-// afresh.
+// Whether a game is running: the launcher's own (its recorded id, while its watcher has not
+// reaped it) or any Minecraft client on the machine (by process name and command-line markers).
+// Each call reads the process table afresh.
 #include <cstdint>
 #include <span>
 
@@ -12,7 +12,8 @@ namespace services::game::launcher::process {
 // False when no game is recorded; a recorded game that has gone has its id cleared.
 bool is_game_running_now();
 
-// Whether the recorded game is still alive; never clears the id.
+// Whether the recorded game is still alive (another process that took its id is not it); never
+// clears the id.
 bool is_our_game_process_alive();
 
 // A Java process (other than `skip`; 0 skips none) whose command line marks a game client.

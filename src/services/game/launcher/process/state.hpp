@@ -6,15 +6,11 @@
 
 namespace services::game::launcher::process {
 
-// The id of the game this launcher started; 0 means none.
+// The id of the game this launcher started; 0 means none. Whether that game still runs is asked
+// of its supervision (supervision.hpp): once reaped, the id may name another process.
 inline std::atomic<std::uint64_t> GAME_PROCESS_PID{0};
 // Set when the launch hid the main window for the game; the exit watcher shows it again.
 inline std::atomic<bool> REOPEN_LAUNCHER_ON_GAME_EXIT{false};
-// The process id of the game whose exit watcher runs, from the spawn until the watcher has
-// finished every exit step (playtime saved, id cleared, window restored); 0 means none. A new
-// launch waits for it, so it can never have its playtime session or its id taken over by the
-// previous game's watcher. Unlike GAME_PROCESS_PID, a stop does not clear it.
-inline std::atomic<std::uint64_t> SUPERVISED_GAME_PID{0};
 // The number of the last launch that spawned a game; each spawn takes the next one.
 inline std::atomic<std::uint64_t> LAST_LAUNCH_ID{0};
 

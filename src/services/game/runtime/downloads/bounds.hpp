@@ -6,6 +6,7 @@ namespace services::game::runtime::downloads {
 
 using infra::body_bounds::MAX_CONTENT_FILE_BYTES;
 using infra::body_bounds::MAX_FORGE_INSTALLER_BYTES;
+using infra::body_bounds::MAX_GAME_FILE_BYTES;
 using infra::body_bounds::MAX_ICON_BYTES;
 using infra::body_bounds::MAX_MODPACK_ARCHIVE_BYTES;
 using infra::body_bounds::MAX_TEXT_BYTES;

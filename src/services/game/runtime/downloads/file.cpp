@@ -73,8 +73,9 @@ std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& des
 // the file is put in place; a failed attempt takes them back, so a retried file counts once.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  AttemptSink(infra::TempFile& file, DownloadProgress& progress, std::uint64_t declared_size)
-      : file_(file), progress_(progress), declared_size_(declared_size) {}
+  // `max_bytes`: the declared size, or the bound of a file without one.
+  AttemptSink(infra::TempFile& file, DownloadProgress& progress, std::uint64_t max_bytes)
+      : file_(file), progress_(progress), max_bytes_(max_bytes) {}
   ~AttemptSink() override {
     if (!kept_) uncount();
   }
@@ -87,7 +88,7 @@ class AttemptSink final : public infra::http::BodySink {
     if (success_ && head.content_length && *head.content_length >= HASHED_BESIDE)
       pipe_.emplace(file_.descriptor());
     content_length_ = head.content_length;
-    if (success_ && head.content_length && past_declared(*head.content_length)) return oversized();
+    if (success_ && head.content_length && past_bound(*head.content_length)) return oversized();
     return {};
   }
 
@@ -100,7 +101,7 @@ class AttemptSink final : public infra::http::BodySink {
       cancelled_ = true;
       return std::unexpected(std::string(CANCELLED_MESSAGE));
     }
-    if (past_declared(received_ + chunk.size())) return oversized();
+    if (past_bound(received_ + chunk.size())) return oversized();
     if (pipe_) {
       if (!pipe_->update(chunk)) return failed_write(pipe_->finish_writing().error());
     } else {
@@ -113,6 +114,9 @@ class AttemptSink final : public infra::http::BodySink {
     progress_.chunk(chunk.size(), received_, file_total_);
     return {};
   }
+
+  // A failed answer is read only as far as its message keeps it.
+  bool has_enough() const override { return !success_ && status_body_.full(); }
 
   void body_ended() { progress_.file_finished(received_, file_total_); }
   // The file is in place: its bytes stay counted.
@@ -136,9 +140,7 @@ class AttemptSink final : public infra::http::BodySink {
   std::string status_body() const { return status_body_.text(); }
 
  private:
-  bool past_declared(std::uint64_t size) const {
-    return declared_size_ != 0 && size > declared_size_;
-  }
+  bool past_bound(std::uint64_t size) const { return size > max_bytes_; }
   std::unexpected<std::string> failed_write(std::string error) {
     write_error_ = error;
     return std::unexpected(std::move(error));
@@ -150,7 +152,7 @@ class AttemptSink final : public infra::http::BodySink {
 
   infra::TempFile& file_;
   DownloadProgress& progress_;
-  std::uint64_t declared_size_;
+  std::uint64_t max_bytes_;
   bool oversized_ = false;
   bool success_ = false;
   std::uint64_t file_total_ = 0;
@@ -211,7 +213,8 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     auto temp = TRY(temp_file_beside(file.destination, file.folder));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.
-    AttemptSink sink(temp, progress, file.declared_size);
+    AttemptSink sink(temp, progress,
+                     file.declared_size != 0 ? file.declared_size : file.size_bound);
     auto head = client.stream(request, sink);
     // Whether this attempt is given up for another one after `wait`: its file and its bytes go
     // first, so nothing of it stays counted while the next one waits.
@@ -230,6 +233,10 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
       if (sink.cancelled() || error.kind == infra::http::FailureKind::cancelled) return cancelled();
       if (sink.write_error()) return std::unexpected("Ошибка записи: " + *sink.write_error());
       if (sink.oversized_body()) {
+        // Past a bound of the launcher's own, another answer would only be as large.
+        if (file.declared_size == 0)
+          return std::unexpected(
+              too_large_message("Файл " + file.destination.string(), file.size_bound));
         if (try_again(checksum_retry_wait(n))) continue;
         return std::unexpected("Размер не совпал для " + file.destination.string() +
                                " (ожидалось " + std::to_string(file.declared_size) +

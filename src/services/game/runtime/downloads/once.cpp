@@ -84,6 +84,9 @@ std::expected<void, OnceError> stream_into(const infra::http::Client& client,
     return failure_of(head.error(), sink.cancelled(), sink.too_large());
   }
   if (!head->success()) return once_error(OnceFailure::status, {}, head->status);
+  if (download.flush_to_disk)
+    if (auto flushed = file.flush_to_disk(); !flushed)
+      return once_error(OnceFailure::write, std::move(flushed.error()));
   if (auto closed = file.close(); !closed)
     return once_error(OnceFailure::write, std::move(closed.error()));
   return {};
@@ -94,7 +97,7 @@ std::expected<void, OnceError> stream_into(const infra::http::Client& client,
 std::expected<infra::TempFile, OnceError> stream_once_to_temp_file(
     const infra::http::Client& client, const StreamOnce& download, const fs::path& destination) {
   auto file = infra::TempFile::create_beside(destination);
-  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+  if (!file) return once_error(OnceFailure::create, std::move(file.error()));
   TRY(stream_into(client, download, *file));
   return std::move(*file);
 }
@@ -113,6 +116,8 @@ std::string once_message(const OnceError& error, const OnceMessages& messages) {
       return messages.too_large;
     case OnceFailure::broken:
       return messages.broken + error.message;
+    case OnceFailure::create:
+      return (messages.create.empty() ? messages.write : messages.create) + error.message;
     case OnceFailure::write:
       return messages.write + error.message;
     case OnceFailure::cancelled:
@@ -129,7 +134,8 @@ std::expected<void, std::string> save_once(const infra::http::Client& client,
   if (!file) return std::unexpected(once_message(file.error(), messages));
   if (check) TRY(check());
   if (auto placed = file->rename_to(target); !placed)
-    return std::unexpected(messages.write + placed.error().message());
+    return std::unexpected((messages.place.empty() ? messages.write : messages.place) +
+                           placed.error().message());
   return {};
 }
 
@@ -138,7 +144,7 @@ std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
   // Locked before it has a name, so that no sweep of the folder can take it for abandoned: the
   // name comes once the body is whole.
   auto file = infra::TempFile::create_unnamed_beside(path);
-  if (!file) return once_error(OnceFailure::write, std::move(file.error()));
+  if (!file) return once_error(OnceFailure::create, std::move(file.error()));
   auto lock = infra::lock_open_file(file->descriptor());
   if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
   TRY(stream_into(client, download, *file));
@@ -162,8 +168,8 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
 
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
-                                                          std::uint64_t max_bytes) {
-  infra::http::BoundedBody sink(max_bytes);
+                                                          infra::body_bounds::Whole kind) {
+  infra::http::BoundedBody sink(kind);
   auto head = client.stream(request, sink);
   if (!head) return failure_of(head.error(), false, sink.too_large_body());
   if (!head->success()) return once_error(OnceFailure::status, {}, head->status);

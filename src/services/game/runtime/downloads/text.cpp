@@ -1,7 +1,6 @@
 // Small documents and published checksums.
 #include "infra/text.hpp"
 
-#include "infra/bounded_body.hpp"
 #include "infra/sha1.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -22,6 +21,7 @@ std::expected<std::string, std::string> download_text_checked(
     const std::atomic<bool>& cancel) {
   const infra::http::Request request{
       .url = std::string(url), .stall_timeout = waits.stall, .cancel = &cancel};
+  const std::string what = "Документ " + std::string(url);
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= max_attempts;
     const auto try_again = [&](std::chrono::milliseconds wait) {
@@ -30,16 +30,16 @@ std::expected<std::string, std::string> download_text_checked(
       return true;
     };
     if (cancel.load()) return std::unexpected(std::string(CANCELLED_MESSAGE));
-    infra::http::BoundedBody sink(MAX_TEXT_BYTES);
-    auto head = client.stream(request, sink);
+    auto sent = client.send(request, infra::body_bounds::Whole::document, what);
     const infra::http::ResponseHead* failed = nullptr;
     std::string body;
-    if (!head) {
-      const auto& error = head.error();
+    if (!sent) {
+      auto& error = sent.error();
       if (error.kind == infra::http::FailureKind::cancelled)
         return std::unexpected(std::string(CANCELLED_MESSAGE));
-      if (sink.too_large_body())
-        return std::unexpected(too_large_message("Документ " + std::string(url), MAX_TEXT_BYTES));
+      // The only thing the client's own sink refuses is a body past the bound, worded so.
+      if (error.kind == infra::http::FailureKind::sink)
+        return std::unexpected(std::move(error.message));
       if (!error.head) {
         if (try_again(retry_wait(n))) continue;
         return std::unexpected("Ошибка запроса " + std::string(url) + ": " + error.message);
@@ -52,15 +52,15 @@ std::expected<std::string, std::string> download_text_checked(
       }
       failed = &*error.head;
       body = std::string(BODY_UNAVAILABLE);
-    } else if (head->success()) {
-      if (!expected_sha1) return sink.body();
-      const std::string actual = sink.sha1();
-      if (infra::sha1::hex_equal(actual, *expected_sha1)) return sink.body();
+    } else if (sent->success()) {
+      if (!expected_sha1) return infra::utf8::to_lossy(sent->body);
+      const std::string actual = infra::sha1::hex_of(sent->body);
+      if (infra::sha1::hex_equal(actual, *expected_sha1)) return infra::utf8::to_lossy(sent->body);
       if (try_again(checksum_retry_wait(n))) continue;
       return std::unexpected(digest_mismatch("SHA1", url, *expected_sha1, actual));
     } else {
-      failed = &*head;
-      body = sink.status_body();
+      failed = &*sent;
+      body = std::move(sent->body);
     }
     if (is_retried_status(failed->status) &&
         try_again(infra::retry::status_retry_wait(*failed, n, std::chrono::system_clock::now())))

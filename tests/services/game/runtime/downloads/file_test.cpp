@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
+#include "fakes/peak_memory.hpp"
 #include "fakes/tiny_device.hpp"
 #include "fixture.hpp"
+#include "infra/bounded_body.hpp"
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
@@ -44,6 +47,15 @@ class DownloadFile : public DownloadFixture {
         recording_waits());
   }
   std::filesystem::path target() const { return dir / "libs/x-1.0.jar"; }
+  // Serves `body` in 16 KiB pieces, with its length or chunked without one; gives the path.
+  std::string serve_in_pieces(const std::string& body, bool chunked) {
+    Reply reply = Reply::ok(body);
+    reply.chunked = chunked;
+    reply.chunk_size = 16 * 1024;
+    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
+    server.on_get(path, {reply});
+    return path;
+  }
 
   const std::string body = std::string(70'000, 'b') + "end";
 };
@@ -153,11 +165,7 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
   for (const bool chunked : {false, true}) {
     SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
     waits.clear();
-    Reply reply = Reply::ok(huge);
-    reply.chunked = chunked;
-    reply.chunk_size = 16 * 1024;
-    const std::string path = chunked ? "/chunked.jar" : "/sized.jar";
-    server.on_get(path, {reply});
+    const std::string path = serve_in_pieces(huge, chunked);
     dl::FileDownload file{server.url(path), target(), std::nullopt};
     file.declared_size = 141;
     auto r = dl::download_file_checked(client, file, progress, recording_waits());
@@ -178,6 +186,29 @@ TEST_F(DownloadFile, ABodyPastTheDeclaredSizeIsAMismatch) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(fakes::read_file(target()), body);
   EXPECT_EQ(waits, ms_list({800}));
+}
+
+TEST_F(DownloadFile, AFileWithoutADeclaredSizeStopsAtItsBound) {
+  const std::string huge(1 << 20, 'h');
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "no length given" : "Content-Length given");
+    const std::string path = serve_in_pieces(huge, chunked);
+    dl::FileDownload file{server.url(path), target(), std::nullopt};
+    file.size_bound = 64 * 1024;
+    auto r = dl::download_file_checked(client, file, progress, recording_waits());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Файл " + target().string() + " больше 64 КиБ");
+    EXPECT_EQ(server.count("GET", path), 1u);
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+
+  // A body of exactly the bound is kept.
+  server.on_get("/x.jar", {Reply::ok(std::string(64 * 1024, 'x'))});
+  dl::FileDownload file{server.url("/x.jar"), target(), std::nullopt};
+  file.size_bound = 64 * 1024;
+  auto r = dl::download_file_checked(client, file, progress, recording_waits());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::filesystem::file_size(target()), 64u * 1024);
 }
 
 TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
@@ -296,6 +327,46 @@ TEST_F(DownloadFile, RetryAfterOfA429Or503IsWaitedUpToAMinute) {
   EXPECT_EQ(fakes::read_file(target()), body);
   // What the server asked, capped; then the usual schedule where it asks nothing usable.
   EXPECT_EQ(waits, ms_list({7000, 60000, 4000, 8000}));
+}
+
+// An error page of gigabytes is read, on every attempt, only as far as the message keeps it:
+// the status still decides the retry and makes the message, for a file as for a document.
+TEST_F(DownloadFile, AnEndlessErrorPageIsReadOnlyAsFarAsTheMessageKeeps) {
+  const std::uint64_t kept = infra::http::StatusBody::LIMIT;
+  // What the connection's buffers may hold beyond what the client read when it hung up.
+  const std::uint64_t socket_buffers = 64 * fakes::MiB;
+  Reply busy = Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "busy");
+  busy.status = 503;
+  server.on_get("/x.jar", {busy});
+  server.on_get("/x.json", {busy});
+  const auto error_of = [](const auto& r) { return r ? std::string("no failure") : r.error(); };
+  struct Case {
+    const char* path;
+    std::function<std::string()> failure;
+  };
+  const Case cases[] = {
+      {"/x.jar", [&] { return error_of(fetch("/x.jar", std::nullopt, 2)); }},
+      {"/x.json",
+       [&] {
+         return error_of(
+             dl::download_text_with_retries(client, server.url("/x.json"), 2, recording_waits()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    waits.clear();
+    const std::uint64_t sent_before = server.generated_bytes_sent();
+    const std::string error = c.failure();
+    const std::string start =
+        "HTTP 503 Service Unavailable для " + server.url(c.path) + ": busyxxxx";
+    EXPECT_TRUE(error.starts_with(start)) << error.substr(0, 200);
+    EXPECT_EQ(error.size(), start.size() - 8 + kept);
+    EXPECT_EQ(server.count("GET", c.path), 2u);
+    EXPECT_EQ(waits, ms_list({1000}));
+    ASSERT_TRUE(server.wait_for_idle(std::chrono::seconds(60)));
+    EXPECT_LT(server.generated_bytes_sent() - sent_before, 2 * (kept + socket_buffers));
+  }
+  EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
 TEST_F(DownloadFile, StatusWithUnreadableBody) {

@@ -117,16 +117,19 @@ TEST_F(DownloadOnce, APackIsNeverSweptWhileItDownloads) {
   EXPECT_TRUE(files_in(packs).empty()) << "the owner's end removes it";
 }
 
-TEST_F(DownloadOnce, ADocumentOfExactlyTheBoundIsReadOneMoreIsRefused) {
-  server.on_get("/doc", {Reply::ok("{\"v\":1}")});
-  auto whole = dl::fetch_document_once(client, {.url = server.url("/doc")}, 7);
+TEST_F(DownloadOnce, ADocumentOfExactlyTheBoundOfItsKindIsReadOneMoreIsRefused) {
+  constexpr auto kind = infra::body_bounds::Whole::release_manifest;
+  const std::uint64_t bound = infra::body_bounds::max_bytes(kind);
+  server.on_get("/doc", {Reply::generated(bound, Reply::Length::unknown, "{")});
+  auto whole = dl::fetch_document_once(client, {.url = server.url("/doc")}, kind);
   ASSERT_TRUE(whole);
-  EXPECT_EQ(*whole, "{\"v\":1}");
-  auto refused = dl::fetch_document_once(client, {.url = server.url("/doc")}, 6);
+  EXPECT_EQ(whole->size(), bound);
+  server.on_get("/doc", {Reply::generated(bound + 1, Reply::Length::unknown, "{")});
+  auto refused = dl::fetch_document_once(client, {.url = server.url("/doc")}, kind);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, dl::OnceFailure::too_large);
   server.on_get("/busy", {Reply::status_only(503, "later")});
-  auto busy = dl::fetch_document_once(client, {.url = server.url("/busy")}, 100);
+  auto busy = dl::fetch_document_once(client, {.url = server.url("/busy")}, kind);
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().kind, dl::OnceFailure::status);
   EXPECT_EQ(busy.error().status, 503);

@@ -124,6 +124,22 @@ TEST_F(DownloadText, CancelledBeforeAnyRequest) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(DownloadText, ACancelWhileTheAnswerIsAwaitedEndsItWithTheCancelMessage) {
+  std::atomic<bool> abandoned{false};
+  server.on("GET", "/index.json", [&](const fakes::RecordedRequest&) {
+    abandoned.store(true);
+    Reply late = Reply::ok("{}");
+    late.delay = 500ms;
+    return late;
+  });
+  auto r = dl::download_text_checked(client, server.url("/index.json"), std::nullopt, 6,
+                                     recording_waits(), abandoned);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Загрузка отменена пользователем");
+  EXPECT_EQ(server.count("GET", "/index.json"), 1u);
+  EXPECT_TRUE(waits.empty());
+}
+
 TEST_F(DownloadText, RemoteSha1Forms) {
   const std::string sum = "A94A8FE5CCB19BA61C4C0873D391E987982FBBD3";
   struct Case {

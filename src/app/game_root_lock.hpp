@@ -1,0 +1,20 @@
+#pragma once
+// The game root stays where it is while versions are installed or removed in it: each such job
+// holds this lock shared for as long as it runs, and a move of the game root to another folder
+// takes it exclusively, or is refused while a job runs, in this process or another. The lock
+// file lies in the launcher data folder, beside the settings that name the game root.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "infra/unique_fd.hpp"
+
+namespace app::game_root_lock {
+
+// Waits while the game root is being moved.
+std::expected<infra::UniqueFd, std::string> hold_in_place();
+
+// None while an installation or a removal holds the game root in place.
+std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_for_move();
+
+}  // namespace app::game_root_lock

@@ -1,0 +1,156 @@
+// An installation and a removal of one version in two processes: this test process and the real
+// quarnel-invoke tool beside it, as the window and the command tool would run them. Whichever
+// holds the version first wins; the version ends installed whole or removed, never half.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fakes/fabric_services_fake.hpp"
+#include "fakes/game_version_fake.hpp"
+#include "fakes/held_reply.hpp"
+#include "fakes/lock_waiters.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "infra/file_text.hpp"
+#include "services/game/install/loader.hpp"
+#include "services/game/install/vanilla.hpp"
+#include "services/game/settings/game_root.hpp"
+#include "services/game/version_remove/details.hpp"
+#include "services/game/version_remove/version_holds.hpp"
+#include "services/game/version_remove/version_lock_files.hpp"
+#include "tools/invoke_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace install = services::game::install;
+namespace vr = services::game::version_remove;
+using nlohmann::json;
+
+constexpr const char* ID = "1.20.1";
+constexpr const char* HELD_MESSAGE =
+    "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или отмените её.";
+
+fs::path game_root() {
+  auto root = services::game::settings::game_root_dir();
+  EXPECT_TRUE(root.has_value());
+  return root.value_or(fs::path());
+}
+
+invoke_tool::Answer tool_removes(const std::string& loader, const std::string& scope) {
+  return invoke_tool::invoke("delete_minecraft_installation",
+                             {{"loader", loader}, {"itemId", ID}, {"scope", scope}});
+}
+
+void expect_version_whole(const fs::path& root) {
+  EXPECT_EQ(infra::file_text::read_text(root / "1.20.1.jar").value_or("missing"), "client");
+  EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
+}
+
+TEST(QuarnelInvokeVersionLocks, TheToolsRemovalIsRefusedWhileThisProcessInstalls) {
+  fakes::IsolatedHome home;
+  fakes::GameVersionFake game(ID, "client", "library");
+  // Held after the client jar is in place.
+  fakes::HeldReply library(game.server, "/tool.jar", fakes::Reply::ok("library"));
+  fakes::RecordingAppHandle app;
+  auto installed = std::async(std::launch::async, [&] {
+    return install::install_version(app, ID, game.server.url("/v.json"));
+  });
+  ASSERT_TRUE(library.wait_until_asked());
+
+  const auto removal = tool_removes("vanilla", "game");
+  EXPECT_FALSE(removal.ok) << removal.output;
+  EXPECT_EQ(removal.output, std::string(HELD_MESSAGE) + "\n");
+
+  library.release();
+  auto done = installed.get();
+  ASSERT_TRUE(done.has_value()) << done.error();
+  expect_version_whole(game_root());
+  // Once the installation is over the tool removes the version whole.
+  ASSERT_TRUE(tool_removes("vanilla", "all").ok);
+  EXPECT_FALSE(fs::exists(game_root() / "1.20.1.jar"));
+  EXPECT_FALSE(fs::exists(game_root() / "versions/1.20.1"));
+}
+
+TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolIsNotRemovedHereUntilItEnds) {
+  fakes::IsolatedHome home;
+  fakes::GameVersionFake game(ID, "client", "library");
+  fakes::HeldReply library(game.server, "/tool.jar", fakes::Reply::ok("library"));
+  auto installed = std::async(std::launch::async, [&] {
+    return invoke_tool::invoke("install_version",
+                               {{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}});
+  });
+  ASSERT_TRUE(library.wait_until_asked());
+
+  for (const auto scope : {vr::VersionDeleteScope::game, vr::VersionDeleteScope::all}) {
+    const auto removal = vr::delete_minecraft_installation("vanilla", ID, scope);
+    EXPECT_EQ(removal ? "removed" : removal.error(), HELD_MESSAGE);
+  }
+
+  library.release();
+  const auto answer = installed.get();
+  ASSERT_TRUE(answer.ok) << answer.output << answer.errors;
+  expect_version_whole(game_root());
+}
+
+TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolWaitsForARemovalHere) {
+  fakes::IsolatedHome home;
+  fakes::GameVersionFake game(ID, "client", "library");
+  const fs::path root = game_root();
+  fakes::write_file(root / "versions/1.20.1/1.20.1.json", "an older installation");
+  std::future<invoke_tool::Answer> installed;
+  {
+    auto removal = vr::hold_for_removal({ID});
+    ASSERT_TRUE(removal.has_value()) << removal.error();
+    installed = std::async(std::launch::async, [&] {
+      return invoke_tool::invoke("install_version",
+                                 {{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}});
+    });
+    // The tool has fetched the version's description and now waits for the removal.
+    ASSERT_TRUE(fakes::someone_waits_for_lock_of(vr::version_lock_files(root, ID).removing,
+                                                 std::chrono::seconds(60)));
+    EXPECT_EQ(game.server.count("GET", "/client.jar"), 0u);
+    fs::remove_all(root / "versions/1.20.1");
+  }
+  const auto answer = installed.get();
+  ASSERT_TRUE(answer.ok) << answer.output << answer.errors;
+  expect_version_whole(root);
+}
+
+// A Fabric installation holds its base version from before the base jar until its profile is
+// written: the tool's removal of the base is refused, and the base, its jar and the profile end
+// whole.
+TEST(QuarnelInvokeVersionLocks, ALoaderInstallKeepsItsBaseWholeAgainstTheToolsRemoval) {
+  fakes::IsolatedHome home;
+  fakes::GameVersionFake game(ID, "client", "library");
+  fakes::FabricServicesFake fabric(game.server, ID);
+  fabric.serve_loader("0.15.0", "loader", "mappings");
+  // Held after the base jar and the base libraries, before the base JSON.
+  fakes::HeldReply loader(game.server, "/fabric-maven/" + fabric.loader_jar_path("0.15.0"),
+                          fakes::Reply::ok("loader"));
+  fakes::RecordingAppHandle app;
+  auto installed =
+      std::async(std::launch::async, [&] { return install::install_fabric(app, ID, "0.15.0"); });
+  ASSERT_TRUE(loader.wait_until_asked());
+  const fs::path root = game_root();
+  ASSERT_TRUE(fs::is_regular_file(root / "1.20.1.jar"));
+
+  for (const char* scope : {"game", "all"}) {
+    SCOPED_TRACE(scope);
+    const auto removal = tool_removes(scope == std::string("game") ? "vanilla" : "fabric", scope);
+    EXPECT_FALSE(removal.ok) << removal.output;
+    EXPECT_EQ(removal.output, std::string(HELD_MESSAGE) + "\n");
+  }
+
+  loader.release();
+  auto id = installed.get();
+  ASSERT_TRUE(id.has_value()) << id.error();
+  expect_version_whole(root);
+  EXPECT_TRUE(fs::is_regular_file(root / "versions" / *id / "profile.json"));
+}
+
+}  // namespace
