@@ -21,7 +21,7 @@ using app::game_data_migrate::game_root_from_directory_setting;
 using app::game_data_migrate::same_path;
 
 std::optional<std::string> config_id_at(const fs::path& path) {
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::state);
   if (!text) return std::nullopt;
   auto config = json::read<models::profile::InstanceConfig>(*text);
   if (!config) return std::nullopt;

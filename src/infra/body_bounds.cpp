@@ -30,4 +30,46 @@ std::string too_large_message(std::string_view what, std::uint64_t bound) {
   return std::string(what) + " больше " + infra::text::size_text(bound);
 }
 
+// Read from disk.
+
+std::uint64_t max_bytes(File kind) {
+  switch (kind) {
+    case File::state:
+      return MAX_STATE_FILE_BYTES;
+    case File::metadata_cache:
+      return MAX_METADATA_CACHE_BYTES;
+    case File::version_document:
+      return MAX_VERSION_FILE_BYTES;
+    case File::asset_index:
+      return MAX_ASSET_INDEX_FILE_BYTES;
+    case File::game_settings:
+      return MAX_GAME_SETTINGS_BYTES;
+    case File::installer_log:
+      return MAX_INSTALLER_LOG_BYTES;
+    case File::launcher_config:
+      return MAX_LAUNCHER_CONFIG_BYTES;
+    case File::launcher_instance:
+      return MAX_LAUNCHER_INSTANCE_BYTES;
+    case File::theme_manifest:
+      return MAX_THEME_MANIFEST_BYTES;
+    case File::style_sheet:
+      return MAX_STYLE_SHEET_BYTES;
+    case File::icon:
+      return MAX_ICON_FILE_BYTES;
+    case File::picture:
+      return MAX_PICTURE_FILE_BYTES;
+    case File::page_asset:
+      return MAX_PAGE_ASSET_BYTES;
+    case File::skin:
+      return MAX_SKIN_FILE_BYTES;
+    case File::agent_jar:
+      return MAX_AGENT_JAR_FILE_BYTES;
+    case File::settings_backup:
+      return MAX_SETTINGS_BACKUP_BYTES;
+    case File::package_version:
+      return MAX_PACKAGE_VERSION_BYTES;
+  }
+  return MAX_PACKAGE_VERSION_BYTES;
+}
+
 }  // namespace infra::body_bounds

@@ -1,5 +1,6 @@
 #pragma once
-// What one HTTP body from outside may bring, by kind: the one table of these bounds. A body past
+// What one HTTP body from outside may bring, by kind, and below it what one file read whole from
+// disk may bring: the one table of these bounds. A body past
 // its bound is refused as it arrives (at once when its length says so) with a message that names
 // what was refused and the bound, and nothing of it is kept. A size that the service itself
 // declares for a file (a version document's, a pack index's) takes the place of its kind's bound.
@@ -67,5 +68,82 @@ std::uint64_t max_bytes(Whole kind);
 
 // "{what} больше {bound}", the bound in binary units: "Файл a.jar больше 512 МиБ".
 std::string too_large_message(std::string_view what, std::uint64_t bound);
+
+// Read from disk.
+// What one file may bring when it is read whole, by kind (`infra::file_text` takes the kind).
+// A file past its bound is refused, naming the file and the bound, without being read whole,
+// and a read stops at the bound even when the file grows after its size was taken.
+
+// A launcher state file: settings, Java settings, the game folder record, the selection, the
+// accounts, build presets, an instance's config.json and settings.json, the window state. Real
+// ones are a few KiB; an instance's config stays small however long it is played.
+inline constexpr std::uint64_t MAX_STATE_FILE_BYTES = 16ull << 20;
+// The cache of an instance's content titles and icons: it holds an icon (as a data URI) for
+// each of several hundred mods, a few MiB in a large modpack.
+inline constexpr std::uint64_t MAX_METADATA_CACHE_BYTES = 64ull << 20;
+// A version document (a version JSON, a loader profile) and an asset index: stored as they
+// were fetched under the document bound, so each reads back under the same (real ones: a few
+// hundred KiB).
+inline constexpr std::uint64_t MAX_VERSION_FILE_BYTES = MAX_TEXT_BYTES;
+inline constexpr std::uint64_t MAX_ASSET_INDEX_FILE_BYTES = MAX_TEXT_BYTES;
+// A settings file of the game that the game or its own launcher writes and this launcher edits:
+// options.txt, a shader pack's settings, launcher_profiles.json (which may hold its profiles'
+// icons inline). Real ones are a few KiB to a few hundred.
+inline constexpr std::uint64_t MAX_GAME_SETTINGS_BYTES = 16ull << 20;
+// A Forge installer's log, of which a failure shows the last lines (a real one: up to a few
+// MiB).
+inline constexpr std::uint64_t MAX_INSTALLER_LOG_BYTES = 16ull << 20;
+// Another launcher's key=value config ("instance.cfg", "multimc.cfg", "prismlauncher.cfg") and
+// its "mmc-pack.json": a few KiB each in real folders. Read as a whole JSON document, a
+// megabyte of nested lists is the most that keeps its document under a few tens of MiB.
+inline constexpr std::uint64_t MAX_LAUNCHER_CONFIG_BYTES = 1ull << 20;
+// Another launcher's instance manifest ("instance.json", "minecraftinstance.json", GDLauncher's
+// "config.json"): the CurseForge app lists every installed file in it, some MiB for a large
+// modpack. Only the few members the import uses are kept while it is read.
+inline constexpr std::uint64_t MAX_LAUNCHER_INSTANCE_BYTES = 32ull << 20;
+// A theme's theme.json: four short texts (a real one is under 1 KiB).
+inline constexpr std::uint64_t MAX_THEME_MANIFEST_BYTES = 1ull << 20;
+// A theme's style.css, handed to the page whole: real ones are some KiB, with fonts or pictures
+// inline up to a MiB or two.
+inline constexpr std::uint64_t MAX_STYLE_SHEET_BYTES = 4ull << 20;
+// A small picture made elsewhere and shown as a data URI: another launcher's instance icon, a
+// cached head, a picture picked for a new instance's preview. As a fetched picture's bound.
+inline constexpr std::uint64_t MAX_ICON_FILE_BYTES = MAX_ICON_BYTES;
+// A picture the user chose or the game made, shown whole: an instance's or a preset's icon, the
+// background, a screenshot (a 4K screenshot is some tens of MiB at most).
+inline constexpr std::uint64_t MAX_PICTURE_FILE_BYTES = 64ull << 20;
+// A local file the page loads through the asset scheme: a theme's picture or font, the
+// background, an instance's icon; the same bound as a picture shown whole.
+inline constexpr std::uint64_t MAX_PAGE_ASSET_BYTES = MAX_PICTURE_FILE_BYTES;
+// A skin file the user uploads (the skin service takes no larger).
+inline constexpr std::uint64_t MAX_SKIN_FILE_BYTES = 1ull << 20;
+// The stored authlib-injector jar: it was fetched under the agent jar's bound.
+inline constexpr std::uint64_t MAX_AGENT_JAR_FILE_BYTES = MAX_AGENT_JAR_BYTES;
+// A settings backup to import: a few KiB of JSON.
+inline constexpr std::uint64_t MAX_SETTINGS_BACKUP_BYTES = 1ull << 20;
+// The VERSION file of an unpacked update package: one version number.
+inline constexpr std::uint64_t MAX_PACKAGE_VERSION_BYTES = 4ull << 10;
+
+// The kinds of file read whole from disk, each with its bound above.
+enum class File : std::uint8_t {
+  state,
+  metadata_cache,
+  version_document,
+  asset_index,
+  game_settings,
+  installer_log,
+  launcher_config,
+  launcher_instance,
+  theme_manifest,
+  style_sheet,
+  icon,
+  picture,
+  page_asset,
+  skin,
+  agent_jar,
+  settings_backup,
+  package_version,
+};
+std::uint64_t max_bytes(File kind);
 
 }  // namespace infra::body_bounds

@@ -23,8 +23,9 @@ std::string encode(std::string_view media_type, std::string_view bytes) {
   return "data:" + std::string(media_type) + ";base64," + base64::encode(bytes);
 }
 
-std::expected<std::string, std::string> image_file(const std::filesystem::path& path) {
-  auto bytes = TRY(file_text::read_bytes(path));
+std::expected<std::string, std::string> image_file(const std::filesystem::path& path,
+                                                   body_bounds::File kind) {
+  auto bytes = TRY(file_text::read_bytes(path, kind));
   return encode(image_media_type(path), bytes);
 }
 

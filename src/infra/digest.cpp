@@ -1,16 +1,11 @@
 #include "infra/digest.hpp"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
-#include <vector>
 
-#include "infra/temp_file.hpp"
+#include "infra/file_text.hpp"
 #include "infra/try.hpp"
-#include "infra/unique_fd.hpp"
 
 namespace infra::digest {
 namespace {
@@ -75,17 +70,8 @@ std::string hex_lower(std::span<const unsigned char> bytes) {
 
 std::expected<std::string, std::string> of_file(const std::filesystem::path& path,
                                                 Algorithm algorithm) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(system_text(errno));
   Hasher hasher(algorithm);
-  std::vector<char> block(256 * 1024);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_text(errno));
-    if (n == 0) break;
-    hasher.update(std::span<const char>(block.data(), static_cast<std::size_t>(n)));
-  }
+  TRY(file_text::read_in_blocks(path, [&](std::string_view block) { hasher.update(block); }));
   return hasher.finish();
 }
 

@@ -1,21 +1,35 @@
 #pragma once
-// Reading one whole file as bytes or as UTF-8 text, with the system's error text on failure.
-#include <cstdint>
+// Reading one file from disk: whole, as bytes or as UTF-8 text, within the bound of its kind
+// (`infra::body_bounds::File`), or block by block for a file of any size. Failures carry the
+// system's error text.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "infra/body_bounds.hpp"
 
 namespace infra::file_text {
 
-// The file's bytes as they are; fails with the system error text.
-std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path);
+using body_bounds::File;
 
-// The file's contents; fails with the system error text, or when the bytes are not UTF-8.
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
+// The file's bytes as they are. A file larger than its kind's bound is refused ("Файл {path}
+// больше {bound}") without being read whole, also when it grows after its size was taken or
+// reports none (a pipe, a /proc file): the read never holds more than the bound and one byte.
+std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path, File kind);
 
-// The same for a file that must not be larger than `max_bytes`: a larger one is refused, naming
-// the file and the bound, without being read whole.
-std::expected<std::string, std::string> read_text_at_most(const std::filesystem::path& path,
-                                                          std::uint64_t max_bytes);
+// The refusal of a file past its kind's bound, as read_bytes gives it, for a caller whose own
+// message tells that case apart.
+std::string too_large(const std::filesystem::path& path, File kind);
+
+// The same, and the bytes must be UTF-8.
+std::expected<std::string, std::string> read_text(const std::filesystem::path& path, File kind);
+
+// Every byte of the file, handed on in blocks of at most 256 KiB as they are read, for a file
+// that is hashed or scanned rather than held.
+using Block = std::function<void(std::string_view)>;
+std::expected<void, std::string> read_in_blocks(const std::filesystem::path& path,
+                                                const Block& block);
 
 }  // namespace infra::file_text

@@ -81,7 +81,7 @@ std::expected<void, std::string> move_or_copy(const fs::path& from, const fs::pa
 }
 
 std::optional<std::string> read_non_blank(const fs::path& path) {
-  auto text = file_text::read_text(path);
+  auto text = file_text::read_text(path, file_text::File::state);
   if (!text || utf8::is_blank(*text)) return std::nullopt;
   return std::move(*text);
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "infra/utf8.hpp"
+
 namespace infra::text {
 namespace {
 
@@ -60,6 +62,18 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
        at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+std::string clean_label(std::string_view text, std::size_t max_bytes) {
+  std::string out;
+  for (const char32_t cp : utf8::code_points(text)) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;
+    std::string piece;
+    utf8::append(piece, cp);
+    if (out.size() + piece.size() > max_bytes) break;
+    out += piece;
+  }
+  return out;
 }
 
 std::string size_text(std::uint64_t bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the launcher's modules.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ bool equals_ascii_ci(std::string_view a, std::string_view b);
 
 // Every occurrence of `from` replaced by `to`, left to right; what `to` puts in is not scanned.
 std::string replace_all(std::string text, std::string_view from, std::string_view to);
+
+// A text from another program's file made fit to show and keep: control characters (U+0000 to
+// U+001F, U+007F to U+009F) left out, ill-formed bytes as U+FFFD, and cut after at most
+// `max_bytes` bytes, between two characters.
+std::string clean_label(std::string_view text, std::size_t max_bytes);
 
 // A bound in bytes as messages give it: "8 ГиБ", "512 МиБ", "64 КиБ" when it is a whole number
 // of them, else "N байт".

@@ -13,7 +13,7 @@ std::expected<std::filesystem::path, std::string> state_file_path() {
 }
 
 StateFile load(const std::filesystem::path& file) {
-  const auto text = infra::file_text::read_text(file);
+  const auto text = infra::file_text::read_text(file, infra::file_text::File::state);
   if (!text) return {};
   auto states = json::read<StateFile>(*text);
   return states ? std::move(*states) : StateFile{};

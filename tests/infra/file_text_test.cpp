@@ -7,9 +7,18 @@
 #include <fstream>
 #include <thread>
 
+#include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
+using infra::body_bounds::File;
+using infra::file_text::read_bytes;
+using infra::file_text::read_text;
+
+using fakes::sparse_file;
 
 TEST(FileText, ReadsWholeFilesOfEverySize) {
   fakes::TempDir dir;
@@ -19,7 +28,7 @@ TEST(FileText, ReadsWholeFilesOfEverySize) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + size);
     const auto file = dir.path() / ("f" + std::to_string(size));
     std::ofstream(file, std::ios::binary) << bytes;
-    auto read = infra::file_text::read_bytes(file);
+    auto read = read_bytes(file, File::state);
     ASSERT_TRUE(read) << size;
     EXPECT_EQ(*read, bytes) << size;
   }
@@ -35,7 +44,7 @@ TEST(FileText, ReadsFilesThatReportNoSize) {
   // A reader that stopped early must fail the comparison below, not kill the test by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
-  auto read = infra::file_text::read_bytes(fifo);
+  auto read = read_bytes(fifo, File::state);
   writer.join();
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, bytes);
@@ -43,9 +52,115 @@ TEST(FileText, ReadsFilesThatReportNoSize) {
 
 TEST(FileText, MissingFileIsTheSystemsText) {
   fakes::TempDir dir;
-  auto read = infra::file_text::read_bytes(dir.path() / "absent");
+  auto read = read_bytes(dir.path() / "absent", File::state);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error(), "No such file or directory");
+}
+
+TEST(FileText, EveryKindReadsAFileAtItsBoundAndRefusesOneByteMore) {
+  struct Case {
+    File kind;
+    std::uint64_t bound;
+    std::string bound_text;
+  };
+  namespace b = infra::body_bounds;
+  const Case cases[] = {
+      {File::state, b::MAX_STATE_FILE_BYTES, "16 МиБ"},
+      {File::metadata_cache, b::MAX_METADATA_CACHE_BYTES, "64 МиБ"},
+      {File::version_document, b::MAX_VERSION_FILE_BYTES, "64 МиБ"},
+      {File::asset_index, b::MAX_ASSET_INDEX_FILE_BYTES, "64 МиБ"},
+      {File::game_settings, b::MAX_GAME_SETTINGS_BYTES, "16 МиБ"},
+      {File::installer_log, b::MAX_INSTALLER_LOG_BYTES, "16 МиБ"},
+      {File::launcher_config, b::MAX_LAUNCHER_CONFIG_BYTES, "1 МиБ"},
+      {File::launcher_instance, b::MAX_LAUNCHER_INSTANCE_BYTES, "32 МиБ"},
+      {File::theme_manifest, b::MAX_THEME_MANIFEST_BYTES, "1 МиБ"},
+      {File::style_sheet, b::MAX_STYLE_SHEET_BYTES, "4 МиБ"},
+      {File::icon, b::MAX_ICON_FILE_BYTES, "8 МиБ"},
+      {File::picture, b::MAX_PICTURE_FILE_BYTES, "64 МиБ"},
+      {File::page_asset, b::MAX_PAGE_ASSET_BYTES, "64 МиБ"},
+      {File::skin, b::MAX_SKIN_FILE_BYTES, "1 МиБ"},
+      {File::agent_jar, b::MAX_AGENT_JAR_FILE_BYTES, "16 МиБ"},
+      {File::settings_backup, b::MAX_SETTINGS_BACKUP_BYTES, "1 МиБ"},
+      {File::package_version, b::MAX_PACKAGE_VERSION_BYTES, "4 КиБ"},
+  };
+  fakes::TempDir dir;
+  const fs::path file = dir / "f";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound_text + " kind " + std::to_string(static_cast<int>(c.kind)));
+    EXPECT_EQ(infra::body_bounds::max_bytes(c.kind), c.bound);
+    sparse_file(file, c.bound);
+    auto at = read_text(file, c.kind);
+    ASSERT_TRUE(at) << at.error();
+    EXPECT_EQ(at->size(), c.bound);
+    at = {};
+    sparse_file(file, c.bound + 1);
+    const fakes::PeakMemory peak;
+    const auto past = read_bytes(file, c.kind);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error(), "Файл " + file.string() + " больше " + c.bound_text);
+    // Refused by its size, before any of it is read.
+    EXPECT_LT(peak.growth(), 4 * fakes::MiB);
+  }
+}
+
+TEST(FileText, AReadStopsAtTheBoundWhateverTheFileReportedItsSizeToBe) {
+  // Neither an endless device nor a pipe that goes on past the bound reports a size; each read
+  // stops one byte past the bound and holds no more.
+  std::signal(SIGPIPE, SIG_IGN);
+  fakes::TempDir dir;
+  const auto fifo = dir.path() / "growing";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::uint64_t bound = infra::body_bounds::MAX_LAUNCHER_CONFIG_BYTES;
+  std::thread writer([&] {
+    std::ofstream out(fifo, std::ios::binary);
+    const std::string block(64 * 1024, 'x');
+    // Four times the bound, unless the reader has gone (the pipe is then broken).
+    for (int i = 0; i < 64 && out; ++i) out << block << std::flush;
+  });
+  const fakes::PeakMemory peak;
+  for (const fs::path& source : {fs::path("/dev/zero"), fifo}) {
+    SCOPED_TRACE(source.string());
+    const auto read = read_bytes(source, File::launcher_config);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "Файл " + source.string() + " больше 1 МиБ");
+  }
+  writer.join();
+  EXPECT_LT(peak.growth(), bound + 4 * fakes::MiB);
+}
+
+TEST(FileText, TextMustBeUtf8) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "bad", "caf\xC3");
+  const auto read = read_text(dir / "bad", File::state);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "stream did not contain valid UTF-8");
+  EXPECT_TRUE(read_bytes(dir / "bad", File::state));
+}
+
+TEST(FileText, BlocksCarryEveryByteOfAFileOfAnySize) {
+  // Larger than any kind's bound, and not a whole number of blocks.
+  fakes::TempDir dir;
+  const fs::path file = dir / "large";
+  const std::uint64_t size = infra::body_bounds::MAX_PICTURE_FILE_BYTES + 12345;
+  sparse_file(file, size);
+  {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(size - 1));
+    out.put('z');
+  }
+  std::uint64_t seen = 0;
+  char last = 0;
+  const fakes::PeakMemory peak;
+  ASSERT_TRUE(infra::file_text::read_in_blocks(file, [&](std::string_view block) {
+    EXPECT_LE(block.size(), 256u * 1024);
+    seen += block.size();
+    last = block.back();
+  }));
+  EXPECT_EQ(seen, size);
+  EXPECT_EQ(last, 'z');
+  EXPECT_LT(peak.growth(), 4 * fakes::MiB);
+  EXPECT_EQ(infra::file_text::read_in_blocks(dir / "absent", [](std::string_view) {}).error(),
+            "No such file or directory");
 }
 
 }  // namespace

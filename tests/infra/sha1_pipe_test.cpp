@@ -1,8 +1,7 @@
 #include "infra/sha1_pipe.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,7 +40,8 @@ TEST(HashPipe, GivesTheDigestOfTheBytesFedHoweverTheyArePieced) {
       {"one byte", {1}},
       {"exactly one block", {256 * KiB}},
       {"a block and a byte across the boundary", {256 * KiB - 1, 2}},
-      {"more blocks than circulate, in network-sized pieces", std::vector<std::size_t>(200, 16 * KiB)},
+      {"more blocks than circulate, in network-sized pieces",
+       std::vector<std::size_t>(200, 16 * KiB)},
       {"one piece of several blocks", {1024 * KiB + 7}},
   };
   fakes::TempDir dir;
@@ -60,7 +60,8 @@ TEST(HashPipe, GivesTheDigestOfTheBytesFedHoweverTheyArePieced) {
       }
       ASSERT_TRUE(pipe.finish_writing());
       EXPECT_EQ(pipe.finish_hex(), infra::sha1::hex_of(all));
-      EXPECT_EQ(infra::file_text::read_bytes(path).value(), writes ? all : "");
+      EXPECT_EQ(infra::file_text::read_bytes(path, infra::file_text::File::picture).value(),
+                writes ? all : "");
     }
   }
 }
@@ -103,7 +104,8 @@ TEST(HashPipe, GoesAwayWithBlocksStillQueued) {
   }
   dropping.join();
   // What reached the file is what was fed, in order, as far as it got.
-  const std::string kept = infra::file_text::read_bytes(path).value();
+  const std::string kept =
+      infra::file_text::read_bytes(path, infra::file_text::File::picture).value();
   EXPECT_LE(kept.size(), bytes.size());
   EXPECT_EQ(kept, bytes.substr(0, kept.size()));
 }

@@ -28,4 +28,30 @@ TEST(Text, TrimDropsUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trim("\xFF "), "\xFF");  // ill-formed bytes are never white space
 }
 
+TEST(Text, CleanLabelLeavesOutControlCharactersAndCutsBetweenCharacters) {
+  using infra::text::clean_label;
+  const struct {
+    std::string text;
+    std::size_t max_bytes;
+    std::string label;
+  } cases[] = {
+      {std::string("a\0b\x01"
+                   "c\x1F"
+                   "d\x7F"
+                   "e\tf\n",
+                   12),
+       64, "abcdef"},
+      {"C1\xC2\x80"
+       "and\xC2\x9F"
+       "gone, \xC2\xA0kept",
+       64, "C1andgone, \xC2\xA0kept"},
+      {"abcdef", 4, "abcd"},
+      {"ab\xD1\x8F", 3, "ab"},  // the two-byte letter does not fit whole
+      {"ab\xD1\x8F", 4, "ab\xD1\x8F"},
+      {"bad \xFF", 64, "bad \xEF\xBF\xBD"},
+      {"", 8, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clean_label(c.text, c.max_bytes), c.label) << c.text;
+}
+
 }  // namespace

@@ -15,7 +15,6 @@
 #include "fakes/lock_waiters.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
-#include "infra/file_text.hpp"
 #include "services/game/install/loader.hpp"
 #include "services/game/install/vanilla.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -47,7 +46,7 @@ invoke_tool::Answer tool_removes(const std::string& loader, const std::string& s
 }
 
 void expect_version_whole(const fs::path& root) {
-  EXPECT_EQ(infra::file_text::read_text(root / "1.20.1.jar").value_or("missing"), "client");
+  EXPECT_EQ(fakes::read_file(root / "1.20.1.jar"), "client");
   EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
 }
 

@@ -85,7 +85,7 @@ std::expected<std::optional<std::string>, std::string> get_background_data_uri()
     return std::optional<std::string>{};
   std::error_code ec;
   if (!fs::exists(stored, ec) || ec) return std::optional<std::string>{};
-  auto uri = infra::data_uri::image_file(stored);
+  auto uri = infra::data_uri::image_file(stored, infra::body_bounds::File::picture);
   if (!uri) return std::unexpected("Не удалось прочитать файл изображения: " + uri.error());
   return std::optional<std::string>(std::move(*uri));
 }

@@ -4,6 +4,7 @@
 #include "infra/text.hpp"
 #include "json/record.hpp"
 #include "services/importers/cfg_kv.hpp"
+#include "services/importers/meta_values.hpp"
 
 namespace services::importers {
 
@@ -42,7 +43,8 @@ std::optional<std::string> component_loader(std::string_view uid) {
 
 InstanceLoaderMeta multimc_component_loader_and_version(const fs::path& instance_folder) {
   InstanceLoaderMeta meta;
-  auto text = infra::file_text::read_text(instance_folder / "mmc-pack.json");
+  auto text = infra::file_text::read_text(instance_folder / "mmc-pack.json",
+                                          infra::file_text::File::launcher_config);
   if (!text) return meta;
   auto doc = json::parse_value(*text);
   if (!doc || !doc->is_object()) return meta;
@@ -69,9 +71,11 @@ InstanceLoaderMeta multimc_component_loader_and_version(const fs::path& instance
 
 InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
                                              const fs::path& instance_folder) {
+  // Every value is cleaned as it comes, so that the choice between readers sees what is used.
+  auto name = [&] { return cleaned_name(multimc_instance_name(instance_folder)); };
   auto multimc = [&] {
-    InstanceLoaderMeta meta = multimc_component_loader_and_version(instance_folder);
-    meta.name = multimc_instance_name(instance_folder);
+    InstanceLoaderMeta meta = cleaned_meta(multimc_component_loader_and_version(instance_folder));
+    meta.name = name();
     return meta;
   };
 
@@ -82,19 +86,19 @@ InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
       meta = multimc();
       break;
     case a_t_launcher:
-      meta = parse_atlauncher_meta(instance_folder);
+      meta = cleaned_meta(parse_atlauncher_meta(instance_folder));
       break;
     case g_d_launcher:
-      meta = parse_gdlauncher_meta(instance_folder);
+      meta = cleaned_meta(parse_gdlauncher_meta(instance_folder));
       break;
     case curse_forge:
-      meta = parse_curseforge_meta(instance_folder);
+      meta = cleaned_meta(parse_curseforge_meta(instance_folder));
       break;
     case auto_detect:
     case unknown: {
       bool found = false;
       for (auto* reader : {parse_curseforge_meta, parse_atlauncher_meta, parse_gdlauncher_meta}) {
-        meta = reader(instance_folder);
+        meta = cleaned_meta(reader(instance_folder));
         if (meta.name || meta.game_version) {
           found = true;
           break;
@@ -104,7 +108,7 @@ InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
       break;
     }
   }
-  if (!meta.name) meta.name = multimc_instance_name(instance_folder);
+  if (!meta.name) meta.name = name();
   return meta;
 }
 

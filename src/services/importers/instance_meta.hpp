@@ -11,7 +11,8 @@
 namespace services::importers {
 
 // The reader chosen by the kind; auto and unknown try the JSON formats, then the MultiMC one.
-// Every kind falls back to the "name" of "instance.cfg".
+// Every kind falls back to the "name" of "instance.cfg". Each value is cleaned as
+// `cleaned_meta` says; the readers below give the values as their files do.
 InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
                                              const std::filesystem::path& instance_folder);
 

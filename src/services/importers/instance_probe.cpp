@@ -72,7 +72,7 @@ std::string_view mime_for(const fs::path& file) {
 
 std::expected<std::optional<std::string>, std::string> image_path_to_data_uri(
     const fs::path& file) {
-  auto data = infra::file_text::read_bytes(file);
+  auto data = infra::file_text::read_bytes(file, infra::file_text::File::icon);
   if (!data)
     return std::unexpected("Не удалось прочитать иконку " + file.string() + ": " + data.error());
   if (data->empty()) return std::optional<std::string>{};

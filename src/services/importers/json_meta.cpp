@@ -1,9 +1,11 @@
-// The metadata files of ATLauncher, the CurseForge app and GDLauncher, read as generic JSON.
+// The metadata files of ATLauncher, the CurseForge app and GDLauncher, read as JSON documents
+// of the members the import uses.
 #include <initializer_list>
+#include <vector>
 
 #include "infra/file_text.hpp"
 #include "infra/text.hpp"
-#include "json/record.hpp"
+#include "json/kept_members.hpp"
 #include "services/importers/instance_meta.hpp"
 
 namespace services::importers {
@@ -12,13 +14,36 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::optional<Json> read_json(const fs::path& file) {
-  auto text = infra::file_text::read_text(file);
+// The members on `paths` of a JSON file, or none when it cannot be read or parsed. Only those
+// are kept while it is read: the CurseForge app's file lists every installed mod besides.
+std::optional<Json> read_json(const fs::path& file, const std::vector<json::KeyPath>& paths) {
+  auto text = infra::file_text::read_text(file, infra::file_text::File::launcher_instance);
   if (!text) return std::nullopt;
-  auto doc = json::parse_value(*text);
+  auto doc = json::parse_kept_members(*text, paths);
   if (!doc) return std::nullopt;
   return std::move(*doc);
 }
+
+const std::vector<json::KeyPath> kAtLauncherMembers = {{"launcher", "name"},
+                                                       {"name"},
+                                                       {"id"},
+                                                       {"launcher", "version", "minecraft"},
+                                                       {"minecraftVersion"},
+                                                       {"launcher", "loaderVersion", "type"},
+                                                       {"launcher", "loaderVersion", "version"},
+                                                       {"loaderVersion", "type"},
+                                                       {"loaderVersion", "version"}};
+const std::vector<json::KeyPath> kCurseForgeMembers = {{"name"},
+                                                       {"gameVersion"},
+                                                       {"baseModLoader", "minecraftVersion"},
+                                                       {"baseModLoader", "name"},
+                                                       {"baseModLoader", "forgeVersion"}};
+const std::vector<json::KeyPath> kGdLauncherMembers = {{"name"},
+                                                       {"loader", "mcVersion"},
+                                                       {"loader", "minecraftVersion"},
+                                                       {"loader", "loaderType"},
+                                                       {"loader", "loaderVersion"},
+                                                       {"modpack", "minecraft"}};
 
 // The value at a path of object keys (a JSON Pointer of plain keys), or null.
 const Json* at(const Json& doc, std::initializer_list<const char*> keys) {
@@ -87,8 +112,8 @@ std::optional<std::string> loader_by_number(const Json* type) {
 
 InstanceLoaderMeta parse_atlauncher_meta(const fs::path& folder) {
   InstanceLoaderMeta meta;
-  auto doc = read_json(folder / "instance.json");
-  if (!doc) doc = read_json(folder / "instance.json.bak");
+  auto doc = read_json(folder / "instance.json", kAtLauncherMembers);
+  if (!doc) doc = read_json(folder / "instance.json.bak", kAtLauncherMembers);
   if (!doc) return meta;
 
   meta.name = or_else(string_at(*doc, {"launcher", "name"}), string_at(*doc, {"name"}));
@@ -113,7 +138,7 @@ InstanceLoaderMeta parse_atlauncher_meta(const fs::path& folder) {
 
 InstanceLoaderMeta parse_curseforge_meta(const fs::path& folder) {
   InstanceLoaderMeta meta;
-  auto doc = read_json(folder / "minecraftinstance.json");
+  auto doc = read_json(folder / "minecraftinstance.json", kCurseForgeMembers);
   if (!doc) return meta;
 
   meta.name = non_empty_at(*doc, {"name"});
@@ -136,7 +161,7 @@ InstanceLoaderMeta parse_curseforge_meta(const fs::path& folder) {
 
 InstanceLoaderMeta parse_gdlauncher_meta(const fs::path& folder) {
   InstanceLoaderMeta meta;
-  auto doc = read_json(folder / "config.json");
+  auto doc = read_json(folder / "config.json", kGdLauncherMembers);
   if (!doc) return meta;
 
   meta.name = non_empty_at(*doc, {"name"});

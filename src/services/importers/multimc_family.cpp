@@ -5,6 +5,7 @@
 #include "infra/text.hpp"
 #include "services/importers/cfg_kv.hpp"
 #include "services/importers/fs_probe.hpp"
+#include "services/importers/meta_values.hpp"
 #include "services/importers/path_rules.hpp"
 
 namespace services::importers {
@@ -43,14 +44,18 @@ FoldersOrMessage normalize_multimc_like_path(ExternalLauncherType kind, const fs
 
   const fs::path config =
       p / (kind == ExternalLauncherType::prism_launcher ? "prismlauncher.cfg" : "multimc.cfg");
-  auto text = infra::file_text::read_text(config);
+  constexpr auto config_kind = infra::file_text::File::launcher_config;
+  auto text = infra::file_text::read_text(config, config_kind);
+  if (!text && text.error() == infra::file_text::too_large(config, config_kind))
+    return std::unexpected("Не удалось прочитать конфиг лаунчера (InstanceDir): " + text.error());
   if (!text) return std::unexpected("Не удалось прочитать конфиг лаунчера (InstanceDir).");
 
   fs::path instances = p / "instances";
   for (const auto& [key, value] : parse_cfg_kv(*text)) {
     if (!infra::text::equals_ascii_ci(key, "InstanceDir")) continue;
-    // An absolute value replaces the root; an empty one leaves the root itself.
-    instances = p / value;
+    // An absolute value replaces the root; an empty one leaves the root itself. A value with a
+    // NUL names no folder: the system would read it only up to the NUL.
+    instances = fits_in_path(value) ? p / value : fs::path();
     break;
   }
   if (!infra::fs_query::is_folder(instances))

@@ -12,6 +12,7 @@
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/instance_meta.hpp"
 #include "services/importers/instance_probe.hpp"
+#include "services/importers/meta_values.hpp"
 #include "services/importers/resolve.hpp"
 
 namespace services::importers {
@@ -95,7 +96,8 @@ ImportableList scan_multimc_like_instances(ExternalLauncherType kind, const fs::
     if (auto icon = own_icon(d, false)) return icon;
     // Icons chosen from the launcher's gallery live in root/icons, named by their key.
     auto key = instance_cfg_value(d, "iconkey");
-    if (!key || key->find('/') != std::string::npos || !infra::fs_query::is_folder(root / "icons"))
+    if (!key || key->find('/') != std::string::npos || !fits_in_path(*key) ||
+        !infra::fs_query::is_folder(root / "icons"))
       return std::nullopt;
     for (const fs::path& candidate : icon_file_from_key(root / "icons", *key))
       if (infra::fs_query::is_file(candidate)) return candidate;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "infra/api_base.hpp"
+#include "infra/file_text.hpp"
 #include "infra/http.hpp"
+#include "infra/try.hpp"
 
 namespace services::modrinth::updates {
 namespace {
@@ -14,38 +16,67 @@ bool is_fingerprint_blank(unsigned char byte) {
   return byte == 0x09 || byte == 0x0A || byte == 0x0D || byte == 0x20;
 }
 
+std::uint64_t kept_count(std::string_view bytes) {
+  std::uint64_t kept = 0;
+  for (const char ch : bytes) kept += is_fingerprint_blank(static_cast<unsigned char>(ch)) ? 0 : 1;
+  return kept;
+}
+
+// MurmurHash2 fed piece by piece: the number of bytes it covers is part of its seed, so it is
+// counted before the first byte is fed.
+class FingerprintHash {
+ public:
+  explicit FingerprintHash(std::uint64_t kept) : h_(1u ^ static_cast<std::uint32_t>(kept)) {}
+
+  void update(std::string_view bytes) {
+    for (const char ch : bytes) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (is_fingerprint_blank(byte)) continue;
+      word_ |= static_cast<std::uint32_t>(byte) << (8 * filled_);
+      if (++filled_ < 4) continue;
+      std::uint32_t k = word_ * kMurmurM;
+      k ^= k >> 24;
+      k *= kMurmurM;
+      h_ *= kMurmurM;
+      h_ ^= k;
+      word_ = 0;
+      filled_ = 0;
+    }
+  }
+
+  std::int32_t finish() {
+    if (filled_ > 0) {
+      h_ ^= word_;
+      h_ *= kMurmurM;
+    }
+    h_ ^= h_ >> 13;
+    h_ *= kMurmurM;
+    h_ ^= h_ >> 15;
+    return static_cast<std::int32_t>(h_);
+  }
+
+ private:
+  std::uint32_t h_;
+  std::uint32_t word_ = 0;
+  int filled_ = 0;
+};
+
 }  // namespace
 
 std::int32_t curseforge_fingerprint(std::string_view bytes) {
-  std::string kept;
-  kept.reserve(bytes.size());
-  for (const char ch : bytes)
-    if (!is_fingerprint_blank(static_cast<unsigned char>(ch))) kept.push_back(ch);
-  const auto byte_at = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(kept[i]));
-  };
-  std::uint32_t h = 1u ^ static_cast<std::uint32_t>(kept.size());
-  std::size_t i = 0;
-  for (; i + 4 <= kept.size(); i += 4) {
-    std::uint32_t k =
-        byte_at(i) | byte_at(i + 1) << 8 | byte_at(i + 2) << 16 | byte_at(i + 3) << 24;
-    k *= kMurmurM;
-    k ^= k >> 24;
-    k *= kMurmurM;
-    h *= kMurmurM;
-    h ^= k;
-  }
-  const std::size_t rest = kept.size() - i;
-  if (rest > 0) {
-    std::uint32_t tail = 0;
-    for (std::size_t j = 0; j < rest; ++j) tail |= byte_at(i + j) << (8 * j);
-    h ^= tail;
-    h *= kMurmurM;
-  }
-  h ^= h >> 13;
-  h *= kMurmurM;
-  h ^= h >> 15;
-  return static_cast<std::int32_t>(h);
+  FingerprintHash hash(kept_count(bytes));
+  hash.update(bytes);
+  return hash.finish();
+}
+
+std::expected<std::int32_t, std::string> curseforge_fingerprint_of_file(
+    const std::filesystem::path& path) {
+  std::uint64_t kept = 0;
+  TRY(infra::file_text::read_in_blocks(path,
+                                       [&](std::string_view block) { kept += kept_count(block); }));
+  FingerprintHash hash(kept);
+  TRY(infra::file_text::read_in_blocks(path, [&](std::string_view block) { hash.update(block); }));
+  return hash.finish();
 }
 
 std::string curseforge_proxy_base() {

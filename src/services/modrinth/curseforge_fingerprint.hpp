@@ -4,6 +4,7 @@
 // the launcher's API server, and its answer, which the update check and the item names both read.
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 namespace services::modrinth::updates {
 
 std::int32_t curseforge_fingerprint(std::string_view bytes);
+// The same of a file read in blocks, twice (the count of its bytes comes first), so a content
+// file of any size is fingerprinted without being held; the error is the system's text.
+std::expected<std::int32_t, std::string> curseforge_fingerprint_of_file(
+    const std::filesystem::path& path);
 
 inline constexpr int CURSEFORGE_GAME_ID = 432;
 

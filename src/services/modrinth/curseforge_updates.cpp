@@ -4,7 +4,6 @@
 #include <set>
 
 #include "infra/debug_form.hpp"
-#include "infra/file_text.hpp"
 #include "infra/http.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
@@ -28,12 +27,12 @@ std::expected<FingerprintTables, std::string> fingerprint_folder(const fs::path&
   TRY(for_each_content_file(
       folder, ListingErrors::fail,
       [&](const fs::path& path, const std::string& name) -> std::expected<void, std::string> {
-        auto bytes = infra::file_text::read_bytes(path);
-        if (!bytes)
+        auto fingerprint_of_file = curseforge_fingerprint_of_file(path);
+        if (!fingerprint_of_file)
           return std::unexpected("Ошибка чтения файла " +
                                  infra::debug_form::debug_quoted(path.string()) + ": " +
-                                 bytes.error());
-        const std::int32_t fingerprint = curseforge_fingerprint(*bytes);
+                                 fingerprint_of_file.error());
+        const std::int32_t fingerprint = *fingerprint_of_file;
         const std::string display(game::profiles::profile_item_display_name(name));
         tables.by_name[display] = fingerprint;
         tables.by_fingerprint[fingerprint] = display;

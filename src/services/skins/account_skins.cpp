@@ -115,11 +115,9 @@ std::expected<std::string, std::string> read_skin_file(std::string_view file_pat
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return std::unexpected("Не удалось прочитать файл скина: " + ec.message());
   if (size > MAX_SKIN_UPLOAD_BYTES) return std::unexpected("Файл скина слишком большой");
-  auto bytes = infra::file_text::read_bytes(path);
+  auto bytes = infra::file_text::read_bytes(path, infra::file_text::File::skin);
   if (!bytes) return std::unexpected("Не удалось прочитать файл скина: " + bytes.error());
   if (bytes->empty()) return std::unexpected("Файл скина пуст");
-  // A read may see a file that grew since its size was taken.
-  if (bytes->size() > MAX_SKIN_UPLOAD_BYTES) return std::unexpected("Файл скина слишком большой");
   if (!infra::png::has_signature(*bytes)) return std::unexpected("Файл скина не является PNG");
   return bytes;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "infra/body_bounds.hpp"
 #include "services/skins/account_records.hpp"
 #include "services/skins/retry_fetch.hpp"
 #include "services/skins/session_renewal.hpp"
@@ -18,7 +19,7 @@ namespace services::skins {
 
 inline constexpr std::string_view MC_TOKEN_EXPIRED = "MC_TOKEN_EXPIRED";
 // Larger files are refused before any account or network access.
-inline constexpr std::uint64_t MAX_SKIN_UPLOAD_BYTES = 1024 * 1024;
+inline constexpr std::uint64_t MAX_SKIN_UPLOAD_BYTES = infra::body_bounds::MAX_SKIN_FILE_BYTES;
 
 // What the commands call out to: the login renewal and the retry waits of texture fetches.
 struct AccountServices {

@@ -64,7 +64,7 @@ std::optional<std::string> cached_or_rendered_head(
     const fs::path& path, const std::string& who, const AvatarSource& source,
     const std::function<std::expected<std::string, std::string>()>& fetch_skin) {
   if (is_cache_fresh(path)) {
-    auto cached = infra::file_text::read_bytes(path);
+    auto cached = infra::file_text::read_bytes(path, infra::file_text::File::icon);
     if (cached) return png_data_url(*cached);
     std::cerr << fill("[avatar] failed to read {} avatar cache: {}\n", source.service,
                       cached.error());
@@ -74,7 +74,7 @@ std::optional<std::string> cached_or_rendered_head(
     std::cerr << fill("[avatar] failed to fetch {} skin for '{}': {}\n", source.service, who,
                       skin.error());
     if (source.stale == StaleFallback::no) return std::nullopt;
-    auto stale = infra::file_text::read_bytes(path);
+    auto stale = infra::file_text::read_bytes(path, infra::file_text::File::icon);
     if (!stale || stale->empty()) return std::nullopt;
     std::cerr << fill("[avatar] using stale cache for '{}'\n", who);
     return png_data_url(*stale);

@@ -85,7 +85,7 @@ std::expected<std::string, std::string> export_launcher_settings_backup(
 
 std::expected<LauncherSettingsBackupV1, std::string> import_launcher_settings_backup(
     const game::settings::DesktopSync& desktop, const fs::path& path) {
-  const auto text = infra::file_text::read_text_at_most(path, MAX_SETTINGS_BACKUP_BYTES);
+  const auto text = infra::file_text::read_text(path, infra::file_text::File::settings_backup);
   if (!text) return std::unexpected("Не удалось прочитать файл импорта: " + text.error());
   LauncherSettingsBackupV1 backup = TRY(parse_backup(*text));
   normalise(backup);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/body_bounds.hpp"
 #include "models/settings_backup.hpp"
 #include "services/game/settings/change.hpp"
 
@@ -20,7 +21,8 @@ std::expected<std::string, std::string> export_launcher_settings_backup(
     const std::string& path, const std::optional<std::vector<std::string>>& sidebar_order);
 
 // A settings backup is a few KiB of JSON; a larger file is refused before it is read whole.
-inline constexpr std::uint64_t MAX_SETTINGS_BACKUP_BYTES = 1ull << 20;
+inline constexpr std::uint64_t MAX_SETTINGS_BACKUP_BYTES =
+    infra::body_bounds::MAX_SETTINGS_BACKUP_BYTES;
 
 // Reads, checks and normalises the whole file before saving anything; answers what was saved.
 std::expected<LauncherSettingsBackupV1, std::string> import_launcher_settings_backup(

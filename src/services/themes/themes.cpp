@@ -74,11 +74,15 @@ std::optional<ThemeInfo> read_theme_info(const fs::path& folder) {
   if (!infra::fs_query::is_file(folder / "theme.json") ||
       !infra::fs_query::is_file(folder / "style.css"))
     return std::nullopt;
-  const auto text = infra::file_text::read_text(folder / "theme.json");
+  const auto text =
+      infra::file_text::read_text(folder / "theme.json", infra::file_text::File::theme_manifest);
   if (!text) return std::nullopt;
   const ThemeMeta meta = json::read<ThemeMeta>(*text).value_or(ThemeMeta{});
-  return ThemeInfo{id, meta.name.empty() ? id : meta.name, meta.author, meta.description,
-                   meta.version};
+  using infra::text::clean_label;
+  const std::string name = clean_label(meta.name, MAX_THEME_LABEL_BYTES);
+  return ThemeInfo{id, name.empty() ? id : name, clean_label(meta.author, MAX_THEME_LABEL_BYTES),
+                   clean_label(meta.description, MAX_THEME_DESCRIPTION_BYTES),
+                   clean_label(meta.version, MAX_THEME_VERSION_BYTES)};
 }
 
 bool theme_exists(std::string_view id) {
@@ -131,7 +135,7 @@ std::expected<ThemeInfo, std::string> create_empty_theme(std::string_view name) 
 
 std::expected<std::string, std::string> get_theme_css(std::string_view id) {
   const fs::path css = TRY(style_sheet_of(id));
-  auto text = infra::file_text::read_text(css);
+  auto text = infra::file_text::read_text(css, infra::file_text::File::style_sheet);
   if (!text) return std::unexpected("Не удалось прочитать style.css: " + text.error());
   return *text;
 }

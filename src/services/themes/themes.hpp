@@ -1,6 +1,7 @@
 #pragma once
 // User themes: folders under the launcher data folder's "themes", each holding theme.json and
 // style.css plus whatever the style sheet refers to. Nothing is cached; every call reads the disk.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -52,7 +53,14 @@ struct ThemeInfo {
 // Creates the themes folder with its parents and answers its path.
 std::expected<std::filesystem::path, std::string> ensure_themes_dir();
 
-// The theme in this folder, or none when it is no readable theme.
+// What theme.json may give to show: a downloaded theme's file holds whatever its maker put in.
+// Each text loses its control characters and is cut to its bound.
+inline constexpr std::size_t MAX_THEME_LABEL_BYTES = 256;         // name, author
+inline constexpr std::size_t MAX_THEME_VERSION_BYTES = 64;        // "1.0"
+inline constexpr std::size_t MAX_THEME_DESCRIPTION_BYTES = 2048;  // a sentence or two
+
+// The theme in this folder, or none when it is no readable theme (a theme.json past its bound
+// is not read).
 std::optional<ThemeInfo> read_theme_info(const std::filesystem::path& folder);
 
 // True when the folder of this id holds regular files theme.json and style.css.

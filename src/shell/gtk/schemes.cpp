@@ -2,11 +2,10 @@
 
 #include <libsoup/soup.h>
 
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
-#include <vector>
 
+#include "infra/file_text.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/config.hpp"
 #include "shell/mime.hpp"
@@ -15,15 +14,13 @@
 namespace shell::gtk {
 namespace {
 
-constexpr std::uintmax_t MAX_LOCAL_ASSET_BYTES = 64ull << 20;
-
 void fail(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& message) {
   GError* error = g_error_new_literal(G_IO_ERROR, code, message.c_str());
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
 }
 
-void respond(WebKitURISchemeRequest* request, std::vector<unsigned char> bytes,
+void respond(WebKitURISchemeRequest* request, std::span<const unsigned char> bytes,
              const std::string& mime, bool with_policy) {
   const gsize size = bytes.size();
   GBytes* data = g_bytes_new(bytes.data(), size);
@@ -52,7 +49,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto asset = serve_embedded(context->assets, path ? path : "/");
   if (!asset) return fail(request, G_IO_ERROR_NOT_FOUND, asset.error());
-  respond(request, std::move(asset->bytes), asset->mime, asset->html);
+  respond(request, asset->bytes, asset->mime, asset->html);
 }
 
 void serve_local_file(WebKitURISchemeRequest* request, gpointer) {
@@ -64,16 +61,13 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer) {
   if (!requested) return fail(request, G_IO_ERROR_NOT_FOUND, "not a local path");
   const auto file = asset_scope::resolve_allowed(*requested, asset_scope::current_roots());
   if (!file) return fail(request, G_IO_ERROR_PERMISSION_DENIED, file.error());
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*file, ec);
-  if (ec || size > MAX_LOCAL_ASSET_BYTES)
-    return fail(request, G_IO_ERROR_FAILED, "file too large or unreadable");
-  std::ifstream in(*file, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return fail(request, G_IO_ERROR_FAILED, "cannot read the file");
+  // The read stops at the bound even for a file that grows while it is read (a log the game is
+  // writing), whatever size it had when it was looked at.
+  const auto read = infra::file_text::read_bytes(*file, infra::file_text::File::page_asset);
+  if (!read) return fail(request, G_IO_ERROR_FAILED, read.error());
+  const std::span bytes(reinterpret_cast<const unsigned char*>(read->data()), read->size());
   const std::string mime(mime::mime_type(file->string(), bytes));
-  respond(request, std::move(bytes), mime, false);
+  respond(request, bytes, mime, false);
 }
 
 }  // namespace

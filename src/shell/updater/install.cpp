@@ -35,7 +35,8 @@ fs::path new_sibling(const InstallLocation& where, std::string_view kind) {
 
 std::expected<void, std::string> check_staging(const fs::path& staging, std::string_view version,
                                                const InstallLocation& where) {
-  auto text = infra::file_text::read_text(staging / VERSION_FILE);
+  auto text =
+      infra::file_text::read_text(staging / VERSION_FILE, infra::file_text::File::package_version);
   if (!text) return std::unexpected(std::string("the package has no VERSION file"));
   const std::string_view found = infra::text::trim(*text);
   if (found != version)

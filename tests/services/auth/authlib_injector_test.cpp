@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/launcher_api_fake.hpp"
+#include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha256.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -55,6 +57,28 @@ TEST_F(AuthlibInjector, AStoredJarIsUsedWithoutNetworkAndABrokenOneIsFetchedAgai
     EXPECT_EQ(fakes::read_file(jar_path()), jar);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(jar_path().parent_path()), {}), 1);
+}
+
+// The stored file is read up to the jar's bound whatever size it reported when it was looked
+// at: one that reports none and goes on (a /proc file, as a file still being written) and one
+// past the bound are both fetched again, and neither is held whole.
+TEST_F(AuthlibInjector, AStoredFileIsReadNoFurtherThanTheJarsBound) {
+  api.server.on_get(META, {meta_for("/files/a.jar", infra::sha256::hex_of(jar))});
+  api.server.on_get("/files/a.jar", {Reply::ok(jar)});
+  fs::create_directories(jar_path().parent_path());
+  for (const bool endless : {true, false}) {
+    SCOPED_TRACE(endless ? "reports no size" : "one byte past the bound");
+    fs::remove(jar_path());
+    if (endless)
+      fs::create_symlink("/proc/self/pagemap", jar_path());
+    else
+      fakes::sparse_file(jar_path(), ely::AUTHLIB_MAX_BYTES + 1, "PK");
+    const fakes::PeakMemory peak;
+    ASSERT_EQ(ely::ensure_authlib_injector().value(), jar_path());
+    EXPECT_LT(peak.growth(), ely::AUTHLIB_MAX_BYTES + 16 * fakes::MiB);
+    EXPECT_EQ(fakes::read_file(jar_path()), jar);
+  }
+  EXPECT_EQ(api.server.count("GET", "/files/a.jar"), 2u);
 }
 
 TEST_F(AuthlibInjector, EverySourceFailingGivesTheLastMirrorAndTheReleaseMessage) {

@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/game/profiles/catalogue.hpp"
 #include "services/importers/launcher_folders.hpp"
 
@@ -127,6 +130,33 @@ TEST_F(ExternalImport, ChoosesNameVersionAndLoader) {
     EXPECT_EQ(made->game_version, c.want_version);
     EXPECT_EQ(made->loader, c.want_loader);
   }
+}
+
+// A name that a long run of NUL bytes follows: past the config's bound the file is not read and
+// the import goes on without it; within the bound the name is taken without them.
+TEST_F(ExternalImport, NulPaddedConfigsImportWithinTheirBounds) {
+  const fs::path huge = home / "prism/instances/huge";
+  fakes::sparse_file(huge / "instance.cfg", 64 * fakes::MiB, "name=Huge");
+  std::string pack = R"({"components": [{"uid": "net.minecraft", "version": "1.20.1"}]})";
+  pack.resize(infra::body_bounds::MAX_LAUNCHER_CONFIG_BYTES + 1, ' ');
+  fakes::write_file(huge / "mmc-pack.json", pack);
+  const fs::path padded = home / "prism/instances/padded";
+  fakes::write_file(padded / "instance.cfg", "name=Nul" + std::string(500'000, '\0') + "\n");
+
+  const fakes::PeakMemory peak;
+  auto from_huge = run({.launcher_type = prism_launcher, .instance_path = huge.string()});
+  auto from_padded = run({.launcher_type = prism_launcher, .instance_path = padded.string()});
+  EXPECT_LT(peak.growth(), 32 * fakes::MiB);
+  ASSERT_TRUE(from_huge) << from_huge.error();
+  EXPECT_EQ(from_huge->name, "Imported profile");
+  EXPECT_EQ(from_huge->game_version, "unknown");
+  EXPECT_EQ(from_huge->loader, "vanilla");
+  // Their files are copied all the same.
+  EXPECT_EQ(fs::file_size(fs::path(from_huge->directory) / "instance.cfg"), 64 * fakes::MiB);
+  ASSERT_TRUE(from_padded) << from_padded.error();
+  EXPECT_EQ(from_padded->name, "Nul");
+  EXPECT_NE(fakes::read_file(fs::path(from_padded->directory) / "config.json").find(R"("Nul")"),
+            std::string::npos);
 }
 
 TEST_F(ExternalImport, ChecksBeforeAnyEventCreateNothing) {

@@ -4,8 +4,21 @@
 
 #include <vector>
 
+#include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/importers/launcher_folders.hpp"
+
+namespace services::importers {
+
+// Failures show the four values rather than the record's bytes.
+void PrintTo(const InstanceLoaderMeta& meta, std::ostream* out) {
+  for (const auto* value : {&meta.name, &meta.loader, &meta.game_version, &meta.loader_version})
+    *out << (*value ? "\"" + **value + "\" " : std::string("none "));
+}
+
+}  // namespace services::importers
 
 namespace {
 
@@ -14,6 +27,7 @@ using namespace services::importers;
 using enum ExternalLauncherType;
 using importers_test::lay_out;
 using Meta = InstanceLoaderMeta;
+using namespace std::string_literals;
 
 const std::optional<std::string> none;
 
@@ -223,6 +237,87 @@ TEST(InstanceMetaByKind, AutoTriesTheJsonFormatsThenMultiMc) {
             (Meta{"Prism pack", "forge", none, "47"}));
   // Any kind falls back to the instance.cfg name.
   EXPECT_EQ(read_instance_loader_meta(g_d_launcher, prism.path()).name, "Prism pack");
+}
+
+// What another launcher's files hold is shown, stored and joined into paths: names lose their
+// control characters and are cut, versions that are no version are left out.
+TEST(InstanceMetaByKind, ValuesAreCleanedBeforeTheyAreUsed) {
+  struct Case {
+    const char* name;
+    ExternalLauncherType kind;
+    std::vector<std::pair<std::string, std::string>> files;
+    Meta expected;
+  };
+  const std::string v128(128, '7');
+  const std::vector<Case> cases = {
+      {"MultiMC name and component versions",
+       prism_launcher,
+       {{"instance.cfg",
+         "name=A\x01"
+         "B\x7F"
+         " C\xC2\x85"
+         "D\tE\n"},
+        {"mmc-pack.json",
+         R"({"components": [{"uid": "net.minecraft", "version": "1.20.1\u0000"},
+                            {"uid": "net.fabricmc.fabric-loader", "version": ")" +
+             v128 + R"("}]})"}},
+       {"AB CDE", "fabric", none, v128}},
+      {"ATLauncher id with a line break, loader version too long",
+       a_t_launcher,
+       {{"instance.json", R"({"launcher": {"name": "Tab\tName", "loaderVersion":
+                              {"type": "Forge", "version": ")" +
+                              v128 + "8" + R"("}},
+                              "id": "1.20.1\n"})"}},
+       {"TabName", "forge", none, none}},
+      {"CurseForge app name of control characters only falls back to instance.cfg",
+       curse_forge,
+       {{"minecraftinstance.json", R"({"name": "\u0000\u0001", "gameVersion": "1.20.1"})"},
+        {"instance.cfg", "name=From cfg\n"}},
+       {"From cfg", "vanilla", "1.20.1", none}},
+      {"GDLauncher name in Cyrillic is kept whole",
+       g_d_launcher,
+       {{"config.json", R"({"name": "Сборка 1", "loader": {"mcVersion": "1.21"}})"}},
+       {"Сборка 1", "vanilla", "1.21", none}},
+      {"GDLauncher name of more than 256 bytes is cut between two characters",
+       g_d_launcher,
+       {{"config.json", R"({"name": ")" + std::string(255, 'x') + "\xD1\x8F" + R"("})"}},
+       {std::string(255, 'x'), "vanilla", none, none}},
+      {"a NUL-padded instance.cfg name within the bound",
+       multi_m_c,
+       {{"instance.cfg", "name=Padded" + std::string(100'000, '\0') + "\n"}},
+       {"Padded", none, none, none}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::TempDir t;
+    for (const auto& [name, text] : c.files) fakes::write_file(t / name, text);
+    EXPECT_EQ(read_instance_loader_meta(c.kind, t.path()), c.expected);
+  }
+}
+
+// The CurseForge app lists every installed file in its instance file: only the members the
+// import uses are kept while it is read, so a large one costs little more than its text.
+TEST(CurseForgeAppMeta, ALargeFileCostsWhatItsKeptMembersHold) {
+  fakes::TempDir t;
+  const fs::path file = t / "minecraftinstance.json";
+  {
+    // Eight MiB of small objects, each of which a whole document would hold for some 80 bytes.
+    std::string text = R"({"name": "Big Pack", "gameVersion": "1.20.1", "installedAddons": [{})";
+    while (text.size() < 8 * fakes::MiB) text += ",{}";
+    text += R"(], "baseModLoader": {"name": "forge-47.2.0", "filename": "x"}})";
+    fakes::write_file(file, text);
+  }
+  const fakes::PeakMemory peak;
+  EXPECT_EQ(read_instance_loader_meta(curse_forge, t.path()),
+            (Meta{"Big Pack", "forge", "1.20.1", "47.2.0"}));
+  EXPECT_LT(peak.growth(), 24 * fakes::MiB);
+
+  // One byte past its bound it is not read at all: nothing is known, as of a missing file.
+  fakes::sparse_file(file, infra::body_bounds::MAX_LAUNCHER_INSTANCE_BYTES + 1,
+                     "{\"name\": \"X\"}");
+  const fakes::PeakMemory past;
+  EXPECT_EQ(read_instance_loader_meta(curse_forge, t.path()), (Meta{}));
+  EXPECT_LT(past.growth(), 4 * fakes::MiB);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/importers/detect.hpp"
 #include "services/importers/launcher_folders.hpp"
 #include "services/importers/resolve.hpp"
@@ -13,6 +16,7 @@ namespace fs = std::filesystem;
 using namespace services::importers;
 using enum ExternalLauncherType;
 using importers_test::lay_out;
+using namespace std::string_literals;
 
 struct DetectCase {
   const char* name;
@@ -190,6 +194,43 @@ TEST(LauncherPathRules, MultiMcInstancesFolderIsFoundAmongTheFirstFortyEntriesOn
   ASSERT_TRUE(found) << found.error();
   EXPECT_EQ(found->instances_dir, t.path().string());
   EXPECT_EQ(found->root, t.path().parent_path().string());
+}
+
+// The launcher's config is that program's file: one past its bound is refused unread with a
+// message naming it and the bound; a file at the bound still reads.
+TEST(LauncherPathRules, MultiMcConfigPastItsBoundIsRefusedUnread) {
+  const std::uint64_t bound = infra::body_bounds::MAX_LAUNCHER_CONFIG_BYTES;
+  fakes::TempDir r;
+  lay_out(r.path(), {{"instances/", ""}, {"custom/", ""}});
+  const fs::path cfg = r / "prismlauncher.cfg";
+  // A value padded with blanks to the bound, and the same file one byte longer.
+  std::string text = "InstanceDir=custom";
+  text.resize(bound - 1, ' ');
+  fakes::write_file(cfg, text + "\n");
+  auto at_bound = normalize_launcher_path(prism_launcher, r.path().string());
+  ASSERT_TRUE(at_bound) << at_bound.error();
+  EXPECT_EQ(fs::path(at_bound->instances_dir), r / "custom");
+
+  fakes::write_file(cfg, text + " \n");
+  EXPECT_EQ(
+      failure(prism_launcher, r.path().string()),
+      "Не удалось прочитать конфиг лаунчера (InstanceDir): Файл " + cfg.string() + " больше 1 МиБ");
+
+  // Of 64 MiB, on a disk that holds none of it: nothing of it is read.
+  fakes::sparse_file(cfg, 64 * fakes::MiB, "InstanceDir=custom\n");
+  const fakes::PeakMemory peak;
+  EXPECT_TRUE(failure(prism_launcher, r.path().string()).ends_with(" больше 1 МиБ"));
+  EXPECT_LT(peak.growth(), 8 * fakes::MiB);
+}
+
+// The system reads a path only up to a NUL, so such a value would name another folder.
+TEST(LauncherPathRules, InstanceDirWithANulNamesNoFolder) {
+  fakes::TempDir r;
+  lay_out(r.path(), {{"instances/", ""}, {"real/", ""}});
+  fakes::write_file(r / "multimc.cfg", "InstanceDir=real\0/../elsewhere\n"s);
+  EXPECT_EQ(failure(multi_m_c, r.path().string()),
+            "Не найдена папка instances. Укажите корень PrismLauncher/MultiMC или саму папку "
+            "instances.");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/importers/instance_probe.hpp"
 #include "services/importers/launcher_folders.hpp"
 
@@ -14,6 +17,7 @@ namespace fs = std::filesystem;
 using namespace services::importers;
 using enum ExternalLauncherType;
 using importers_test::lay_out;
+using namespace std::string_literals;
 
 std::vector<std::string> ids(const std::vector<ImportableInstance>& list) {
   std::vector<std::string> out;
@@ -67,6 +71,54 @@ TEST(MultiMcScan, RecognisedFoldersIconsAndRecords) {
 
   EXPECT_TRUE(::json::write_compact(pack).starts_with(
       R"({"id":"only-pack","launcher_type":"prism_launcher","path":")"));
+}
+
+// Another launcher's files are that program's: one past its bound is left unread, a value in
+// one is cleaned before it is shown, and neither spoils the listing of the other instances.
+TEST(MultiMcScan, FilesPastTheirBoundsAndOddValuesSpoilNoOtherInstance) {
+  const std::uint64_t bound = infra::body_bounds::MAX_LAUNCHER_CONFIG_BYTES;
+  fakes::TempDir t;
+  const fs::path root = t / "prism";
+  const fs::path instances = root / "instances";
+  lay_out(root, {{"prismlauncher.cfg", "InstanceDir=instances\n"},
+                 {"icons/steve.png", "PNG"},
+                 {"instances/good/instance.cfg", "[General]\nname=Good\niconKey=steve\n"},
+                 {"instances/good/mmc-pack.json",
+                  R"({"components": [{"uid": "net.minecraft", "version": "1.20.1"},
+                                     {"uid": "net.fabricmc.fabric-loader", "version": "0.15"}]})"},
+                 {"instances/long/instance.cfg", "name=" + std::string(300, 'n') + "\n"},
+                 {"instances/nul-key/instance.cfg", "name=Keyed\niconKey=steve.png\0\n"s},
+                 {"instances/odd-version/mmc-pack.json",
+                  R"({"components": [{"uid": "net.minecraft", "version": "1.20.1\u0000"}]})"}});
+  // A name followed by NUL bytes: within the bound, and 64 MiB of them (no disk is used).
+  fakes::write_file(instances / "nul-name/instance.cfg",
+                    "name=Nul" + std::string(bound / 2, '\0') + "\n");
+  fakes::sparse_file(instances / "huge-cfg/instance.cfg", 64 * fakes::MiB, "name=Huge");
+  std::string pack = R"({"components": [{"uid": "net.minecraft", "version": "1.20.1"}]})";
+  pack.resize(bound + 1, ' ');
+  fakes::write_file(instances / "huge-pack/mmc-pack.json", pack);
+  fakes::write_file(instances / "huge-pack/instance.cfg", "name=Pack\n");
+
+  const fakes::PeakMemory peak;
+  auto listed = list_importable_instances(prism_launcher, root.string());
+  EXPECT_LT(peak.growth(), 16 * fakes::MiB);
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(ids(*listed), (std::vector<std::string>{"good", "huge-cfg", "nul-key", "long",
+                                                    "nul-name", "odd-version", "huge-pack"}));
+  const auto& good = (*listed)[0];
+  EXPECT_EQ(good.display_name, "Good");
+  EXPECT_EQ(good.loader, "fabric");
+  EXPECT_EQ(good.game_version, "1.20.1");
+  EXPECT_EQ(good.icon_path, (root / "icons/steve.png").string());
+  EXPECT_EQ((*listed)[1].display_name, "huge-cfg");  // its name was never read
+  EXPECT_EQ((*listed)[2].display_name, "Keyed");
+  // A NUL ends a path for the system: "steve.png\0" would have shown steve.png as its icon.
+  EXPECT_EQ((*listed)[2].icon_path, std::nullopt);
+  EXPECT_EQ((*listed)[3].display_name, std::string(256, 'n'));
+  EXPECT_EQ((*listed)[4].display_name, "Nul");
+  EXPECT_EQ((*listed)[5].game_version, std::nullopt);
+  EXPECT_EQ((*listed)[6].display_name, "Pack");
+  EXPECT_EQ((*listed)[6].game_version, std::nullopt);  // mmc-pack.json past its bound
 }
 
 TEST(GenericScan, RecognisesContentOrMetadataAndCountsMods) {
@@ -160,6 +212,11 @@ TEST(IconDataUri, MimeTypesAndFailures) {
   EXPECT_TRUE(unreadable.error().starts_with("Не удалось прочитать иконку " +
                                              (t / "missing.png").string() + ": "))
       << unreadable.error();
+  // Another launcher's icon goes to the page inline: one past the icon bound is not read.
+  fakes::sparse_file(t / "huge.png", infra::body_bounds::MAX_ICON_FILE_BYTES + 1, "\x89PNG");
+  EXPECT_EQ(image_path_to_data_uri(t / "huge.png").error(),
+            "Не удалось прочитать иконку " + (t / "huge.png").string() + ": Файл " +
+                (t / "huge.png").string() + " больше 8 МиБ");
 }
 
 }  // namespace

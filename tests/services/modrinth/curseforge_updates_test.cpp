@@ -6,6 +6,7 @@
 
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/peak_memory.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/modrinth/curseforge_fingerprint.hpp"
 
@@ -22,6 +23,25 @@ TEST(CurseforgeFingerprint, MurmurHashOverTheContentWithoutBlanks) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(up::curseforge_fingerprint(bytes), want);
   }
+}
+
+// A file is fingerprinted as it is read, in blocks: the same number as of its bytes held whole,
+// whichever block a blank or a group of four bytes falls in.
+TEST(CurseforgeFingerprint, AFileReadInBlocksHasTheFingerprintOfItsBytes) {
+  fakes::TempDir dir;
+  constexpr std::size_t kBlock = 256 * 1024;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{5}, kBlock - 1, kBlock, kBlock + 3, 3 * kBlock + 7}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = (i % 7 == 3 || i + 2 == kBlock) ? " \t\r\n"[i % 4] : static_cast<char>(i * 31);
+    fakes::write_file(dir / "mod.jar", bytes);
+    EXPECT_EQ(up::curseforge_fingerprint_of_file(dir / "mod.jar").value(),
+              up::curseforge_fingerprint(bytes));
+  }
+  EXPECT_EQ(up::curseforge_fingerprint_of_file(dir / "absent.jar").error(),
+            "No such file or directory");
 }
 
 TEST(CurseforgeUpdates, LoaderTagsThenFileNameDecide) {
@@ -134,6 +154,22 @@ TEST(CurseforgeUpdates, ScanPairsMatchesWithLocalFilesOnce) {
                 .at("fingerprints")
                 .size(),
             3u);
+}
+
+// A content file is hashed for its fingerprint without being held: a mod of hundreds of MiB
+// costs a block of it.
+TEST(CurseforgeUpdates, ScanHoldsNoContentFileWhole) {
+  fakes::TempDir dir;
+  fakes::LauncherApiFake api;
+  fakes::sparse_file(dir / "huge.jar", 128 * fakes::MiB, "PK");
+  const fakes::PeakMemory peak;
+  auto scan = up::check_curseforge_content(dir.path(), "1.20.1", "fabric", {});
+  EXPECT_LT(peak.growth(), 16 * fakes::MiB);
+  ASSERT_TRUE(scan) << scan.error();
+  EXPECT_EQ(Json::parse(api.bodies(fakes::LauncherApiFake::CF_FINGERPRINTS_PATH).back())
+                .at("fingerprints")
+                .size(),
+            1u);
 }
 
 TEST(CurseforgeUpdates, ScanFailuresCarryTheStatusAndBody) {

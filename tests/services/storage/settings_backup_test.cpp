@@ -115,7 +115,7 @@ TEST(SettingsBackup, AFileOfExactlyTheBoundIsReadOneByteMoreIsRefusedUnread) {
   fakes::write_file(home / "in.json", text);
   auto refused = backup::import_launcher_settings_backup({}, home / "in.json");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Не удалось прочитать файл импорта: файл " +
+  EXPECT_EQ(refused.error(), "Не удалось прочитать файл импорта: Файл " +
                                  (home / "in.json").string() + " больше 1 МиБ");
   EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 2048u);
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_opener.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/game/install/zip_builder.hpp"
 
 namespace {
@@ -145,6 +148,41 @@ TEST_F(Themes, ListsReadableThemesByNameAndCreatesEmptyOnes) {
   EXPECT_TRUE(themes::theme_exists("b"));
   EXPECT_FALSE(themes::theme_exists("c"));
   EXPECT_FALSE(themes::theme_exists("../Quarnel/themes/b"));
+}
+
+// A downloaded theme's files hold whatever its maker put in: a theme.json or a style sheet past
+// its bound is not read (the sheet's refusal names it and the bound), and the texts shown lose
+// their control characters and are cut.
+TEST_F(Themes, FilesPastTheirBoundsAreLeftUnreadAndTextsAreCleaned) {
+  const std::uint64_t css_bound = infra::body_bounds::MAX_STYLE_SHEET_BYTES;
+  fakes::sparse_file(themes_dir() / "big-json" / "theme.json", 64 * fakes::MiB, R"({"name":"Big")");
+  fakes::write_file(themes_dir() / "big-json" / "style.css", "");
+  fakes::write_file(themes_dir() / "odd" / "theme.json",
+                    R"({"name": "Odd\u0000\u0007 One", "author": ")" + std::string(300, 'a') +
+                        R"(", "version": "1.0\n", "description": "line one\nline two"})");
+  fakes::write_file(themes_dir() / "odd" / "style.css", "");
+  fakes::write_file(themes_dir() / "big-css" / "theme.json", R"({"name": "Wide"})");
+  const fs::path css = themes_dir() / "big-css" / "style.css";
+  fakes::sparse_file(css, 320 * fakes::MiB, "body{}");
+  fakes::write_file(themes_dir() / "full" / "theme.json", R"({"name": "Full"})");
+  std::string full = "body { color: red; }";
+  full.resize(css_bound, ' ');
+  fakes::write_file(themes_dir() / "full" / "style.css", full);
+
+  const fakes::PeakMemory peak;
+  auto list = themes::list_themes();
+  const auto refused = themes::get_theme_css("big-css");
+  EXPECT_LT(peak.growth(), 8 * fakes::MiB);
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[0], (themes::ThemeInfo{"full", "Full", "", "", ""}));
+  EXPECT_EQ((*list)[1], (themes::ThemeInfo{"odd", "Odd One", std::string(256, 'a'),
+                                           "line oneline two", "1.0"}));
+  EXPECT_EQ((*list)[2].id, "big-css");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "Не удалось прочитать style.css: Файл " + css.string() + " больше 4 МиБ");
+  EXPECT_EQ(themes::get_theme_css("full").value(), full);
 }
 
 TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {

@@ -1,9 +1,7 @@
 #include "services/auth/ely/authlib_injector.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "app/paths.hpp"
+#include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/try.hpp"
 #include "services/auth/login_helpers.hpp"
@@ -13,14 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stored file when it is a usable jar within the size limit.
+// The stored file when it is a usable jar within the size limit; the read stops at the limit
+// whatever size the file had when it was looked at.
 bool stored_jar_usable(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec || size > AUTHLIB_MAX_BYTES) return false;
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return in.good() || in.eof() ? is_jar(bytes) : false;
+  const auto bytes = infra::file_text::read_bytes(path, infra::file_text::File::agent_jar);
+  return bytes && is_jar(*bytes);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ template <class Record>
 std::expected<std::pair<Record, bool>, std::string> read_with_tokens(const fs::path& data,
                                                                      const char* file,
                                                                      const FileMessages& m) {
-  const std::string text = TRY(prefixed(m.read, infra::file_text::read_text(data / file)));
+  const std::string text = TRY(
+      prefixed(m.read, infra::file_text::read_text(data / file, infra::file_text::File::state)));
   Record record = TRY(prefixed(m.parse, json::read<Record>(text)));
   auto vault = TRY(prefixed(m.read, open_vault(data)));
   const nlohmann::json filed = TRY(prefixed(m.read, read_item(*vault, file)));
@@ -99,7 +100,7 @@ nlohmann::json referenced_entries(const nlohmann::json& item, Record record) {
 
 template <class Record>
 std::optional<Record> record_on_disk(const fs::path& path) {
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::state);
   if (!text) return std::nullopt;
   auto parsed = json::read<Record>(*text);
   if (!parsed) return std::nullopt;

@@ -145,7 +145,7 @@ std::expected<std::optional<std::string>, std::string> get_build_preset_icon_dat
     if (own && infra::fs_query::is_file(*own)) icon = *own;
   }
   if (!icon) return std::optional<std::string>{};
-  auto uri = infra::data_uri::image_file(*icon);
+  auto uri = infra::data_uri::image_file(*icon, infra::body_bounds::File::picture);
   if (!uri) return std::unexpected("Не удалось прочитать иконку пресета: " + uri.error());
   return std::optional<std::string>(std::move(*uri));
 }

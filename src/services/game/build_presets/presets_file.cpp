@@ -26,7 +26,7 @@ constexpr std::string_view kFileName = "build_presets.json";
 std::expected<BuildPresetsFile, std::string> load_presets_file() {
   const fs::path file = TRY(app::paths::launcher_data_dir()) / kFileName;
   if (!infra::fs_query::is_file(file)) return BuildPresetsFile{};
-  auto text = infra::file_text::read_text(file);
+  auto text = infra::file_text::read_text(file, infra::file_text::File::state);
   if (!text) return std::unexpected("Ошибка чтения build_presets.json: " + text.error());
   auto parsed = json::read<BuildPresetsFile>(*text);
   if (!parsed) return std::unexpected("Ошибка разбора build_presets.json: " + parsed.error());

@@ -51,7 +51,11 @@ std::expected<version_types::AssetIndexJson, std::string> parse_index(std::strin
 std::expected<std::optional<version_types::AssetIndexJson>, std::string> read_stored_index(
     const version_types::AssetIndexRef& index, const fs::path& file) {
   if (!infra::fs_query::anything_at(file)) return std::nullopt;
-  auto bytes = TRY(infra::file_text::read_bytes(file));
+  constexpr auto kind = infra::file_text::File::asset_index;
+  auto read = infra::file_text::read_bytes(file, kind);
+  // One larger than any fetched index was not written here: it is fetched again, like a stale one.
+  if (!read && read.error() == infra::file_text::too_large(file, kind)) return std::nullopt;
+  const std::string bytes = TRY(std::move(read));
   const bool matches =
       !index.sha1 || infra::sha1::hex_equal(infra::sha1::hex_of(bytes), *index.sha1);
   if (!matches || !infra::utf8::is_valid(bytes)) return std::nullopt;

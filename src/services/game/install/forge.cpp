@@ -61,7 +61,8 @@ std::expected<void, std::string> predownload_client_jar(app::EventSink& app,
                                                         const std::string& base_id) {
   const fs::path jar = versions / names.game / (names.game + ".jar");
   if (infra::fs_query::anything_at(jar)) return {};
-  auto text = infra::file_text::read_text(versions / base_id / (base_id + ".json"));
+  auto text = infra::file_text::read_text(versions / base_id / (base_id + ".json"),
+                                          infra::file_text::File::version_document);
   if (!text) return std::unexpected("Не удалось прочитать манифест версии: " + text.error());
   auto version = json::read<version_types::VersionDetail>(*text);
   if (!version) return std::unexpected("Ошибка разбора манифеста версии: " + version.error());

@@ -34,7 +34,7 @@ std::expected<void, std::string> adopt(const fs::path& versions_dir, const Forge
   const fs::path target = json_of(versions_dir, names.id);
   if (auto made = create_folders(target.parent_path(), "Не удалось создать папку версии: "); !made)
     return made;
-  auto text = infra::file_text::read_text(source);
+  auto text = infra::file_text::read_text(source, infra::file_text::File::version_document);
   if (!text) return std::unexpected(std::string(read_failure) + text.error());
   if (auto written = replace_whole(target, replace_all(*text, name, names.id), Flush::none);
       !written)

@@ -91,7 +91,8 @@ std::string last_lines(std::string_view text, std::size_t count) {
 }
 
 std::string installer_failure_message(const InstallerRun& run, const fs::path& game_root) {
-  auto log = infra::file_text::read_text(game_root / "installer.jar.log");
+  auto log = infra::file_text::read_text(game_root / "installer.jar.log",
+                                         infra::file_text::File::installer_log);
   const std::string lines = log ? last_lines(*log, INSTALLER_LOG_LINES) : std::string();
   return "Forge installer завершился ошибкой (" + exit_status_text(run.status) +
          "). stdout: " + run.standard_output + "\nstderr: " + run.standard_error +

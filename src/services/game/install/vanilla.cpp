@@ -133,7 +133,7 @@ std::expected<void, std::string> install_local_version(app::EventSink& app,
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   auto versions = TRY(services::game::settings::versions_dir());
   const fs::path file = versions / std::string(version_id) / (std::string(version_id) + ".json");
-  auto text = infra::file_text::read_text(file);
+  auto text = infra::file_text::read_text(file, infra::file_text::File::version_document);
   if (!text)
     return std::unexpected(
         fill("Не найден {}: {}. Импортируйте кастомную версию или установите из списка.",

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::expected<VersionDetail, std::string> read_local(const fs::path& path,
                                                      std::string_view read_error,
                                                      std::string_view parse_error) {
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::version_document);
   if (!text) return std::unexpected(std::string(read_error) + text.error());
   auto detail = json::read<VersionDetail>(*text);
   if (!detail) return std::unexpected(std::string(parse_error) + detail.error());

@@ -148,7 +148,7 @@ std::optional<std::string> normalize_shader_pack_name(std::string_view raw) {
 std::expected<std::optional<std::string>, std::string> read_properties_file(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::optional<std::string>{};
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::game_settings);
   if (!text) return std::unexpected("Не удалось прочитать " + path.string() + ": " + text.error());
   return std::optional<std::string>(std::move(*text));
 }

@@ -38,7 +38,7 @@ std::optional<PackIds> parse_id_array(const std::string& text) {
 std::expected<std::vector<std::string>, std::string> read_lines(const fs::path& options_txt) {
   std::error_code ec;
   if (!fs::is_regular_file(options_txt, ec)) return std::vector<std::string>{};
-  auto text = infra::file_text::read_text(options_txt);
+  auto text = infra::file_text::read_text(options_txt, infra::file_text::File::game_settings);
   if (!text) return std::unexpected("Не удалось прочитать options.txt: " + text.error());
   return split_lines(*text);
 }

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <system_error>
 
-#include "services/game/settings/game_root.hpp"
 #include "app/path_component.hpp"
 #include "app/paths.hpp"
 #include "infra/file_text.hpp"
@@ -13,6 +12,7 @@
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "infra/zip_reader.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_backups {
 
@@ -44,7 +44,8 @@ bool should_skip_entry(std::string_view relative_path) {
 
 std::expected<models::profile::InstanceConfig, std::string> load_instance_config(
     const fs::path& instance_folder) {
-  auto text = infra::file_text::read_text(instance_folder / "config.json");
+  auto text =
+      infra::file_text::read_text(instance_folder / "config.json", infra::file_text::File::state);
   if (!text) return std::unexpected("Не удалось прочитать config.json: " + text.error());
   auto config = json::read<models::profile::InstanceConfig>(*text);
   if (!config) return std::unexpected("Ошибка разбора config.json: " + config.error());

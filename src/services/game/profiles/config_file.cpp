@@ -45,13 +45,14 @@ bool has_instance_config(const fs::path& folder) {
 
 std::expected<InstanceConfig, std::string> read_instance_config(const fs::path& config_path) {
   bool primary_was_invalid_json = false;
-  if (auto text = infra::file_text::read_text(config_path); text && !infra::utf8::is_blank(*text)) {
+  if (auto text = infra::file_text::read_text(config_path, infra::file_text::File::state);
+      text && !infra::utf8::is_blank(*text)) {
     if (auto parsed = json::read<InstanceConfig>(*text)) return std::move(*parsed);
     primary_was_invalid_json = true;
   }
 
   const fs::path backup = infra::fs_atomic::backup_path_for(config_path);
-  auto backup_text = infra::file_text::read_text(backup);
+  auto backup_text = infra::file_text::read_text(backup, infra::file_text::File::state);
   if (!backup_text) {
     if (primary_was_invalid_json)
       return std::unexpected("Ошибка разбора config.json " + config_path.string() +

@@ -53,7 +53,7 @@ std::expected<std::string, std::string> picked_icon_data_uri(std::string_view pa
   if (size > PICKED_ICON_MAX_BYTES)
     return std::unexpected("Иконка " + file.string() + " больше " +
                            std::to_string(PICKED_ICON_MAX_BYTES >> 20) + " МБ");
-  auto bytes = infra::file_text::read_bytes(file);
+  auto bytes = infra::file_text::read_bytes(file, infra::file_text::File::icon);
   if (!bytes)
     return std::unexpected("Не удалось прочитать иконку " + file.string() + ": " + bytes.error());
   const std::string_view type = picture_type(*bytes);
@@ -74,7 +74,7 @@ std::expected<std::optional<std::string>, std::string> get_profile_icon_data_uri
     if (auto found = find_icon_png_in_profile(*dir)) icon = fs::path(*found);
   }
   if (!icon || !infra::fs_query::is_file(*icon)) return std::optional<std::string>{};
-  auto uri = infra::data_uri::image_file(*icon);
+  auto uri = infra::data_uri::image_file(*icon, infra::body_bounds::File::picture);
   if (!uri) return std::unexpected("Не удалось прочитать иконку сборки: " + uri.error());
   return std::optional<std::string>(std::move(*uri));
 }

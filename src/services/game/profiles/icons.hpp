@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "infra/body_bounds.hpp"
+
 namespace services::game::profiles {
 
 // None when the instance has no folder or no usable icon.
@@ -19,7 +21,7 @@ std::expected<std::optional<std::string>, std::string> set_profile_icon_from_fil
     std::string_view id, std::string_view source_path);
 
 // The largest picture the create view previews before the instance exists.
-inline constexpr std::uintmax_t PICKED_ICON_MAX_BYTES = 8ull << 20;
+inline constexpr std::uintmax_t PICKED_ICON_MAX_BYTES = infra::body_bounds::MAX_ICON_FILE_BYTES;
 
 // A picture the user picked for a new instance, read once as a data URI for its preview: a PNG,
 // JPEG or WebP file by its first bytes, of at most PICKED_ICON_MAX_BYTES. Anything else fails,

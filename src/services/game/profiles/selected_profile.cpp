@@ -24,7 +24,7 @@ std::optional<std::string> read_selected_profile_id() {
   auto dir = app::paths::launcher_data_dir();
   if (!dir) return std::nullopt;
   // Primary file only: a selection that was cleared must not come back from its backup.
-  auto text = infra::file_text::read_text(*dir / kSelectedFile);
+  auto text = infra::file_text::read_text(*dir / kSelectedFile, infra::file_text::File::state);
   if (!text) return std::nullopt;
   auto parsed = json::read<models::profile::SelectedProfileFile>(*text);
   if (!parsed || infra::text::trim(parsed->id).empty()) return std::nullopt;

@@ -110,7 +110,7 @@ std::expected<std::optional<std::string>, std::string> get_screenshot_data_uri(
     std::string_view profile_id, std::string_view name) {
   const fs::path path = TRY(resolve_screenshot_path(profile_id, name));
   if (!infra::fs_query::is_file(path)) return std::optional<std::string>{};
-  auto bytes = infra::file_text::read_bytes(path);
+  auto bytes = infra::file_text::read_bytes(path, infra::file_text::File::picture);
   if (!bytes) return std::unexpected("Не удалось прочитать скриншот: " + bytes.error());
   return infra::data_uri::encode(media_type(path), *bytes);
 }
@@ -124,7 +124,7 @@ std::expected<std::optional<std::string>, std::string> get_screenshot_thumbnail(
   const std::uint32_t bound = thumbnail_bound(max_size);
   const fs::path path = TRY(resolve_screenshot_path(profile_id, name));
   if (!infra::fs_query::is_file(path)) return std::optional<std::string>{};
-  auto bytes = infra::file_text::read_bytes(path);
+  auto bytes = infra::file_text::read_bytes(path, infra::file_text::File::picture);
   if (!bytes) return std::unexpected("Не удалось открыть скриншот: " + bytes.error());
   const auto format =
       lower_extension(path) == "webp" ? infra::image::Format::webp : infra::image::Format::other;

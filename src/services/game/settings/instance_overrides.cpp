@@ -16,7 +16,7 @@ std::optional<models::profile::InstanceSettings> read_instance_settings_file(std
   std::error_code ec;
   const auto st = std::filesystem::status(file, ec);
   if (ec || !std::filesystem::exists(st)) return std::nullopt;
-  auto text = infra::file_text::read_text(file);
+  auto text = infra::file_text::read_text(file, infra::file_text::File::state);
   if (!text) return std::nullopt;
   auto parsed = json::read<models::profile::InstanceSettings>(*text);
   if (!parsed) return std::nullopt;

@@ -84,7 +84,7 @@ std::expected<void, std::string> set_profile_java_settings(std::string_view id,
   const fs::path file = dir / "settings.json";
   InstanceSettings record;
   if (infra::fs_query::exists(file)) {
-    auto text = infra::file_text::read_text(file);
+    auto text = infra::file_text::read_text(file, infra::file_text::File::state);
     if (!text) return std::unexpected("Ошибка чтения settings.json: " + text.error());
     auto parsed = json::read<InstanceSettings>(*text);
     if (!parsed) return std::unexpected("Ошибка разбора settings.json: " + parsed.error());

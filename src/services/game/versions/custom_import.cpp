@@ -36,7 +36,7 @@ std::expected<std::string, std::string> import_custom_version(
   if (is_loader_like(id))
     return std::unexpected("Имя версии не должно совпадать с профилем mod loader");
 
-  auto text = infra::file_text::read_text(json_file);
+  auto text = infra::file_text::read_text(json_file, infra::file_text::File::version_document);
   if (!text) return std::unexpected("Не удалось прочитать JSON: " + text.error());
   if (auto detail = json::read<version_types::VersionDetail>(*text); !detail)
     return std::unexpected("Некорректный JSON версии Minecraft: " + detail.error());

@@ -66,7 +66,7 @@ std::string_view loader_profile_prefix(LoaderKind kind) {
 }
 
 std::optional<FabricProfile> try_read_fabric_profile(const fs::path& path) {
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::version_document);
   if (!text || infra::utf8::is_blank(*text)) return std::nullopt;
   auto profile = json::read<FabricProfile>(*text);
   if (!profile) return std::nullopt;

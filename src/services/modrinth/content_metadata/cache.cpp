@@ -16,7 +16,7 @@ fs::path metadata_cache_path(const fs::path& instance_folder, std::string_view c
 CacheEntries load_cache(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return {};
-  const auto text = infra::file_text::read_text(path);
+  const auto text = infra::file_text::read_text(path, infra::file_text::File::metadata_cache);
   if (!text) return {};
   auto file = json::read<MetadataCacheFile>(*text);
   if (!file) return {};

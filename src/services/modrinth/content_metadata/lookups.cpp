@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/api_base.hpp"
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/content_items.hpp"
@@ -54,8 +53,7 @@ std::expected<std::map<std::string, std::uint32_t>, std::string> curseforge_look
   for (const auto& name : names) {
     const auto file = game::profiles::resolve_profile_item_path(folder, name);
     if (!file) continue;
-    const std::string bytes = TRY(infra::file_text::read_bytes(*file));
-    fingerprints[name] = updates::curseforge_fingerprint(bytes);
+    fingerprints[name] = TRY(updates::curseforge_fingerprint_of_file(*file));
   }
   std::map<std::string, std::uint32_t> found;
   if (fingerprints.empty()) return found;

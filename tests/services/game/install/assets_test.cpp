@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include "fakes/sparse_file.hpp"
+#include "infra/body_bounds.hpp"
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 #include "services/game/install/named_assets.hpp"
@@ -55,7 +57,7 @@ class AssetDownload : public InstallFixture {
   }
 
   const infra::http::Client client = infra::http::http_client();
-  json flags = json::object();  // "virtual", "map_to_resources"
+  json flags = json::object();                   // "virtual", "map_to_resources"
   std::chrono::milliseconds object_delay = 0ms;  // with hold_for_peak: answers wait for the peak
   std::string index_text;
   std::uint64_t present_bytes = 0;
@@ -85,7 +87,8 @@ TEST_F(AssetDownload, FetchesEveryMissingObjectOnceAndNoPresentOne) {
 
   // A second run finds the index and every object present and makes no request.
   const std::size_t before = server.requests().size();
-  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
+  ASSERT_TRUE(
+      run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(server.requests().size(), before);
 }
 
@@ -177,6 +180,13 @@ TEST_F(AssetDownload, ADamagedOrForeignStoredIndexIsFetchedAgain) {
     EXPECT_EQ(server.count("GET", "/index.json"), fetched + 1);
     EXPECT_EQ(fakes::read_file(stored), index_text);
   }
+  // One larger than an index's bound is not read, and is fetched again like a damaged one.
+  fakes::sparse_file(stored, infra::body_bounds::MAX_ASSET_INDEX_FILE_BYTES + 1, "{");
+  const std::size_t before = server.count("GET", "/index.json");
+  auto refetched = run(ref);
+  ASSERT_TRUE(refetched.has_value()) << refetched.error();
+  EXPECT_EQ(server.count("GET", "/index.json"), before + 1);
+  EXPECT_EQ(fakes::read_file(stored), index_text);
   // A stored index that parses and matches costs no request.
   const std::size_t fetched = server.count("GET", "/index.json");
   ASSERT_TRUE(run(ref).has_value());
@@ -245,7 +255,8 @@ TEST_F(AssetDownload, AVirtualIndexLaysOutCopiesByNameAndRepairsABrokenOne) {
   // A copy changed on disk (same size) is copied again; the objects are not fetched again.
   fakes::write_file(laid / "1.ogg", "object 9 x");
   const std::size_t before = server.requests().size();
-  ASSERT_TRUE(run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
+  ASSERT_TRUE(
+      run({.id = "9", .url = server.url("/index.json"), .sha1 = {}, .totalSize = {}}).has_value());
   EXPECT_EQ(fakes::read_file(laid / "1.ogg"), "object 1 x");
   EXPECT_EQ(server.requests().size(), before);
 

@@ -32,7 +32,8 @@ std::expected<fs::path, std::string> prepare_game_assets_for_launch(
   if (!detail.assetIndex || !app::paths::validate_path_component(detail.assetIndex->id))
     return assets_dir;
   const auto& ref = *detail.assetIndex;
-  auto text = infra::file_text::read_text(assets_dir / "indexes" / (ref.id + ".json"));
+  auto text = infra::file_text::read_text(assets_dir / "indexes" / (ref.id + ".json"),
+                                          infra::file_text::File::asset_index);
   if (!text) return assets_dir;
   auto index = json::read<version_types::AssetIndexJson>(*text);
   if (!index) {

@@ -24,7 +24,7 @@ constexpr std::string_view EPOCH = "1970-01-01T00:00:00.000Z";
 // The present document, or an empty one when there is none or it is not a JSON object.
 std::expected<Document, std::string> load(const fs::path& file) {
   if (!infra::fs_query::exists(file)) return Document::object();
-  auto text = infra::file_text::read_text(file);
+  auto text = infra::file_text::read_text(file, infra::file_text::File::game_settings);
   if (!text) return std::unexpected("Не удалось прочитать launcher_profiles.json: " + text.error());
   auto parsed = json::parse_value(*text);
   if (!parsed || !parsed->is_object()) return Document::object();

@@ -28,7 +28,7 @@ std::expected<T, std::string> parse_as(const std::string& text, std::string_view
 template <class T>
 std::expected<T, std::string> read_as(const fs::path& path, std::string_view read_failure,
                                       std::string_view parse_failure) {
-  auto text = infra::file_text::read_text(path);
+  auto text = infra::file_text::read_text(path, infra::file_text::File::version_document);
   if (!text) return std::unexpected(std::string(read_failure) + text.error());
   return parse_as<T>(*text, parse_failure);
 }
