@@ -1,12 +1,13 @@
 #include "env/files.hpp"
 
 #include <fstream>
-#include <iterator>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "env/dotenv_parse.hpp"
+#include "infra/body_bounds.hpp"
 #include "platform/executable.hpp"
 
 namespace env {
@@ -46,7 +47,19 @@ void load_if_regular(const fs::path& file) {
 void load_env_file(const fs::path& file, Override override) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read no further than a block past the bound, so a huge file costs no more than that.
+  const std::uint64_t bound = infra::body_bounds::max_bytes(infra::body_bounds::File::env_file);
+  std::string text;
+  char block[8192];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > bound) {
+      std::cerr << "[Quarnel] "
+                << infra::body_bounds::too_large_message("Файл " + file.string(), bound)
+                << ": не прочитан\n";
+      return;
+    }
+  }
   if (in.bad()) return;
   for (auto& [key, value] : dotenv_parse::parse(text).entries) set(key, std::move(value), override);
 }

@@ -68,6 +68,10 @@ std::uint64_t max_bytes(File kind) {
       return MAX_SETTINGS_BACKUP_BYTES;
     case File::package_version:
       return MAX_PACKAGE_VERSION_BYTES;
+    case File::launcher_log:
+      return MAX_LAUNCHER_LOG_BYTES;
+    case File::env_file:
+      return MAX_ENV_FILE_BYTES;
   }
   return MAX_PACKAGE_VERSION_BYTES;
 }

@@ -123,6 +123,11 @@ inline constexpr std::uint64_t MAX_AGENT_JAR_FILE_BYTES = MAX_AGENT_JAR_BYTES;
 inline constexpr std::uint64_t MAX_SETTINGS_BACKUP_BYTES = 1ull << 20;
 // The VERSION file of an unpacked update package: one version number.
 inline constexpr std::uint64_t MAX_PACKAGE_VERSION_BYTES = 4ull << 10;
+// A "launcher.log" that something else put in the working folder, shown whole in the log view.
+inline constexpr std::uint64_t MAX_LAUNCHER_LOG_BYTES = 16ull << 20;
+// A ".env" file, found walking up from the working folder, so perhaps another project's: some
+// lines of settings.
+inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = 1ull << 20;
 
 // The kinds of file read whole from disk, each with its bound above.
 enum class File : std::uint8_t {
@@ -143,6 +148,8 @@ enum class File : std::uint8_t {
   agent_jar,
   settings_backup,
   package_version,
+  launcher_log,
+  env_file,
 };
 std::uint64_t max_bytes(File kind);
 

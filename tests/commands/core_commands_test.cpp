@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "commands/dispatcher.hpp"
+#include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -64,6 +67,15 @@ TEST_F(CoreCommandsTest, LauncherLogsFallBackUnlessTheFileIsUtf8Text) {
   fakes::write_file(dir / "launcher.log", "bad \xff byte");
   EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
   EXPECT_EQ(call("get_launcher_logs_file"), R"("Логи пусты или файл не найден")");
+
+  // Past its bound (here a sparse file of 1 GiB) it is not read, let alone handed to the page.
+  {
+    std::ofstream(dir / "launcher.log", std::ios::trunc);
+    std::filesystem::resize_file(dir / "launcher.log", std::uint64_t{1} << 30);
+    const fakes::PeakMemory peak;
+    EXPECT_EQ(call("get_launcher_logs"), R"("Логи пусты")");
+    EXPECT_LT(peak.growth(), 16 * fakes::MiB);
+  }
 
   std::filesystem::remove(dir / "launcher.log");
   std::filesystem::create_directory(dir / "launcher.log");

@@ -67,6 +67,25 @@ TEST_F(EnvFiles, MalformedLineStopsTheFileAndOverridesRealEnvironment) {
   EXPECT_STREQ(std::getenv("QT_REAL"), "from-environment");
 }
 
+TEST_F(EnvFiles, AFilePastItsBoundIsLeftUnread) {
+  // A settings line at the start, then a comment that takes the file past 1 MiB.
+  std::string text = "QT_HUGE=1\n#";
+  text.resize(std::size_t{1} << 20, 'x');
+  fakes::write_file(work() / ".env", text + "\n");
+  testing::internal::CaptureStderr();
+  env::load_entry_env();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(value("QT_HUGE"), std::nullopt);
+  EXPECT_NE(log.find("больше 1 МиБ"), std::string::npos) << log;
+
+  // At the bound it is read.
+  text.resize((std::size_t{1} << 20) - 1);
+  fakes::write_file(work() / ".env", text + "\n");
+  env::reset_for_tests();
+  env::load_entry_env();
+  EXPECT_EQ(value("QT_HUGE"), "1");
+}
+
 TEST_F(EnvFiles, StartUpOrderLetsTheWorkingFolderWin) {
   fakes::write_file(work() / ".env", "QT_KEY=work\n");
   fakes::write_file(parent() / ".env", "QT_KEY=parent\nQT_PARENT=p\nQT_NATIVE=parent\n");

@@ -82,6 +82,8 @@ TEST(FileText, EveryKindReadsAFileAtItsBoundAndRefusesOneByteMore) {
       {File::agent_jar, b::MAX_AGENT_JAR_FILE_BYTES, "16 МиБ"},
       {File::settings_backup, b::MAX_SETTINGS_BACKUP_BYTES, "1 МиБ"},
       {File::package_version, b::MAX_PACKAGE_VERSION_BYTES, "4 КиБ"},
+      {File::launcher_log, b::MAX_LAUNCHER_LOG_BYTES, "16 МиБ"},
+      {File::env_file, b::MAX_ENV_FILE_BYTES, "1 МиБ"},
   };
   fakes::TempDir dir;
   const fs::path file = dir / "f";
