@@ -40,8 +40,9 @@ std::expected<std::size_t, std::string> read_some(const UniqueFd& fd, char* buff
 
 // The bytes, or none once more than `max_bytes` came: the buffer never holds more than the bound
 // and one byte (which tells a file past it), whatever size the file reported when it was opened.
-// A file of no size (a pipe, a /proc file) is taken a block at a time into a buffer that grows
-// as bytes come, so a bound of megabytes costs only what the file brings.
+// A file of no size (a pipe, a /proc file) reserves that room up front, which costs no memory
+// until bytes fill it, and takes it a block at a time: a buffer that grew instead would copy
+// itself, holding twice the bytes at its last step.
 std::expected<std::optional<std::string>, std::string> read_up_to(const std::filesystem::path& path,
                                                                   std::uint64_t max_bytes) {
   const UniqueFd fd = TRY(open_for_reading(path));
@@ -52,6 +53,7 @@ std::expected<std::optional<std::string>, std::string> read_up_to(const std::fil
     return std::optional<std::string>{};
   const std::size_t room = static_cast<std::size_t>(max_bytes) + 1;
   std::string text;
+  text.reserve(sized ? static_cast<std::size_t>(status.st_size) + 1 : room);
   // A sized file is read into its size and one byte, to see its end in the next read.
   if (sized) text.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t used = 0;
