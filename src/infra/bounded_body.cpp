@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "infra/sha1.hpp"
 #include "infra/utf8.hpp"
 
 namespace infra::http {
@@ -50,9 +49,6 @@ void BoundedBody::make_room(std::size_t needed) {
   if (announced_ && *announced_ >= needed) room = std::min(room, *announced_);
   body_.reserve(static_cast<std::size_t>(std::min(room, max_bytes_)));
 }
-
-std::string BoundedBody::sha1() const { return infra::sha1::hex_of(body_); }
-std::string BoundedBody::body() const { return infra::utf8::to_lossy(body_); }
 
 std::unexpected<std::string> BoundedBody::too_large() {
   too_large_ = true;

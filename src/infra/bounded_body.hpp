@@ -41,9 +41,6 @@ class BoundedBody final : public BodySink {
 
   std::uint64_t bound() const { return max_bytes_; }
   bool too_large_body() const { return too_large_; }
-  std::string sha1() const;
-  // The bytes as UTF-8 text, ill-formed sequences replaced.
-  std::string body() const;
   // The bytes as they came.
   std::string take_bytes() { return std::move(body_); }
   std::string status_body() const { return status_body_.text(); }

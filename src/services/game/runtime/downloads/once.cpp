@@ -2,8 +2,8 @@
 // document held whole, each refused past its bound.
 #include <utility>
 
-#include "infra/bounded_body.hpp"
 #include "infra/try.hpp"
+#include "infra/utf8.hpp"
 #include "services/game/runtime/downloads.hpp"
 
 namespace services::game::runtime::downloads {
@@ -169,11 +169,12 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
 std::expected<std::string, OnceError> fetch_document_once(const infra::http::Client& client,
                                                           const infra::http::Request& request,
                                                           infra::body_bounds::Whole kind) {
-  infra::http::BoundedBody sink(kind);
-  auto head = client.stream(request, sink);
-  if (!head) return failure_of(head.error(), false, sink.too_large_body());
-  if (!head->success()) return once_error(OnceFailure::status, {}, head->status);
-  return sink.body();
+  auto sent = client.send(request, kind);
+  // The only thing the client's own sink refuses is a body past the bound.
+  if (!sent)
+    return failure_of(sent.error(), false, sent.error().kind == infra::http::FailureKind::sink);
+  if (!sent->success()) return once_error(OnceFailure::status, {}, sent->status);
+  return infra::utf8::to_lossy(sent->body);
 }
 
 }  // namespace services::game::runtime::downloads
