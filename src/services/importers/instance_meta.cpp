@@ -72,11 +72,9 @@ InstanceLoaderMeta multimc_component_loader_and_version(const fs::path& instance
 InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
                                              const fs::path& instance_folder) {
   // Every value is cleaned as it comes, so that the choice between readers sees what is used.
-  auto name = [&] { return cleaned_name(multimc_instance_name(instance_folder)); };
+  // The MultiMC reader gives no name: the fallback below reads it, once.
   auto multimc = [&] {
-    InstanceLoaderMeta meta = cleaned_meta(multimc_component_loader_and_version(instance_folder));
-    meta.name = name();
-    return meta;
+    return cleaned_meta(multimc_component_loader_and_version(instance_folder));
   };
 
   InstanceLoaderMeta meta;
@@ -108,7 +106,7 @@ InstanceLoaderMeta read_instance_loader_meta(ExternalLauncherType kind,
       break;
     }
   }
-  if (!meta.name) meta.name = name();
+  if (!meta.name) meta.name = cleaned_name(multimc_instance_name(instance_folder));
   return meta;
 }
 
