@@ -1,7 +1,6 @@
 #pragma once
-// Locks of the file system on a named file (flock), so that processes, and threads of one
-// process, exclude each other: shared or exclusive, waited for or tried once. A lock is held for
-// as long as its descriptor is open. The file is created when missing and never removed: a lock
+// The file system's locks on named files (platform/file_lock.hpp) held by an owned descriptor,
+// with the system's text on failure. The file is created when missing and never removed: a lock
 // file removed under its holders would let the next one lock a new file beside the old.
 #include <expected>
 #include <filesystem>
@@ -9,10 +8,11 @@
 #include <string>
 
 #include "infra/unique_fd.hpp"
+#include "platform/file_lock.hpp"
 
 namespace infra::file_lock {
 
-enum class Kind { shared, exclusive };
+using Kind = platform::file_lock::Kind;
 
 // Waits until the lock is had; the error is the system's text.
 std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kind kind);

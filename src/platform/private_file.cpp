@@ -1,7 +1,6 @@
 #include "platform/private_file.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "infra/try.hpp"
+#include "platform/file_lock.hpp"
 
 namespace platform::private_file {
 namespace {
@@ -96,11 +96,8 @@ std::expected<std::optional<std::string>, std::string> read(const fs::path& fold
 }
 
 HeldLock::HeldLock(const fs::path& folder, std::string_view name) {
-  const fs::path file = folder / name;
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  fd_ = file_lock::take(folder / name, file_lock::Kind::exclusive, file_lock::Wait::yes,
+                        S_IRUSR | S_IWUSR);
 }
 
 HeldLock::~HeldLock() {
