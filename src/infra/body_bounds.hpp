@@ -1,9 +1,9 @@
 #pragma once
 // What one HTTP body from outside may bring, by kind, and below it what one file read whole from
-// disk may bring: the one table of these bounds. A body past
-// its bound is refused as it arrives (at once when its length says so) with a message that names
-// what was refused and the bound, and nothing of it is kept. A size that the service itself
-// declares for a file (a version document's, a pack index's) takes the place of its kind's bound.
+// disk may bring: the one table of these bounds. A body past its bound is refused as it arrives
+// (at once when its length says so) with a message that names what was refused and the bound,
+// and nothing of it is kept. A size that the service itself declares for a file (a version
+// document's, a pack index's) takes the place of its kind's bound.
 #include <cstdint>
 #include <string>
 #include <string_view>
