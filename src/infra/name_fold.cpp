@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <functional>
-#include <string>
 
 namespace infra {
 namespace {
@@ -14,7 +13,7 @@ bool dropped_at_end(char16_t c) { return c == u'.' || c == u' '; }
 
 }  // namespace
 
-std::uint64_t name_fold_key(std::string_view path) {
+std::string name_fold_text(std::string_view path) {
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(path.data(), static_cast<std::int32_t>(path.size())));
   // Upper case first: an upcase table makes one of ı and i, which case folding keeps apart.
@@ -25,18 +24,24 @@ std::uint64_t name_fold_key(std::string_view path) {
     icu::UnicodeString folded = fold->normalize(text, status);
     if (U_SUCCESS(status)) text = std::move(folded);
   }
-  std::u16string key;
-  key.reserve(static_cast<std::size_t>(text.length()));
-  const auto end_component = [&key] {
-    while (!key.empty() && dropped_at_end(key.back())) key.pop_back();
+  icu::UnicodeString folded;
+  const auto end_component = [&folded] {
+    while (!folded.isEmpty() && dropped_at_end(folded.charAt(folded.length() - 1)))
+      folded.truncate(folded.length() - 1);
   };
   for (std::int32_t i = 0; i < text.length(); ++i) {
     const char16_t c = text.charAt(i);
     if (c == u'/') end_component();
-    key.push_back(c);
+    folded.append(c);
   }
   end_component();
-  return std::hash<std::u16string_view>{}(key);
+  std::string out;
+  folded.toUTF8String(out);
+  return out;
+}
+
+std::uint64_t name_fold_key(std::string_view path) {
+  return std::hash<std::string>{}(name_fold_text(path));
 }
 
 }  // namespace infra

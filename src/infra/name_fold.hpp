@@ -6,11 +6,16 @@
 // Two names with different keys are two names on every disk; two with one key may still be two,
 // so a shared key only says that the disk must be asked.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace infra {
 
-// The key of a "/"-separated path; ill-formed UTF-8 counts as U+FFFD.
+// The folded spelling of a "/"-separated path, as UTF-8; ill-formed UTF-8 counts as U+FFFD. Plain
+// ASCII comes out in lower case, with each component's trailing dots and spaces dropped.
+std::string name_fold_text(std::string_view path);
+
+// The hash of the folded spelling.
 std::uint64_t name_fold_key(std::string_view path);
 
 }  // namespace infra

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fakes/temp_dir.hpp"
+#include "infra/name_fold.hpp"
 #include "json/record.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_remove/version_lock_files.hpp"
@@ -302,18 +303,30 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 
+  // Ids that the unpacking of archives takes for one name meet at one lock too: one fold for
+  // both (letter case with ß as ss and ı as I, composition, compatibility forms, final dots).
   const std::vector<std::pair<std::string, std::string>> meeting = {
       {"A:B", "a:b"},
       {"trail.", "trail"},
       {"ÜNÏ 1", "ünï 1"},
+      {"Straße", "STRASSE"},
+      {"caf\u00e9", "cafe\u0301"},
+      {"\ufb01x", "FIX"},
+      {"\u0131d", "ID"},
       {std::string(240, 'x'), std::string(250, 'y')}};
   for (const auto& [installed, removed] : meeting) {
     SCOPED_TRACE(installed + " / " + removed);
     const auto installing = vr::hold_for_install({installed});
     ASSERT_TRUE(installing.has_value()) << installing.error();
     EXPECT_FALSE(vr::hold_for_removal({removed}));
+    if (installed.size() < 200) {  // ids too long to be named whole meet at the lock alone
+      EXPECT_EQ(infra::name_fold_key(installed), infra::name_fold_key(removed));
+    }
   }
   EXPECT_TRUE(vr::hold_for_removal({"x:"}));
+  // Plain ASCII ids keep the lock names they had: the id in lower case.
+  EXPECT_EQ(vr::version_lock_name("Fabric-Loader-0.15.11-1.20.1"), "fabric-loader-0.15.11-1.20.1");
+  EXPECT_NE(vr::version_lock_name("1.20.1"), vr::version_lock_name("1.20.10"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/paths.hpp"
-#include "infra/unicode_case.hpp"
+#include "infra/name_fold.hpp"
 
 namespace services::game::version_remove {
 namespace {
@@ -25,10 +25,8 @@ bool refused_on_fat(unsigned char c) {
 fs::path version_locks_dir(const fs::path& game_root) { return app::paths::locks_dir(game_root); }
 
 std::string version_lock_name(std::string_view version_id) {
-  std::string folded = infra::unicode_case::to_lower(version_id);
-  while (!folded.empty() && (folded.back() == '.' || folded.back() == ' ')) folded.pop_back();
   std::string name;
-  for (const char c : folded) {
+  for (const char c : infra::name_fold_text(version_id)) {
     if (!refused_on_fat(static_cast<unsigned char>(c))) {
       name += c;
       continue;

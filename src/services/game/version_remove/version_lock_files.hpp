@@ -20,9 +20,10 @@ std::filesystem::path version_locks_dir(const std::filesystem::path& game_root);
 VersionLockFiles version_lock_files(const std::filesystem::path& game_root,
                                     std::string_view version_id);
 
-// The part of both file names that stands for the id. Ids that a FAT or exFAT disk takes for one
-// name (by letter case or trailing dots) get one name on every disk, as do all ids too long to
-// be named whole; both only make more jobs wait for each other. A character such a disk refuses
+// The part of the file names that stands for the id: the id folded as the unpacking of archives
+// folds names (infra/name_fold.hpp), so ids that some disk takes for one name (by letter case,
+// composition or trailing dots) get one name on every disk, as do all ids too long to be named
+// whole; both only make more jobs wait for each other. A character a FAT or exFAT disk refuses
 // in a name, and "%", is written as %XX, so any id can be locked there.
 std::string version_lock_name(std::string_view version_id);
 
