@@ -5,6 +5,7 @@ set(QUARNEL_JAVA_TESTS
   ForgeInstall.*
   LaunchEndToEnd.*
   GameStartGuard.*
+  RunningGameHold.*
   JavaVersionProbe.RunsTheRealJava
   JavaDetection.JavaHomeFirstThenThePathEachByItsResolvedExecutable
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk

@@ -62,7 +62,8 @@ std::expected<std::optional<ExitStatus>, std::string> ChildProcess::try_wait() {
 
 std::expected<ChildProcess, SpawnFailure> spawn_piped(const std::string& program,
                                                       const std::vector<std::string>& args,
-                                                      const std::filesystem::path& working_dir) {
+                                                      const std::filesystem::path& working_dir,
+                                                      std::span<const int> inherited) {
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::unexpected(SpawnFailure{errno, system_text(errno)});
@@ -79,6 +80,8 @@ std::expected<ChildProcess, SpawnFailure> spawn_piped(const std::string& program
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   ::posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // A descriptor put onto its own number loses its close-on-exec flag in the child alone.
+  for (const int fd : inherited) ::posix_spawn_file_actions_adddup2(&actions, fd, fd);
   ::posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
   // Signals blocked or ignored by launcher threads must not carry over into the game.
   posix_spawnattr_t attr;

@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,11 @@ class ChildProcess {
 
 // Starts `program` (a path; a bare name is looked up on the search path) with `args` in
 // `working_dir`, standard input and the environment inherited, standard output and standard
-// error piped back.
+// error piped back. The descriptors in `inherited` stay open in the child under their numbers
+// (no other descriptor of this process reaches it).
 std::expected<ChildProcess, SpawnFailure> spawn_piped(const std::string& program,
                                                       const std::vector<std::string>& args,
-                                                      const std::filesystem::path& working_dir);
+                                                      const std::filesystem::path& working_dir,
+                                                      std::span<const int> inherited = {});
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "app/game_root_lock.hpp"
 #include "infra/file_lock.hpp"
@@ -52,18 +53,28 @@ std::expected<Start, std::string> start() {
   return out;
 }
 
-}  // namespace
-
-std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
+// Each version's lock `member` taken shared, having passed through its removal's lock: that waits
+// for a removal that runs, and a removal that comes later sees the lock. No removal holds the
+// removal's lock while this holds the other.
+std::expected<VersionHold, std::string> held_shared(const std::vector<std::string>& version_ids,
+                                                    fs::path VersionLockFiles::*member) {
   Start held = TRY(start());
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
-    // Passing the removal's lock waits for a removal that runs; a removal that comes later sees
-    // this installation's lock. No removal holds that one while this holds the first.
     const UniqueFd passing = TRY(locked(files.removing, Kind::shared));
-    held.locks.push_back(TRY(locked(files.installing, Kind::shared)));
+    held.locks.push_back(TRY(locked(files.*member, Kind::shared)));
   }
   return VersionHold(std::move(held.locks));
+}
+
+}  // namespace
+
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
+  return held_shared(version_ids, &VersionLockFiles::installing);
+}
+
+std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids) {
+  return held_shared(version_ids, &VersionLockFiles::running);
 }
 
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
@@ -72,12 +83,17 @@ std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string
     const VersionLockFiles files = version_lock_files(held.root, id);
     // Another removal of this version holds it only while it removes.
     held.locks.push_back(TRY(locked(files.removing, Kind::exclusive)));
-    auto installing = infra::file_lock::try_lock(files.installing, Kind::exclusive);
-    if (!installing) return std::unexpected(lock_failed(files.installing, installing.error()));
-    if (!*installing)
-      return std::unexpected("Версия " + id +
-                             " сейчас устанавливается. Дождитесь конца установки или отмените её.");
-    held.locks.push_back(std::move(**installing));
+    const std::pair<fs::path, std::string> holders[] = {
+        {files.installing,
+         "Версия " + id + " сейчас устанавливается. Дождитесь конца установки или отмените её."},
+        {files.running,
+         "Версия " + id + " используется запущенной игрой. Закройте игру и повторите удаление."}};
+    for (const auto& [file, busy] : holders) {
+      auto free = infra::file_lock::try_lock(file, Kind::exclusive);
+      if (!free) return std::unexpected(lock_failed(file, free.error()));
+      if (!*free) return std::unexpected(busy);
+      held.locks.push_back(std::move(**free));
+    }
   }
   return VersionHold(std::move(held.locks));
 }

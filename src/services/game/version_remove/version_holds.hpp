@@ -2,9 +2,10 @@
 // Installing a game version and removing it exclude each other, so that a version ends either
 // installed whole or removed whole: an installation holds its versions while it writes them, a
 // removal of a held version is refused, and an installation that starts while one of its
-// versions is being removed waits for the removal to end. The holds are locks of the file system
-// under the game root (version_lock_files.hpp), so they hold between processes as well: the
-// window and the command tool, or two commands.
+// versions is being removed waits for the removal to end. A game holds the versions it plays in
+// the same way for as long as it runs. The holds are locks of the file system under the game
+// root (version_lock_files.hpp), so they hold between processes as well: the window and the
+// command tool, or two commands.
 #include <expected>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class VersionHold {
   VersionHold& operator=(VersionHold&&) = delete;
   VersionHold(const VersionHold&) = delete;
 
+  // The descriptors that hold the locks, for a process that is to keep them (a game inherits
+  // them); the hold lasts as long as any of their copies is open.
+  std::vector<infra::UniqueFd> release() && { return std::move(locks_); }
+
  private:
   std::vector<infra::UniqueFd> locks_;  // the game root's lock first
 };
@@ -29,8 +34,13 @@ class VersionHold {
 // stays in place meanwhile.
 std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids);
 
+// Held by a launch from before it reads the versions it plays (its id, then the version it
+// inherits from) until its game ends; several games may hold one version at once. A removal of
+// it that runs is waited for. The game root stays in place meanwhile.
+std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids);
+
 // Held by a removal of the versions' files; refused with a message while one of them is being
-// installed. Another removal of one of them is waited for.
+// installed or played by a game. Another removal of one of them is waited for.
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids);
 
 }  // namespace services::game::version_remove

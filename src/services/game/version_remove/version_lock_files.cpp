@@ -42,7 +42,8 @@ std::string version_lock_name(std::string_view version_id) {
 VersionLockFiles version_lock_files(const fs::path& game_root, std::string_view version_id) {
   const fs::path folder = version_locks_dir(game_root);
   const std::string name = version_lock_name(version_id);
-  return {folder / (name + ".removing.lock"), folder / (name + ".installing.lock")};
+  return {folder / (name + ".removing.lock"), folder / (name + ".installing.lock"),
+          folder / (name + ".running.lock")};
 }
 
 }  // namespace services::game::version_remove

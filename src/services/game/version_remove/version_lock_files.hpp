@@ -1,5 +1,5 @@
 #pragma once
-// Where the locks of a version lie: two files per version in one folder of the game root,
+// Where the locks of a version lie: three files per version in one folder of the game root,
 // outside the versions folder and apart from the folders a game-root move carries, so that they
 // never show as a version, an installed entry or a removable item.
 #include <filesystem>
@@ -13,6 +13,9 @@ struct VersionLockFiles {
   std::filesystem::path removing;
   // Held shared by each installation while it runs; a removal tries it exclusively.
   std::filesystem::path installing;
+  // Held shared by each game that plays the version, as long as it runs; a removal tries it
+  // exclusively.
+  std::filesystem::path running;
 };
 
 std::filesystem::path version_locks_dir(const std::filesystem::path& game_root);

@@ -127,8 +127,8 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   Settings next;
   next.game_directory = custom.string();
   const std::string refusal =
-      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия. Дождитесь "
-      "конца и повторите.";
+      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо запущена "
+      "игра. Дождитесь конца или закройте игру и повторите.";
   {
     auto held = services::game::version_remove::hold_for_install({"1.20.1"});
     ASSERT_TRUE(held.has_value()) << held.error();

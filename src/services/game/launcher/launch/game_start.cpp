@@ -100,14 +100,17 @@ void hide_launcher_window(app::EventSink& app) {
 
 }  // namespace
 
-std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start) {
+std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start,
+                                                     std::vector<infra::UniqueFd> held) {
   TRY(check_paths(start));
   TRY(check_no_game_running(start.timing));
 
   std::vector<std::string> args = start.jvm_args;
   args.push_back(start.main_class);
   args.insert(args.end(), start.game_args.begin(), start.game_args.end());
-  auto child = platform::spawn_piped(start.java, args, start.game_dir);
+  std::vector<int> inherited;
+  for (const infra::UniqueFd& fd : held) inherited.push_back(fd.get());
+  auto child = platform::spawn_piped(start.java, args, start.game_dir, inherited);
   if (!child) {
     if (child.error().error == EACCES)
       return std::unexpected(fill("Отказано в доступе (os error 13). Java: {}, рабочая папка: {}",
@@ -126,7 +129,7 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
   if (start.instance_id) record_last_played(app, *start.instance_id);
   proc::start_output_reader(app, child->take_stdout(), "stdout");
   proc::start_output_reader(app, child->take_stderr(), "stderr");
-  proc::start_exit_watcher(app, std::move(*child), launch_id, start.timing.watch);
+  proc::start_exit_watcher(app, std::move(*child), launch_id, start.timing.watch, std::move(held));
   if (start.hide_launcher) hide_launcher_window(app);
   return launch_id;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/event_sink.hpp"
+#include "infra/unique_fd.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 
 namespace services::game::launcher::launch {
@@ -50,6 +51,9 @@ struct GameStart {
 };
 
 // Checks, spawns and starts the supervision; answers the launch's number once the process runs.
-std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start);
+// `held` are locks that last as long as the game: its process inherits them and its watcher
+// keeps them until it has reaped it, so they hold while it runs, whichever process launched it.
+std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const GameStart& start,
+                                                     std::vector<infra::UniqueFd> held = {});
 
 }  // namespace services::game::launcher::launch

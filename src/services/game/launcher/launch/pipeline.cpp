@@ -111,7 +111,8 @@ arguments::LaunchPlaceholderValues placeholders_for(
   return v;
 }
 
-std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app, const LaunchRequest& request) {
+std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
+                                                       const LaunchRequest& request) {
   auto prepared = TRY(prepare_launch(app, request));
   const PreparedLaunch& p = prepared;
 
@@ -182,6 +183,9 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app, cons
       arguments::finish_jvm_list(std::move(command.jvm_args), agent, p.forge, command.java);
   console::log_to_console(app, fill("[Launch] Запуск {} ({})", request.version_id, command.java));
 
+  std::vector<infra::UniqueFd> held;
+  for (version_remove::VersionHold& hold : prepared.holds)
+    for (infra::UniqueFd& fd : std::move(hold).release()) held.push_back(std::move(fd));
   return start_game(app,
                     {.java = command.java,
                      .jvm_args = std::move(jvm),
@@ -190,7 +194,8 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app, cons
                      .game_dir = p.game_dir,
                      .client_jar = p.client_jar,
                      .instance_id = p.instance_id,
-                     .hide_launcher = effective.close_launcher_on_game_start && !p.join_address});
+                     .hide_launcher = effective.close_launcher_on_game_start && !p.join_address},
+                    std::move(held));
 }
 
 }  // namespace

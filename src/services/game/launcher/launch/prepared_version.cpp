@@ -23,6 +23,7 @@
 #include "services/game/runtime/launch_prep/version_source.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 
 namespace services::game::launcher::launch {
@@ -42,6 +43,8 @@ std::expected<void, std::string> create_folder(const fs::path& folder, std::stri
 // Steps 1 and 2: folders, selection, and the merged description.
 std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest& request,
                                                              PreparedLaunch& out) {
+  // Held before the game root is read and the version is, until the game ends.
+  out.holds.push_back(TRY(version_remove::hold_for_launch({request.version_id})));
   const auto settings = settings::load_settings_from_disk();
   auto root =
       TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
@@ -58,6 +61,9 @@ std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest
       prep::load_version_detail(fetch, out.versions_dir, request.version_id, request.version_url));
   out.detail = std::move(loaded.detail);
   out.fabric_profile = loaded.fabric_profile;
+  // The version it inherits from is played too: a loader's base, its jar and libraries.
+  if (const auto parent = prep::usable_parent_id(out.detail))
+    out.holds.push_back(TRY(version_remove::hold_for_launch({std::string(*parent)})));
   if (auto merged = prep::merge_parent_version(fetch, out.versions_dir, out.detail); !merged)
     return merged;
   library_coordinates::complete_coordinate_libraries(out.detail.libraries);

@@ -9,6 +9,7 @@
 
 #include "app/event_sink.hpp"
 #include "services/game/arguments/features.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/version_detail.hpp"
 
 namespace services::game::launcher::launch {
@@ -38,6 +39,9 @@ struct PreparedLaunch {
   std::filesystem::path assets_dir;
   std::filesystem::path game_assets_dir;        // where an old game reads assets by name
   std::optional<std::string> logging_argument;  // names the client logging configuration
+  // The launched version and the one it inherits from, held against a removal until the game
+  // ends.
+  std::vector<version_remove::VersionHold> holds;
 };
 
 // Runs the preparation steps in order; the first failure ends it with its message (files

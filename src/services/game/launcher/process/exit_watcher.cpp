@@ -42,7 +42,7 @@ void reopen_launcher_window(app::EventSink& app) {
 }  // namespace
 
 void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::uint64_t launch_id,
-                      const WatchTiming& timing) {
+                      const WatchTiming& timing, std::vector<infra::UniqueFd> held) {
   Clock::time_point last_flush = Clock::now();
   std::optional<std::int32_t> exit_code;
   for (;;) {
@@ -57,6 +57,9 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
     }
     std::this_thread::sleep_for(timing.poll);
   }
+  // The game's process has ended with its copies of the locks: whoever hears of the exit finds
+  // them free.
+  held.clear();
   // The session is closed before the id is cleared: once the id is gone a new launch may start
   // its own session, which this game's last step must not close.
   const auto last_step = profiles::finish_playtime_session();
@@ -70,9 +73,10 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
 }
 
 void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,
-                        WatchTiming timing) {
-  std::thread([&app, child = std::move(child), launch_id, timing]() mutable {
-    watch_until_exit(app, child, launch_id, timing);
+                        WatchTiming timing, std::vector<infra::UniqueFd> held) {
+  std::thread([&app, child = std::move(child), launch_id, timing,
+               held = std::move(held)]() mutable {
+    watch_until_exit(app, child, launch_id, timing, std::move(held));
   }).detach();
 }
 

@@ -4,8 +4,10 @@
 // brings back the launcher window if the launch hid it.
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "app/event_sink.hpp"
+#include "infra/unique_fd.hpp"
 #include "platform/child_process.hpp"
 
 namespace services::game::launcher::process {
@@ -16,12 +18,13 @@ struct WatchTiming {
 };
 
 // Runs the watch on the calling thread until the game has ended and every exit step is done;
-// the exit event names `launch_id`, the launch that started the game.
+// the exit event names `launch_id`, the launch that started the game. `held` (the game's locks)
+// is let go once the game is reaped, before its exit is announced.
 void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::uint64_t launch_id,
-                      const WatchTiming& timing = {});
+                      const WatchTiming& timing = {}, std::vector<infra::UniqueFd> held = {});
 
 // The same on a detached thread. The handle must outlive the game.
 void start_exit_watcher(app::EventSink& app, platform::ChildProcess child, std::uint64_t launch_id,
-                        WatchTiming timing = {});
+                        WatchTiming timing = {}, std::vector<infra::UniqueFd> held = {});
 
 }  // namespace services::game::launcher::process

@@ -1,0 +1,147 @@
+// A running game holds the versions it plays (the launched one and the one it inherits from)
+// and the game root, against a removal or a move from another process, until it ends; whichever
+// process launched it, since the game's own process keeps the hold. The game is a stand-in: the
+// Java runtime's "java" is a script that answers the version probe and otherwise sleeps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "fakes/machine_game_lock.hpp"
+#include "fakes/recording_app_handle.hpp"
+#include "fakes/temp_dir.hpp"
+#include "platform/processes.hpp"
+#include "services/game/launcher/launch/pipeline.hpp"
+#include "services/game/launcher/process/stop.hpp"
+#include "services/game/launcher/process/supervision.hpp"
+#include "services/game/settings/change.hpp"
+#include "services/game/version_remove/details.hpp"
+#include "tools/invoke_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace vr = services::game::version_remove;
+using namespace std::chrono_literals;
+
+constexpr auto HOLD_WAIT_LIMIT = 120s;
+
+std::string played_refusal(const std::string& id) {
+  return "Версия " + id + " используется запущенной игрой. Закройте игру и повторите удаление.";
+}
+
+class RunningGameHold : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = home.launcher_dir() / "game";
+    fakes::write_file(home.launcher_dir() / "profile.json", R"({"nickname": "Alex"})");
+    fakes::write_file(root / "versions/base/base.json", R"({"mainClass": "game.Main"})");
+    fakes::write_file(root / "base.jar", "client");
+    fakes::write_file(root / "versions/child/child.json",
+                      R"({"inheritsFrom": "base", "mainClass": "game.Main"})");
+    // A version without a Java requirement runs on the Java 8 runtime, complete here.
+    const fs::path runtime = root / "runtimes/jre-legacy-java8";
+    const fs::path java = runtime / "bin/java";
+    fakes::write_file(java, R"(#!/bin/sh
+if [ "$1" = "-version" ]; then echo 'openjdk version "1.8.0_402"' >&2; exit 0; fi
+echo $$ > game.pid.tmp && mv game.pid.tmp game.pid
+exec sleep 600
+)");
+    fs::permissions(java, fs::perms::owner_all);
+    fakes::write_file(runtime / "lib/jvm.cfg", "-server KNOWN\n");
+    fakes::write_file(runtime / ".install-complete", "ok");
+  }
+
+  void TearDown() override {
+    if (game_pid) platform::kill_process(game_pid);
+    services::game::launcher::process::stop_game();
+    EXPECT_TRUE(app.wait_until(
+        [](const auto&) { return services::game::launcher::process::no_supervised_game(); },
+        HOLD_WAIT_LIMIT));
+  }
+
+  // The game's process id once it plays (it runs in the game root: no instance is selected).
+  std::uint64_t wait_for_game() {
+    const fs::path file = root / "game.pid";
+    const auto deadline = std::chrono::steady_clock::now() + HOLD_WAIT_LIMIT;
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fs::exists(file)) << "the game never started";
+    if (fs::exists(file)) game_pid = std::stoull(fakes::read_file(file));
+    return game_pid;
+  }
+
+  invoke_tool::Answer tool_removes(const std::string& id) {
+    return invoke_tool::invoke("delete_minecraft_installation",
+                               {{"loader", "vanilla"}, {"itemId", id}, {"scope", "all"}});
+  }
+
+  std::expected<void, std::string> move_game_root() {
+    models::settings::Settings next;
+    next.game_directory = (home / "elsewhere").string();
+    return services::game::settings::set_settings({}, next);
+  }
+
+  fakes::MachineGameLock game_lock;  // a launch refuses beside another test run's game
+  fakes::IsolatedHome home;
+  fs::path root;
+  std::uint64_t game_pid = 0;
+  // The game's watcher may still be finishing when a test ends; the handle outlives it.
+  fakes::RecordingAppHandle& app = *new fakes::RecordingAppHandle();
+};
+
+TEST_F(RunningGameHold, TheToolsRemovalIsRefusedWhileAGameLaunchedHereRuns) {
+  auto launched = services::game::launcher::launch::launch_game(
+      app, {.version_id = "child", .version_url = std::nullopt, .server_address = std::nullopt});
+  ASSERT_TRUE(launched.has_value()) << launched.error();
+  ASSERT_NE(wait_for_game(), 0u);
+
+  for (const std::string id : {"base", "child"}) {
+    SCOPED_TRACE(id);
+    const auto removal = tool_removes(id);
+    EXPECT_FALSE(removal.ok);
+    EXPECT_EQ(removal.output, played_refusal(id) + "\n");
+  }
+  EXPECT_EQ(fakes::read_file(root / "base.jar"), "client");
+  EXPECT_TRUE(fs::is_regular_file(root / "versions/child/child.json"));
+
+  services::game::launcher::process::stop_game();
+  app.wait_for_events("game-process-exited", 1);
+  game_pid = 0;
+  const auto removal = tool_removes("base");
+  ASSERT_TRUE(removal.ok) << removal.output;
+  EXPECT_FALSE(fs::exists(root / "base.jar"));
+  EXPECT_FALSE(fs::exists(root / "versions/base"));
+}
+
+// The tool answers the launch and ends; the game plays on and keeps its versions and the game
+// root held by itself.
+TEST_F(RunningGameHold, AGameLaunchedByTheToolHoldsAfterTheToolHasEnded) {
+  const auto answer = invoke_tool::invoke("launch_game", {{"versionId", "child"}});
+  ASSERT_TRUE(answer.ok) << answer.output << answer.errors;
+  const std::uint64_t pid = wait_for_game();
+  ASSERT_NE(pid, 0u);
+
+  auto removal = vr::delete_minecraft_installation("vanilla", "base", vr::VersionDeleteScope::all);
+  EXPECT_EQ(removal ? "removed" : removal.error(), played_refusal("base"));
+  auto moved = move_game_root();
+  EXPECT_EQ(moved ? "moved" : moved.error(),
+            "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо "
+            "запущена игра. Дождитесь конца или закройте игру и повторите.");
+  EXPECT_EQ(fakes::read_file(root / "base.jar"), "client");
+
+  platform::kill_process(pid);
+  const auto deadline = std::chrono::steady_clock::now() + HOLD_WAIT_LIMIT;
+  while (platform::process_alive(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_FALSE(platform::process_alive(pid));
+  game_pid = 0;
+  removal = vr::delete_minecraft_installation("vanilla", "base", vr::VersionDeleteScope::all);
+  ASSERT_TRUE(removal.has_value()) << removal.error();
+  EXPECT_FALSE(fs::exists(root / "base.jar"));
+}
+
+}  // namespace
