@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
+#include "app/game_root_lock.hpp"
+#include "app/paths.hpp"
+#include "fakes/lock_waiters.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/name_fold.hpp"
 #include "json/record.hpp"
@@ -327,6 +331,38 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
   // Plain ASCII ids keep the lock names they had: the id in lower case.
   EXPECT_EQ(vr::version_lock_name("Fabric-Loader-0.15.11-1.20.1"), "fabric-loader-0.15.11-1.20.1");
   EXPECT_NE(vr::version_lock_name("1.20.1"), vr::version_lock_name("1.20.10"));
+}
+
+// A Fabric installation's sweep of older profiles whose lock cannot be taken (here a folder
+// stands where the lock file must be) fails, instead of reporting the profile removed.
+TEST_F(VersionRemove, ASweepWhoseLockCannotBeTakenFailsAndKeepsTheProfile) {
+  add_profile("fabric-loader-0.14.0-1.20.1", "fabric-loader-0.14.0-1.20.1", "1.20.1");
+  fs::create_directories(root() / ".quarnel-locks" /
+                         (vr::version_lock_name("fabric-loader-0.14.0-1.20.1") + ".removing.lock"));
+  const auto swept = vr::remove_fabric_profiles_for_game_version("1.20.1");
+  EXPECT_FALSE(swept.has_value());
+  EXPECT_TRUE(fs::exists(versions_dir() / "fabric-loader-0.14.0-1.20.1" / "profile.json"));
+}
+
+// A removal lists what it removes only once the game root is held in place: a move that brings
+// a profile in while the removal waits for it is seen by the listing.
+TEST_F(VersionRemove, ARemovalListsTheGameRootOnlyOnceItIsHeld) {
+  add_game("1.20.1");
+  std::future<std::expected<void, std::string>> removal;
+  {
+    auto moving = app::game_root_lock::try_hold_for_move();
+    ASSERT_TRUE(moving.has_value() && moving->has_value());
+    removal = std::async(std::launch::async, [] {
+      return vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader);
+    });
+    ASSERT_TRUE(fakes::someone_waits_for_lock_of(
+        app::paths::launcher_data_dir().value() / "game-root.lock", std::chrono::seconds(60)));
+    add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
+  }
+  const auto removed = removal.get();
+  ASSERT_TRUE(removed.has_value()) << removed.error();
+  EXPECT_FALSE(fs::exists(versions_dir() / "fabric-loader-0.15.11-1.20.1"));
+  EXPECT_TRUE(fs::exists(root() / "1.20.1.jar"));
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
   const bool game_files = scope != VersionDeleteScope::loader || loader == "vanilla";
   const bool loader_part = scope != VersionDeleteScope::game && loader != "vanilla";
   const std::optional<LoaderKind> kind = profile_kind(loader);
+  // The game root is held before it is listed: a move of it cannot come between the listing
+  // and the removal.
+  const VersionHold root_held = TRY(hold_game_root());
   std::vector<LoaderProfileEntry> profiles;
   std::vector<std::string> removed;
   if (loader_part && kind) {

@@ -83,8 +83,9 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
           profile && profile->id.starts_with("fabric-loader-") && profile->inheritsFrom == game_id;
     }
     if (!remove) continue;
-    // A profile that an installation holds is being written: it stays, whole.
-    auto held = hold_for_removal({entry.path.filename().string()});
+    // A profile that an installation holds is being written, one that a game holds is played:
+    // it stays, whole. A hold that cannot be taken at all is the sweep's failure.
+    auto held = TRY(hold_for_removal_unless_busy({entry.path.filename().string()}));
     if (!held) continue;
     if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;
   }

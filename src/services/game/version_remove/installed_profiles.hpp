@@ -32,7 +32,8 @@ std::expected<void, std::string> remove_mod_loader_profiles(
 
 // Before a Fabric install: removes every folder named "fabric-loader-…-<game id>" and every
 // folder whose profile is a Fabric profile of the game id. Quilt profiles stay, and so does the
-// folder named `keep` (the profile just written), and a profile that an installation holds.
+// folder named `keep` (the profile just written), and a profile that an installation or a game
+// holds; a hold that fails otherwise fails the sweep.
 std::expected<void, std::string> remove_fabric_profiles_for_game_version(
     std::string_view game_id, std::string_view keep = {});
 

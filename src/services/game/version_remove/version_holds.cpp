@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -67,6 +68,45 @@ std::expected<VersionHold, std::string> held_shared(const std::vector<std::strin
   return VersionHold(std::move(held.locks));
 }
 
+// Why a removal could not hold its versions: a job holds one of them (`busy`), or a lock failed.
+struct Refusal {
+  std::string message;
+  bool busy = false;
+};
+
+// The lock taken exclusively at once, or `busy_message` while another holds it.
+std::expected<UniqueFd, Refusal> free_of_holders(const fs::path& file,
+                                                 const std::string& busy_message) {
+  auto taken = infra::file_lock::try_lock(file, Kind::exclusive);
+  if (!taken) return std::unexpected(Refusal{lock_failed(file, taken.error())});
+  if (!*taken) return std::unexpected(Refusal{busy_message, true});
+  return std::move(**taken);
+}
+
+std::expected<VersionHold, Refusal> removal_holds(const std::vector<std::string>& version_ids) {
+  auto started = start();
+  if (!started) return std::unexpected(Refusal{std::move(started.error())});
+  Start& held = *started;
+  for (const auto& [name, id] : by_lock_name(version_ids)) {
+    const VersionLockFiles files = version_lock_files(held.root, id);
+    // Another removal of this version holds it only while it removes.
+    auto removing = locked(files.removing, Kind::exclusive);
+    if (!removing) return std::unexpected(Refusal{std::move(removing.error())});
+    held.locks.push_back(std::move(*removing));
+    const std::pair<fs::path, std::string> holders[] = {
+        {files.installing,
+         "Версия " + id + " сейчас устанавливается. Дождитесь конца установки или отмените её."},
+        {files.running,
+         "Версия " + id + " используется запущенной игрой. Закройте игру и повторите удаление."}};
+    for (const auto& [file, busy] : holders) {
+      auto free = free_of_holders(file, busy);
+      if (!free) return std::unexpected(std::move(free.error()));
+      held.locks.push_back(std::move(*free));
+    }
+  }
+  return VersionHold(std::move(held.locks));
+}
+
 }  // namespace
 
 std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
@@ -78,23 +118,21 @@ std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string>
 }
 
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
+  auto held = removal_holds(version_ids);
+  if (!held) return std::unexpected(std::move(held.error().message));
+  return std::move(*held);
+}
+
+std::expected<std::optional<VersionHold>, std::string> hold_for_removal_unless_busy(
+    std::vector<std::string> version_ids) {
+  auto held = removal_holds(version_ids);
+  if (held) return std::move(*held);
+  if (held.error().busy) return std::nullopt;
+  return std::unexpected(std::move(held.error().message));
+}
+
+std::expected<VersionHold, std::string> hold_game_root() {
   Start held = TRY(start());
-  for (const auto& [name, id] : by_lock_name(version_ids)) {
-    const VersionLockFiles files = version_lock_files(held.root, id);
-    // Another removal of this version holds it only while it removes.
-    held.locks.push_back(TRY(locked(files.removing, Kind::exclusive)));
-    const std::pair<fs::path, std::string> holders[] = {
-        {files.installing,
-         "Версия " + id + " сейчас устанавливается. Дождитесь конца установки или отмените её."},
-        {files.running,
-         "Версия " + id + " используется запущенной игрой. Закройте игру и повторите удаление."}};
-    for (const auto& [file, busy] : holders) {
-      auto free = infra::file_lock::try_lock(file, Kind::exclusive);
-      if (!free) return std::unexpected(lock_failed(file, free.error()));
-      if (!*free) return std::unexpected(busy);
-      held.locks.push_back(std::move(**free));
-    }
-  }
   return VersionHold(std::move(held.locks));
 }
 

@@ -7,6 +7,7 @@
 // root (version_lock_files.hpp), so they hold between processes as well: the window and the
 // command tool, or two commands.
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,14 @@ std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string>
 // Held by a removal of the versions' files; refused with a message while one of them is being
 // installed or played by a game. Another removal of one of them is waited for.
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids);
+
+// The same, but none while an installation or a game holds one of them; only a lock that cannot
+// be taken is an error.
+std::expected<std::optional<VersionHold>, std::string> hold_for_removal_unless_busy(
+    std::vector<std::string> version_ids);
+
+// The game root alone held in place, as every hold above keeps it: a removal takes it before it
+// lists what it removes, so that the listing and the removal see one game root.
+std::expected<VersionHold, std::string> hold_game_root();
 
 }  // namespace services::game::version_remove
