@@ -3,6 +3,7 @@
 #include "commands/results.hpp"
 #include "infra/try.hpp"
 #include "services/game/files.hpp"
+#include "services/game/install/custom_import.hpp"
 #include "services/game/integrity.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove.hpp"
@@ -71,7 +72,7 @@ Result list_installed_versions(const Args&, const Context&) {
 Result import_custom_version(const Args& args, const Context&) {
   auto json_path = TRY(args.required<std::string>("jsonPath"));
   auto jar_path = TRY(args.optional<std::string>("jarPath"));
-  return answer(versions::import_custom_version(json_path, jar_path));
+  return answer(services::game::install::import_custom_version(json_path, jar_path));
 }
 
 template <auto Operation>

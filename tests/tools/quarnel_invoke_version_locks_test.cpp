@@ -15,6 +15,8 @@
 #include "fakes/lock_waiters.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/traced_file_changes.hpp"
+#include "services/game/install/custom_import.hpp"
 #include "services/game/install/loader.hpp"
 #include "services/game/install/vanilla.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -150,6 +152,41 @@ TEST(QuarnelInvokeVersionLocks, ALoaderInstallKeepsItsBaseWholeAgainstTheToolsRe
   ASSERT_TRUE(id.has_value()) << id.error();
   expect_version_whole(root);
   EXPECT_TRUE(fs::is_regular_file(root / "versions" / *id / "profile.json"));
+}
+
+// An import of a custom version holds it from its first write to its last: the tool's removal
+// of it, run while the import stands after its JSON is in place, is refused, and the version
+// ends whole, its JSON, marker and jar.
+TEST(QuarnelInvokeVersionLocks, TheToolsRemovalIsRefusedWhileThisProcessImportsTheVersion) {
+  fakes::IsolatedHome home;
+  fakes::TempDir picked;
+  fakes::write_file(picked / "MyPack.json", R"({"mainClass": "a.B"})");
+  fakes::write_file(picked / "client.jar", "PK-jar");
+  const fs::path root = game_root();
+  const fs::path outcome = picked / "outcome";
+  std::optional<invoke_tool::Answer> removal;
+  fakes::trace_file_changes(
+      [&] {
+        auto id = install::import_custom_version((picked / "MyPack.json").string(),
+                                                 (picked / "client.jar").string());
+        fakes::write_file(outcome, id ? "imported " + *id : "failed: " + id.error());
+      },
+      [&](const fakes::FileChange& change) {
+        const std::string json = (root / "versions/MyPack/MyPack.json").string();
+        if (!removal && change.result >= 0 && (change.path == json || change.to == json))
+          removal =
+              invoke_tool::invoke("delete_minecraft_installation",
+                                  {{"loader", "vanilla"}, {"itemId", "MyPack"}, {"scope", "all"}});
+        return fakes::TraceStep::go_on;
+      });
+  ASSERT_TRUE(removal.has_value()) << "the JSON was never put in place";
+  EXPECT_FALSE(removal->ok);
+  EXPECT_EQ(removal->output,
+            "Версия MyPack сейчас устанавливается. Дождитесь конца установки или отмените её.\n");
+  EXPECT_EQ(fakes::read_file(outcome), "imported MyPack");
+  EXPECT_EQ(fakes::read_file(root / "versions/MyPack/MyPack.json"), R"({"mainClass": "a.B"})");
+  EXPECT_EQ(fakes::read_file(root / "versions/MyPack/.custom"), "MyPack");
+  EXPECT_EQ(fakes::read_file(root / "MyPack.jar"), "PK-jar");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 // The version catalogue and the installed versions, in one include.
-#include "services/game/versions/custom_import.hpp"
 #include "services/game/versions/fetcher.hpp"
 #include "services/game/versions/forge_catalogue.hpp"
 #include "services/game/versions/game_versions.hpp"

@@ -6,14 +6,15 @@
 
 #include "fakes/temp_dir.hpp"
 #include "services/game/files.hpp"
+#include "services/game/install/custom_import.hpp"
 #include "services/game/version_types/loader_meta.hpp"
-#include "services/game/versions/custom_import.hpp"
 #include "services/game/versions/installed_versions.hpp"
 #include "services/game/versions/loader_profiles.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace install = services::game::install;
 namespace versions = services::game::versions;
 using fakes::read_file;
 using fakes::write_file;
@@ -70,8 +71,8 @@ TEST_F(Installed, ImportCopiesTheJsonMarksItAndCopiesTheJar) {
   fakes::TempDir picked;
   write_file(picked / "MyPack.json", R"({"mainClass": "a.B", "extra": 1})");
   write_file(picked / "client.jar", "PK-jar");
-  auto id = versions::import_custom_version((picked / "MyPack.json").string(),
-                                            (picked / "client.jar").string());
+  auto id = install::import_custom_version((picked / "MyPack.json").string(),
+                                           (picked / "client.jar").string());
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, "MyPack");
   EXPECT_EQ(read_file(versions_dir() / "MyPack" / "MyPack.json"),
@@ -85,12 +86,12 @@ TEST_F(Installed, ImportCopiesTheJsonMarksItAndCopiesTheJar) {
 
   // The stem is trimmed, inner spaces stay.
   write_file(picked / "My Pack .json", R"({"mainClass": "a.B"})");
-  EXPECT_EQ(versions::import_custom_version((picked / "My Pack .json").string(), std::nullopt),
+  EXPECT_EQ(install::import_custom_version((picked / "My Pack .json").string(), std::nullopt),
             "My Pack");
 
   // Importing the installed file onto itself keeps it whole.
   const auto installed = versions_dir() / "MyPack" / "MyPack.json";
-  EXPECT_EQ(versions::import_custom_version(installed.string(), std::nullopt), "MyPack");
+  EXPECT_EQ(install::import_custom_version(installed.string(), std::nullopt), "MyPack");
   EXPECT_EQ(read_file(installed), R"({"mainClass": "a.B", "extra": 1})");
 }
 
@@ -123,7 +124,7 @@ TEST_F(Installed, ImportRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    auto r = versions::import_custom_version(c.json, c.jar);
+    auto r = install::import_custom_version(c.json, c.jar);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.message);
   }

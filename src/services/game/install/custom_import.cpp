@@ -1,4 +1,4 @@
-#include "services/game/versions/custom_import.hpp"
+#include "services/game/install/custom_import.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -13,11 +13,11 @@
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
 #include "services/game/settings/game_root.hpp"
+#include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/version_detail.hpp"
-#include "services/game/versions/folder_listing.hpp"
 #include "services/game/versions/installed_versions.hpp"
 
-namespace services::game::versions {
+namespace services::game::install {
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,7 @@ std::expected<std::string, std::string> import_custom_version(
   const std::string id(infra::text::trim(stem));
   // The id names a folder and a file in the game root: "..." gives "..", which must not.
   TRY(app::paths::validate_path_component(id));
-  if (is_loader_like(id))
+  if (versions::is_loader_like(id))
     return std::unexpected("Имя версии не должно совпадать с профилем mod loader");
 
   auto text = infra::file_text::read_text(json_file, infra::file_text::File::version_document);
@@ -41,6 +41,9 @@ std::expected<std::string, std::string> import_custom_version(
   if (auto detail = json::read<version_types::VersionDetail>(*text); !detail)
     return std::unexpected("Некорректный JSON версии Minecraft: " + detail.error());
 
+  // Held from the first write to the last: a removal of the id meanwhile is refused, and one
+  // that runs is waited for, so that the version is never left a jar without its JSON.
+  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
   auto versions = TRY(services::game::settings::versions_dir());
   auto root = TRY(services::game::settings::game_root_dir());
 
@@ -65,4 +68,4 @@ std::expected<std::string, std::string> import_custom_version(
   return id;
 }
 
-}  // namespace services::game::versions
+}  // namespace services::game::install
