@@ -131,7 +131,7 @@ TEST_F(InstanceWriters, ARenameAndAnotherWriterInTwoProcessesKeepEveryValueInOne
          auto text =
              infra::file_text::read_text(folder / "settings.json", infra::file_text::File::state);
          ASSERT_TRUE(text) << text.error();
-         auto settings = json::read<models::profile::InstanceSettings>(*text);
+         auto settings = ::json::read<models::profile::InstanceSettings>(*text);
          ASSERT_TRUE(settings) << settings.error();
          EXPECT_EQ(settings->ram_mb, 1000 + ROUNDS - 1);
        }},
