@@ -176,6 +176,7 @@ TEST_F(InstanceWriters, ProcessesCreatingOneNameEachGetAnInstance) {
   // The command tool, each a process of its own from its start (a forked copy of this one would
   // draw the same random ids).
   const std::string tool = invoke_tool::tool_path().string();
+  ASSERT_TRUE(fs::is_regular_file(tool)) << tool;
   const std::string args = R"({"name":"Same","gameVersion":"1.20.1","loader":"vanilla"})";
   Race race;
   for (int n = 0; n < CREATORS; ++n)
