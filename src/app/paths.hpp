@@ -17,8 +17,8 @@ std::filesystem::path versions_dir(const std::filesystem::path& game_root);
 std::filesystem::path libraries_dir(const std::filesystem::path& game_root);
 std::filesystem::path instances_root_dir(const std::filesystem::path& game_root);
 // The lock files by which jobs on this game root exclude each other, in this process or another
-// (installs and removals of a version, Java runtime installs): outside the folders the game
-// reads and the folders a game-root move carries.
+// (installs and removals of a version, Java runtime installs, the writers of an instance):
+// outside the folders the game reads and the folders a game-root move carries.
 std::filesystem::path locks_dir(const std::filesystem::path& game_root);
 
 // instances/{id} when that is a folder, else the first instance folder whose config (or its

@@ -47,7 +47,7 @@ std::optional<pid_t> temp_name_pid(std::string_view tail) {
 
 bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-constexpr std::string_view TEMP_EXTENSION = ".part-";
+constexpr std::string_view TEMP_EXTENSION = PART_MARK;
 
 // ".part-", then a process id and a time in nanoseconds at their longest.
 constexpr std::size_t TAIL_ROOM = TEMP_EXTENSION.size() + 10 + 1 + 20;

@@ -28,7 +28,9 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 
 // The marks by which the program's own temporary files are known: a whole-file write's
 // ".{name}.tmp-{pid}-{n}" and the file an unpack keeps aside, ".unpack-old-{pid}-{n}", beside the
-// "{name}.part-{pid}-{nanos}" of temp_path_for.
+// "{name}.part-{pid}-{nanos}" of temp_path_for. A partial file of another writer's own naming
+// (a backup's ".{id}.zip.part-{pid}-{n}") ends in the same mark and tail, so one sweep knows it.
+inline constexpr std::string_view PART_MARK = ".part-";
 inline constexpr std::string_view WHOLE_WRITE_MARK = ".tmp-";
 inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
 
@@ -41,6 +43,7 @@ bool is_temporary_file_name(std::string_view name);
 // whose process id names no running process. Files of live processes, this one included, stay.
 void remove_stale_temp_files(const std::filesystem::path& destination);
 // The same for every destination in the folder at once: one listing for a folder of many files.
+// Every name with PART_MARK and a "{pid}-{n}" tail counts, whoever named it.
 void remove_stale_temp_files_in(const std::filesystem::path& folder);
 
 class TempFile {

@@ -134,9 +134,13 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
                                          .loader_version = meta.loader_version,
                                          .icon_source_path = request.icon_path,
                                          .initial_settings = std::nullopt}));
-  const fs::path folder = TRY(services::game::settings::instance_dir(created.id));
-
-  if (auto done = copy_and_lay_out(events, source, folder, game_version); !done) {
+  // The new instance is held while it is filled and let go before a failed one is removed.
+  auto filled = [&]() -> std::expected<void, std::string> {
+    const auto hold = TRY(services::game::settings::hold_instance(created.id));
+    const fs::path folder = TRY(services::game::settings::instance_dir(created.id));
+    return copy_and_lay_out(events, source, folder, game_version);
+  };
+  if (auto done = filled(); !done) {
     if (!profiles::delete_profile(created.id)) {
       // Nothing more to do: the user is told why the import failed, not why cleaning up did.
     }

@@ -16,6 +16,7 @@
 #include "infra/fs_query.hpp"
 #include "infra/place_new.hpp"
 #include "infra/random_id.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/try.hpp"
 #include "infra/zip_writer.hpp"
 #include "services/game/profile_backups/collect.hpp"
@@ -49,11 +50,12 @@ fs::path suffixed(const fs::path& folder, const std::string& backup_id) {
   return folder / (backup_id + "_" + infra::random_alphanumeric(4) + ".zip");
 }
 
-// Not ending in ".zip", so a half-written archive is never listed as a backup.
+// Not ending in ".zip", so a half-written archive is never listed as a backup; the process id
+// in its tail lets a later sweep tell one left by a killed process from one being written.
 fs::path temporary_name(const fs::path& folder, const std::string& backup_id) {
   static std::atomic<unsigned> counter{0};
-  return folder / ("." + backup_id + ".zip.part-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1)));
+  return folder / ("." + backup_id + ".zip" + std::string(infra::PART_MARK) +
+                   std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
 }
 
 // Moves the finished archive to `wanted`, or to a fresh suffixed name when another backup took
@@ -124,6 +126,8 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку бэкапов: " + ec.message());
+  // What a killed backup left would fill the disk for ever.
+  infra::remove_stale_temp_files_in(folder);
   fs::path target = folder / (backup_id + ".zip");
   if (infra::fs_query::anything_at(target)) target = suffixed(folder, backup_id);
 

@@ -17,6 +17,7 @@
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_backups {
 
@@ -132,7 +133,9 @@ std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new
 
   // From here on the new instance exists: a restore that does not finish removes it again
   // rather than leave a half-filled instance in the list.
+  // The new instance is held while it is filled and let go before a failed one is removed.
   auto restored = [&]() -> std::expected<InstanceProfileSummary, std::string> {
+    const auto hold = TRY(game::settings::hold_instance(created.id));
     const auto dir = TRY(profiles::find_instance_dir(created.id));
     if (!dir) return std::unexpected("Папка сборки не найдена");
     TRY(unpack_into(file, *dir));

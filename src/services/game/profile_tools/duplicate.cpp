@@ -15,6 +15,7 @@
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_tools {
 
@@ -98,6 +99,9 @@ std::expected<void, std::string> copy_dir_filtered(const fs::path& source,
 }
 
 std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string_view profile_id) {
+  // The source stays in place and unchanged while it is copied, and the copy is written whole
+  // before another writer may change it.
+  const auto source_hold = TRY(game::settings::hold_instance(profile_id));
   const fs::path source = TRY(profiles::existing_instance_folder(profile_id));
   const auto config = TRY(profiles::read_instance_config(source / "config.json"));
   std::optional<std::string> icon;
@@ -112,6 +116,7 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string
                                          .loader_version = config.loader_version,
                                          .icon_source_path = icon,
                                          .initial_settings = settings_of(source)}));
+  const auto copy_hold = TRY(game::settings::hold_instance(created.id));
   const auto found = TRY(profiles::find_instance_dir(created.id));
   if (!found) return std::unexpected("Папка сборки не найдена");
   const fs::path& target = *found;

@@ -14,6 +14,7 @@
 #include "json/record.hpp"
 #include "services/game/cache.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_tools {
 
@@ -63,6 +64,7 @@ std::optional<std::uint64_t> mtime_secs(const fs::path& path) {
 
 std::expected<ProfileCleanupResult, std::string> cleanup_profile(
     std::string_view profile_id, const std::optional<std::vector<std::string>>& targets) {
+  const auto hold = TRY(game::settings::hold_instance(profile_id));
   const fs::path folder = TRY(profiles::existing_instance_folder(profile_id));
   std::vector<std::string> wanted;
   if (targets)

@@ -43,6 +43,7 @@ std::expected<void, std::string> copy_sources(const fs::path& target,
 std::expected<void, std::string> add_profile_files(std::string_view id, std::string_view category,
                                                    const std::vector<std::string>& files) {
   if (files.empty()) return {};
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   const auto dir = TRY(find_instance_dir(id));
   std::error_code ec;
   if (!dir || !fs::exists(fs::symlink_status(*dir, ec)))

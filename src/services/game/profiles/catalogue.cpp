@@ -56,9 +56,9 @@ void rename_legacy_folders(const fs::path& root, std::vector<Listed>& listed) {
         first_free_folder_name(sanitized, [&](const std::string& c) { return names.contains(c); });
     const fs::path target = root / candidate;
     if (infra::fs_query::anything_at(target)) continue;
-    std::error_code ec;
-    fs::rename(l.folder, target, ec);
-    if (ec) continue;
+    // A listing never waits for a writer of the instance: a busy one keeps its folder this time.
+    auto hold = services::game::settings::try_hold_instance(l.config.id);
+    if (!hold || !*hold || !move_folder_to_new(l.folder, target)) continue;
     names.erase(*current);
     names.insert(candidate);
     l.folder = target;

@@ -13,6 +13,7 @@
 #include "services/game/options_txt/shader_selection.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/folder_name.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -186,6 +187,7 @@ std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
 std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
                                                           std::string_view category,
                                                           std::string_view name, bool enabled) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   const CategoryFolder target = TRY(category_folder(id, category));
   const auto found = resolve_profile_item_path(target.folder, name);
   if (!found) return std::unexpected("Файл не найден в сборке");
@@ -215,6 +217,7 @@ std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
 
 std::expected<void, std::string> delete_item(std::string_view id, std::string_view category,
                                              std::string_view name) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   const CategoryFolder target = TRY(category_folder(id, category));
   const auto found = resolve_profile_item_path(target.folder, name);
   if (!found) return {};
@@ -235,6 +238,7 @@ std::expected<void, std::string> delete_item(std::string_view id, std::string_vi
 
 std::expected<void, std::string> reorder_profile_resource_packs(
     std::string_view id, const std::vector<std::string>& names) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   const fs::path instance = TRY(present_instance_folder(id));
   const fs::path folder = instance / "resourcepacks";
   std::error_code ec;

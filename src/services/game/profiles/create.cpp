@@ -26,9 +26,8 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
   if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
 
   const std::string id = infra::random_alphanumeric(12);
-  const fs::path folder = root / unique_new_instance_folder_name(root, request.name);
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected("Не удалось создать папку сборки: " + ec.message());
+  const fs::path folder = TRY(infra::step("Не удалось создать папку сборки",
+                                          claim_new_instance_folder(root, request.name)));
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
     fs::create_directories(folder / sub, ec);
     if (ec)

@@ -1,9 +1,12 @@
 #include "services/game/profiles/folder_name.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <limits>
 #include <system_error>
 
-#include "infra/fs_query.hpp"
+#include "infra/temp_file.hpp"  // system_text
 #include "infra/text.hpp"
 
 namespace services::game::profiles {
@@ -47,6 +50,20 @@ bool well_formed_sequence(std::string_view text, std::size_t i, std::size_t len)
   return true;
 }
 
+// `base` for 0, else "base-n".
+std::string numbered(const std::string& base, std::uint32_t n) {
+  return n == 0 ? base : base + "-" + std::to_string(n);
+}
+
+// Moves `folder` over the empty folder this process has just made at `claimed`.
+bool move_over_claimed(const fs::path& folder, const fs::path& claimed) {
+  std::error_code ec;
+  fs::rename(folder, claimed, ec);
+  if (!ec) return true;
+  fs::remove(claimed, ec);
+  return false;
+}
+
 }  // namespace
 
 std::string sanitize_instance_folder_name(std::string_view display_name) {
@@ -79,20 +96,38 @@ std::string sanitize_instance_folder_name(std::string_view display_name) {
 
 std::string first_free_folder_name(const std::string& base,
                                    const std::function<bool(const std::string&)>& taken) {
+  std::uint32_t n = 0;
   std::string candidate = base;
-  std::uint32_t n = 1;
   while (taken(candidate)) {
-    candidate = base + "-" + std::to_string(n);
     if (n < std::numeric_limits<std::uint32_t>::max()) ++n;
+    candidate = numbered(base, n);
   }
   return candidate;
 }
 
-std::string unique_new_instance_folder_name(const fs::path& instances_root,
-                                            std::string_view display_name) {
-  return first_free_folder_name(
-      sanitize_instance_folder_name(display_name),
-      [&](const std::string& c) { return infra::fs_query::anything_at(instances_root / c); });
+std::expected<fs::path, std::string> claim_new_folder(const fs::path& root,
+                                                      const std::string& base) {
+  for (std::uint32_t n = 0; n < std::numeric_limits<std::uint32_t>::max(); ++n) {
+    fs::path candidate = root / numbered(base, n);
+    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    if (errno != EEXIST) return std::unexpected(infra::system_text(errno));
+  }
+  return std::unexpected(infra::system_text(EEXIST));
+}
+
+bool move_folder_to_new(const fs::path& folder, const fs::path& target) {
+  return ::mkdir(target.c_str(), 0777) == 0 && move_over_claimed(folder, target);
+}
+
+std::optional<fs::path> move_folder_to_new_name(const fs::path& folder, const std::string& base) {
+  auto claimed = claim_new_folder(folder.parent_path(), base);
+  if (!claimed || !move_over_claimed(folder, *claimed)) return std::nullopt;
+  return std::move(*claimed);
+}
+
+std::expected<fs::path, std::string> claim_new_instance_folder(const fs::path& instances_root,
+                                                               std::string_view display_name) {
+  return claim_new_folder(instances_root, sanitize_instance_folder_name(display_name));
 }
 
 }  // namespace services::game::profiles

@@ -2,8 +2,10 @@
 // Instance folder names: the folder follows the display name, made safe for every file system
 // and unique among the instances with a numbered suffix.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,24 @@ std::string sanitize_instance_folder_name(std::string_view display_name);
 std::string first_free_folder_name(const std::string& base,
                                    const std::function<bool(const std::string&)>& taken);
 
-// A unique folder name under `instances_root` for a new instance called `display_name`.
-std::string unique_new_instance_folder_name(const std::filesystem::path& instances_root,
-                                            std::string_view display_name);
+// Makes the first free folder of `base`, "base-1", "base-2" … under `root`, empty, and returns
+// it. A name is taken only by a create that fails where anything is there, so two creators (in
+// this process or another) never get one folder; the error is the system's text.
+std::expected<std::filesystem::path, std::string> claim_new_folder(
+    const std::filesystem::path& root, const std::string& base);
+
+// Moves `folder` to `target` only where nothing is there: the target is made first, empty, so
+// the move replaces nothing but that folder of its own. False, with nothing changed, when
+// anything was at the target or the move failed.
+bool move_folder_to_new(const std::filesystem::path& folder, const std::filesystem::path& target);
+
+// Moves `folder` beside itself to a folder claimed as claim_new_folder claims one; its new
+// place, or none with nothing changed.
+std::optional<std::filesystem::path> move_folder_to_new_name(const std::filesystem::path& folder,
+                                                             const std::string& base);
+
+// The new folder of an instance called `display_name` under `instances_root`, made as above.
+std::expected<std::filesystem::path, std::string> claim_new_instance_folder(
+    const std::filesystem::path& instances_root, std::string_view display_name);
 
 }  // namespace services::game::profiles

@@ -12,6 +12,7 @@
 #include "infra/utf8.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -38,6 +39,16 @@ std::string_view picture_type(std::string_view bytes) {
   if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
     return "image/webp";
   return {};
+}
+
+// The path into the instance's config; the caller holds the instance.
+std::expected<void, std::string> store_icon_path(std::string_view id,
+                                                 std::optional<std::string> icon_path) {
+  const auto dir = TRY(find_instance_dir(id));
+  if (!dir || !has_instance_config(*dir)) return std::unexpected("config.json сборки не найден");
+  auto config = TRY(read_instance_config(*dir / "config.json"));
+  config.icon_path = std::move(icon_path);
+  return write_instance_config(*dir / "config.json", config);
 }
 
 }  // namespace
@@ -81,6 +92,7 @@ std::expected<std::optional<std::string>, std::string> get_profile_icon_data_uri
 
 std::expected<std::optional<std::string>, std::string> set_profile_icon_from_file(
     std::string_view id, std::string_view source_path) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   const fs::path dir = TRY(existing_instance_folder(id));
   const fs::path source{std::string(source_path)};
   if (!infra::fs_query::is_file(source)) return std::unexpected("Файл иконки не найден");
@@ -90,17 +102,14 @@ std::expected<std::optional<std::string>, std::string> set_profile_icon_from_fil
     return std::unexpected("Не удалось скопировать иконку сборки: " + copied.error());
   std::optional<std::string> stored;
   if (infra::utf8::is_valid(icon.string())) stored = icon.string();
-  TRY(set_profile_icon_path(id, stored));
+  TRY(store_icon_path(id, stored));
   return stored;
 }
 
 std::expected<void, std::string> set_profile_icon_path(std::string_view id,
                                                        std::optional<std::string> icon_path) {
-  const auto dir = TRY(find_instance_dir(id));
-  if (!dir || !has_instance_config(*dir)) return std::unexpected("config.json сборки не найден");
-  auto config = TRY(read_instance_config(*dir / "config.json"));
-  config.icon_path = std::move(icon_path);
-  return write_instance_config(*dir / "config.json", config);
+  const auto hold = TRY(services::game::settings::hold_instance(id));
+  return store_icon_path(id, std::move(icon_path));
 }
 
 }  // namespace services::game::profiles

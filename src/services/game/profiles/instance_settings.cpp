@@ -10,6 +10,7 @@
 #include "models/java.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/selected_profile.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -77,6 +78,7 @@ InstanceSettings merge_instance_settings_patch(InstanceSettings record,
 
 std::expected<void, std::string> update_profile_settings(std::string_view id,
                                                          const nlohmann::json& patch) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   // An id that names no instance creates nothing.
   auto dir = TRY(existing_instance_folder(id));
   const fs::path file = dir / "settings.json";

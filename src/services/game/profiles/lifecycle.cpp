@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "app/paths.hpp"
-#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -15,6 +14,7 @@
 #include "services/game/profiles/folder_name.hpp"
 #include "services/game/profiles/selected_profile.hpp"
 #include "services/game/profiles/summary.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -77,6 +77,7 @@ std::string quoted_path(const fs::path& path) {
 }  // namespace
 
 std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   auto loaded = TRY(load_instance(id));
   const fs::path& folder = loaded.folder;
   std::string current = folder.filename().string();
@@ -85,18 +86,9 @@ std::expected<void, std::string> rename_profile(std::string_view id, std::string
 
   const std::string sanitized = sanitize_instance_folder_name(name);
   fs::path config_path = loaded.config_path;
-  if (sanitized != current && !has_numbered_suffix_of(current, sanitized)) {
-    const fs::path root = folder.parent_path();
-    const std::string candidate = first_free_folder_name(sanitized, [&](const std::string& c) {
-      return infra::fs_query::anything_at(root / c) && c != current;
-    });
-    const fs::path target = root / candidate;
-    if (target != folder && !infra::fs_query::anything_at(target)) {
-      std::error_code ec;
-      fs::rename(folder, target, ec);
-      if (!ec) config_path = target / "config.json";
-    }
-  }
+  if (sanitized != current && !has_numbered_suffix_of(current, sanitized))
+    if (auto moved = move_folder_to_new_name(folder, sanitized))
+      config_path = *moved / "config.json";
   return write_instance_config(config_path, loaded.config);
 }
 
@@ -105,6 +97,7 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
     std::optional<std::string_view> loader_version) {
   const std::string version(infra::text::trim(game_version));
   if (version.empty()) return std::unexpected("Версия Minecraft не указана");
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   auto loaded = TRY(load_instance(id));
   InstanceConfig& config = loaded.config;
 
@@ -138,6 +131,7 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
 }
 
 std::expected<void, std::string> delete_profile(std::string_view id) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   auto dir = TRY(find_instance_dir(id));
   std::error_code ec;
   if (!dir || !fs::exists(fs::status(*dir, ec)) || ec)

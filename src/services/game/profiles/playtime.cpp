@@ -5,6 +5,7 @@
 
 #include "infra/try.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -15,6 +16,7 @@ namespace {
 // Adds `delta` to the instance's stored total; the new total, or the step's failure.
 std::expected<std::uint64_t, std::string> add_to_play_time(const std::string& id,
                                                            std::uint64_t delta) {
+  const auto hold = TRY(services::game::settings::hold_instance(id));
   auto dir = TRY(find_instance_dir(id));
   if (!dir || !has_instance_config(*dir))
     return std::unexpected("config.json не найден для профиля " + id);
@@ -79,6 +81,7 @@ std::optional<PlaytimeStep> flush_active_playtime() { return active_playtime().f
 std::optional<PlaytimeStep> finish_playtime_session() { return active_playtime().finish(); }
 
 std::expected<std::uint64_t, std::string> record_profile_last_played(std::string_view profile_id) {
+  const auto hold = TRY(services::game::settings::hold_instance(profile_id));
   auto dir = TRY(find_instance_dir(profile_id));
   if (!dir || !has_instance_config(*dir)) return 0;
   const fs::path config_path = *dir / "config.json";

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/game_data_migrate.hpp"
+#include "app/instance_lock.hpp"
 #include "app/paths.hpp"
 #include "infra/try.hpp"
 #include "services/game/settings/store.hpp"
@@ -38,6 +39,17 @@ std::expected<fs::path, std::string> existing_instance_dir(std::string_view id) 
   if (!fs::is_directory(dir, ec))
     return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
   return dir;
+}
+
+std::expected<infra::UniqueFd, std::string> hold_instance(std::string_view id) {
+  if (!app::paths::validate_path_component(id)) return infra::UniqueFd();
+  return app::instance_lock::hold(TRY(game_root_dir()), id);
+}
+
+std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_instance(std::string_view id) {
+  if (!app::paths::validate_path_component(id))
+    return std::optional<infra::UniqueFd>(infra::UniqueFd());
+  return app::instance_lock::try_hold(TRY(game_root_dir()), id);
 }
 
 std::expected<void, std::string> ensure_game_data_layout() {

@@ -80,6 +80,7 @@ JavaSettings get_profile_java_settings(std::string_view id) {
 
 std::expected<void, std::string> set_profile_java_settings(std::string_view id,
                                                            const JavaSettings& java) {
+  const auto hold = TRY(hold_instance(id));
   auto dir = TRY(existing_instance_dir(id));
   const fs::path file = dir / "settings.json";
   InstanceSettings record;

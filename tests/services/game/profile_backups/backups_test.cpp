@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <random>
 #include <regex>
 
@@ -116,6 +119,48 @@ TEST_F(Backups, NamesNeverCollideAndNoTemporaryFileStays) {
   EXPECT_TRUE(std::regex_match(second->id, id_shape)) << second->id;
   EXPECT_EQ(folder_names(backups_dir).size(), 2u);
   for (const auto& name : folder_names(backups_dir)) EXPECT_TRUE(name.ends_with(".zip")) << name;
+}
+
+// Ends its process at the first file it is told of, as a kill -9 in the middle of a backup.
+struct KilledAtFirstFile : app::EventSink {
+  void emit(std::string_view event, std::string) override {
+    if (event == "profile-backup-progress") ::raise(SIGKILL);
+  }
+  std::shared_ptr<app::WindowControl> window_control(std::string_view) override { return {}; }
+};
+
+TEST_F(Backups, AKilledBackupsPartialFileGoesAtTheNextListingOrBackup) {
+  file("saves/w/level.dat", "world");
+  const std::string live = ".2023-11-14_22-13-20.zip.part-" + std::to_string(::getpid()) + "-999";
+  for (const bool by_listing : {true, false}) {
+    SCOPED_TRACE(by_listing ? "listing" : "backup");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      KilledAtFirstFile killed;
+      infra::ignore_failure(backups::create_profile_backup(killed, "inst"));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the backup ran to its end";
+    const auto left = folder_names(backups_dir);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_TRUE(infra::is_temporary_file_name(left[0])) << left[0];
+    // One of a backup still being written, by a process that runs.
+    fakes::write_file(backups_dir / live, "writing");
+
+    if (by_listing) {
+      auto listed = backups::list_profile_backups("inst");
+      ASSERT_TRUE(listed) << listed.error();
+      EXPECT_TRUE(listed->empty());
+    } else {
+      ASSERT_TRUE(backups::create_profile_backup(events, "inst"));
+    }
+    auto names = folder_names(backups_dir);
+    std::erase_if(names, [](const std::string& n) { return n.ends_with(".zip"); });
+    EXPECT_EQ(names, std::vector<std::string>{live});
+    fs::remove_all(backups_dir);
+  }
 }
 
 TEST_F(Backups, AFailedWriteLeavesNoTemporaryFile) {

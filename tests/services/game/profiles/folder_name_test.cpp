@@ -31,13 +31,22 @@ TEST(InstanceFolderName, SanitizeCases) {
   for (const auto& c : cases) EXPECT_EQ(profiles::sanitize_instance_folder_name(c.in), c.out) << c.in;
 }
 
-TEST(InstanceFolderName, NewInstanceTakesFirstFreeSuffix) {
+TEST(InstanceFolderName, NewInstanceClaimsFirstFreeSuffix) {
   fakes::TempDir root;
-  EXPECT_EQ(profiles::unique_new_instance_folder_name(root.path(), "Alpha"), "Alpha");
-  fakes::write_file(root / "Alpha", "a plain file also counts as taken");
-  std::filesystem::create_directories(root / "Alpha-1");
-  EXPECT_EQ(profiles::unique_new_instance_folder_name(root.path(), "Alpha"), "Alpha-2");
-  EXPECT_EQ(profiles::unique_new_instance_folder_name(root.path(), "Al:pha"), "Al_pha");
+  const auto claimed = [&](const char* name) {
+    auto folder = profiles::claim_new_instance_folder(root.path(), name);
+    EXPECT_TRUE(folder) << folder.error();
+    EXPECT_TRUE(folder && std::filesystem::is_directory(*folder));
+    return folder ? folder->filename().string() : "";
+  };
+  fakes::write_file(root / "Beta", "a plain file also counts as taken");
+  EXPECT_EQ(claimed("Alpha"), "Alpha");
+  EXPECT_EQ(claimed("Alpha"), "Alpha-1") << "a claimed folder is taken";
+  std::filesystem::create_directories(root / "Alpha-2");
+  EXPECT_EQ(claimed("Alpha"), "Alpha-3");
+  EXPECT_EQ(claimed("Beta"), "Beta-1");
+  EXPECT_EQ(claimed("Al:pha"), "Al_pha");
+  EXPECT_EQ(fakes::read_file(root / "Beta"), "a plain file also counts as taken");
 }
 
 }  // namespace
