@@ -167,6 +167,16 @@ std::expected<void, std::string> Writer::check_not_merged(const fs::path& target
   return std::unexpected("на этом диске это тот же файл, что и " + *other);
 }
 
+std::expected<void, WriteError> Writer::check_not_taken(const fs::path& target) const {
+  const std::uint64_t key = name_fold_key(below_root(target.native()));
+  struct ::stat st {};
+  if (!placed_.may_hold(key) || disk_calls::current().lstat(target.c_str(), &st) != 0) return {};
+  if (auto apart = check_not_merged(target, key); !apart)
+    return std::unexpected(
+        WriteError{Step::create_file, std::move(apart.error()), below_root(target.native())});
+  return {};
+}
+
 std::expected<void, std::string> Writer::put_in_place(TempFile& temp, const fs::path& target) {
   if (auto room = undo_.reserve(target.native()); !room) return room;
   const std::uint64_t key = name_fold_key(below_root(target.native()));

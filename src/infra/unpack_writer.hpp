@@ -70,6 +70,11 @@ class Writer {
   std::expected<void, WriteError> write_file(const std::filesystem::path& target, ZipReader& zip,
                                              mode_t mode = 0644);
 
+  // Whether a file could still be placed at `target` by another step of the same import (a
+  // download after the unpack): refused, as write_file would refuse it, where the disk holds
+  // there a file this unpack placed under another name. Nothing is written.
+  std::expected<void, WriteError> check_not_taken(const std::filesystem::path& target) const;
+
   // Keeps what was written: the replaced files kept aside are deleted.
   void commit();
   // Undoes every write since the writer was made (or last committed).

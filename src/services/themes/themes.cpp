@@ -149,6 +149,11 @@ std::expected<std::string, std::string> get_theme_dir(std::string_view id) {
 
 std::expected<void, std::string> save_custom_theme_css(std::string_view id, std::string_view css) {
   const fs::path folder = TRY(existing_theme_folder(id));
+  // A sheet the read would refuse is not written: it would only take the theme's place unread.
+  const infra::file_text::File kind = infra::file_text::File::style_sheet;
+  if (css.size() > infra::body_bounds::max_bytes(kind))
+    return std::unexpected("Не удалось сохранить style.css: " +
+                           infra::file_text::too_large(folder / "style.css", kind));
   if (auto written = infra::fs_atomic::replace_whole(folder / "style.css", css); !written)
     return std::unexpected("Не удалось сохранить style.css: " + written.error());
   return {};

@@ -78,6 +78,8 @@ std::expected<ThemeInfo, std::string> import_theme_zip(const std::filesystem::pa
 std::expected<ThemeInfo, std::string> create_empty_theme(std::string_view name);
 std::expected<std::string, std::string> get_theme_css(std::string_view id);
 std::expected<std::string, std::string> get_theme_dir(std::string_view id);
+// Replaces the theme's style.css; a sheet past the bound get_theme_css reads it under is refused
+// and nothing is written.
 std::expected<void, std::string> save_custom_theme_css(std::string_view id, std::string_view css);
 std::expected<void, std::string> delete_theme(std::string_view id);
 std::expected<void, std::string> open_themes_folder(platform::Opener& opener);

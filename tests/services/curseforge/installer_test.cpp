@@ -2,7 +2,10 @@
 // instances, and the download-and-import command, against the loopback proxy and file host.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/fat_rules_disk.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
@@ -152,6 +155,79 @@ TEST(CurseforgeInstaller, TwoModsOfOneNameLeaveOneWhole) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(home.path() / "inst/mods")) ++files;
   EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
+}
+
+// The mods' names are known before any is fetched: two that a disk ignoring letter case makes
+// one, or one that would take an override's place under another spelling, refuse the pack by
+// both names, fetch nothing and leave nothing. Where the disk keeps them apart, all land.
+TEST(CurseforgeInstaller, ModsTheDiskMakesOneWithAnotherFileAreRefusedBeforeAnyDownload) {
+  fakes::IsolatedHome home;
+  fakes::RecordingAppHandle app;
+  CurseforgeProxyFake fake;
+  fake.publish_file(1, 10, "A.jar", "upper");
+  fake.publish_file(2, 20, "a.jar", "lower");
+  fake.publish_file(3, 30, "over.jar", "mod");
+  const auto pack = [&](const std::string& name, const Json& files,
+                        std::vector<curseforge_test::ZipEntry> entries) {
+    entries.insert(entries.begin(), {"manifest.json", manifest_of(files).dump()});
+    const fs::path zip = home.path() / name;
+    fakes::write_file(zip, make_zip(entries));
+    return zip;
+  };
+  const struct {
+    const char* name;
+    fs::path zip;
+    std::map<std::string, std::string> landed;
+    std::string refusal;
+  } cases[] = {
+      {"two mods",
+       pack("two.zip", {manifest_file(1, 10), manifest_file(2, 20)},
+            {{"overrides/config/kept.txt", "k"}}),
+       {{"mods/A.jar", "upper"}, {"mods/a.jar", "lower"}, {"config/kept.txt", "k"}},
+       "Не удалось сохранить мод mods/a.jar: на этом диске это тот же файл, что и mods/A.jar"},
+      {"a mod over an override",
+       pack("over.zip", Json::array({manifest_file(3, 30)}),
+            {{"overrides/mods/Over.jar", "override"}}),
+       {{"mods/Over.jar", "override"}, {"mods/over.jar", "mod"}},
+       "Не удалось сохранить мод mods/over.jar: на этом диске это тот же файл, что и "
+       "mods/Over.jar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto made = installer::install_curseforge_zip_as_new_profile(app, c.zip.string());
+      ASSERT_TRUE(made) << made.error();
+      EXPECT_TRUE(made->second.success);
+      for (const auto& [path, bytes] : c.landed)
+        EXPECT_EQ(fakes::read_file(fs::path(made->first.directory) / path), bytes) << path;
+      ASSERT_TRUE(services::game::profiles::delete_profile(made->first.id));
+    }
+    const std::size_t instances = cf_installer_instance_count();
+    const std::size_t fetched = fake.file_requests().size();
+    fakes::FatRulesDisk disk(fakes::FatRulesDisk::Case::insensitive);
+    auto refused = installer::install_curseforge_zip_as_new_profile(app, c.zip.string());
+    ASSERT_FALSE(refused) << "one file silently took the other's place";
+    EXPECT_EQ(refused.error(), c.refusal);
+    EXPECT_EQ(cf_installer_instance_count(), instances);
+
+    auto existing = services::game::profiles::create_profile_impl({.name = "Old",
+                                                                   .game_version = "1.20.1",
+                                                                   .loader = "vanilla",
+                                                                   .loader_version = {},
+                                                                   .icon_source_path = {},
+                                                                   .initial_settings = {}});
+    ASSERT_TRUE(existing);
+    const fs::path folder = existing->directory;
+    fakes::write_file(folder / "mods/own.jar", "own");
+    const auto before = fakes::entry_names(folder);
+    auto into = installer::install_curseforge_zip_into_profile(app, existing->id, c.zip.string());
+    ASSERT_FALSE(into);
+    EXPECT_EQ(into.error(), c.refusal);
+    EXPECT_EQ(fakes::entry_names(folder), before) << "the overrides are undone";
+    EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{"own.jar"});
+    EXPECT_EQ(fake.file_requests().size(), fetched) << "nothing is fetched for a refused pack";
+    ASSERT_TRUE(services::game::profiles::delete_profile(existing->id));
+  }
 }
 
 TEST(CurseforgeInstaller, NewAndExistingInstances) {

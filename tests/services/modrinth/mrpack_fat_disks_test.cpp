@@ -4,16 +4,20 @@
 // a real exFAT where one can be mounted.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fat_mount.hpp"
 #include "fakes/fat_rules_disk.hpp"
+#include "fakes/modrinth_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/temp_file.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/mrpack_import.hpp"
+#include "services/modrinth/index_entry.hpp"
 #include "services/modrinth/test_instance.hpp"
 
 namespace {
@@ -31,11 +35,43 @@ const std::string TWO_SPELLINGS_REFUSED =
 
 class MrpackOnFatDisks : public testing::Test {
  protected:
-  fs::path pack(const std::string& name, std::vector<ZipEntry> overrides) {
-    overrides.insert(overrides.begin(), {"modrinth.index.json", INDEX});
+  fs::path pack(const std::string& name, std::vector<ZipEntry> overrides,
+                const nlohmann::json& files = nlohmann::json::array()) {
+    nlohmann::json index = nlohmann::json::parse(INDEX);
+    index["files"] = files;
+    overrides.insert(overrides.begin(), {"modrinth.index.json", index.dump()});
     const fs::path path = home.path() / name;
     fakes::write_file(path, install_test::make_zip(overrides));
     return path;
+  }
+  // A file of the index, hosted on the fake under a name of its bytes.
+  nlohmann::json listed(const std::string& path, const std::string& bytes) {
+    return modrinth_test::index_entry(path, fake.host_file(bytes, bytes), bytes);
+  }
+
+  // Packs whose listed files a disk that ignores letter case makes one with another file: what
+  // lands where the disk keeps them apart, and the refusal where it does not.
+  struct OneNameCase {
+    const char* name;
+    fs::path archive;
+    std::map<std::string, std::string> landed;
+    std::string refusal;
+  };
+  std::vector<OneNameCase> one_name_cases() {
+    return {
+        {"two listed files",
+         pack("files.mrpack", {{"overrides/config/kept.txt", "k"}},
+              {listed("mods/A.jar", "upper"), listed("mods/a.jar", "lower")}),
+         {{"mods/A.jar", "upper"}, {"mods/a.jar", "lower"}, {"config/kept.txt", "k"}},
+         "Не удалось сохранить файл сборки: mods/a.jar: на этом диске это тот же файл, что и "
+         "mods/A.jar"},
+        {"a listed file over an override",
+         pack("over.mrpack", {{"overrides/config/Case.txt", "override"}},
+              nlohmann::json::array({listed("config/case.txt", "listed")})),
+         {{"config/Case.txt", "override"}, {"config/case.txt", "listed"}},
+         "Не удалось сохранить файл сборки: config/case.txt: на этом диске это тот же файл, что "
+         "и config/Case.txt"},
+    };
   }
   static std::vector<std::string> instances() {
     const auto root = services::game::settings::instances_root_dir();
@@ -53,6 +89,7 @@ class MrpackOnFatDisks : public testing::Test {
 
   fakes::IsolatedHome home;
   fakes::RecordingAppHandle app;
+  fakes::ModrinthFake fake;
 };
 
 TEST_F(MrpackOnFatDisks, TwoSpellingsOfOneNameLandWhereTheDiskKeepsThemApartAndAreRefusedElse) {
@@ -80,6 +117,41 @@ TEST_F(MrpackOnFatDisks, TwoSpellingsOfOneNameLandWhereTheDiskKeepsThemApartAndA
   ASSERT_FALSE(into);
   EXPECT_EQ(into.error(), TWO_SPELLINGS_REFUSED);
   EXPECT_EQ(fakes::entry_names(existing.dir), before);
+}
+
+// The files an index lists are placed by the same rule as the overrides: two that the disk would
+// make one, or one that would replace an override of another spelling, refuse the pack by both
+// names before anything is fetched, and the import leaves nothing. Where the disk keeps the
+// names apart, every file lands as it always did.
+TEST_F(MrpackOnFatDisks, ListedFilesTheDiskMakesOneAreRefusedBeforeAnyDownload) {
+  const auto cases = one_name_cases();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto summary = import_new(c.archive);
+      ASSERT_TRUE(summary) << summary.error();
+      for (const auto& [path, bytes] : c.landed)
+        EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / path), bytes) << path;
+      for (const auto& name : fakes::entry_names(summary->directory))
+        EXPECT_FALSE(infra::is_temporary_file_name(name)) << name;
+      ASSERT_TRUE(services::game::profiles::delete_profile(summary->id));
+    }
+    const std::size_t fetched = fake.file_requests().size();
+    FatRulesDisk disk(FatRulesDisk::Case::insensitive);
+    auto refused = import_new(c.archive);
+    ASSERT_FALSE(refused) << "one file silently took the other's place";
+    EXPECT_EQ(refused.error(), c.refusal);
+    EXPECT_TRUE(instances().empty());
+
+    const auto existing = modrinth_test::make_instance("1.20.1", "vanilla");
+    const auto before = fakes::entry_names(existing.dir);
+    auto into = download::import_mrpack(app, existing.id, c.archive.string());
+    ASSERT_FALSE(into);
+    EXPECT_EQ(into.error(), c.refusal);
+    EXPECT_EQ(fakes::entry_names(existing.dir), before) << "the overrides are undone";
+    EXPECT_EQ(fake.file_requests().size(), fetched) << "nothing is fetched for a refused pack";
+    ASSERT_TRUE(services::game::profiles::delete_profile(existing.id));
+  }
 }
 
 TEST_F(MrpackOnFatDisks, ANameTheDiskRefusesIsNamedAndLeavesNoInstance) {
@@ -110,6 +182,16 @@ TEST_F(MrpackOnFatDisks, OnARealExfat) {
   ASSERT_FALSE(colon);
   EXPECT_TRUE(colon.error().starts_with("Не удалось создать файл override: config/a:b.txt: "))
       << colon.error();
+
+  // Listed files, each other's or an override's under another spelling, before any is fetched.
+  for (const auto& c : one_name_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::size_t fetched = fake.file_requests().size();
+    auto one = import_new(c.archive);
+    ASSERT_FALSE(one) << "one file silently took the other's place";
+    EXPECT_EQ(one.error(), c.refusal);
+    EXPECT_EQ(fake.file_requests().size(), fetched);
+  }
 
   EXPECT_TRUE(instances().empty()) << "a refused pack leaves no instance on the disk";
 

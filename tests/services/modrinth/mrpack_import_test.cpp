@@ -25,6 +25,7 @@
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/file_path.hpp"
 #include "services/modrinth/download/mrpack_index.hpp"
+#include "services/modrinth/index_entry.hpp"
 
 namespace {
 
@@ -58,13 +59,8 @@ class MrpackImport : public testing::Test {
     fakes::write_file(path, make_zip(entries));
     return path;
   }
-  // An entry as the format has it: both digests and the size of the hosted file.
   static Json entry_for(const std::string& path, const std::string& url, const std::string& bytes) {
-    return {
-        {"path", path},
-        {"downloads", {url}},
-        {"hashes", {{"sha1", fakes::sha1_hex(bytes)}, {"sha512", infra::sha512::hex_of(bytes)}}},
-        {"fileSize", bytes.size()}};
+    return modrinth_test::index_entry(path, url, bytes);
   }
   Json file_entry(const std::string& path, const std::string& bytes) {
     return entry_for(path, fake.host_file(path, bytes), bytes);

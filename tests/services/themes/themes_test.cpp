@@ -185,6 +185,23 @@ TEST_F(Themes, FilesPastTheirBoundsAreLeftUnreadAndTextsAreCleaned) {
   EXPECT_EQ(themes::get_theme_css("full").value(), full);
 }
 
+// The save takes the read's bound: a sheet at it is saved and read back, one byte past it is
+// refused with the bound named and the sheet saved before stays.
+TEST_F(Themes, ASheetPastTheReadsBoundIsRefusedAtTheSave) {
+  ASSERT_TRUE(themes::create_empty_theme("Wide"));
+  std::string sheet = "body { color: red; }";
+  sheet.resize(infra::body_bounds::MAX_STYLE_SHEET_BYTES, ' ');
+  ASSERT_TRUE(themes::save_custom_theme_css("wide", sheet));
+  EXPECT_EQ(themes::get_theme_css("wide").value(), sheet);
+
+  ASSERT_TRUE(themes::save_custom_theme_css("wide", "p{}"));
+  auto refused = themes::save_custom_theme_css("wide", sheet + " ");
+  ASSERT_FALSE(refused) << "a sheet no read could take was saved";
+  EXPECT_EQ(refused.error(), "Не удалось сохранить style.css: Файл " +
+                                 (themes_dir() / "wide" / "style.css").string() + " больше 4 МиБ");
+  EXPECT_EQ(themes::get_theme_css("wide").value(), "p{}");
+}
+
 TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {
   ASSERT_TRUE(themes::create_empty_theme("Mine"));
   ASSERT_TRUE(themes::save_custom_theme_css("mine", "p{}"));

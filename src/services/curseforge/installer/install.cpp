@@ -5,6 +5,7 @@
 
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "infra/unpack_probe.hpp"
 #include "infra/utf8.hpp"
 #include "models/events.hpp"
 #include "services/curseforge/installer/manifest.hpp"
@@ -51,6 +52,22 @@ void emit_start_without_counts(app::EventSink& events) {
               models::events::to_json(payload));
 }
 
+// The mods against the overrides and against each other: a name that the disk takes for another
+// file's (mods/A.jar and mods/a.jar where letter case is ignored) refuses the pack by both names.
+std::expected<void, std::string> check_mod_names(const fs::path& instance,
+                                                 const std::vector<fs::path>& targets,
+                                                 const infra::unpack::Writer& overrides) {
+  std::vector<std::string> relative;
+  for (const auto& target : targets)
+    relative.push_back(target.lexically_relative(instance).string());
+  if (auto apart = infra::unpack::check_names_kept_apart(
+          instance, std::vector<std::string_view>(relative.begin(), relative.end()), &overrides);
+      !apart)
+    return std::unexpected("Не удалось сохранить мод " + apart.error().entry + ": " +
+                           apart.error().message);
+  return {};
+}
+
 }  // namespace
 
 void emit_progress(app::EventSink& events, const InstallProgress& progress) {
@@ -80,15 +97,25 @@ std::expected<InstallationResult, std::string> install_curseforge_zip(const Prog
   if (ec) return std::unexpected("Не удалось создать папку mods: " + ec.message());
 
   sink(InstallProgress{"overrides", "Распаковка " + manifest.overrides + "/", 0, 0});
-  const std::uint32_t extracted = TRY(extract_overrides(zip, manifest.overrides, instance));
+  // The overrides stay once the mods' names have proved that none takes another file's place.
+  infra::unpack::Writer overrides(TRY(overrides_budget(zip)), instance);
+  const std::uint32_t extracted =
+      TRY(extract_overrides(zip, manifest.overrides, instance, overrides));
   sink(InstallProgress{"overrides", "Распаковано файлов overrides: " + std::to_string(extracted),
                        extracted, extracted});
 
   std::uint32_t mods_total = 0;
   for (const auto& file : manifest.files)
     if (file.required) ++mods_total;
+  const auto names_apart =
+      [&](const std::vector<fs::path>& targets) -> std::expected<void, std::string> {
+    TRY(check_mod_names(instance, targets, overrides));
+    overrides.commit();
+    return {};
+  };
   ModDownloadsOutcome mods_outcome =
-      TRY(download_manifest_mods(manifest.files, mods, concurrency, sink));
+      TRY(download_manifest_mods(manifest.files, mods, concurrency, sink, names_apart));
+  overrides.commit();
   const std::string instance_text = instance.string();
   if (!infra::utf8::is_valid(instance_text))
     return std::unexpected(std::string("Путь к экземпляру не в UTF-8"));

@@ -21,10 +21,17 @@ struct ModDownloadsOutcome {
   std::vector<FailedMod> failed;  // in the order the failures completed
 };
 
-// At most `concurrency` (1..16) downloads at once, started in manifest order. A mod that cannot
-// be had is a FailedMod; only a cancel fails the whole call.
+// Called once the link and name of every required file that has them is known, before any is
+// fetched, with the targets they would take in manifest order; a failure refuses the whole call
+// with its message.
+using BeforeDownloads =
+    std::function<std::expected<void, std::string>(const std::vector<std::filesystem::path>&)>;
+
+// Every file's link and name first, then the files themselves; each step at most `concurrency`
+// (1..16) at once, started in manifest order. A mod that cannot be had is a FailedMod; only a
+// cancel or `before_downloads` fails the whole call.
 std::expected<ModDownloadsOutcome, std::string> download_manifest_mods(
     const std::vector<ManifestFile>& files, const std::filesystem::path& mods_dir,
-    unsigned concurrency, const ProgressSink& sink);
+    unsigned concurrency, const ProgressSink& sink, const BeforeDownloads& before_downloads = {});
 
 }  // namespace services::curseforge::installer

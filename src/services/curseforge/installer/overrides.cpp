@@ -24,23 +24,33 @@ std::string overrides_prefix(std::string_view overrides) {
 
 }  // namespace
 
+std::expected<infra::unpack::Budget, std::string> overrides_budget(const fs::path& archive) {
+  auto budget = infra::unpack::Budget::for_file(archive, modrinth::download::MODPACK_UNPACK_LIMITS);
+  if (!budget) return std::unexpected("Не удалось открыть архив CurseForge: " + budget.error());
+  return budget;
+}
+
 std::expected<std::uint32_t, std::string> extract_overrides(const fs::path& archive,
                                                             std::string_view overrides,
                                                             const fs::path& instance_dir) {
-  auto reader = TRY(open_pack_archive(archive));
-  auto budget = infra::unpack::Budget::for_file(archive, modrinth::download::MODPACK_UNPACK_LIMITS);
-  if (!budget) return std::unexpected("Не удалось открыть архив CurseForge: " + budget.error());
   // Undone unless every override is written: a refused or broken pack leaves no part of itself.
-  infra::unpack::Writer writer(std::move(*budget), instance_dir);
+  infra::unpack::Writer writer(TRY(overrides_budget(archive)), instance_dir);
+  const std::uint32_t written = TRY(extract_overrides(archive, overrides, instance_dir, writer));
+  writer.commit();
+  return written;
+}
+
+std::expected<std::uint32_t, std::string> extract_overrides(const fs::path& archive,
+                                                            std::string_view overrides,
+                                                            const fs::path& instance_dir,
+                                                            infra::unpack::Writer& writer) {
+  auto reader = TRY(open_pack_archive(archive));
   const std::string prefix = overrides_prefix(overrides);
   std::uint32_t written = 0;
   for (;;) {
     auto entry = reader.next();
     if (!entry) return std::unexpected("Ошибка чтения entry ZIP: " + entry.error());
-    if (!*entry) {
-      writer.commit();
-      return written;
-    }
+    if (!*entry) return written;
     if (game::runtime::download_cancelled()) return game::runtime::downloads::cancelled();
     const std::string name = infra::text::replace_all(std::move((*entry)->name), "\\", "/");
     // Folder entries (with or without their "/"), links and devices are never reproduced.

@@ -70,6 +70,14 @@ std::expected<void, std::string> check_index_files(const MrpackIndex& index);
 std::expected<void, std::string> check_index_space(const MrpackIndex& index,
                                                    const std::filesystem::path& folder);
 
+// The files the import would download, each against the overrides `writer` placed and all of
+// them against each other: a name that the disk takes for another's ("mods/A.jar" and
+// "mods/a.jar" on a disk that ignores letter case) refuses the pack by both names before
+// anything is fetched, while the overrides can still be undone.
+std::expected<void, std::string> check_index_names(const MrpackIndex& index,
+                                                   const std::filesystem::path& folder,
+                                                   const infra::unpack::Writer& writer);
+
 // The "files" phase: every downloadable entry fetched, checked and written in index order; a
 // file stops at the size its entry gives, or at the bound of a content file where it gives none.
 // Files the pack marks as unsupported on the client (server-only mods) are passed over. The

@@ -9,6 +9,7 @@
 #include "infra/sha1.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "infra/unpack_probe.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -135,6 +136,16 @@ std::expected<void, std::string> check_index_space(const MrpackIndex& index,
   if (sum > *free)
     return std::unexpected("Файлы сборки (" + infra::text::size_text(sum) +
                            ") не помещаются на диске: свободно " + infra::text::size_text(*free));
+  return {};
+}
+
+std::expected<void, std::string> check_index_names(const MrpackIndex& index, const fs::path& folder,
+                                                   const infra::unpack::Writer& writer) {
+  std::vector<std::string_view> paths;
+  for (const auto& entry : index.files)
+    if (downloadable(entry)) paths.push_back(entry.path);
+  if (auto apart = infra::unpack::check_names_kept_apart(folder, paths, &writer); !apart)
+    return std::unexpected("Не удалось сохранить файл сборки: " + apart.error().named());
   return {};
 }
 

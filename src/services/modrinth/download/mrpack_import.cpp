@@ -79,6 +79,7 @@ std::expected<void, std::string> fill_new_instance(app::EventSink& events, const
     infra::unpack::Writer overrides(TRY(mrpack_budget(archive)), folder);
     TRY(extract_overrides(archive, folder, OVERRIDES, overrides));
     TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
+    TRY(check_index_names(index, folder, overrides));
     overrides.commit();
   }
   return download_index_files(events, index, id, folder);
@@ -133,6 +134,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
   TRY(check_index_space(index, folder));
+  TRY(check_index_names(index, folder, overrides));
   overrides.commit();
   return download_index_files(events, index, profile_id, folder);
 }

@@ -139,6 +139,32 @@ TEST(AddFiles, CopiesUnderTheirOwnNames) {
   EXPECT_EQ(fakes::read_file(folder / "resourcepacks/s.zip"), "shader");
 }
 
+// A picked source is added under its own name or refused naming it, never skipped in silence:
+// a name holding "\" is a plain name here, and a folder given with a closing "/" is that folder,
+// which cannot be copied as a file.
+TEST(AddFiles, NamesThatAreNotPlainComponentsElsewhereAreAddedOrRefusedByName) {
+  profiles_test::Instances instances;
+  const fs::path folder = instances.add("inst", profiles_test::config_json("inst"));
+  const fs::path picked = instances.home.path() / "picked";
+  fakes::write_file(picked / "back\\slash.jar", "b");
+  fakes::write_file(picked / "pack/inner.txt", "x");
+
+  ASSERT_TRUE(profiles::add_profile_files("inst", "mods", {(picked / "back\\slash.jar").string()}));
+  EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{"back\\slash.jar"});
+  EXPECT_EQ(fakes::read_file(folder / "mods/back\\slash.jar"), "b");
+
+  for (const std::string& given :
+       {(picked / "pack").string() + "/", (picked / "pack/.").string()}) {
+    SCOPED_TRACE(given);
+    auto refused = profiles::add_profile_files("inst", "resourcepacks", {given});
+    ASSERT_FALSE(refused) << "the folder was skipped without a word";
+    EXPECT_TRUE(
+        refused.error().starts_with("Не удалось скопировать файл сборки \"" + given + "\": "))
+        << refused.error();
+  }
+  EXPECT_TRUE(fakes::entry_names(folder / "resourcepacks").empty());
+}
+
 TEST(AddFiles, ModpackFoldersUnderTheGameRoot) {
   profiles_test::Instances instances;
   const fs::path source = instances.home.path() / "m.jar";
