@@ -25,8 +25,10 @@ std::map<std::string, std::string> by_lock_name(const std::vector<std::string>& 
   return names;
 }
 
+constexpr std::string_view WHAT = "версию";
+
 std::string lock_failed(const fs::path& file, const std::string& error) {
-  return "Не удалось заблокировать версию (" + file.string() + "): " + error;
+  return infra::file_lock::failure_message(WHAT, file, error);
 }
 
 std::expected<UniqueFd, std::string> locked(const fs::path& file, Kind kind) {
@@ -41,9 +43,9 @@ struct Start {
   fs::path root;
 };
 
-std::expected<Start, std::string> start() {
+std::expected<Start, std::string> start(const infra::file_lock::WaitWatch& watch) {
   Start out;
-  out.locks.push_back(TRY(app::game_root_lock::hold_in_place()));
+  out.locks.push_back(TRY(app::game_root_lock::hold_in_place(watch)));
   // Read once the root is held: it cannot move away from here meanwhile.
   out.root = TRY(services::game::settings::game_root_dir());
   std::error_code ec;
@@ -54,20 +56,25 @@ std::expected<Start, std::string> start() {
 
 }  // namespace
 
-std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
-  Start held = TRY(start());
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids,
+                                                         const infra::file_lock::WaitWatch& watch) {
+  Start held = TRY(start(watch));
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
+    const std::string removed = "версия " + id + " сейчас удаляется";
+    const auto waited = [&](const fs::path& file) {
+      return infra::file_lock::lock_watched(file, Kind::shared, WHAT, removed, watch);
+    };
     // Passing the removal's lock waits for a removal that runs; a removal that comes later sees
     // this installation's lock. No removal holds that one while this holds the first.
-    const UniqueFd passing = TRY(locked(files.removing, Kind::shared));
-    held.locks.push_back(TRY(locked(files.installing, Kind::shared)));
+    const UniqueFd passing = TRY(waited(files.removing));
+    held.locks.push_back(TRY(waited(files.installing)));
   }
   return VersionHold(std::move(held.locks));
 }
 
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
-  Start held = TRY(start());
+  Start held = TRY(start({}));
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
     // Another removal of this version holds it only while it removes.
