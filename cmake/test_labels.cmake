@@ -25,6 +25,23 @@ set(QUARNEL_KEYRING_TESTS
   OnTheKeyring/*
   CredentialBackendChange.*
 )
+# Cases run a second time by the CTest entry locks.on_nfs, with flock as an NFS home gives it
+# (tests/fakes/nfs_flock.c preloaded): each lock between processes holds there too, or fails
+# with its message. The NfsRules cases check the rule itself, so they run only there.
+set(QUARNEL_NFS_ONLY_TESTS
+  NfsRules.*
+)
+set(QUARNEL_NFS_TESTS
+  ${QUARNEL_NFS_ONLY_TESTS}
+  AccountsStore.AChangeWaitsForAnotherProcessesHoldOfTheStore
+  CredentialStore.AChangeWaitsForAnotherProcessesChangeOfTheFile
+  RuntimeInstall.AnInstallOfAnotherProcessIsWaitedFor
+  LauncherCache.AbandonedPacksAreRemovedAndHeldOnesStay
+  DownloadOnce.APackIsNeverSweptWhileItDownloads
+  SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
+  QuarnelInvokeVersionLocks.*
+  QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
+)
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
 # label; `environment` goes to every test. Java tests take one lock: a launch refuses to start
@@ -33,6 +50,7 @@ function(quarnel_discover_labelled_tests target environment)
   list(JOIN QUARNEL_JAVA_TESTS ":" java)
   list(JOIN QUARNEL_SLOW_TESTS ":" slow)
   list(JOIN QUARNEL_KEYRING_TESTS ":" keyring)
+  list(JOIN QUARNEL_NFS_ONLY_TESTS ":" nfs_only)
   set(common DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${target} ${common} TEST_FILTER "${java}"
     PROPERTIES LABELS java ENVIRONMENT "${environment}" RESOURCE_LOCK game_process)
@@ -40,6 +58,6 @@ function(quarnel_discover_labelled_tests target environment)
     gtest_discover_tests(${target} ${common} TEST_FILTER "${slow}-${java}"
       PROPERTIES LABELS slow ENVIRONMENT "${environment}")
   endif()
-  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}:${keyring}"
+  gtest_discover_tests(${target} ${common} TEST_FILTER "*-${java}:${slow}:${keyring}:${nfs_only}"
     PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

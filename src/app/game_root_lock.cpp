@@ -20,23 +20,21 @@ std::expected<fs::path, std::string> lock_file() {
   return data / "game-root.lock";
 }
 
-std::string failed(const fs::path& file, const std::string& error) {
-  return "Не удалось заблокировать " + file.string() + ": " + error;
-}
+constexpr std::string_view WHAT = "папку игры";
 
 }  // namespace
 
-std::expected<infra::UniqueFd, std::string> hold_in_place() {
+std::expected<infra::UniqueFd, std::string> hold_in_place(
+    const infra::file_lock::WaitWatch& watch) {
   const fs::path file = TRY(lock_file());
-  auto held = infra::file_lock::lock(file, Kind::shared);
-  if (!held) return std::unexpected(failed(file, held.error()));
-  return held;
+  return infra::file_lock::lock_watched(file, Kind::shared, WHAT, "папка игры сейчас переносится",
+                                        watch);
 }
 
 std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_for_move() {
   const fs::path file = TRY(lock_file());
   auto held = infra::file_lock::try_lock(file, Kind::exclusive);
-  if (!held) return std::unexpected(failed(file, held.error()));
+  if (!held) return std::unexpected(infra::file_lock::failure_message(WHAT, file, held.error()));
   return held;
 }
 

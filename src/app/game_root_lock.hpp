@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "infra/file_lock.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace app::game_root_lock {
 
-// Waits while the game root is being moved.
-std::expected<infra::UniqueFd, std::string> hold_in_place();
+// Waits while the game root is being moved, under `watch`.
+std::expected<infra::UniqueFd, std::string> hold_in_place(const infra::file_lock::WaitWatch& watch);
 
 // None while an installation or a removal holds the game root in place.
 std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_for_move();

@@ -30,7 +30,9 @@ Result verify_java_runtimes(const Args& args, const Context&) {
 
 Result reinstall_java_runtimes(const Args& args, const Context&) {
   auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
-  return answer_of(java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors));
+  // The wait for another process's install is written to the runtime manager's log.
+  return answer_of(
+      java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors, {}));
 }
 
 Result detect_java_runtimes(const Args&, const Context&) {

@@ -1,6 +1,7 @@
 #include "infra/file_lock.hpp"
 
 #include <cerrno>
+#include <thread>
 
 #include "infra/temp_file.hpp"
 
@@ -28,6 +29,34 @@ std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kin
 std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesystem::path& file,
                                                              Kind kind) {
   return take(file, kind, platform_lock::Wait::no);
+}
+
+std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& file, Kind kind,
+                                                  std::string_view what, std::string_view awaited,
+                                                  const WaitWatch& watch) {
+  const auto failed = [&](const std::string& reason) {
+    return std::unexpected(failure_message(what, file, reason));
+  };
+  if (!watch.began && !watch.ended && !watch.stop) {
+    auto held = lock(file, kind);
+    if (!held) return failed(held.error());
+    return held;
+  }
+  bool reported = false;
+  while (true) {
+    auto held = try_lock(file, kind);
+    if (!held) return failed(held.error());
+    if (*held) {
+      if (reported && watch.ended) watch.ended();
+      return std::move(**held);
+    }
+    if (!reported && watch.began) watch.began(awaited);
+    reported = true;
+    // A blocking lock could not be broken off: the wait is tries, each after a stop is asked.
+    if (watch.stop)
+      if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+    std::this_thread::sleep_for(WATCHED_RETRY);
+  }
 }
 
 }  // namespace infra::file_lock

@@ -2,10 +2,13 @@
 // The file system's locks on named files (platform/file_lock.hpp) held by an owned descriptor,
 // with the system's text on failure. The file is created when missing and never removed: a lock
 // file removed under its holders would let the next one lock a new file beside the old.
+#include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "infra/unique_fd.hpp"
 #include "platform/file_lock.hpp"
@@ -13,6 +16,7 @@
 namespace infra::file_lock {
 
 using Kind = platform::file_lock::Kind;
+using platform::file_lock::failure_message;
 
 // Waits until the lock is had; the error is the system's text.
 std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kind kind);
@@ -20,5 +24,26 @@ std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kin
 // None when another holder keeps it from being had now.
 std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesystem::path& file,
                                                              Kind kind);
+
+// A job's side of a wait for a lock that someone else holds (a removal of the version it
+// installs, say): told at once, and once, what it waits for, told when the wait is over, and
+// asked between tries whether to stop. A watch without callbacks waits as `lock` does.
+struct WaitWatch {
+  std::function<void(std::string_view awaited)> began;
+  std::function<void()> ended;
+  // A message ends the wait, as its failure.
+  std::function<std::optional<std::string>()> stop;
+};
+
+// How often a watched wait tries the lock again.
+inline constexpr std::chrono::milliseconds WATCHED_RETRY{100};
+
+// The lock, waited for under `watch`: a holder found at the first try is reported with
+// `awaited` ("версия 1.20.1 сейчас удаляется"), then the lock is tried every WATCHED_RETRY until
+// it is had or the watch stops the wait. The error is the stop's message, or the failure message
+// naming `what` ("версию").
+std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& file, Kind kind,
+                                                  std::string_view what, std::string_view awaited,
+                                                  const WaitWatch& watch);
 
 }  // namespace infra::file_lock

@@ -131,11 +131,12 @@ std::expected<fs::path, std::string> replace_runtime(const fs::path& folder,
   return java_bin_path(folder);
 }
 
-}  // namespace
+enum class StaleMarker { removed, kept };
 
-std::expected<std::optional<std::string>, std::string> resolve_existing(const fs::path& game_root,
-                                                                        std::string_view component,
-                                                                        std::uint8_t major) {
+std::expected<std::optional<std::string>, std::string> find_ready(const fs::path& game_root,
+                                                                  std::string_view component,
+                                                                  std::uint8_t major,
+                                                                  StaleMarker stale) {
   auto folder = TRY(runtime_dir(game_root, component, major));
   const fs::path marker = folder / INSTALL_MARKER;
   if (!infra::fs_query::is_file(marker)) return std::nullopt;
@@ -143,8 +144,16 @@ std::expected<std::optional<std::string>, std::string> resolve_existing(const fs
   if (!infra::fs_query::is_file(java)) return std::nullopt;
   if (has_ready_java(folder, major)) return java.string();
   std::error_code ec;
-  fs::remove(marker, ec);
+  if (stale == StaleMarker::removed) fs::remove(marker, ec);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> resolve_existing(const fs::path& game_root,
+                                                                        std::string_view component,
+                                                                        std::uint8_t major) {
+  return find_ready(game_root, component, major, StaleMarker::removed);
 }
 
 std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path& game_root,
@@ -171,10 +180,20 @@ std::expected<std::string, std::string> ensure_java_runtime_inner(const fs::path
   return installed.string();
 }
 
-std::expected<std::string, std::string> ensure_java_runtime(const fs::path& game_root,
-                                                            std::string_view component,
-                                                            std::uint8_t major) {
-  InstallLockGuard hold(JAVA_INSTALL_LOCK, game_root);
+std::expected<std::string, std::string> ensure_java_runtime(
+    const fs::path& game_root, std::string_view component, std::uint8_t major,
+    const infra::file_lock::WaitWatch& watch) {
+  auto hold = InstallLockGuard::take(JAVA_INSTALL_LOCK, game_root, watch);
+  if (!hold) {
+    if (watch.stop && watch.stop()) return std::unexpected(hold.error());
+    // Where no install can be locked (a read-only game root, say) a ready runtime is still
+    // found, by reading alone; anything to install needs the lock.
+    if (auto ready = find_ready(game_root, component, major, StaleMarker::kept); ready && *ready) {
+      log("Найден готовый Java " + std::to_string(major) + ": " + **ready);
+      return **ready;
+    }
+    return std::unexpected(hold.error());
+  }
   return ensure_java_runtime_inner(game_root, component, major, Force::no);
 }
 

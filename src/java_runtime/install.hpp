@@ -8,17 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "infra/file_lock.hpp"
 #include "java_runtime/download.hpp"
 
 namespace java_runtime {
 
 enum class Force : bool { no, yes };
 
-// `game_root` is the root the settings name. Takes JAVA_INSTALL_LOCK for the whole call; reuses a
-// complete install without any request.
-std::expected<std::string, std::string> ensure_java_runtime(const std::filesystem::path& game_root,
-                                                            std::string_view component,
-                                                            std::uint8_t major);
+// `game_root` is the root the settings name. Takes JAVA_INSTALL_LOCK for the whole call, waiting
+// for another process's install under `watch`; reuses a complete install without any request.
+std::expected<std::string, std::string> ensure_java_runtime(
+    const std::filesystem::path& game_root, std::string_view component, std::uint8_t major,
+    const infra::file_lock::WaitWatch& watch);
 
 // The same without taking the lock: its callers hold it. With Force::yes an existing runtime is
 // replaced: the new one is downloaded into a staging folder beside it and swapped in only once

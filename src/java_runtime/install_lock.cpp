@@ -4,6 +4,7 @@
 
 #include "app/paths.hpp"
 #include "infra/file_lock.hpp"
+#include "java_runtime/log.hpp"
 
 namespace java_runtime {
 
@@ -32,21 +33,37 @@ fs::path install_lock_file(const fs::path& game_root) {
   return app::paths::locks_dir(game_root) / "java-runtimes.lock";
 }
 
-InstallLockGuard::InstallLockGuard(InstallLock& lock, const fs::path& game_root) : lock_(lock) {
-  lock_.lock();
+std::expected<InstallLockGuard, std::string> InstallLockGuard::take(
+    InstallLock& lock, const fs::path& game_root, const infra::file_lock::WaitWatch& watch) {
+  lock.lock();
   const fs::path file = install_lock_file(game_root);
+  constexpr std::string_view what = "установку Java";
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  // A game root where no lock file can be made (read-only, say) takes no install of another
-  // process either; a ready runtime there is still found.
-  if (auto held = infra::file_lock::lock(file, infra::file_lock::Kind::exclusive))
-    held_file_ = std::move(*held);
+  if (ec) {
+    lock.unlock();
+    return std::unexpected(infra::file_lock::failure_message(what, file, ec.message()));
+  }
+  infra::file_lock::WaitWatch logged = watch;
+  // This process's installs take their turns above: the file's holder is another process.
+  logged.began = [&watch](std::string_view awaited) {
+    log("Ожидание: " + std::string(awaited));
+    if (watch.began) watch.began(awaited);
+  };
+  auto held = infra::file_lock::lock_watched(file, infra::file_lock::Kind::exclusive, what,
+                                             "Java устанавливается другим процессом", logged);
+  if (!held) {
+    lock.unlock();
+    return std::unexpected(held.error());
+  }
+  return InstallLockGuard(lock, std::move(*held));
 }
 
 InstallLockGuard::~InstallLockGuard() {
+  if (!lock_) return;
   // The other processes' turn comes with this process's next one.
   held_file_ = infra::UniqueFd();
-  lock_.unlock();
+  lock_->unlock();
 }
 
 }  // namespace java_runtime

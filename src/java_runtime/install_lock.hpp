@@ -5,9 +5,12 @@
 // command tool beside the window) is waited for as well.
 #include <condition_variable>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <mutex>
+#include <string>
 
+#include "infra/file_lock.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace java_runtime {
@@ -35,13 +38,24 @@ std::filesystem::path install_lock_file(const std::filesystem::path& game_root);
 // Holds the lock and the game root's lock file for its lifetime.
 class InstallLockGuard {
  public:
-  InstallLockGuard(InstallLock& lock, const std::filesystem::path& game_root);
-  ~InstallLockGuard();
+  // Waits for this process's turn, then for the lock file, under `watch`; a wait for another
+  // process's install is also written to the runtime manager's log. A lock file that cannot be
+  // had is the failure.
+  static std::expected<InstallLockGuard, std::string> take(
+      InstallLock& lock, const std::filesystem::path& game_root,
+      const infra::file_lock::WaitWatch& watch);
+  InstallLockGuard(InstallLockGuard&& other) noexcept
+      : lock_(other.lock_), held_file_(std::move(other.held_file_)) {
+    other.lock_ = nullptr;
+  }
+  InstallLockGuard& operator=(InstallLockGuard&&) = delete;
   InstallLockGuard(const InstallLockGuard&) = delete;
-  InstallLockGuard& operator=(const InstallLockGuard&) = delete;
+  ~InstallLockGuard();
 
  private:
-  InstallLock& lock_;
+  InstallLockGuard(InstallLock& lock, infra::UniqueFd held_file)
+      : lock_(&lock), held_file_(std::move(held_file)) {}
+  InstallLock* lock_;  // none once moved from
   infra::UniqueFd held_file_;
 };
 

@@ -28,9 +28,9 @@ std::expected<std::vector<RuntimeSpec>, std::string> chosen_specs(
 }  // namespace
 
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
-    const std::filesystem::path& game_root,
-    const std::optional<std::vector<std::uint8_t>>& majors) {
-  InstallLockGuard hold(JAVA_INSTALL_LOCK, game_root);
+    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors,
+    const infra::file_lock::WaitWatch& watch) {
+  const auto hold = TRY(InstallLockGuard::take(JAVA_INSTALL_LOCK, game_root, watch));
   auto specs = TRY(chosen_specs(game_root, majors));
   for (const RuntimeSpec& spec : specs) {
     TRY(ensure_java_runtime_inner(game_root, spec.component, spec.major, Force::yes));

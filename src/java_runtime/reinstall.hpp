@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "infra/file_lock.hpp"
 #include "models/java.hpp"
 
 namespace java_runtime {
 
-// Holds JAVA_INSTALL_LOCK throughout. Answers the installed runtimes afterwards; the first
-// failing install ends it with that install's message.
+// Holds JAVA_INSTALL_LOCK throughout, waiting for another process's install under `watch`.
+// Answers the installed runtimes afterwards; the first failing install ends it with that
+// install's message.
 std::expected<std::vector<models::java::JavaRuntimeInfo>, std::string> reinstall_java_runtimes(
-    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors);
+    const std::filesystem::path& game_root, const std::optional<std::vector<std::uint8_t>>& majors,
+    const infra::file_lock::WaitWatch& watch);
 
 }  // namespace java_runtime

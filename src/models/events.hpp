@@ -17,6 +17,9 @@ struct DownloadProgressPayload {
   std::uint64_t downloaded = 0;
   std::uint64_t total = 0;
   float percent = 0;
+  // What the install waits for before it can go on ("Ожидание: версия 1.20.1 сейчас удаляется");
+  // left out of every other figure.
+  std::optional<std::string> waiting;
 
   static constexpr std::string_view event_name = "download-progress";
   static constexpr std::string_view json_name = "DownloadProgressPayload";
@@ -24,7 +27,8 @@ struct DownloadProgressPayload {
     return std::tuple{json::field("version_id", &DownloadProgressPayload::version_id),
                       json::field("downloaded", &DownloadProgressPayload::downloaded),
                       json::field("total", &DownloadProgressPayload::total),
-                      json::field("percent", &DownloadProgressPayload::percent)};
+                      json::field("percent", &DownloadProgressPayload::percent),
+                      json::omitted_if_none("waiting", &DownloadProgressPayload::waiting)};
   }
 };
 

@@ -1,6 +1,7 @@
 // The file backend of the credential store.
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "infra/try.hpp"
 #include "platform/credential_backends.hpp"
@@ -16,6 +17,7 @@ constexpr std::string_view FILE_NAME = FILE_STORE_NAME;
 // Between processes (the window and the command tool) a lock file beside it takes their turns.
 std::mutex file_mutex;
 constexpr std::string_view LOCK_NAME = "credentials.lock";
+constexpr std::string_view LOCK_WHAT = "хранилище учётных данных";
 
 class FileStore final : public Store {
  public:
@@ -33,7 +35,7 @@ class FileStore final : public Store {
   std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
     std::lock_guard lock(file_mutex);
     TRY(private_file::ensure_folder(folder_));
-    const private_file::HeldLock others(folder_, LOCK_NAME);
+    const auto others = TRY(private_file::HeldLock::take(folder_, LOCK_NAME, LOCK_WHAT));
     auto items = TRY(load());
     items[std::string(item)] = std::string(secret);
     return private_file::replace(folder_, FILE_NAME, items.dump(2));
@@ -41,7 +43,10 @@ class FileStore final : public Store {
 
   std::expected<void, std::string> remove(std::string_view item) override {
     std::lock_guard lock(file_mutex);
-    const private_file::HeldLock others(folder_, LOCK_NAME);
+    // Without its folder nothing is stored yet, and nothing is written.
+    std::error_code ec;
+    if (!fs::exists(folder_, ec) && !ec) return {};
+    const auto others = TRY(private_file::HeldLock::take(folder_, LOCK_NAME, LOCK_WHAT));
     auto items = TRY(load());
     if (items.erase(std::string(item)) == 0) return {};
     return private_file::replace(folder_, FILE_NAME, items.dump(2));

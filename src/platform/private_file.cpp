@@ -95,9 +95,13 @@ std::expected<std::optional<std::string>, std::string> read(const fs::path& fold
   return result;
 }
 
-HeldLock::HeldLock(const fs::path& folder, std::string_view name) {
-  fd_ = file_lock::take(folder / name, file_lock::Kind::exclusive, file_lock::Wait::yes,
-                        S_IRUSR | S_IWUSR);
+std::expected<HeldLock, std::string> HeldLock::take(const fs::path& folder, std::string_view name,
+                                                    std::string_view what) {
+  const fs::path file = folder / name;
+  const int fd =
+      file_lock::take(file, file_lock::Kind::exclusive, file_lock::Wait::yes, S_IRUSR | S_IWUSR);
+  if (fd < 0) return std::unexpected(file_lock::failure_message(what, file, system_text(errno)));
+  return HeldLock(fd);
 }
 
 HeldLock::~HeldLock() {

@@ -17,16 +17,19 @@ std::expected<void, std::string> replace(const std::filesystem::path& folder, st
                                          std::string_view contents);
 
 // An exclusive lock of the file folder/name (made 0600 when missing) for as long as it lives,
-// so that the processes that change the folder's files take turns. Without the folder, or where
-// the lock file cannot be made, it holds nothing: the change then goes on as it would alone.
+// so that the processes that change the folder's files take turns.
 class HeldLock {
  public:
-  HeldLock(const std::filesystem::path& folder, std::string_view name);
-  ~HeldLock();
+  // Waits for the lock; one that cannot be had is the failure message naming `what`.
+  static std::expected<HeldLock, std::string> take(const std::filesystem::path& folder,
+                                                   std::string_view name, std::string_view what);
+  HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldLock& operator=(HeldLock&&) = delete;
   HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock();
 
  private:
+  explicit HeldLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 

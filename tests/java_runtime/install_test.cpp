@@ -9,15 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <thread>
 
-#include "fakes/lock_waiters.hpp"
 #include "fakes/traced_file_changes.hpp"
 #include "infra/file_lock.hpp"
 #include "java_runtime/install_lock.hpp"
+#include "java_runtime/reinstall.hpp"
 #include "java_runtime/runtime_folder.hpp"
 #include "java_runtime/runtime_server.hpp"
 
@@ -40,6 +42,16 @@ class RuntimeInstall : public ::testing::Test {
     auto r = ensure_java_runtime_inner(service.game_root(), component, major, force, no_wait);
     log = testing::internal::GetCapturedStderr();
     return r;
+  }
+
+  // The game root's lock file held as another process's install holds it; none on a failure.
+  std::optional<infra::UniqueFd> held_by_another_install() {
+    const fs::path lock_file = install_lock_file(service.game_root());
+    fs::create_directories(lock_file.parent_path());
+    auto held = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
+    EXPECT_TRUE(held) << held.error();
+    if (!held) return std::nullopt;
+    return std::move(*held);
   }
 
   RuntimeService service;
@@ -248,9 +260,9 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
 
   std::expected<std::string, std::string> first, second;
   testing::internal::CaptureStderr();
-  std::thread a([&] { first = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
+  std::thread a([&] { first = ensure_java_runtime(service.game_root(), "jre-legacy", 8, {}); });
   ASSERT_TRUE(service.server.wait_for_in_flight(1, std::chrono::seconds(30)));
-  std::thread b([&] { second = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
+  std::thread b([&] { second = ensure_java_runtime(service.game_root(), "jre-legacy", 8, {}); });
   a.join();
   b.join();
   const std::string log = testing::internal::GetCapturedStderr();
@@ -263,31 +275,91 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
 }
 
 // Another process's install holds the game root's lock file (the command tool beside the
-// window): this one waits for it, then finds the runtime that install left complete.
+// window): this one says at once that it waits, waits for it, then finds the runtime that
+// install left complete.
 TEST_F(RuntimeInstall, AnInstallOfAnotherProcessIsWaitedFor) {
   service.publish("jre-legacy", ready_runtime_files(8));
-  const fs::path lock_file = install_lock_file(service.game_root());
-  fs::create_directories(lock_file.parent_path());
-  auto other = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
-  ASSERT_TRUE(other) << other.error();
+  std::optional<infra::UniqueFd> other = held_by_another_install();
+  ASSERT_TRUE(other);
 
+  std::promise<std::string> told;
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&](std::string_view awaited) { told.set_value(std::string(awaited)); };
   std::expected<std::string, std::string> result;
   testing::internal::CaptureStderr();
-  std::thread waiting([&] { result = ensure_java_runtime(service.game_root(), "jre-legacy", 8); });
-  const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
+  std::thread waiting(
+      [&] { result = ensure_java_runtime(service.game_root(), "jre-legacy", 8, watch); });
+  auto said = told.get_future();
+  const bool waited = said.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   const std::size_t requests_while_held = service.requests();
   // Meanwhile the other install completes the runtime.
   auto other_install =
       ensure_java_runtime_inner(service.game_root(), "jre-legacy", 8, Force::no, no_wait);
-  *other = infra::UniqueFd();
+  other.reset();
   waiting.join();
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(waited);
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(said.get(), "Java устанавливается другим процессом");
+  EXPECT_NE(log.find("[Java] Ожидание: Java устанавливается другим процессом"), std::string::npos)
+      << log;
   EXPECT_EQ(requests_while_held, 0u);
   ASSERT_TRUE(other_install) << other_install.error();
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, *other_install);
   EXPECT_NE(log.find("[Java] Найден готовый Java 8: " + *result), std::string::npos) << log;
+}
+
+// The job that waits may stop waiting (an install the user cancels): it ends with the stop's
+// message, having fetched nothing, and the next install takes its turn.
+TEST_F(RuntimeInstall, AWaitForAnotherProcessEndsWhenTheJobStopsIt) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  std::optional<infra::UniqueFd> other = held_by_another_install();
+  ASSERT_TRUE(other);
+
+  std::atomic<bool> began = false;
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&](std::string_view) { began = true; };
+  watch.stop = [&]() -> std::optional<std::string> {
+    if (began) return "остановлено";
+    return std::nullopt;
+  };
+  testing::internal::CaptureStderr();
+  const auto stopped = ensure_java_runtime(service.game_root(), "jre-legacy", 8, watch);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stopped ? "installed" : stopped.error(), "остановлено");
+  EXPECT_EQ(service.requests(), 0u);
+  other.reset();
+  testing::internal::CaptureStderr();
+  const auto next = ensure_java_runtime(service.game_root(), "jre-legacy", 8, {});
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(next) << next.error();
+}
+
+// A lock file that cannot be had (here a folder in its place) fails every install and
+// reinstall with a message naming it; a runtime already complete there is still found, by
+// reading alone.
+TEST_F(RuntimeInstall, ALockThatCannotBeHadFailsTheInstallButAReadyRuntimeIsStillFound) {
+  service.publish("jre-legacy", ready_runtime_files(8));
+  const fs::path lock_file = install_lock_file(service.game_root());
+  fs::create_directories(lock_file);
+  const std::string refused = "Не удалось заблокировать установку Java (" + lock_file.string() +
+                              "): " + std::strerror(EISDIR);
+  testing::internal::CaptureStderr();
+  const auto missing = ensure_java_runtime(service.game_root(), "jre-legacy", 8, {});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(missing ? "installed" : missing.error(), refused);
+  EXPECT_EQ(service.requests(), 0u);
+
+  ASSERT_TRUE(install("jre-legacy", 8));
+  const std::size_t requests = service.requests();
+  testing::internal::CaptureStderr();
+  const auto ready = ensure_java_runtime(service.game_root(), "jre-legacy", 8, {});
+  const auto reinstall = reinstall_java_runtimes(service.game_root(), std::nullopt, {});
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ready) << ready.error();
+  EXPECT_EQ(*ready, (service.folder("jre-legacy-java8") / "bin/java").string());
+  EXPECT_EQ(reinstall ? "reinstalled" : reinstall.error(), refused);
+  EXPECT_EQ(service.requests(), requests);
 }
 
 TEST(InstallLockOrder, WaitersAreAdmittedInTheOrderTheyAsked) {

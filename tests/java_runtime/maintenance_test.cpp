@@ -135,17 +135,18 @@ TEST_F(RuntimeMaintenance, VerifyStopsAtAManifestFailure) {
 
 TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
   auto unknown =
-      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{16}});
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{16}}, {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "Неизвестные версии Java");
-  auto empty = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}});
+  auto empty =
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{}}, {});
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), "Не выбрана ни одна версия Java");
   EXPECT_EQ(service.requests(), 0u);
 
   service.publish("java-runtime-delta", ready_runtime_files(21));
   auto only_21 =
-      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21, 16}});
+      reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{21, 16}}, {});
   ASSERT_TRUE(only_21) << only_21.error();
   EXPECT_EQ(versions_of(*only_21), std::vector<std::string>{"Java 21"});
 }
@@ -153,7 +154,7 @@ TEST_F(RuntimeMaintenance, ReinstallChoosesItsSpecs) {
 TEST_F(RuntimeMaintenance, ReinstallWithoutRuntimesInstallsTheDefaultSet) {
   for (const KnownRuntime& k : KNOWN_RUNTIMES)
     service.publish(std::string(k.component), ready_runtime_files(k.major));
-  auto all = reinstall_java_runtimes(service.game_root(), std::nullopt);
+  auto all = reinstall_java_runtimes(service.game_root(), std::nullopt, {});
   ASSERT_TRUE(all) << all.error();
   EXPECT_EQ(versions_of(*all),
             (std::vector<std::string>{"Java 25", "Java 21", "Java 17", "Java 8"}));
@@ -174,7 +175,7 @@ TEST_F(RuntimeMaintenance, ReinstallOfLocalRuntimesStopsAtTheFirstFailure) {
   service.publish("java-runtime-delta", ready_runtime_files(21));
   service.publish("jre-legacy", ready_runtime_files(8));
 
-  auto r = reinstall_java_runtimes(service.game_root(), std::nullopt);
+  auto r = reinstall_java_runtimes(service.game_root(), std::nullopt, {});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Java не найдена для linux/mystery");
   // 30 comes first and fails: the later ones are not touched, and the failing one is kept.
@@ -183,7 +184,7 @@ TEST_F(RuntimeMaintenance, ReinstallOfLocalRuntimesStopsAtTheFirstFailure) {
   EXPECT_EQ(service.server.count("GET", "/manifests/java-runtime-delta.json"), 0u);
 
   fs::remove_all(service.folder("mystery-java30"));
-  auto ok = reinstall_java_runtimes(service.game_root(), std::nullopt);
+  auto ok = reinstall_java_runtimes(service.game_root(), std::nullopt, {});
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(versions_of(*ok), (std::vector<std::string>{"Java 21", "Java 8"}));
   EXPECT_FALSE(fs::exists(service.folder("java-runtime-delta-java21") / "old-only"));
@@ -195,7 +196,7 @@ TEST_F(RuntimeMaintenance, AnIndexPastItsBoundIsRefusedAsItArrives) {
   service.server.on_get(RuntimeService::INDEX,
                         {Reply::generated(2 * fakes::GiB, Reply::Length::unknown, "{")});
   const fakes::PeakMemory peak;
-  auto r = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{17}});
+  auto r = reinstall_java_runtimes(service.game_root(), Majors{std::vector<std::uint8_t>{17}}, {});
   RecordProperty("peak_mib", std::to_string(peak.growth() / fakes::MiB));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Ответ " + service.server.url(RuntimeService::INDEX) + " больше 64 МиБ");

@@ -14,10 +14,12 @@ TEST(EventPayloads, SerialiseCompactlyInDeclarationOrder) {
   };
   const Case cases[] = {
       {"download progress",
-       to_json(DownloadProgressPayload{"1.20.1", 1048576, 18446744073709551615ull, 33.333332f}),
+       to_json(DownloadProgressPayload{"1.20.1", 1048576, 18446744073709551615ull, 33.333332f, {}}),
        R"({"version_id":"1.20.1","downloaded":1048576,"total":18446744073709551615,"percent":33.333332})"},
-      {"download done", to_json(DownloadProgressPayload{"x", 5, 5, 100.0f}),
+      {"download done", to_json(DownloadProgressPayload{"x", 5, 5, 100.0f, {}}),
        R"({"version_id":"x","downloaded":5,"total":5,"percent":100.0})"},
+      {"install waiting", to_json(DownloadProgressPayload{"x", 0, 0, 0.0f, "Ожидание: x"}),
+       R"({"version_id":"x","downloaded":0,"total":0,"percent":0.0,"waiting":"Ожидание: x"})"},
       {"console line", to_json(GameConsoleLinePayload{"[Render] \"ok\"\tdone", "stderr"}),
        R"({"line":"[Render] \"ok\"\tdone","source":"stderr"})"},
       {"exit with status", to_json(GameProcessExitedPayload{-1, 18446744073709551615ull}),

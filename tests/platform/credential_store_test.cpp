@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "fakes/lock_waiters.hpp"
@@ -89,6 +91,29 @@ TEST_F(CredentialStore, AChangeWaitsForAnotherProcessesChangeOfTheFile) {
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ((*other)->read("accounts.json").value(), "two");
   EXPECT_EQ((*other)->read("platform").value(), "three");
+}
+
+// A change whose lock file cannot be had (here a folder in its place) fails naming it, where
+// it once went on unguarded; a removal from a store never written takes no lock and makes
+// nothing.
+TEST_F(CredentialStore, AChangeWhoseLockCannotBeHadFailsWithItsMessage) {
+  auto store = credentials::open_store(folder);
+  ASSERT_TRUE(store.has_value()) << store.error();
+  ASSERT_TRUE((*store)->remove("profile.json").has_value());
+  EXPECT_FALSE(fs::exists(folder));
+
+  ASSERT_TRUE((*store)->write("profile.json", "one").has_value());
+  const fs::path lock_file = folder / "credentials.lock";
+  fs::remove(lock_file);
+  fs::create_directories(lock_file);
+  const std::string refused = "Не удалось заблокировать хранилище учётных данных (" +
+                              lock_file.string() + "): " + std::strerror(EISDIR);
+  const auto written = (*store)->write("accounts.json", "two");
+  EXPECT_EQ(written ? "written" : written.error(), refused);
+  const auto removed = (*store)->remove("profile.json");
+  EXPECT_EQ(removed ? "removed" : removed.error(), refused);
+  EXPECT_EQ((*store)->read("profile.json").value(), "one");
+  EXPECT_EQ((*store)->read("accounts.json").value(), std::nullopt);
 }
 
 TEST_F(CredentialStore, ARecordedOrChosenKeyringThatIsMissingIsAnErrorNotAQuietSwitch) {

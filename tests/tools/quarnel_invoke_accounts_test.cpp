@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/temp_dir.hpp"
@@ -129,6 +131,28 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   ASSERT_TRUE(invoke("remove_launcher_account", {{"accountId", steve_id}}).ok);
   EXPECT_EQ(accounts().size(), 2u);
   EXPECT_TRUE(invoke("set_profile", json::object()).out.starts_with("invalid args `nickname`"));
+}
+
+// Two tools adding accounts at once (two windows' worth of commands) take turns at the store:
+// every account lands, none written over by the other's copy of the file.
+TEST_F(QuarnelInvokeAccounts, TwoToolsAddingAccountsAtOnceLoseNone) {
+  ASSERT_EQ(accounts().size(), 1u);  // the empty entry of the fresh folder
+  constexpr int EACH = 8;
+  const auto add = [&](const std::string& prefix) {
+    for (int i = 0; i < EACH; ++i) {
+      const Answer added =
+          invoke("add_launcher_account", {{"nickname", prefix + std::to_string(i)}});
+      EXPECT_TRUE(added.ok) << added.out;
+    }
+  };
+  std::thread other([&] { add("B"); });
+  add("A");
+  other.join();
+  std::set<std::string> labels;
+  for (const auto& account : accounts()) labels.insert(account["label"].get<std::string>());
+  for (const char* prefix : {"A", "B"})
+    for (int i = 0; i < EACH; ++i) EXPECT_TRUE(labels.contains(prefix + std::to_string(i)));
+  EXPECT_EQ(accounts().size(), 1u + 2 * EACH);
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
+#include "app/game_root_lock.hpp"
 #include "fakes/fabric_services_fake.hpp"
 #include "fakes/game_version_fake.hpp"
 #include "fakes/held_reply.hpp"
-#include "fakes/lock_waiters.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/traced_file_changes.hpp"
@@ -33,6 +36,13 @@ namespace vr = services::game::version_remove;
 using nlohmann::json;
 
 constexpr const char* ID = "1.20.1";
+// The install's figures while it waits for the removal, and once the wait is over.
+constexpr const char* WAITING_FIGURE =
+    R"({"event":"download-progress","payload":{"version_id":"1.20.1","downloaded":0,"total":0,)"
+    R"("percent":0.0,"waiting":"Ожидание: версия 1.20.1 сейчас удаляется"}})";
+constexpr const char* WAITING_OVER =
+    R"({"event":"download-progress","payload":{"version_id":"1.20.1","downloaded":0,"total":0,)"
+    R"("percent":0.0}})";
 constexpr const char* HELD_MESSAGE =
     "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или отмените её.";
 
@@ -103,23 +113,74 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolWaitsForARemovalHere) {
   fakes::GameVersionFake game(ID, "client", "library");
   const fs::path root = game_root();
   fakes::write_file(root / "versions/1.20.1/1.20.1.json", "an older installation");
-  std::future<invoke_tool::Answer> installed;
+  std::optional<invoke_tool::InBackground> installed;
   {
     auto removal = vr::hold_for_removal({ID});
     ASSERT_TRUE(removal.has_value()) << removal.error();
-    installed = std::async(std::launch::async, [&] {
-      return invoke_tool::invoke("install_version",
-                                 {{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}});
-    });
-    // The tool has fetched the version's description and now waits for the removal.
-    ASSERT_TRUE(fakes::someone_waits_for_lock_of(vr::version_lock_files(root, ID).removing,
-                                                 std::chrono::seconds(60)));
+    installed.emplace("install_version",
+                      json{{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}},
+                      home / "tool-errors.txt");
+    // The tool has fetched the version's description and says that it waits for the removal.
+    ASSERT_TRUE(installed->printed(WAITING_FIGURE));
     EXPECT_EQ(game.server.count("GET", "/client.jar"), 0u);
     fs::remove_all(root / "versions/1.20.1");
   }
-  const auto answer = installed.get();
+  const auto answer = installed->answer();
   ASSERT_TRUE(answer.ok) << answer.output << answer.errors;
   expect_version_whole(root);
+  // Once the removal is over, the install's figure no longer waits.
+  EXPECT_NE(answer.errors.find(WAITING_OVER), std::string::npos) << answer.errors;
+}
+
+// An install that waits for another process's hold (a removal of its version, a move of the
+// game root) says so at once, in its console line and its progress, and the download cancel
+// ends the wait as it ends the install. Nothing of the version is fetched or written meanwhile.
+TEST(QuarnelInvokeVersionLocks, AnInstallsWaitIsSeenAtOnceAndEndsWithItsCancel) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>()> hold;
+    const char* command;
+    const char* line;  // the console line of the wait
+  };
+  const auto removal = [] {
+    auto held = vr::hold_for_removal({ID});
+    EXPECT_TRUE(held.has_value()) << held.error();
+    return std::shared_ptr<void>(std::make_shared<vr::VersionHold>(std::move(*held)));
+  };
+  const auto move = [] {
+    auto held = app::game_root_lock::try_hold_for_move();
+    EXPECT_TRUE(held && *held);
+    return std::shared_ptr<void>(std::make_shared<infra::UniqueFd>(std::move(**held)));
+  };
+  const Case cases[] = {
+      {"a removal", removal, "install_version",
+       "[Vanilla] Ожидание: версия 1.20.1 сейчас удаляется"},
+      {"a move of the game root", move, "install_version",
+       "[Vanilla] Ожидание: папка игры сейчас переносится"},
+      {"a removal of a loader's base", removal, "install_fabric",
+       "[Fabric] Ожидание: версия 1.20.1 сейчас удаляется"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::IsolatedHome home;
+    fakes::GameVersionFake game(ID, "client", "library");
+    fakes::FabricServicesFake fabric(game.server, ID);
+    fabric.serve_loader("0.15.0", "loader", "mappings");
+    const json args = std::string(c.command) == "install_version"
+                          ? json{{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}}
+                          : json{{"gameVersion", ID}, {"loaderVersion", "0.15.0"}};
+    const auto held = c.hold();
+    const auto answer =
+        invoke_tool::invoke(c.command, args, {"--cancel-on-line", "Ожидание", "--timeout", "60"});
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.output, "Загрузка отменена пользователем\n") << answer.errors;
+    EXPECT_NE(answer.errors.find(c.line), std::string::npos) << answer.errors;
+    const std::string waiting = std::string(c.line).substr(std::string(c.line).find(' ') + 1);
+    EXPECT_NE(answer.errors.find("\"waiting\":\"" + waiting + "\""), std::string::npos)
+        << answer.errors;
+    EXPECT_EQ(game.server.count("GET", "/client.jar"), 0u);
+    EXPECT_FALSE(fs::exists(game_root() / "versions"));
+  }
 }
 
 // A Fabric installation holds its base version from before the base jar until its profile is

@@ -99,6 +99,24 @@ describe("install progress", () => {
     await settle();
     expect(percentOf(playJob)).toBeUndefined();
   });
+
+  it("a figure that says the install waits shows the wait on its job until a figure without it", async () => {
+    const run = deferred<null>();
+    const { launcher, emit } = await started({ install_version: () => run.promise });
+    void launcher.installer.install();
+    await settle();
+    const job = () => launcher.jobs.list.get().find((j) => j.id === launcher.installer.job());
+    const waiting = "Ожидание: версия 1.21.1 сейчас удаляется";
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0, waiting });
+    expect([job()?.waiting, job()?.percent]).toEqual([waiting, null]);
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0 });
+    expect(job()?.waiting).toBeNull();
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0, waiting });
+    emit("download-progress", { version_id: "1.21.1", downloaded: 40, total: 100, percent: 40 });
+    expect([job()?.waiting, job()?.percent]).toEqual([null, 40]);
+    run.resolve(null);
+    await settle();
+  });
 });
 
 describe("launch and exit", () => {

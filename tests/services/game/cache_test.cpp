@@ -47,7 +47,8 @@ TEST_F(LauncherCache, AbandonedPacksAreRemovedAndHeldOnesStay) {
   write_file(cache() / "tmp" / "updates" / "package.tar.gz", "update");
   write_file(home / "outside.txt", "outside");
   fs::create_symlink(home / "outside.txt", curseforge / "link.zip");
-  const infra::UniqueFd open(::open((curseforge / "789-running.zip").c_str(), O_RDONLY));
+  // Open for writing, as the download that owns it has it.
+  const infra::UniqueFd open(::open((curseforge / "789-running.zip").c_str(), O_RDWR));
   auto lock = infra::lock_open_file(open.get());
   ASSERT_TRUE(lock) << lock.error();
   const infra::OwnedFile running(curseforge / "789-running.zip", std::move(*lock));

@@ -232,9 +232,9 @@ TEST_F(VersionRemove, AHeldVersionKeepsItsGameFilesUntilEveryInstallationEnds) {
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
   add_game("1.19.4");
   {
-    const auto first = vr::hold_for_install({"1.20.1"});
+    const auto first = vr::hold_for_install({"1.20.1"}, {});
     {
-      const auto second = vr::hold_for_install({"1.20.1"});
+      const auto second = vr::hold_for_install({"1.20.1"}, {});
       for (const auto scope : {VersionDeleteScope::game, VersionDeleteScope::all})
         EXPECT_EQ(vr::delete_minecraft_installation("fabric", "1.20.1", scope).error(),
                   "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или "
@@ -259,7 +259,8 @@ TEST_F(VersionRemove, ALoaderIdBeingInstalledIsNotRemoved) {
   add_profile("fabric-loader-0.14.0-1.20.1", "fabric-loader-0.14.0-1.20.1", "1.20.1");
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
   const Strings before = tree();
-  const auto held = vr::hold_for_install({"1.20.1-forge-47.2.0", "fabric-loader-0.15.11-1.20.1"});
+  const auto held =
+      vr::hold_for_install({"1.20.1-forge-47.2.0", "fabric-loader-0.15.11-1.20.1"}, {});
   ASSERT_TRUE(held.has_value()) << held.error();
   struct Case {
     std::string loader, item;
@@ -300,7 +301,7 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
     EXPECT_LE(name.size(), 200u);
     EXPECT_EQ(name.find_first_of("\"*/:<>?\\|\t"), std::string::npos) << name;
     EXPECT_FALSE(name.ends_with('.') || name.ends_with(' ')) << name;
-    const auto installing = vr::hold_for_install({id});
+    const auto installing = vr::hold_for_install({id}, {});
     ASSERT_TRUE(installing.has_value()) << installing.error();
     EXPECT_FALSE(vr::hold_for_removal({id}));
   }
@@ -320,7 +321,7 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
       {std::string(240, 'x'), std::string(250, 'y')}};
   for (const auto& [installed, removed] : meeting) {
     SCOPED_TRACE(installed + " / " + removed);
-    const auto installing = vr::hold_for_install({installed});
+    const auto installing = vr::hold_for_install({installed}, {});
     ASSERT_TRUE(installing.has_value()) << installing.error();
     EXPECT_FALSE(vr::hold_for_removal({removed}));
     if (installed.size() < 200) {  // ids too long to be named whole meet at the lock alone

@@ -133,6 +133,9 @@ export interface DownloadProgress {
   downloaded: number;
   total: number;
   percent: number;
+  // What the install waits for before it goes on (another's removal of its version, say); only
+  // on the figure that begins the wait.
+  waiting?: string;
 }
 
 export interface ConsoleLinePayload {

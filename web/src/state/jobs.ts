@@ -9,6 +9,8 @@ export interface BackgroundJob {
   kind: JobKind;
   percent: number | null;
   status: "running" | "paused";
+  // What the job waits for, in the native side's words; null once its figures go on.
+  waiting: string | null;
 }
 
 export class Jobs {
@@ -18,11 +20,12 @@ export class Jobs {
   constructor(private readonly now: () => number) {}
 
   start(id: string, label: string, kind: JobKind, percent: number | null = null): void {
-    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running" }]);
+    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null }]);
   }
 
-  setPercent(id: string, percent: number | null): void {
-    this.change(id, { percent });
+  // Each figure says whether the job waits: one without a wait ends it.
+  setPercent(id: string, percent: number | null, waiting: string | null = null): void {
+    this.change(id, { percent, waiting });
   }
 
   setStatus(id: string, status: BackgroundJob["status"]): void {

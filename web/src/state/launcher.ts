@@ -517,10 +517,11 @@ export class Launcher {
     this.play.update({ progress: payload });
     const own = typeof payload.version_id === "string" ? `version:${payload.version_id}` : null;
     const percent = (payload.total ?? 0) > 0 ? (payload.percent ?? null) : null;
+    const waiting = typeof payload.waiting === "string" && payload.waiting ? payload.waiting : null;
     // A loader's install reports its steps under other version ids than the one installed: while
     // the play screen installs, every figure no other job owns is its job's, which its bar shows.
     const playJob = this.play.get().installing ? this.installer.job() : null;
-    if (playJob && (own === null || own === playJob || !this.jobs.list.get().some((j) => j.id === own))) this.jobs.setPercent(playJob, percent);
-    else if (own) this.jobs.setPercent(own, payload.percent ?? null);
+    if (playJob && (own === null || own === playJob || !this.jobs.list.get().some((j) => j.id === own))) this.jobs.setPercent(playJob, percent, waiting);
+    else if (own) this.jobs.setPercent(own, payload.percent ?? null, waiting);
   }
 }

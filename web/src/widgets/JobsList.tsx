@@ -19,12 +19,19 @@ export function JobsList() {
               <span className="truncate text-sm font-semibold" title={job.label} data-tip-overflow>{job.label}</span>
               <span className="ui-caption shrink-0">{job.status === "paused" ? t("app.downloads.paused") : t(`app.downloads.kind.${job.kind}`)}</span>
             </div>
-            <div className="mt-2 flex items-center gap-2">
-              <div className="h-1.5 flex-1 overflow-hidden rounded-full bg-white/10">
-                <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+            {/* A wait takes the bar's place, so the card keeps its height. */}
+            {job.waiting ? (
+              <div className="ui-caption mt-2 truncate" title={job.waiting} data-tip-overflow data-testid="job-waiting">
+                {job.waiting}
               </div>
-              <span className="ui-caption w-16 shrink-0 text-right">{jobPercentText(job.percent) ?? t("app.downloads.preparing")}</span>
-            </div>
+            ) : (
+              <div className="mt-2 flex items-center gap-2">
+                <div className="h-1.5 flex-1 overflow-hidden rounded-full bg-white/10">
+                  <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+                </div>
+                <span className="ui-caption w-16 shrink-0 text-right">{jobPercentText(job.percent) ?? t("app.downloads.preparing")}</span>
+              </div>
+            )}
           </div>
         );
       })}

@@ -39,8 +39,18 @@ describe("install", () => {
     await primary(page).click();
     await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json" }]);
     await expect.poll(() => page.getByTestId("install-percent").textContent()).toBe("Подготовка файлов...");
+    // A wait for another process's hold is said under the bar and on the job until figures go on.
+    const waiting = "Ожидание: версия 1.21.1 сейчас удаляется";
+    await emitEvent(page, "download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0, waiting });
+    await emitEvent(page, "game-console-line", { line: `[Vanilla] ${waiting}`, source: "stdout" });
+    await expect.poll(() => page.getByTestId("install-waiting").textContent()).toBe(waiting);
+    await expect.poll(() => page.getByTestId("job-waiting").textContent()).toBe(waiting);
+    await expect.poll(() => page.getByTestId("console-lines").textContent()).toContain(waiting);
+    await shot(page, "play-install-waiting");
     await emitEvent(page, "download-progress", { version_id: "1.21.1", downloaded: 42, total: 100, percent: 42 });
     await expect.poll(() => page.getByTestId("install-percent").textContent()).toBe("42%");
+    expect(await page.getByTestId("install-waiting").count()).toBe(0);
+    expect(await page.getByTestId("job-waiting").count()).toBe(0);
     await expect.poll(() => page.getByTestId("job").textContent()).toContain("42%");
     await emitEvent(page, "game-console-line", { line: "[Vanilla] Downloading libraries", source: "stdout" });
     await expect.poll(() => page.getByTestId("console-lines").textContent()).toContain("[Vanilla] Downloading libraries");

@@ -58,7 +58,7 @@ std::expected<void, std::string> ely_login_with_password(const std::string& user
   const std::string client_token = p.ely_client_token ? *p.ely_client_token : gen_random_str(32);
   const auto answer = TRY(yggdrasil_authenticate(username, sent_password, client_token));
 
-  auto lock = accounts::lock_store();
+  const auto lock = TRY(accounts::lock_store());
   // The sign-in may have taken a while: it applies to the account active now.
   p = starting_profile();
   // A refresh token belongs to the Ely.by account it was issued to.

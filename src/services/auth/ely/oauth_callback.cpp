@@ -54,7 +54,7 @@ std::expected<void, std::string> complete_oauth_sign_in(app::EventSink& events,
   const auto info = TRY(fetch_account_info(tokens.access_token));
 
   namespace accounts = services::game::accounts;
-  auto lock = accounts::lock_store();
+  const auto lock = TRY(accounts::lock_store());
   auto p = accounts::get_profile().value_or(models::launcher_account::Profile{});
   std::string uuid = info.uuid;
   std::erase(uuid, '-');

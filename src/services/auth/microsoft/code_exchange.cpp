@@ -86,7 +86,7 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
   // The Xbox and Minecraft chain runs before the store is locked, so other account operations
   // do not wait on the network.
   auto identity = exchange_to_minecraft_token(tokens.access_token);
-  auto lock = accounts::lock_store();
+  const auto lock = TRY(accounts::lock_store());
   const auto active = accounts::get_profile();
   Profile p = active.value_or(Profile{});
   const Profile before = p;
@@ -111,7 +111,7 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
 }
 
 std::expected<void, std::string> ms_logout() {
-  auto lock = accounts::lock_store();
+  const auto lock = TRY(accounts::lock_store());
   Profile p = TRY(accounts::get_profile());
   ely::clear_microsoft_fields(p);
   return accounts::save_active_profile(p);

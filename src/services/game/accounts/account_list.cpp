@@ -41,7 +41,7 @@ std::string launcher_account_kind(const Profile& p) {
 }
 
 std::expected<void, std::string> set_profile(const std::string& nickname) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   Profile p = TRY(get_profile());
   p.nickname = nickname;
   return save_full_profile(p);
@@ -62,7 +62,7 @@ std::expected<std::vector<LauncherAccountSummary>, std::string> list_launcher_ac
 }
 
 std::expected<void, std::string> add_launcher_account(const std::optional<std::string>& nickname) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   auto store = TRY(load_accounts_store());
   Profile p;
   if (auto name = trimmed(nickname))
@@ -76,7 +76,7 @@ std::expected<void, std::string> add_launcher_account(const std::optional<std::s
 }
 
 std::expected<void, std::string> switch_launcher_account(const std::string& account_id) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   auto store = TRY(load_accounts_store());
   auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == account_id; });
@@ -88,7 +88,7 @@ std::expected<void, std::string> switch_launcher_account(const std::string& acco
 }
 
 std::expected<void, std::string> remove_launcher_account(const std::string& account_id) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   auto store = TRY(load_accounts_store());
   const auto removed =
       std::erase_if(store.accounts, [&](const auto& e) { return e.id == account_id; });

@@ -38,7 +38,7 @@ std::string uuid_key(std::string_view text) {
 }
 
 std::expected<Profile, std::string> get_profile() {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const auto data = TRY(app::paths::launcher_data_dir());
   std::error_code ec;
   if (!std::filesystem::exists(data / "accounts.json", ec)) TRY(load_accounts_store());
@@ -46,7 +46,7 @@ std::expected<Profile, std::string> get_profile() {
 }
 
 std::expected<ActiveAccount, std::string> get_active_account() {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   ActiveAccount active{.id = {}, .profile = TRY(get_profile())};
   const LauncherAccountsStore store = TRY(load_accounts_store());
   if (store.active_id && std::ranges::any_of(store.accounts, [&](const auto& entry) {
@@ -57,7 +57,7 @@ std::expected<ActiveAccount, std::string> get_active_account() {
 }
 
 std::expected<Profile, std::string> read_account(const std::string& id) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const LauncherAccountsStore store = TRY(load_accounts_store());
   const auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
@@ -68,7 +68,7 @@ std::expected<Profile, std::string> read_account(const std::string& id) {
 
 std::expected<Profile, std::string> update_account(const std::string& id,
                                                    const std::function<bool(Profile&)>& change) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   LauncherAccountsStore store = TRY(load_accounts_store());
   const auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
@@ -83,7 +83,7 @@ std::expected<Profile, std::string> update_account(const std::string& id,
 }
 
 std::expected<void, std::string> save_full_profile(const Profile& p) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   TRY(persist_profile_json(p));
   LauncherAccountsStore store = TRY(load_accounts_store());
   auto match = store.accounts.end();
@@ -106,7 +106,7 @@ std::expected<void, std::string> save_full_profile(const Profile& p) {
 }
 
 std::expected<void, std::string> save_active_profile(const Profile& p) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   TRY(persist_profile_json(p));
   LauncherAccountsStore store = TRY(load_accounts_store());
   const auto active = std::ranges::find_if(store.accounts, [&](const auto& entry) {

@@ -161,36 +161,48 @@ std::recursive_mutex store_mutex;
 int store_depth = 0;
 std::optional<infra::UniqueFd> store_file_lock;
 
-// Without a data folder there is no store to share yet, and a lock file that cannot be made
-// holds nothing: the operation goes on as it would alone.
-std::optional<infra::UniqueFd> lock_store_file() {
-  const auto data = app::paths::launcher_data_dir();
-  if (!data || !infra::fs_query::is_folder(*data)) return std::nullopt;
-  auto held = infra::file_lock::lock(store_lock_file(*data), infra::file_lock::Kind::exclusive);
-  if (!held) return std::nullopt;
-  return std::move(*held);
+// The data folder is made for it: the first write of a new folder takes its turn as well.
+std::expected<infra::UniqueFd, std::string> lock_store_file() {
+  const fs::path data = TRY(app::paths::launcher_data_dir());
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) return std::unexpected("Не удалось создать папку данных: " + ec.message());
+  const fs::path file = store_lock_file(data);
+  auto held = infra::file_lock::lock(file, infra::file_lock::Kind::exclusive);
+  if (!held)
+    return std::unexpected(
+        infra::file_lock::failure_message("хранилище аккаунтов", file, held.error()));
+  return held;
 }
 
 }  // namespace
 
-StoreLock::StoreLock() {
+std::expected<StoreLock, std::string> lock_store() {
   store_mutex.lock();
-  if (store_depth++ == 0) store_file_lock = lock_store_file();
+  if (store_depth == 0) {
+    auto held = lock_store_file();
+    if (!held) {
+      store_mutex.unlock();
+      return std::unexpected(held.error());
+    }
+    store_file_lock = std::move(*held);
+  }
+  ++store_depth;
+  return StoreLock();
 }
 
 StoreLock::~StoreLock() {
+  if (!held_) return;
   if (--store_depth == 0) store_file_lock.reset();
   store_mutex.unlock();
 }
-
-StoreLock lock_store() { return StoreLock(); }
 
 fs::path store_lock_file(const fs::path& data_dir) { return data_dir / "accounts.lock"; }
 
 std::string new_account_id() { return "la_" + infra::random_text::alphanumeric(16); }
 
 std::expected<Profile, std::string> read_profile_from_disk() {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   if (!infra::fs_query::exists(data / PROFILE_FILE)) return Profile{};
   auto [profile, in_clear] = TRY(read_with_tokens<Profile>(data, PROFILE_FILE, PROFILE_MESSAGES));
@@ -202,13 +214,13 @@ std::expected<Profile, std::string> read_profile_from_disk() {
 }
 
 std::expected<void, std::string> persist_profile_json(const Profile& p) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   return write_with_tokens(data, PROFILE_FILE, PROFILE_MESSAGES, p);
 }
 
 std::expected<LauncherAccountsStore, std::string> load_accounts_store() {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   if (!infra::fs_query::exists(data / ACCOUNTS_FILE)) {
     Profile profile = TRY(read_profile_from_disk());
@@ -227,13 +239,13 @@ std::expected<LauncherAccountsStore, std::string> load_accounts_store() {
 }
 
 std::expected<void, std::string> save_accounts_store(const LauncherAccountsStore& store) {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   return write_with_tokens(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES, store);
 }
 
 std::expected<void, std::string> remove_unreferenced_tokens() {
-  auto lock = lock_store();
+  const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   // Every item of this folder, in a backend the choice of store has left behind.
   constexpr std::array<std::string_view, 4> items{

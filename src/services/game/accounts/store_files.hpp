@@ -14,16 +14,22 @@ namespace services::game::accounts {
 
 // The lock of the store; every operation holds it for its whole run, so concurrent sign-ins,
 // renewals and commands never interleave their reads and writes. The thread that holds it may
-// take it again; the first hold of a thread also takes a lock file of the data folder, so that
-// another process (the command tool beside the window) waits its turn too.
+// take it again; the first hold of a thread also takes a lock file of the data folder (made
+// when missing), so that another process (the command tool beside the window) waits its turn
+// too. A lock file that cannot be had fails the operation.
 class StoreLock {
  public:
-  StoreLock();
-  ~StoreLock();
+  StoreLock(StoreLock&& other) noexcept : held_(other.held_) { other.held_ = false; }
+  StoreLock& operator=(StoreLock&&) = delete;
   StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
+  ~StoreLock();
+
+ private:
+  friend std::expected<StoreLock, std::string> lock_store();
+  StoreLock() = default;
+  bool held_ = true;
 };
-StoreLock lock_store();
+std::expected<StoreLock, std::string> lock_store();
 
 // The file whose lock the store's holders of every process take.
 std::filesystem::path store_lock_file(const std::filesystem::path& data_dir);

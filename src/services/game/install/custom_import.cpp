@@ -43,7 +43,7 @@ std::expected<std::string, std::string> import_custom_version(
 
   // Held from the first write to the last: a removal of the id meanwhile is refused, and one
   // that runs is waited for, so that the version is never left a jar without its JSON.
-  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
+  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}, {}));
   auto versions = TRY(services::game::settings::versions_dir());
   auto root = TRY(services::game::settings::game_root_dir());
 

@@ -17,6 +17,7 @@
 #include "services/game/install/forge_version_json.hpp"
 #include "services/game/install/installer_run.hpp"
 #include "services/game/install/vanilla.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
@@ -103,8 +104,9 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   if (auto allowed = check_installer_url(installer_url); !allowed) return allowed;
   // Held before anything is written: the loader's own folders and the game version whose client
   // jar is fetched for the installer.
+  const auto wait = job_waits::install_wait(app, "[Forge]", names.id);
   const version_remove::VersionHold held =
-      TRY(version_remove::hold_for_install({names.id, names.game}));
+      TRY(version_remove::hold_for_install({names.id, names.game}, wait));
 
   auto folders = TRY(ensure_install_folders(
       {"Не удалось создать папку игры: ", "Не удалось создать папку библиотек: ",
@@ -116,7 +118,8 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   auto base = TRY(versions::resolve_mojang_version(versions::Fetcher{}, lookup));
   if (auto valid = app::paths::validate_path_component(base.id); !valid) return valid;
   // The base version stays held after its own installation, while the installer builds on it.
-  const version_remove::VersionHold base_held = TRY(version_remove::hold_for_install({base.id}));
+  const version_remove::VersionHold base_held =
+      TRY(version_remove::hold_for_install({base.id}, wait));
   if (!infra::fs_query::anything_at(folders.versions / base.id / (base.id + ".json"))) {
     if (auto installed = install_version(app, base.id, base.url); !installed) return installed;
   }
@@ -137,7 +140,7 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   const auto runtime = runtime::launch_prep::forge_java_runtime_for_mc_version(names.game);
   const auto game_root = TRY(services::game::settings::game_root_dir());
   const auto java =
-      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major));
+      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major, wait));
 
   auto run = TRY(run_installer(app, java, jar, root));
   if (!run.status.success()) return std::unexpected(installer_failure_message(run, root));

@@ -16,6 +16,7 @@
 #include "services/game/install/download_total.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/vanilla.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -184,8 +185,9 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
   const std::string& base_id = profile.inheritsFrom;
   // The base version and the profile are written under one hold, before anything of them is
   // written: a removal of either meanwhile is refused, and one that runs is waited for.
-  const version_remove::VersionHold held =
-      TRY(version_remove::hold_for_install({base_id, profile.id}));
+  const version_remove::VersionHold held = TRY(version_remove::hold_for_install(
+      {base_id, profile.id},
+      job_waits::install_wait(app_, fill("[{}]", loader_.name), profile.id)));
   if (loader_.adds_intermediary) {
     const std::string coordinate = "net.fabricmc:intermediary:" + base_id;
     const bool listed =

@@ -16,6 +16,7 @@
 #include "services/game/install/download_total.hpp"
 #include "services/game/install/folders.hpp"
 #include "services/game/install/log_config.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/library_coordinates.hpp"
 #include "services/game/library_rules.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -155,7 +156,8 @@ std::expected<void, std::string> install_version_from_json(app::EventSink& app,
   if (!version->downloads)
     return std::unexpected("Описание версии не содержит downloads (не ванильная версия)");
   // Held before the first folder of the version is made, until its JSON is written.
-  const version_remove::VersionHold held = TRY(version_remove::hold_for_install({id}));
+  const version_remove::VersionHold held =
+      TRY(version_remove::hold_for_install({id}, job_waits::install_wait(app, "[Vanilla]", id)));
   library_coordinates::complete_coordinate_libraries(version->libraries);
 
   auto folders = TRY(ensure_install_folders(

@@ -27,8 +27,10 @@ std::map<std::string, std::string> by_lock_name(const std::vector<std::string>& 
   return names;
 }
 
+constexpr std::string_view WHAT = "версию";
+
 std::string lock_failed(const fs::path& file, const std::string& error) {
-  return "Не удалось заблокировать версию (" + file.string() + "): " + error;
+  return infra::file_lock::failure_message(WHAT, file, error);
 }
 
 std::expected<UniqueFd, std::string> locked(const fs::path& file, Kind kind) {
@@ -43,9 +45,9 @@ struct Start {
   fs::path root;
 };
 
-std::expected<Start, std::string> start() {
+std::expected<Start, std::string> start(const infra::file_lock::WaitWatch& watch) {
   Start out;
-  out.locks.push_back(TRY(app::game_root_lock::hold_in_place()));
+  out.locks.push_back(TRY(app::game_root_lock::hold_in_place(watch)));
   // Read once the root is held: it cannot move away from here meanwhile.
   out.root = TRY(services::game::settings::game_root_dir());
   std::error_code ec;
@@ -58,12 +60,17 @@ std::expected<Start, std::string> start() {
 // for a removal that runs, and a removal that comes later sees the lock. No removal holds the
 // removal's lock while this holds the other.
 std::expected<VersionHold, std::string> held_shared(const std::vector<std::string>& version_ids,
-                                                    fs::path VersionLockFiles::*member) {
-  Start held = TRY(start());
+                                                    fs::path VersionLockFiles::*member,
+                                                    const infra::file_lock::WaitWatch& watch) {
+  Start held = TRY(start(watch));
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
-    const UniqueFd passing = TRY(locked(files.removing, Kind::shared));
-    held.locks.push_back(TRY(locked(files.*member, Kind::shared)));
+    const std::string removed = "версия " + id + " сейчас удаляется";
+    const auto waited = [&](const fs::path& file) {
+      return infra::file_lock::lock_watched(file, Kind::shared, WHAT, removed, watch);
+    };
+    const UniqueFd passing = TRY(waited(files.removing));
+    held.locks.push_back(TRY(waited(files.*member)));
   }
   return VersionHold(std::move(held.locks));
 }
@@ -84,7 +91,7 @@ std::expected<UniqueFd, Refusal> free_of_holders(const fs::path& file,
 }
 
 std::expected<VersionHold, Refusal> removal_holds(const std::vector<std::string>& version_ids) {
-  auto started = start();
+  auto started = start({});
   if (!started) return std::unexpected(Refusal{std::move(started.error())});
   Start& held = *started;
   for (const auto& [name, id] : by_lock_name(version_ids)) {
@@ -109,12 +116,14 @@ std::expected<VersionHold, Refusal> removal_holds(const std::vector<std::string>
 
 }  // namespace
 
-std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids) {
-  return held_shared(version_ids, &VersionLockFiles::installing);
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids,
+                                                         const infra::file_lock::WaitWatch& watch) {
+  return held_shared(version_ids, &VersionLockFiles::installing, watch);
 }
 
-std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids) {
-  return held_shared(version_ids, &VersionLockFiles::running);
+std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids,
+                                                        const infra::file_lock::WaitWatch& watch) {
+  return held_shared(version_ids, &VersionLockFiles::running, watch);
 }
 
 std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
@@ -132,7 +141,7 @@ std::expected<std::optional<VersionHold>, std::string> hold_for_removal_unless_b
 }
 
 std::expected<VersionHold, std::string> hold_game_root() {
-  Start held = TRY(start());
+  Start held = TRY(start({}));
   return VersionHold(std::move(held.locks));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/file_lock.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace services::game::version_remove {
@@ -32,13 +33,15 @@ class VersionHold {
 
 // Held by an installation for as long as it writes the versions (a loader installation: its base
 // version and its own id); several installations may hold one version at once. The game root
-// stays in place meanwhile.
-std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids);
+// stays in place meanwhile. A wait for a removal or a move of the game root is under `watch`.
+std::expected<VersionHold, std::string> hold_for_install(std::vector<std::string> version_ids,
+                                                         const infra::file_lock::WaitWatch& watch);
 
 // Held by a launch from before it reads the versions it plays (its id, then the version it
 // inherits from) until its game ends; several games may hold one version at once. A removal of
-// it that runs is waited for. The game root stays in place meanwhile.
-std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids);
+// it that runs is waited for under `watch`. The game root stays in place meanwhile.
+std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string> version_ids,
+                                                        const infra::file_lock::WaitWatch& watch);
 
 // Held by a removal of the versions' files; refused with a message while one of them is being
 // installed or played by a game. Another removal of one of them is waited for.

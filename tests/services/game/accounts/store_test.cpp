@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -68,6 +70,23 @@ TEST_F(AccountsStore, AChangeWaitsForAnotherProcessesHoldOfTheStore) {
   ASSERT_TRUE(saved.has_value()) << saved.error();
   EXPECT_EQ(accounts_while_held, 1u);
   EXPECT_EQ(store().accounts.size(), 2u);
+}
+
+// A store whose lock file cannot be had (here a folder in its place) is neither read nor
+// changed: each operation fails naming the lock, where it once went on unguarded.
+TEST_F(AccountsStore, AnOperationWhoseLockCannotBeHadFailsWithItsMessage) {
+  ASSERT_TRUE(save_full_profile(named("first")).has_value());
+  const std::string before = fakes::read_file(file("accounts.json"));
+  const fs::path lock_file = store_lock_file(home.launcher_dir());
+  fs::remove(lock_file);
+  fs::create_directories(lock_file);
+  const std::string refused = "Не удалось заблокировать хранилище аккаунтов (" +
+                              lock_file.string() + "): " + std::strerror(EISDIR);
+  const auto saved = save_full_profile(named("second"));
+  EXPECT_EQ(saved ? "saved" : saved.error(), refused);
+  const auto read = get_profile();
+  EXPECT_EQ(read ? "read" : read.error(), refused);
+  EXPECT_EQ(fakes::read_file(file("accounts.json")), before);
 }
 
 TEST_F(AccountsStore, SaveFullProfileMatchesByMinecraftIdElseByElyId) {

@@ -130,7 +130,7 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
       "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо запущена "
       "игра. Дождитесь конца или закройте игру и повторите.";
   {
-    auto held = services::game::version_remove::hold_for_install({"1.20.1"});
+    auto held = services::game::version_remove::hold_for_install({"1.20.1"}, {});
     ASSERT_TRUE(held.has_value()) << held.error();
     auto refused = set_settings(desktop.sync(), next);
     EXPECT_EQ(refused ? "moved" : refused.error(), refusal);

@@ -33,14 +33,21 @@ function InstallControls() {
           {t("play.install.cancel")}
         </Button>
       </div>
-      <div className="flex items-center gap-2">
-        <div className="h-2 flex-1 overflow-hidden rounded-full bg-white/10">
-          <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+      {/* What the install waits for takes the bar's place until its figures go on. */}
+      {job?.waiting ? (
+        <div className="ui-caption truncate" title={job.waiting} data-tip-overflow data-testid="install-waiting">
+          {job.waiting}
         </div>
-        <span className="ui-caption w-28 text-right" data-testid="install-percent">
-          {text ?? t("play.install.preparing")}
-        </span>
-      </div>
+      ) : (
+        <div className="flex items-center gap-2">
+          <div className="h-2 flex-1 overflow-hidden rounded-full bg-white/10">
+            <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
+          </div>
+          <span className="ui-caption w-28 text-right" data-testid="install-percent">
+            {text ?? t("play.install.preparing")}
+          </span>
+        </div>
+      )}
     </div>
   );
 }

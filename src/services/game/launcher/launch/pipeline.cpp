@@ -11,6 +11,7 @@
 #include "java_runtime/install.hpp"
 #include "services/game/arguments/assemble.hpp"
 #include "services/game/console.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/launcher/launch/game_start.hpp"
 #include "services/game/profiles/instance_settings.hpp"
 #include "services/game/profiles/selected_profile.hpp"
@@ -46,7 +47,7 @@ bool is_neoforge(std::string_view version_id, const version_types::VersionDetail
 }
 
 // Step 13: the runtime the version asks for, else the one its game version gets.
-std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
+std::expected<JavaRuntime, std::string> ensure_runtime(app::EventSink& app, const PreparedLaunch& p,
                                                        std::string_view version_id) {
   if (!infra::utf8::is_valid(p.libraries_dir.native()))
     return std::unexpected("Путь к папке libraries не в UTF-8");
@@ -66,8 +67,8 @@ std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
               << unsigned(runtime.major) << " (" << runtime.component << ")\n";
   }
   const auto game_root = TRY(services::game::settings::game_root_dir());
-  runtime.java =
-      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major));
+  runtime.java = TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major,
+                                                       job_waits::launch_wait(app)));
   std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "
             << runtime.component << ")\n";
   return runtime;
@@ -120,7 +121,7 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
       TRY(runtime::session::prepare_launch_account({.game_dir = p.game_dir,
                                                     .version_id = request.version_id,
                                                     .raw_server_address = request.server_address}));
-  auto runtime = TRY(ensure_runtime(p, request.version_id));
+  auto runtime = TRY(ensure_runtime(app, p, request.version_id));
 
   const models::settings::Settings effective = profiles::effective_settings_for_launch();
   const std::optional<InstanceSettings> instance = read_instance_settings();

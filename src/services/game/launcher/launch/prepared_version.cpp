@@ -11,6 +11,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/launcher/launch/game_assets.hpp"
 #include "services/game/launcher/launch/log_config_prep.hpp"
 #include "services/game/library_coordinates.hpp"
@@ -41,10 +42,12 @@ std::expected<void, std::string> create_folder(const fs::path& folder, std::stri
 }
 
 // Steps 1 and 2: folders, selection, and the merged description.
-std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest& request,
+std::expected<void, std::string> resolve_folders_and_version(app::EventSink& app,
+                                                             const LaunchRequest& request,
                                                              PreparedLaunch& out) {
   // Held before the game root is read and the version is, until the game ends.
-  out.holds.push_back(TRY(version_remove::hold_for_launch({request.version_id})));
+  const auto wait = job_waits::launch_wait(app);
+  out.holds.push_back(TRY(version_remove::hold_for_launch({request.version_id}, wait)));
   const auto settings = settings::load_settings_from_disk();
   auto root =
       TRY(app::game_data_migrate::game_root_from_directory_setting(settings.game_directory));
@@ -63,7 +66,7 @@ std::expected<void, std::string> resolve_folders_and_version(const LaunchRequest
   out.fabric_profile = loaded.fabric_profile;
   // The version it inherits from is played too: a loader's base, its jar and libraries.
   if (const auto parent = prep::usable_parent_id(out.detail))
-    out.holds.push_back(TRY(version_remove::hold_for_launch({std::string(*parent)})));
+    out.holds.push_back(TRY(version_remove::hold_for_launch({std::string(*parent)}, wait)));
   if (auto merged = prep::merge_parent_version(fetch, out.versions_dir, out.detail); !merged)
     return merged;
   library_coordinates::complete_coordinate_libraries(out.detail.libraries);
@@ -125,7 +128,7 @@ std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
   // description comes from.
   TRY(app::paths::validate_path_component(request.version_id));
   PreparedLaunch out;
-  TRY(resolve_folders_and_version(request, out));
+  TRY(resolve_folders_and_version(app, request, out));
   TRY(resolve_client_jar(request, out));
   resolve_join(request, out);
 

@@ -1,0 +1,50 @@
+#include "services/game/job_waits.hpp"
+
+#include "models/events.hpp"
+#include "services/game/console.hpp"
+#include "services/game/runtime/cancel.hpp"
+#include "services/game/runtime/downloads.hpp"
+
+namespace services::game::job_waits {
+namespace {
+
+std::string waiting_text(std::string_view awaited) { return "Ожидание: " + std::string(awaited); }
+
+void send_figure(app::EventSink& app, const std::string& version_id,
+                 std::optional<std::string> waiting) {
+  models::events::DownloadProgressPayload figure;
+  figure.version_id = version_id;
+  figure.waiting = std::move(waiting);
+  try {
+    app.emit(models::events::DownloadProgressPayload::event_name, models::events::to_json(figure));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
+                                         std::string version_id) {
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&app, tag = std::string(tag), version_id](std::string_view awaited) {
+    const std::string text = waiting_text(awaited);
+    console::log_to_console(app, tag + " " + text);
+    send_figure(app, version_id, text);
+  };
+  watch.ended = [&app, version_id] { send_figure(app, version_id, std::nullopt); };
+  watch.stop = []() -> std::optional<std::string> {
+    if (!runtime::download_cancelled()) return std::nullopt;
+    return std::string(runtime::downloads::CANCELLED_MESSAGE);
+  };
+  return watch;
+}
+
+infra::file_lock::WaitWatch launch_wait(app::EventSink& app) {
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&app](std::string_view awaited) {
+    console::log_to_console(app, "[Launch] " + waiting_text(awaited));
+  };
+  return watch;
+}
+
+}  // namespace services::game::job_waits

@@ -1,0 +1,22 @@
+#pragma once
+// How a job says that it waits for another's hold of a lock (a removal of its version, a move
+// of the game root, another process's Java install): at once, in the console lines the job
+// writes, and, for an install, in its progress.
+#include <string>
+#include <string_view>
+
+#include "app/event_sink.hpp"
+#include "infra/file_lock.hpp"
+
+namespace services::game::job_waits {
+
+// "{tag} Ожидание: {awaited}" in the console and a "download-progress" figure of `version_id`
+// whose `waiting` says the same, then a figure without it once the wait is over; the download
+// cancel ends the wait as it ends the install's downloads. `tag` is the install's ("[Vanilla]").
+infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
+                                         std::string version_id);
+
+// "[Launch] Ожидание: {awaited}" in the console; the launch waits until the holder is done.
+infra::file_lock::WaitWatch launch_wait(app::EventSink& app);
+
+}  // namespace services::game::job_waits
