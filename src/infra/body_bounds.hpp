@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "env/files.hpp"
+
 namespace infra::body_bounds {
 
 // Held whole in memory.
@@ -136,8 +138,8 @@ inline constexpr std::uint64_t MAX_PACKAGE_VERSION_BYTES = 4ull << 10;
 // A "launcher.log" that something else put in the working folder, shown whole in the log view.
 inline constexpr std::uint64_t MAX_LAUNCHER_LOG_BYTES = 16ull << 20;
 // A ".env" file, found walking up from the working folder, so perhaps another project's: some
-// lines of settings.
-inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = 1ull << 20;
+// lines of settings. The environment overlay below this layer reads it, so the bound is its.
+inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = env::MAX_ENV_FILE_BYTES;
 
 // The kinds of file read whole from disk, each with its bound above.
 enum class File : std::uint8_t {
