@@ -55,8 +55,8 @@ std::expected<void, std::string> read_in_blocks(const std::filesystem::path& pat
   return {};
 }
 
-std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path, int flags) {
-  auto fd = file_read::open_regular(path, flags);
+std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path) {
+  auto fd = file_read::open_regular(path);
   if (!fd) return std::unexpected(message(fd.error(), path, 0));
   return UniqueFd(*fd);
 }

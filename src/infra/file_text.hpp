@@ -36,7 +36,7 @@ std::expected<void, std::string> read_in_blocks(const std::filesystem::path& pat
                                                 const Block& block);
 
 // The regular file at `path` open for reading, for a reader of its own (an archive's): refused
-// as the reads above refuse it. `flags` are added to the opening (O_NOFOLLOW).
-std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path, int flags = 0);
+// as the reads above refuse it.
+std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path);
 
 }  // namespace infra::file_text

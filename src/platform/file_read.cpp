@@ -40,36 +40,35 @@ std::expected<std::size_t, ReadError> read_some(int fd, char* buffer, std::size_
 
 }  // namespace
 
-std::expected<int, ReadError> open_regular(const std::filesystem::path& path, int flags) {
+std::expected<int, ReadError> open_regular(const std::filesystem::path& path) {
   // Without O_NONBLOCK, opening a pipe waits for a writer; O_NOCTTY keeps a terminal's device
   // from becoming this process's terminal.
-  const int opening = O_RDONLY | O_CLOEXEC | O_NOCTTY | flags;
+  constexpr int opening = O_RDONLY | O_CLOEXEC | O_NOCTTY;
   int fd = ::open(path.c_str(), opening | O_NONBLOCK);
   if (fd < 0 && errno == EWOULDBLOCK) {
     // A regular file that another holds a lease of (a file server's) is opened once the lease
     // is given up, which the system bounds, as it always was.
     struct stat status {};
-    const int looked =
-        (flags & O_NOFOLLOW) != 0 ? ::lstat(path.c_str(), &status) : ::stat(path.c_str(), &status);
+    const int looked = ::stat(path.c_str(), &status);
     if (looked == 0 && !S_ISREG(status.st_mode)) return failed(Refusal::not_regular);
     if (looked == 0) fd = ::open(path.c_str(), opening);
   }
   // A socket cannot be opened at all.
   if (fd < 0) return failed(errno == ENXIO ? Refusal::not_regular : Refusal::system, errno);
   struct stat status {};
-  int refused = 0;
-  if (::fstat(fd, &status) != 0) refused = errno;
-  Refusal refusal = Refusal::system;
-  if (refused == 0 && S_ISDIR(status.st_mode)) refused = EISDIR;
-  if (refused == 0 && !S_ISREG(status.st_mode)) {
-    refused = EINVAL;
-    refusal = Refusal::not_regular;
-  }
-  if (refused == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    refused = errno;
-  if (refused == 0) return fd;
+  ReadError refused{};
+  if (::fstat(fd, &status) != 0)
+    refused.code = errno;
+  else if (S_ISDIR(status.st_mode))
+    refused.code = EISDIR;
+  else if (!S_ISREG(status.st_mode))
+    refused.refusal = Refusal::not_regular;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    refused.code = errno;
+  else
+    return fd;
   ::close(fd);
-  return failed(refusal, refused);
+  return std::unexpected(refused);
 }
 
 std::expected<std::string, ReadError> read_up_to(const std::filesystem::path& path,

@@ -23,8 +23,8 @@ struct ReadError {
 };
 
 // A descriptor of the regular file at `path` (links followed), open for reading in blocking
-// mode, which the caller closes. `flags` are added to the opening (O_NOFOLLOW).
-std::expected<int, ReadError> open_regular(const std::filesystem::path& path, int flags = 0);
+// mode, which the caller closes.
+std::expected<int, ReadError> open_regular(const std::filesystem::path& path);
 
 // The file's bytes, or too_large once more than `max_bytes` came: the buffer never holds more
 // than the bound and one byte, whatever size the file reported when it was opened (a /proc file
