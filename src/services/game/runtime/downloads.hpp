@@ -121,7 +121,8 @@ struct OnceError {
 // One GET streamed to disk, bounded.
 struct StreamOnce {
   std::string url;
-  // A body longer than this is refused: the size a document declares for the file, or a cap.
+  // A body longer than this is refused: the file's bound, or the size a document declares for
+  // it within that bound (declared_body_bound).
   std::uint64_t max_bytes = 0;
   const std::atomic<bool>* cancel = nullptr;
   std::chrono::milliseconds stall = STALL_LIMIT;
