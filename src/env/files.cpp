@@ -1,14 +1,13 @@
 #include "env/files.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "env/dotenv_parse.hpp"
-#include "infra/body_bounds.hpp"
 #include "platform/executable.hpp"
+#include "platform/file_read.hpp"
 
 namespace env {
 namespace {
@@ -45,23 +44,16 @@ void load_if_regular(const fs::path& file) {
 }  // namespace
 
 void load_env_file(const fs::path& file, Override override) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  // Read no further than a block past the bound, so a huge file costs no more than that.
-  const std::uint64_t bound = infra::body_bounds::max_bytes(infra::body_bounds::File::env_file);
-  std::string text;
-  char block[8192];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    text.append(block, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > bound) {
-      std::cerr << "[Quarnel] "
-                << infra::body_bounds::too_large_message("Файл " + file.string(), bound)
-                << ": не прочитан\n";
-      return;
-    }
+  auto text = platform::file_read::read_up_to(file, MAX_ENV_FILE_BYTES);
+  if (!text) {
+    static_assert(MAX_ENV_FILE_BYTES % (1u << 20) == 0, "the message gives the bound in MiB");
+    if (text.error().refusal == platform::file_read::Refusal::too_large)
+      std::cerr << "[Quarnel] Файл " << file.string() << " больше " << (MAX_ENV_FILE_BYTES >> 20)
+                << " МиБ: не прочитан\n";
+    return;
   }
-  if (in.bad()) return;
-  for (auto& [key, value] : dotenv_parse::parse(text).entries) set(key, std::move(value), override);
+  for (auto& [key, value] : dotenv_parse::parse(*text).entries)
+    set(key, std::move(value), override);
 }
 
 void load_dotenv_walking_up(const fs::path& folder) {

@@ -1,11 +1,17 @@
 #pragma once
 // Finding and loading .env files into the environment overlay (env/overlay.hpp). Nothing here
 // reports a failure: a missing folder, an unreadable file or a bad line is skipped.
+#include <cstdint>
 #include <filesystem>
 
 #include "env/overlay.hpp"
 
 namespace env {
+
+// The most one .env file may hold: found walking up from the working folder, it may be another
+// project's, and real ones are some lines of settings. A larger one is left unread, said on
+// stderr.
+inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = 1ull << 20;
 
 // Sets the variables of one .env file in the overlay, up to its first line that does not parse.
 void load_env_file(const std::filesystem::path& file, Override override);

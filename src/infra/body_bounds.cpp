@@ -30,6 +30,16 @@ std::string too_large_message(std::string_view what, std::uint64_t bound) {
   return std::string(what) + " больше " + infra::text::size_text(bound);
 }
 
+std::expected<std::uint64_t, std::string> declared_body_bound(std::string_view what,
+                                                              std::optional<std::uint64_t> declared,
+                                                              std::uint64_t bound) {
+  if (!declared) return bound;
+  if (*declared > bound)
+    return std::unexpected(too_large_message(what, bound) + " (заявлено " +
+                           std::to_string(*declared) + " байт)");
+  return *declared;
+}
+
 // Read from disk.
 
 std::uint64_t max_bytes(File kind) {

@@ -2,11 +2,15 @@
 // What one HTTP body from outside may bring, by kind, and below it what one file read whole from
 // disk may bring: the one table of these bounds. A body past its bound is refused as it arrives
 // (at once when its length says so) with a message that names what was refused and the bound,
-// and nothing of it is kept. A size that the service itself declares for a file (a version
-// document's, a pack index's) takes the place of its kind's bound.
+// and nothing of it is kept. A size that a document declares for a file (a version document's,
+// a pack index's) holds the body to it, but never lets it past its kind's bound.
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "env/files.hpp"
 
 namespace infra::body_bounds {
 
@@ -33,9 +37,10 @@ inline constexpr std::uint64_t MAX_AGENT_JAR_BYTES = 16ull << 20;
 // A failed answer's body: this much is kept for its message and the rest is not read.
 inline constexpr std::uint64_t MAX_STATUS_BODY_BYTES = 1ull << 20;
 
-// Streamed to disk.
-// A mod, a resource pack or a shader pack, and a file of a .mrpack whose index gives no size
-// (the content services accept no single file larger).
+// Streamed to disk. Where a document declares a file's size, the body is held to that size,
+// and a declaration past the file's bound below is refused (declared_body_bound).
+// A mod, a resource pack or a shader pack, and a file of a .mrpack (the content services accept
+// no single file larger).
 inline constexpr std::uint64_t MAX_CONTENT_FILE_BYTES = 512ull << 20;
 // A modpack archive: a .mrpack or a CurseForge modpack ZIP.
 inline constexpr std::uint64_t MAX_MODPACK_ARCHIVE_BYTES = 2ull << 30;
@@ -44,13 +49,12 @@ inline constexpr std::uint64_t MAX_MODPACK_ARCHIVE_BYTES = 2ull << 30;
 inline constexpr std::uint64_t MAX_FORGE_INSTALLER_BYTES = 256ull << 20;
 // An update package of the launcher.
 inline constexpr std::uint64_t MAX_UPDATE_PACKAGE_BYTES = 512ull << 20;
-// A game file whose document names it without a size: a loader's library from its Maven
-// repository, a library or log configuration of a version JSON that leaves the size out. The
-// largest real one, a client jar, is some tens of MiB.
+// A game file: a client jar, an asset, a loader's library from its Maven repository, a library
+// or log configuration of a version JSON. The largest real one, a client jar, is some tens of
+// MiB.
 inline constexpr std::uint64_t MAX_GAME_FILE_BYTES = 512ull << 20;
-// A Java runtime file whose manifest gives no size (every real manifest gives each file's size,
-// which bounds it instead): over three times the largest real one, lib/modules at up to
-// ~150 MiB, so that the runtimes to come still fit.
+// A Java runtime file: over three times the largest real one, lib/modules at up to ~150 MiB,
+// so that the runtimes to come still fit.
 inline constexpr std::uint64_t MAX_RUNTIME_FILE_BYTES = 512ull << 20;
 
 // The kinds of answer that the HTTP client holds whole, each with its bound above.
@@ -68,6 +72,14 @@ std::uint64_t max_bytes(Whole kind);
 
 // "{what} больше {bound}", the bound in binary units: "Файл a.jar больше 512 МиБ".
 std::string too_large_message(std::string_view what, std::uint64_t bound);
+
+// The most bytes a body may bring whose document declares `declared` bytes for it (none: no
+// size given), within its kind's `bound`: the declared size, never more than the bound. A
+// declaration past the bound is refused before anything is fetched: "{what} больше {bound}
+// (заявлено {declared} байт)".
+std::expected<std::uint64_t, std::string> declared_body_bound(std::string_view what,
+                                                              std::optional<std::uint64_t> declared,
+                                                              std::uint64_t bound);
 
 // Read from disk.
 // What one file may bring when it is read whole, by kind (`infra::file_text` takes the kind).
@@ -126,8 +138,8 @@ inline constexpr std::uint64_t MAX_PACKAGE_VERSION_BYTES = 4ull << 10;
 // A "launcher.log" that something else put in the working folder, shown whole in the log view.
 inline constexpr std::uint64_t MAX_LAUNCHER_LOG_BYTES = 16ull << 20;
 // A ".env" file, found walking up from the working folder, so perhaps another project's: some
-// lines of settings.
-inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = 1ull << 20;
+// lines of settings. The environment overlay below this layer reads it, so the bound is its.
+inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = env::MAX_ENV_FILE_BYTES;
 
 // The kinds of file read whole from disk, each with its bound above.
 enum class File : std::uint8_t {

@@ -1,11 +1,14 @@
 #include "infra/place_new.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "infra/disk_calls.hpp"
+#include "infra/unique_fd.hpp"
 
 namespace infra {
 namespace {
@@ -18,6 +21,26 @@ std::unexpected<std::error_code> system_error(int error) {
 bool not_there(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
          error == EPERM || error == EXDEV || error == EMLINK;
+}
+
+// A plain rename, under a lock of the folder that every placing of this kind takes while it
+// looks at the name and renames onto it: none replaces a file another placed there. Nothing
+// holds the name before the file takes it, so a kill leaves the name free, or the file whole.
+std::expected<void, std::error_code> rename_while_folder_held(disk_calls::Calls& disk,
+                                                              const std::filesystem::path& from,
+                                                              const std::filesystem::path& to) {
+  const std::filesystem::path parent = to.parent_path();
+  const UniqueFd folder(
+      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return system_error(errno);
+  // A disk that locks no folder leaves the placing as it would be alone.
+  while (::flock(folder.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat present {};
+  if (disk.lstat(to.c_str(), &present) == 0) return system_error(EEXIST);
+  if (errno != ENOENT) return system_error(errno);
+  if (disk.rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) != 0) return system_error(errno);
+  return {};
 }
 
 }  // namespace
@@ -36,17 +59,7 @@ std::expected<void, std::error_code> place_new(const std::filesystem::path& from
   if (errno == EEXIST) return system_error(EEXIST);
   if (!not_there(errno)) return system_error(errno);
 
-  // The name is this process's once its empty file is made there; renaming over that replaces
-  // nothing of anyone else's.
-  const int held = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (held < 0) return system_error(errno);
-  ::close(held);
-  if (disk.rename(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(to.c_str());
-    return system_error(error);
-  }
-  return {};
+  return rename_while_folder_held(disk, from, to);
 }
 
 }  // namespace infra

@@ -1,8 +1,9 @@
 #pragma once
 // Moving a finished file to a name where nothing is, on any disk: a file already there is never
-// replaced. Where the disk takes the rename flag for that, in one step; else through a second
-// hard link; else (FAT and exFAT have neither) by taking the name with an empty file of this
-// process's own, which the finished file then replaces.
+// replaced, and the name holds nothing before it holds the whole file. Where the disk takes the
+// rename flag for that, in one step; else through a second hard link; else (FAT and exFAT
+// drivers that have neither) by a plain rename while the folder is locked, so that no other
+// placing looks at the name and renames onto it meanwhile.
 #include <expected>
 #include <filesystem>
 #include <system_error>

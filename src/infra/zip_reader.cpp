@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/file_text.hpp"
 #include "infra/inside_path.hpp"
 #include "infra/try.hpp"
 #include "infra/zip_names.hpp"
@@ -61,8 +61,7 @@ std::expected<ZipReader, std::string> ZipReader::from_file(UniqueFd file) {
 }
 
 std::expected<ZipReader, std::string> ZipReader::open(const std::filesystem::path& path) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::unexpected(std::system_category().message(errno));
+  auto file = TRY(file_text::open_regular(path));
   return from_file(std::move(file));
 }
 

@@ -5,6 +5,7 @@
 
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
+#include "infra/try.hpp"
 #include "java_runtime/log.hpp"
 #include "services/game/runtime/downloads.hpp"
 
@@ -46,7 +47,7 @@ downloads::OnceMessages messages_for(const RuntimeFileDownload& file) {
 }
 
 std::expected<void, std::string> attempt(const infra::http::Client& client,
-                                         const RuntimeFileDownload& file) {
+                                         const RuntimeFileDownload& file, std::uint64_t max_bytes) {
   clear_target(file.target);
   infra::remove_quietly(old_temp_path(file.target));
   std::uint64_t received = 0;
@@ -55,7 +56,7 @@ std::expected<void, std::string> attempt(const infra::http::Client& client,
   // before it takes its place. No progress is reported and the user's cancel does not apply.
   const downloads::StreamOnce download{
       .url = file.url,
-      .max_bytes = file.size != 0 ? file.size : file.size_bound,
+      .max_bytes = max_bytes,
       .on_chunk =
           [&](std::span<const char> chunk) {
             received += chunk.size();
@@ -90,6 +91,10 @@ fs::path old_temp_path(const fs::path& target) {
 std::expected<void, std::string> download_java_file(const infra::http::Client& client,
                                                     const RuntimeFileDownload& file,
                                                     const Sleeper& sleep) {
+  // A declared size past the file's bound is refused before anything is fetched.
+  const std::uint64_t max_bytes = TRY(downloads::declared_body_bound(
+      "Файл " + file.relative_path, file.size != 0 ? std::optional(file.size) : std::nullopt,
+      file.size_bound));
   // What an attempt killed with the process left beside the target.
   infra::remove_stale_temp_files(file.target);
   std::string last_error;
@@ -100,7 +105,7 @@ std::expected<void, std::string> download_java_file(const infra::http::Client& c
           file.relative_path + " через " + std::to_string(delay.count()) + "ms");
       sleep(delay);
     }
-    auto result = attempt(client, file);
+    auto result = attempt(client, file, max_bytes);
     if (result) return {};
     last_error = std::move(result.error());
   }

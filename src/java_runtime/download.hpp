@@ -1,8 +1,9 @@
 #pragma once
 // Downloading one runtime file through the download engine: streamed into a temporary file
 // beside the target while its size and SHA-1 are counted, cut off at its declared size (or at
-// the bound of a runtime file when the manifest gives none), flushed to the disk and renamed onto
-// the target only when both match; up to six attempts with growing waits in between.
+// the bound of a runtime file when the manifest gives none; a declared size past that bound is
+// refused before any request), flushed to the disk and renamed onto the target only when both
+// match; up to six attempts with growing waits in between.
 #include <chrono>
 #include <cstdint>
 #include <expected>

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "fakes/guarded_pipe.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/runtime/env.hpp"
 
@@ -84,6 +85,14 @@ TEST_F(EnvFiles, AFilePastItsBoundIsLeftUnread) {
   env::reset_for_tests();
   env::load_entry_env();
   EXPECT_EQ(value("QT_HUGE"), "1");
+}
+
+TEST_F(EnvFiles, AFileThatIsAPipeIsSkippedAtOnce) {
+  // Lines wait in the pipe from a writer that never ends it.
+  const fakes::GuardedPipe pipe(work() / ".env", "QT_PIPED=1\n");
+  services::game::runtime::env::load_project_env_for_runtime();
+  env::load_env_file(work() / ".env", env::Override::yes);
+  EXPECT_EQ(value("QT_PIPED"), std::nullopt);
 }
 
 TEST_F(EnvFiles, StartUpOrderLetsTheWorkingFolderWin) {

@@ -1,10 +1,10 @@
 #pragma once
-// A file whose reads do not end until the test lets them, as on a disk that stopped answering:
-// the file is replaced by a named pipe, in which a reader blocks. Released, the reader gets the
-// file's former bytes whole, and the file is an ordinary one again.
+// A file whose opening does not end until the test lets it, as on a disk that stopped answering:
+// the test holds a lease of the file, and an open of it waits until the lease is given up (or
+// until the system breaks it, 45 s on by default). Released, the opener goes on and finds the
+// file's bytes as they were.
 #include <chrono>
 #include <filesystem>
-#include <string>
 
 namespace fakes {
 
@@ -15,16 +15,14 @@ class StalledFile {
   StalledFile(const StalledFile&) = delete;
   StalledFile& operator=(const StalledFile&) = delete;
 
-  // Waits until a reader is in the file; false when none came within `limit`.
+  // Waits until an opener waits on the file; false when none came within `limit`.
   bool wait_for_reader(std::chrono::milliseconds limit);
-  // The reader gets the bytes and reaches their end; without one, the file gets them back.
+  // The opener goes on.
   void release();
 
  private:
   std::filesystem::path path_;
-  std::string bytes_;
-  int writer_ = -1;
-  bool released_ = false;
+  int holder_ = -1;
 };
 
 }  // namespace fakes

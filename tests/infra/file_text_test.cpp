@@ -1,14 +1,21 @@
 #include "infra/file_text.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
-#include <csignal>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <thread>
 
+#include "fakes/guarded_pipe.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/sparse_file.hpp"
+#include "fakes/stalled_file.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -35,19 +42,13 @@ TEST(FileText, ReadsWholeFilesOfEverySize) {
 }
 
 TEST(FileText, ReadsFilesThatReportNoSize) {
-  // A pipe reports no size, like /proc files: the buffer grows past its first 16 KiB.
-  fakes::TempDir dir;
-  const auto fifo = dir.path() / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string bytes(100'000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
-  // A reader that stopped early must fail the comparison below, not kill the test by SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
-  auto read = read_bytes(fifo, File::state);
-  writer.join();
-  ASSERT_TRUE(read);
-  EXPECT_EQ(*read, bytes);
+  // A /proc file reports no size: read to its end, first line to last.
+  auto status = read_text("/proc/self/status", File::state);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(status->starts_with("Name:\t")) << *status;
+  EXPECT_NE(status->find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos);
+  EXPECT_NE(status->find("\nnonvoluntary_ctxt_switches:\t"), std::string::npos) << *status;
+  EXPECT_TRUE(status->ends_with("\n"));
 }
 
 TEST(FileText, MissingFileIsTheSystemsText) {
@@ -106,28 +107,67 @@ TEST(FileText, EveryKindReadsAFileAtItsBoundAndRefusesOneByteMore) {
 }
 
 TEST(FileText, AReadStopsAtTheBoundWhateverTheFileReportedItsSizeToBe) {
-  // Neither an endless device nor a pipe that goes on past the bound reports a size; each read
-  // stops one byte past the bound and holds no more.
-  std::signal(SIGPIPE, SIG_IGN);
+  // This process's memory map runs to tens of KiB, reported as no size at all.
+  const fs::path maps = "/proc/self/smaps";
+  const auto read = read_bytes(maps, File::package_version);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "Файл /proc/self/smaps больше 4 КиБ");
+}
+
+TEST(FileText, WhatIsNotARegularFileIsRefusedAtOnce) {
   fakes::TempDir dir;
-  const auto fifo = dir.path() / "growing";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::uint64_t bound = infra::body_bounds::MAX_LAUNCHER_CONFIG_BYTES;
-  std::thread writer([&] {
-    std::ofstream out(fifo, std::ios::binary);
-    const std::string block(64 * 1024, 'x');
-    // Four times the bound, unless the reader has gone (the pipe is then broken).
-    for (int i = 0; i < 64 && out; ++i) out << block << std::flush;
-  });
-  const fakes::PeakMemory peak;
-  for (const fs::path& source : {fs::path("/dev/zero"), fifo}) {
-    SCOPED_TRACE(source.string());
-    const auto read = read_bytes(source, File::launcher_config);
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "Файл " + source.string() + " больше 1 МиБ");
+  const fakes::GuardedPipe lone(dir / "lone-pipe");
+  const fakes::GuardedPipe fed(dir / "fed-pipe", "KEY=1\n");
+  const fs::path socket_path = dir / "socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directories(dir / "folder");
+
+  const auto not_regular = [](const fs::path& p) {
+    return "Файл " + p.string() + " не является обычным файлом";
+  };
+  const struct {
+    fs::path path;
+    std::string refusal;
+  } cases[] = {
+      {lone.path(), not_regular(lone.path())}, {fed.path(), not_regular(fed.path())},
+      {"/dev/zero", not_regular("/dev/zero")}, {socket_path, not_regular(socket_path)},
+      {dir / "folder", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const auto whole = read_bytes(c.path, File::launcher_config);
+    ASSERT_FALSE(whole);
+    EXPECT_EQ(whole.error(), c.refusal);
+    std::uint64_t seen = 0;
+    const auto blocks =
+        infra::file_text::read_in_blocks(c.path, [&](std::string_view b) { seen += b.size(); });
+    ASSERT_FALSE(blocks);
+    EXPECT_EQ(blocks.error(), c.refusal);
+    EXPECT_EQ(seen, 0u);
+    const auto opened = infra::file_text::open_regular(c.path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), c.refusal);
   }
-  writer.join();
-  EXPECT_LT(peak.growth(), bound + 4 * fakes::MiB);
+  ::close(listener);
+}
+
+TEST(FileText, AFileUnderAnotherHoldersLeaseIsReadOnceItIsGivenUp) {
+  // As a file server holds one: the open waits for the lease, as opening always did.
+  fakes::TempDir dir;
+  const fs::path file = dir / "shared.cfg";
+  fakes::write_file(file, "name=Shared\n");
+  fakes::StalledFile held(file);
+  auto read =
+      std::async(std::launch::async, [&] { return read_text(file, File::launcher_config); });
+  ASSERT_TRUE(held.wait_for_reader(std::chrono::minutes(1)));
+  held.release();
+  const auto text = read.get();
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, "name=Shared\n");
 }
 
 TEST(FileText, TextMustBeUtf8) {

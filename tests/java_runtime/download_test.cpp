@@ -134,6 +134,17 @@ TEST_F(JavaFileDownload, ChecksOfSizeAndSha1) {
   EXPECT_EQ(fakes::read_file(target), body);
 }
 
+TEST_F(JavaFileDownload, ADeclaredSizePastTheBoundIsRefusedBeforeAnyRequest) {
+  fs::create_directories(target.parent_path());
+  server.on_get("/f", {Reply::generated(8 << 20)});
+  auto r = fetch(sha1_of(body), 400'000'000'000);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Файл lib/libjli.so больше 512 МиБ (заявлено 400000000000 байт)");
+  EXPECT_EQ(server.count("GET", "/f"), 0u);
+  EXPECT_TRUE(waits.empty());
+  EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{});
+}
+
 TEST_F(JavaFileDownload, ATargetFolderIsReplacedByTheFile) {
   fs::create_directories(target / "junk");
   server.on_get("/f", {Reply::ok(body)});

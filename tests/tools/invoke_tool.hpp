@@ -28,12 +28,14 @@ struct Answer {
   std::string errors;    // standard error (events are printed there)
 };
 
-// `options` come before the command name (such as --wait-event NAME).
+// `options` come before the command name (such as --wait-event NAME). A run past `limit` is
+// killed and fails.
 inline Answer invoke(const std::string& name, const nlohmann::json& args,
-                     std::vector<std::string> options = {}) {
+                     std::vector<std::string> options = {},
+                     std::chrono::seconds limit = std::chrono::seconds(120)) {
   options.push_back(name);
   options.push_back(args.dump());
-  auto run = platform::run_program(tool_path().string(), options, std::chrono::seconds(120));
+  auto run = platform::run_program(tool_path().string(), options, limit);
   EXPECT_TRUE(run.has_value()) << run.error();
   if (!run) return {};
   Answer answer{run->status.success(), nullptr, run->standard_output, run->standard_error};

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/file_text.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/try.hpp"
 #include "infra/unique_fd.hpp"
@@ -44,15 +45,14 @@ struct ExportArchiveCopy {
 std::expected<ExportCopied, std::string> copy_override_export(ExportArchiveCopy& copy,
                                                               const CollectedFile& file,
                                                               const std::string& entry_name) {
-  infra::UniqueFd fd(::open(file.absolute.c_str(), O_RDONLY | O_CLOEXEC));
+  auto fd = infra::file_text::open_regular(file.absolute);
   struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) != file.size)
+  if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != file.size)
     return ExportCopied::skipped;
   if (!copy.zip.begin_entry(entry_name, file.size, copy.modified))
     return std::unexpected(copy.zip.failure_message());
   for (;;) {
-    const ssize_t n = ::read(fd.get(), copy.buffer.data(), copy.buffer.size());
+    const ssize_t n = ::read(fd->get(), copy.buffer.data(), copy.buffer.size());
     if (n < 0 && errno == EINTR) continue;
     // What was copied before a read failure stays in its entry; the file is reported skipped.
     if (n < 0) return ExportCopied::skipped;

@@ -1,13 +1,11 @@
 // Installing a theme from a ZIP archive: detect theme.json and style.css, find the folder that
 // holds theme.json, then write every entry below it as a plain file inside the theme folder.
-#include <fcntl.h>
-
 #include <algorithm>
 #include <system_error>
 
+#include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
-#include "infra/unique_fd.hpp"
 #include "infra/unpack_writer.hpp"
 #include "infra/utf8.hpp"
 #include "infra/zip_reader.hpp"
@@ -81,10 +79,9 @@ std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, con
 }
 
 std::expected<void, std::string> detect_theme_files(const fs::path& source) {
-  infra::UniqueFd file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file)
-    return std::unexpected("Не удалось открыть файл: " + std::generic_category().message(errno));
-  auto reader = infra::ZipReader::from_file(std::move(file));
+  auto file = infra::file_text::open_regular(source);
+  if (!file) return std::unexpected("Не удалось открыть файл: " + file.error());
+  auto reader = infra::ZipReader::from_file(std::move(*file));
   if (!reader) return std::unexpected("Не удалось прочитать ZIP-архив: " + reader.error());
   bool has_meta = false;
   bool has_css = false;

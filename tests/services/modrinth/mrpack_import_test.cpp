@@ -10,6 +10,7 @@
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/zip_names.hpp"
+#include "infra/body_bounds.hpp"
 #include "infra/digest.hpp"
 #include "infra/text.hpp"
 #include "infra/zip_reader.hpp"
@@ -602,6 +603,25 @@ TEST_F(MrpackImport, DeclaredSizesPastTheFreeSpaceRefuseThePackBeforeAnyRequest)
     EXPECT_FALSE(fs::exists(fs::path(made->directory) / "options.txt"));
   }
   EXPECT_TRUE(fake.file_requests().empty());
+}
+
+// A size the index declares holds a file's body to it, but never past the bound of a pack's
+// file: such a file is refused before it is requested.
+TEST_F(MrpackImport, ADeclaredSizePastTheFileBoundIsRefusedBeforeAnyRequest) {
+  const std::uint64_t declared = infra::body_bounds::MAX_CONTENT_FILE_BYTES + 1;
+  if (fs::space(home.path()).available <= declared)
+    GTEST_SKIP() << "the free-space check refuses the pack first on this disk";
+  fake.server.on_get("/files/big.jar", {Reply::generated(8 << 20)});
+  Json big = entry_for("mods/a.jar", fake.server.url("/files/big.jar"), "A");
+  big["fileSize"] = declared;
+  const fs::path pack =
+      write_pack("big.mrpack", {{"modrinth.index.json", Json{{"files", {big}}}.dump()}});
+  auto refused = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Файл сборки mods/a.jar больше 512 МиБ (заявлено " +
+                                 std::to_string(declared) + " байт)");
+  EXPECT_EQ(fake.server.count("GET", "/files/big.jar"), 0u);
+  EXPECT_EQ(instance_count(), 0u);
 }
 
 TEST(MrpackRules, PathArgumentsAndLoaderKeys) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/place_new.hpp"
 #include "infra/random_id.hpp"
@@ -84,9 +85,9 @@ std::unexpected<std::string> write_failed(const infra::ZipWriter& zip, const fs:
 std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const CollectedFile& file,
                                                    std::time_t started, std::vector<char>& buffer,
                                                    const fs::path& target) {
-  infra::UniqueFd fd(::open(file.full.c_str(), O_RDONLY | O_CLOEXEC));
+  auto fd = infra::file_text::open_regular(file.full);
   struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (!fd || ::fstat(fd->get(), &st) != 0) return 0;
   // A running game rewrites its files; what is there now is what the backup holds.
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (!zip.begin_entry(file.relative, size, started)) return 0;
@@ -94,7 +95,7 @@ std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const 
   while (copied < size) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied));
-    const ssize_t n = ::read(fd.get(), buffer.data(), want);
+    const ssize_t n = ::read(fd->get(), buffer.data(), want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(std::system_category().message(errno));
     if (n == 0) break;

@@ -1,13 +1,11 @@
 #include "services/game/profile_backups/restore_backup.hpp"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -28,10 +26,9 @@ using models::profile::InstanceProfileSummary;
 namespace {
 
 std::expected<infra::ZipReader, std::string> open_backup(const fs::path& file) {
-  infra::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd)
-    return std::unexpected("Не удалось открыть бэкап: " + std::system_category().message(errno));
-  auto reader = infra::ZipReader::from_file(std::move(fd));
+  auto fd = infra::file_text::open_regular(file);
+  if (!fd) return std::unexpected("Не удалось открыть бэкап: " + fd.error());
+  auto reader = infra::ZipReader::from_file(std::move(*fd));
   if (!reader) return std::unexpected("Ошибка чтения ZIP бэкапа: " + reader.error());
   return reader;
 }

@@ -70,7 +70,8 @@ struct FileDownload {
   // The size the version document gives, or 0 for none: a body that grows past it is a
   // mismatch, so a broken server cannot fill the disk.
   std::uint64_t declared_size = 0;
-  // Without a declared size, a body past this is refused as it arrives and not fetched again.
+  // The file's bound: a declared size past it is refused before any request, and without a
+  // declared size a body past it is refused as it arrives and not fetched again.
   std::uint64_t size_bound = MAX_GAME_FILE_BYTES;
 };
 
@@ -120,7 +121,8 @@ struct OnceError {
 // One GET streamed to disk, bounded.
 struct StreamOnce {
   std::string url;
-  // A body longer than this is refused: the size a document declares for the file, or a cap.
+  // A body longer than this is refused: the file's bound, or the size a document declares for
+  // it within that bound (declared_body_bound).
   std::uint64_t max_bytes = 0;
   const std::atomic<bool>* cancel = nullptr;
   std::chrono::milliseconds stall = STALL_LIMIT;

@@ -1,12 +1,9 @@
 #include "services/modrinth/download/mrpack_archive.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "app/relative_path.hpp"
+#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -55,10 +52,9 @@ void send_progress(app::EventSink& events, std::string phase, std::optional<std:
 }
 
 std::expected<infra::ZipReader, std::string> open_mrpack(const fs::path& path) {
-  infra::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd)
-    return std::unexpected("Не удалось открыть .mrpack: " + std::string(std::strerror(errno)));
-  auto reader = infra::ZipReader::from_file(std::move(fd));
+  auto fd = infra::file_text::open_regular(path);
+  if (!fd) return std::unexpected("Не удалось открыть .mrpack: " + fd.error());
+  auto reader = infra::ZipReader::from_file(std::move(*fd));
   if (!reader) return std::unexpected("Ошибка чтения .mrpack: " + reader.error());
   return reader;
 }

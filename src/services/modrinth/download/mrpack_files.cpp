@@ -56,6 +56,8 @@ downloads::OnceMessages entry_messages(const MrpackFileEntry& entry) {
 std::expected<void, std::string> download_entry(const infra::http::Client& client,
                                                 const MrpackFileEntry& entry,
                                                 const fs::path& target) {
+  const std::uint64_t max_bytes = TRY(downloads::declared_body_bound(
+      "Файл сборки " + entry.path, entry.file_size, downloads::MAX_CONTENT_FILE_BYTES));
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return std::unexpected("Не удалось создать папку для файла сборки: " + ec.message());
@@ -66,7 +68,7 @@ std::expected<void, std::string> download_entry(const infra::http::Client& clien
   return downloads::save_once(
       client,
       {.url = entry.downloads.front(),
-       .max_bytes = entry.file_size.value_or(downloads::MAX_CONTENT_FILE_BYTES),
+       .max_bytes = max_bytes,
        .cancel = &game::runtime::CANCEL_DOWNLOAD,
        .on_chunk =
            [&](std::span<const char> chunk) {

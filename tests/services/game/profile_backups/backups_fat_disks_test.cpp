@@ -3,12 +3,15 @@
 // the seam, and on real ones where they can be mounted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fat_mount.hpp"
 #include "fakes/fat_rules_disk.hpp"
+#include "fakes/killed_after_change.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/zip_names.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
 #include "services/game/profile_backups/manage_backups.hpp"
@@ -81,6 +84,36 @@ TEST_F(BackupsOnFatDisks, AnArchiveThatTakesTheNameMeanwhileIsNeverReplaced) {
   EXPECT_EQ(fakes::read_file(taken), "the other backup");
   EXPECT_NE(made->path, taken);
   EXPECT_EQ(fakes::entry_names(backups_dir()).size(), 2u) << "nothing temporary stays";
+}
+
+TEST_F(BackupsOnFatDisks, ABackupKilledAtAnyStepLeavesNoArchiveUnderItsNameThatIsNotWhole) {
+  instance_in(home.path() / "stick");
+  FatRulesDisk disk(FatRulesDisk::Case::insensitive);
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("killed after change " + std::to_string(step));
+    fs::remove_all(backups_dir());
+    const auto end = fakes::run_killed_after_change(
+        step, [&] { (void)backups::create_profile_backup(events, "inst"); });
+    std::size_t archives = 0;
+    std::error_code ec;
+    for (const auto& name : fs::is_directory(backups_dir(), ec) ? fakes::entry_names(backups_dir())
+                                                                : std::vector<std::string>{}) {
+      if (!name.ends_with(".zip")) continue;
+      ++archives;
+      std::vector<std::string> entries;
+      for (const auto& stored : fakes::stored_names(fakes::read_file(backups_dir() / name)))
+        entries.push_back(stored.name);
+      EXPECT_NE(std::ranges::find(entries, "mods/a.jar"), entries.end())
+          << name << " stands under its name before it is whole";
+    }
+    if (end == fakes::TracedEnd::finished) {
+      EXPECT_EQ(archives, 1u);
+      break;
+    }
+  }
+  RecordProperty("points_killed_at", step - 1);
+  EXPECT_GT(step, 3);  // the archive's writes and its placing were each a point to die at
 }
 
 TEST_F(BackupsOnFatDisks, TwoSpellingsOfOneNameRestoreNowhereOnADiskThatTakesThemForOne) {

@@ -4,6 +4,7 @@
 
 namespace services::game::runtime::downloads {
 
+using infra::body_bounds::declared_body_bound;
 using infra::body_bounds::MAX_CONTENT_FILE_BYTES;
 using infra::body_bounds::MAX_FORGE_INSTALLER_BYTES;
 using infra::body_bounds::MAX_GAME_FILE_BYTES;

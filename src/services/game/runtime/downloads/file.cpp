@@ -73,7 +73,7 @@ std::expected<infra::TempFile, std::string> temp_file_beside(const fs::path& des
 // the file is put in place; a failed attempt takes them back, so a retried file counts once.
 class AttemptSink final : public infra::http::BodySink {
  public:
-  // `max_bytes`: the declared size, or the bound of a file without one.
+  // `max_bytes`: the declared size, or the file's bound where none is declared.
   AttemptSink(infra::TempFile& file, DownloadProgress& progress, std::uint64_t max_bytes)
       : file_(file), progress_(progress), max_bytes_(max_bytes) {}
   ~AttemptSink() override {
@@ -199,6 +199,10 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
                                                                 const Waits& waits) {
   const infra::http::Request request{
       .url = file.url, .stall_timeout = waits.stall, .cancel = &CANCEL_DOWNLOAD};
+  // A declared size past the file's bound is refused before anything is fetched.
+  const std::uint64_t max_bytes = TRY(declared_body_bound(
+      "Файл " + file.destination.string(),
+      file.declared_size != 0 ? std::optional(file.declared_size) : std::nullopt, file.size_bound));
 
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= file.max_attempts;
@@ -213,8 +217,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
     auto temp = TRY(temp_file_beside(file.destination, file.folder));
     // Every return below leaves through `temp`'s destructor, which removes the file unless it
     // was moved into place.
-    AttemptSink sink(temp, progress,
-                     file.declared_size != 0 ? file.declared_size : file.size_bound);
+    AttemptSink sink(temp, progress, max_bytes);
     auto head = client.stream(request, sink);
     // Whether this attempt is given up for another one after `wait`: its file and its bytes go
     // first, so nothing of it stays counted while the next one waits.

@@ -1,13 +1,9 @@
 #include "services/game/runtime/downloads/natives_jar.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "app/relative_path.hpp"
-#include "infra/unique_fd.hpp"
+#include "infra/file_text.hpp"
 #include "infra/unpack_writer.hpp"
 #include "infra/zip_reader.hpp"
 
@@ -61,11 +57,11 @@ std::expected<void, std::string> unpack_entries(infra::ZipReader& reader,
 std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
                                                      const fs::path& destination) {
   // Opening the file ourselves keeps "cannot open" apart from "not a ZIP".
-  infra::UniqueFd fd(::open(jar.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected("Не удалось открыть jar: " + std::string(std::strerror(errno)));
+  auto fd = infra::file_text::open_regular(jar);
+  if (!fd) return std::unexpected("Не удалось открыть jar: " + fd.error());
   auto budget = infra::unpack::Budget::for_file(jar, NATIVES_UNPACK_LIMITS);
   if (!budget) return std::unexpected("Не удалось открыть jar: " + budget.error());
-  auto reader = infra::ZipReader::from_file(std::move(fd));
+  auto reader = infra::ZipReader::from_file(std::move(*fd));
   if (!reader) return std::unexpected("Ошибка zip: " + reader.error());
 
   // What was written stays, also when a later entry fails: a game loads what is there, and the

@@ -211,6 +211,44 @@ TEST_F(DownloadFile, AFileWithoutADeclaredSizeStopsAtItsBound) {
   EXPECT_EQ(std::filesystem::file_size(target()), 64u * 1024);
 }
 
+TEST_F(DownloadFile, ADeclaredSizePastTheBoundIsRefusedBeforeAnyRequest) {
+  // A body that matches its declaration and digest, one byte past a small bound; and a version
+  // document's library that declares 400 GB under the bound of a game file.
+  const std::string past(64 * 1024 + 1, 'p');
+  server.on_get("/past.jar", {Reply::ok(past)});
+  server.on_get("/huge.jar", {Reply::generated(8 << 20)});
+  const struct {
+    const char* path;
+    std::uint64_t declared;
+    std::uint64_t bound;
+    std::string refusal;
+  } cases[] = {
+      {"/past.jar", past.size(), 64 * 1024, " больше 64 КиБ (заявлено 65537 байт)"},
+      {"/huge.jar", 400'000'000'000, dl::MAX_GAME_FILE_BYTES,
+       " больше 512 МиБ (заявлено 400000000000 байт)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    dl::FileDownload file{server.url(c.path), target(), sha1_of(past)};
+    file.declared_size = c.declared;
+    file.size_bound = c.bound;
+    auto r = dl::download_file_checked(client, file, progress, recording_waits());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Файл " + target().string() + c.refusal);
+    EXPECT_EQ(server.count("GET", c.path), 0u);
+    EXPECT_EQ(server.generated_bytes_sent(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(target().parent_path()));
+  }
+  // At the bound, the declared size holds.
+  server.on_get("/at.jar", {Reply::ok(past)});
+  dl::FileDownload file{server.url("/at.jar"), target(), sha1_of(past)};
+  file.declared_size = past.size();
+  file.size_bound = past.size();
+  auto r = dl::download_file_checked(client, file, progress, recording_waits());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::filesystem::file_size(target()), past.size());
+}
+
 TEST_F(DownloadFile, TemporaryFilesOfDeadProcessesAreSweptBeforeADownload) {
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
