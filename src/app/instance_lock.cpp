@@ -35,8 +35,7 @@ std::expected<fs::path, std::string> made_lock_file(const fs::path& game_root,
 }
 
 std::string failed(std::string_view id, const fs::path& file, const std::string& error) {
-  return "Не удалось заблокировать сборку " + std::string(id) + " (" + file.string() +
-         "): " + error;
+  return infra::file_lock::failure_message("сборку " + std::string(id), file, error);
 }
 
 }  // namespace

@@ -612,15 +612,19 @@ TEST_F(MrpackImport, ADeclaredSizePastTheFileBoundIsRefusedBeforeAnyRequest) {
   if (fs::space(home.path()).available <= declared)
     GTEST_SKIP() << "the free-space check refuses the pack first on this disk";
   fake.server.on_get("/files/big.jar", {Reply::generated(8 << 20)});
+  fake.server.on_get("/files/small.jar", {Reply::ok("S")});
+  // A file listed before it is not fetched either: the pack is refused as a whole.
+  const Json small = entry_for("mods/s.jar", fake.server.url("/files/small.jar"), "S");
   Json big = entry_for("mods/a.jar", fake.server.url("/files/big.jar"), "A");
   big["fileSize"] = declared;
   const fs::path pack =
-      write_pack("big.mrpack", {{"modrinth.index.json", Json{{"files", {big}}}.dump()}});
+      write_pack("big.mrpack", {{"modrinth.index.json", Json{{"files", {small, big}}}.dump()}});
   auto refused = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Файл сборки mods/a.jar больше 512 МиБ (заявлено " +
                                  std::to_string(declared) + " байт)");
   EXPECT_EQ(fake.server.count("GET", "/files/big.jar"), 0u);
+  EXPECT_EQ(fake.server.count("GET", "/files/small.jar"), 0u);
   EXPECT_EQ(instance_count(), 0u);
 }
 

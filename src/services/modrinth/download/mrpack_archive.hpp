@@ -70,6 +70,10 @@ std::expected<void, std::string> check_index_files(const MrpackIndex& index);
 std::expected<void, std::string> check_index_space(const MrpackIndex& index,
                                                    const std::filesystem::path& folder);
 
+// No file the import would download declares a size past a content file's bound: the first that
+// does refuses the pack before anything is fetched, naming both sizes.
+std::expected<void, std::string> check_index_bounds(const MrpackIndex& index);
+
 // The files the import would download, each against the overrides `writer` placed and all of
 // them against each other: a name that the disk takes for another's ("mods/A.jar" and
 // "mods/a.jar" on a disk that ignores letter case) refuses the pack by both names before

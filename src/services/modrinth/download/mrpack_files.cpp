@@ -53,11 +53,16 @@ downloads::OnceMessages entry_messages(const MrpackFileEntry& entry) {
           .write = "Не удалось сохранить файл сборки: "};
 }
 
+// What the entry's body may bring: its declared size, never past a content file's bound.
+std::expected<std::uint64_t, std::string> entry_bound(const MrpackFileEntry& entry) {
+  return downloads::declared_body_bound("Файл сборки " + entry.path, entry.file_size,
+                                        downloads::MAX_CONTENT_FILE_BYTES);
+}
+
 std::expected<void, std::string> download_entry(const infra::http::Client& client,
                                                 const MrpackFileEntry& entry,
                                                 const fs::path& target) {
-  const std::uint64_t max_bytes = TRY(downloads::declared_body_bound(
-      "Файл сборки " + entry.path, entry.file_size, downloads::MAX_CONTENT_FILE_BYTES));
+  const std::uint64_t max_bytes = TRY(entry_bound(entry));
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return std::unexpected("Не удалось создать папку для файла сборки: " + ec.message());
@@ -138,6 +143,12 @@ std::expected<void, std::string> check_index_space(const MrpackIndex& index,
   if (sum > *free)
     return std::unexpected("Файлы сборки (" + infra::text::size_text(sum) +
                            ") не помещаются на диске: свободно " + infra::text::size_text(*free));
+  return {};
+}
+
+std::expected<void, std::string> check_index_bounds(const MrpackIndex& index) {
+  for (const auto& entry : index.files)
+    if (downloadable(entry)) TRY(entry_bound(entry));
   return {};
 }
 

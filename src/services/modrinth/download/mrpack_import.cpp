@@ -134,6 +134,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
   TRY(check_index_space(index, folder));
+  TRY(check_index_bounds(index));
   TRY(check_index_names(index, folder, overrides));
   overrides.commit();
   return download_index_files(events, index, profile_id, folder);
@@ -149,6 +150,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
   TRY(check_index_space(index, TRY(game::settings::instances_root_dir())));
+  TRY(check_index_bounds(index));
   const GameAndLoader game = mrpack_game_version_and_loader(index.dependencies);
 
   const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),
