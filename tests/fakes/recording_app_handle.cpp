@@ -85,8 +85,16 @@ void RecordingAppHandle::wait_for_events(std::string_view name, std::size_t coun
 bool RecordingAppHandle::wait_until(
     const std::function<bool(const std::vector<RecordedEvent>&)>& done,
     std::chrono::seconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return done(events_); });
+  // `done` may also look at what no event announces (a game's watcher that has ended, say), so
+  // it is looked at again every tick as well as at each event.
+  while (!done(events_)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    changed_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)));
+  }
+  return true;
 }
 
 std::shared_ptr<FakeWindow> RecordingAppHandle::add_window(std::string label, bool visible) {

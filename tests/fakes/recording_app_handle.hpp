@@ -57,8 +57,9 @@ class RecordingAppHandle : public shell::AppHandle {
   std::vector<RecordedEvent> events_named(std::string_view name) const;
   // Blocks until `count` events named `name` have been emitted in all.
   void wait_for_events(std::string_view name, std::size_t count) const;
-  // Blocks until `done` holds for the events so far; false when it still does not after
-  // `limit`, a guard against a hung test rather than a measure of speed.
+  // Blocks until `done` holds for the events so far, looked at on each event and every few
+  // milliseconds (it may ask more than the events); false when it still does not after `limit`,
+  // a guard against a hung test rather than a measure of speed.
   bool wait_until(const std::function<bool(const std::vector<RecordedEvent>&)>& done,
                   std::chrono::seconds limit = std::chrono::seconds(60)) const;
 
