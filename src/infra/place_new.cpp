@@ -1,7 +1,6 @@
 #include "infra/place_new.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "infra/disk_calls.hpp"
 #include "infra/unique_fd.hpp"
+#include "platform/file_lock.hpp"
 
 namespace infra {
 namespace {
@@ -33,9 +33,9 @@ std::expected<void, std::error_code> rename_while_folder_held(disk_calls::Calls&
   const UniqueFd folder(
       ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return system_error(errno);
-  // A disk that locks no folder leaves the placing as it would be alone.
-  while (::flock(folder.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
+  namespace lock = platform::file_lock;
+  if (lock::lock_descriptor(folder.get(), lock::Kind::exclusive, lock::Wait::yes) != 0)
+    return system_error(errno);
   struct stat present {};
   if (disk.lstat(to.c_str(), &present) == 0) return system_error(EEXIST);
   if (errno != ENOENT) return system_error(errno);

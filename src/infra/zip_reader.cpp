@@ -65,6 +65,16 @@ std::expected<ZipReader, std::string> ZipReader::open(const std::filesystem::pat
   return from_file(std::move(file));
 }
 
+std::expected<ZipReader, std::string> ZipReader::open(const std::filesystem::path& path,
+                                                      std::string_view cannot_open,
+                                                      std::string_view unreadable) {
+  auto file = file_text::open_regular(path);
+  if (!file) return std::unexpected(std::string(cannot_open) + file.error());
+  auto reader = from_file(std::move(*file));
+  if (!reader) return std::unexpected(std::string(unreadable) + reader.error());
+  return reader;
+}
+
 std::expected<std::optional<ZipEntryHeader>, std::string> ZipReader::next() {
   if (!archive_) return std::optional<ZipEntryHeader>{};
   const Utf8NamesScope utf8_names;

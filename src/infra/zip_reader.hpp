@@ -31,6 +31,12 @@ class ZipReader {
   static std::expected<ZipReader, std::string> from_file(UniqueFd file);
   // Opens the path and reads it; the error is the system's or the reader's text.
   static std::expected<ZipReader, std::string> open(const std::filesystem::path& path);
+  // The same with its two failures worded apart: `cannot_open` and the reason for a file that
+  // cannot be opened (or is no regular file), `unreadable` and the reader's text for one that is
+  // no archive it can read.
+  static std::expected<ZipReader, std::string> open(const std::filesystem::path& path,
+                                                    std::string_view cannot_open,
+                                                    std::string_view unreadable);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;

@@ -4,6 +4,7 @@
 #include "services/game/console.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
+#include "services/game/runtime/downloads/app_events.hpp"
 
 namespace services::game::job_waits {
 namespace {
@@ -16,7 +17,7 @@ void send_figure(app::EventSink& app, const std::string& version_id,
   figure.version_id = version_id;
   figure.waiting = std::move(waiting);
   try {
-    app.emit(models::events::DownloadProgressPayload::event_name, models::events::to_json(figure));
+    runtime::downloads::emit_to(app)(figure);
   } catch (...) {
   }
 }

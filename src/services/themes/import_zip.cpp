@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -79,10 +78,9 @@ std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, con
 }
 
 std::expected<void, std::string> detect_theme_files(const fs::path& source) {
-  auto file = infra::file_text::open_regular(source);
-  if (!file) return std::unexpected("Не удалось открыть файл: " + file.error());
-  auto reader = infra::ZipReader::from_file(std::move(*file));
-  if (!reader) return std::unexpected("Не удалось прочитать ZIP-архив: " + reader.error());
+  auto reader = infra::ZipReader::open(
+      source, "Не удалось открыть файл: ", "Не удалось прочитать ZIP-архив: ");
+  if (!reader) return std::unexpected(reader.error());
   bool has_meta = false;
   bool has_css = false;
   while (auto header = TRY(next_theme_entry(*reader))) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -26,11 +25,7 @@ using models::profile::InstanceProfileSummary;
 namespace {
 
 std::expected<infra::ZipReader, std::string> open_backup(const fs::path& file) {
-  auto fd = infra::file_text::open_regular(file);
-  if (!fd) return std::unexpected("Не удалось открыть бэкап: " + fd.error());
-  auto reader = infra::ZipReader::from_file(std::move(*fd));
-  if (!reader) return std::unexpected("Ошибка чтения ZIP бэкапа: " + reader.error());
-  return reader;
+  return infra::ZipReader::open(file, "Не удалось открыть бэкап: ", "Ошибка чтения ZIP бэкапа: ");
 }
 
 struct Source {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/relative_path.hpp"
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
@@ -52,11 +51,7 @@ void send_progress(app::EventSink& events, std::string phase, std::optional<std:
 }
 
 std::expected<infra::ZipReader, std::string> open_mrpack(const fs::path& path) {
-  auto fd = infra::file_text::open_regular(path);
-  if (!fd) return std::unexpected("Не удалось открыть .mrpack: " + fd.error());
-  auto reader = infra::ZipReader::from_file(std::move(*fd));
-  if (!reader) return std::unexpected("Ошибка чтения .mrpack: " + reader.error());
-  return reader;
+  return infra::ZipReader::open(path, "Не удалось открыть .mrpack: ", "Ошибка чтения .mrpack: ");
 }
 
 std::expected<infra::unpack::Budget, std::string> mrpack_budget(const fs::path& path) {

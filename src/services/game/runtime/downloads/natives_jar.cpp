@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "app/relative_path.hpp"
-#include "infra/file_text.hpp"
 #include "infra/unpack_writer.hpp"
 #include "infra/zip_reader.hpp"
 
@@ -56,13 +55,11 @@ std::expected<void, std::string> unpack_entries(infra::ZipReader& reader,
 
 std::expected<void, std::string> extract_natives_jar(const fs::path& jar,
                                                      const fs::path& destination) {
-  // Opening the file ourselves keeps "cannot open" apart from "not a ZIP".
-  auto fd = infra::file_text::open_regular(jar);
-  if (!fd) return std::unexpected("Не удалось открыть jar: " + fd.error());
+  // "Cannot open" and "not a ZIP" are told apart.
+  auto reader = infra::ZipReader::open(jar, "Не удалось открыть jar: ", "Ошибка zip: ");
+  if (!reader) return std::unexpected(reader.error());
   auto budget = infra::unpack::Budget::for_file(jar, NATIVES_UNPACK_LIMITS);
   if (!budget) return std::unexpected("Не удалось открыть jar: " + budget.error());
-  auto reader = infra::ZipReader::from_file(std::move(*fd));
-  if (!reader) return std::unexpected("Ошибка zip: " + reader.error());
 
   // What was written stays, also when a later entry fails: a game loads what is there, and the
   // next extraction writes the same files again.
