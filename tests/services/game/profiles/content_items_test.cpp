@@ -64,10 +64,16 @@ TEST_F(ContentItems, ModsSwitchByRenaming) {
   ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "mods", "a.jar", true));  // already on
   EXPECT_TRUE(fs::is_regular_file(folder / "mods/a.jar"));
 
-  file("mods/a.jar.disabled");
+  // Two rows of one name: the name cannot tell which file is meant, so nothing acts on either.
+  file("mods/a.jar.disabled", "off");
   EXPECT_EQ(list("mods"), (Items{{"a.jar", true}, {"a.jar", false}, {"b.jar", true}}));
-  EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "a.jar", false).error(),
+  for (bool on : {false, true})
+    EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "a.jar", on).error(),
+              "Файл с таким именем уже существует");
+  EXPECT_EQ(profiles::delete_item("inst", "mods", "a.jar").error(),
             "Файл с таким именем уже существует");
+  EXPECT_EQ(fakes::read_file(folder / "mods/a.jar"), "x");
+  EXPECT_EQ(fakes::read_file(folder / "mods/a.jar.disabled"), "off");
   EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "zzz.jar", false).error(),
             "Файл не найден в сборке");
   EXPECT_EQ(profiles::set_profile_item_enabled("nope", "mods", "a.jar", false).error(),
