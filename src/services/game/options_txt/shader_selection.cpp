@@ -33,7 +33,7 @@ ShaderPackSelection from_iris(const std::string& text) {
 ShaderPackSelection from_optionsshaders(const std::string& text) {
   for (const std::string& line : split_lines(text)) {
     if (auto pack = parse_properties_value(line, kPackKey)) {
-      auto name = normalize_shader_pack_name(*pack);
+      auto name = normalize_shader_pack_name(unescape_properties_value(*pack));
       return {.shader_pack = name, .enabled = name.has_value()};
     }
   }

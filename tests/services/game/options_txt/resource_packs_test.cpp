@@ -28,6 +28,9 @@ TEST(ResourcePacks, ReadsTheFirstUsableLine) {
       {"broken then good", "resourcePacks:[oops\nresourcePacks:[\"file/d.zip\"]\n", {"file/d.zip"}},
       {"trailing text fails the line", "resourcePacks:[\"x\"] junk\n", {}},
       {"no line", kTail, {}},
+      {"the game's escapes",
+       "resourcePacks:[\"file/Bob\\u0027s \\ud83c\\udf1f.zip\"]\n",
+       {"file/Bob's \U0001F31F.zip"}},
   };
   fakes::TempDir dir;
   for (const Case& c : cases) {

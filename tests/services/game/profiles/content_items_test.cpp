@@ -151,6 +151,16 @@ TEST_F(ContentItems, ShaderPacksFollowTheSelection) {
   const std::string iris = fakes::read_file(folder / "config/iris.properties");
   EXPECT_NE(iris.find("shaderPack=s.zip\nenableShaders=false"), std::string::npos) << iris;
 
+  // A name past U+FFFF goes through the settings file as two escaped halves and comes back.
+  const std::string star = "Complementary \U0001F31F.zip";
+  file("shaderpacks/" + star);
+  ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", star, true));
+  EXPECT_EQ(list("shader"), (Items{{star, true}, {"s.zip", false}, {"t.zip", false}}));
+  ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", star, false));
+  EXPECT_NE(fakes::read_file(folder / "config/iris.properties").find("enableShaders=false"),
+            std::string::npos);
+  EXPECT_EQ(list("shader"), (Items{{star, false}, {"s.zip", false}, {"t.zip", false}}));
+
   ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", "t.zip", true));
   ASSERT_TRUE(profiles::delete_item("inst", "shader", "s.zip"));  // not the chosen one
   EXPECT_EQ(fakes::read_file(folder / "optionsshaders.txt"), "shaderPack=t.zip\n");
