@@ -73,4 +73,13 @@ std::expected<void, std::string> clear_shader_pack_if_matches(const fs::path& fo
   return write_shader_pack_selection(folder, selection);
 }
 
+std::expected<void, std::string> rename_shader_pack_if_matches(const fs::path& folder,
+                                                               std::string_view from,
+                                                               std::string_view to) {
+  ShaderPackSelection selection = TRY(read_shader_pack_selection(folder));
+  if (selection.shader_pack != from) return {};
+  selection.shader_pack = std::string(to);
+  return write_shader_pack_selection(folder, selection);
+}
+
 }  // namespace services::game::options_txt

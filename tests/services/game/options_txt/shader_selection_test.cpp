@@ -109,4 +109,17 @@ TEST(ShaderSelection, UnreadableIrisLeavesOptionsShadersAlone) {
   EXPECT_EQ(fakes::read_file(dir / "optionsshaders.txt"), "shaderPack=a.zip\n");
 }
 
+TEST(ShaderSelection, ARenamedPackStaysChosen) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "config/iris.properties", "shaderPack=a.zip\nenableShaders=false\n");
+  ASSERT_TRUE(opts::rename_shader_pack_if_matches(dir.path(), "other.zip", "b.zip"));
+  EXPECT_EQ(fakes::read_file(dir / "config/iris.properties"),
+            "shaderPack=a.zip\nenableShaders=false\n");
+  ASSERT_TRUE(opts::rename_shader_pack_if_matches(dir.path(), "a.zip", "b.zip"));
+  auto selection = opts::read_shader_pack_selection(dir.path());
+  ASSERT_TRUE(selection) << selection.error();
+  EXPECT_EQ(selection->shader_pack, "b.zip");
+  EXPECT_FALSE(selection->enabled);
+}
+
 }  // namespace
