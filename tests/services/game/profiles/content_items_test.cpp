@@ -67,10 +67,13 @@ TEST_F(ContentItems, ModsSwitchByRenaming) {
   // Two rows of one name: the name cannot tell which file is meant, so nothing acts on either.
   file("mods/a.jar.disabled", "off");
   EXPECT_EQ(list("mods"), (Items{{"a.jar", true}, {"a.jar", false}, {"b.jar", true}}));
+  auto refusal = [](const std::expected<void, std::string>& done) {
+    return done ? std::string("done") : done.error();
+  };
   for (bool on : {false, true})
-    EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "a.jar", on).error(),
+    EXPECT_EQ(refusal(profiles::set_profile_item_enabled("inst", "mods", "a.jar", on)),
               "Файл с таким именем уже существует");
-  EXPECT_EQ(profiles::delete_item("inst", "mods", "a.jar").error(),
+  EXPECT_EQ(refusal(profiles::delete_item("inst", "mods", "a.jar")),
             "Файл с таким именем уже существует");
   EXPECT_EQ(fakes::read_file(folder / "mods/a.jar"), "x");
   EXPECT_EQ(fakes::read_file(folder / "mods/a.jar.disabled"), "off");
