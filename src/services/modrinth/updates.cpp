@@ -5,6 +5,8 @@
 
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "services/game/options_txt/resource_packs.hpp"
+#include "services/game/options_txt/shader_selection.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
@@ -28,6 +30,19 @@ void remove_unless_same(const fs::path& old_file, const fs::path& new_path) {
   fs::remove(old_file, ec);
 }
 
+// The game's option files that chose the replaced pack choose the new one, so that it is on or
+// off as before.
+std::expected<void, std::string> carry_choice(const fs::path& instance,
+                                              std::string_view content_type, std::string_view from,
+                                              std::string_view to) {
+  if (from == to) return {};
+  if (content_type == "resourcepack")
+    return game::options_txt::rename_resource_pack(instance / "options.txt", from, to);
+  if (content_type == "shader")
+    return game::options_txt::rename_shader_pack_if_matches(instance, from, to);
+  return {};
+}
+
 std::expected<void, std::string> apply_one(const std::string& profile_id, const fs::path& folder,
                                            const std::string& content_type,
                                            const types::ApplyProfileContentUpdate& update) {
@@ -43,7 +58,8 @@ std::expected<void, std::string> apply_one(const std::string& profile_id, const 
     remove_unless_same(*old, new_path);
   const std::string counterpart = update.enabled ? disabled : base;
   if (counterpart != new_name) remove_unless_same(folder / counterpart, new_path);
-  return {};
+  return carry_choice(folder.parent_path(), content_type,
+                      game::profiles::profile_item_display_name(update.filename), base);
 }
 
 }  // namespace

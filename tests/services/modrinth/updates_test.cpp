@@ -10,6 +10,7 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/temp_dir.hpp"
+#include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
@@ -130,6 +131,44 @@ TEST_F(ModrinthFiles, UpdatesKeepTheItemStateAndRemoveWhatTheyReplace) {
     EXPECT_EQ(names_in(mods), c.after);
     for (const auto& name : c.after) EXPECT_EQ(fakes::read_file(mods / name), "new");
   }
+}
+
+TEST_F(ModrinthFiles, AnUpdatedPackStaysOnInTheGameOptions) {
+  namespace profiles = services::game::profiles;
+  const fs::path instance = mods.parent_path();
+  fakes::write_file(instance / "resourcepacks/Pack-1.2.zip", "old");
+  fakes::write_file(instance / "resourcepacks/Other.zip", "other");
+  fakes::write_file(
+      instance / "options.txt",
+      "version:3465\nresourcePacks:[\"vanilla\",\"file/Pack-1.2.zip\",\"file/Other.zip\"]"
+      "\nincompatibleResourcePacks:[\"file/Pack-1.2.zip\"]\nlang:ru_ru\n");
+  fakes::write_file(instance / "shaderpacks/Shader 1.0.zip", "old");
+  fakes::write_file(instance / "config/iris.properties",
+                    "shaderPack=Shader 1.0.zip\nenableShaders=true\n");
+  const std::string url = fake.host_file("new.zip", "new");
+  const std::string sha = fakes::sha1_hex("new");
+
+  auto packs = services::modrinth::updates::apply_profile_content_updates(
+      id, "resourcepacks", {{"Pack-1.2.zip", true, url, "Pack-1.3.zip", sha}});
+  ASSERT_TRUE(packs) << packs.error();
+  EXPECT_EQ(fakes::read_file(instance / "options.txt"),
+            "version:3465\nresourcePacks:[\"vanilla\",\"file/Pack-1.3.zip\",\"file/Other.zip\"]"
+            "\nincompatibleResourcePacks:[\"file/Pack-1.3.zip\"]\nlang:ru_ru\n");
+  using Items = std::vector<std::pair<std::string, bool>>;
+  auto items = [&](const char* category) {
+    Items out;
+    const auto listed = profiles::list_profile_items(id, category);
+    EXPECT_TRUE(listed) << listed.error();
+    for (const auto& e : listed.value_or(std::vector<models::profile::ProfileItemEntry>{}))
+      out.emplace_back(e.name, e.enabled);
+    return out;
+  };
+  EXPECT_EQ(items("resourcepacks"), (Items{{"Other.zip", true}, {"Pack-1.3.zip", true}}));
+
+  auto shaders = services::modrinth::updates::apply_profile_content_updates(
+      id, "shaderpacks", {{"Shader 1.0.zip", true, url, "Shader 1.1.zip", sha}});
+  ASSERT_TRUE(shaders) << shaders.error();
+  EXPECT_EQ(items("shaderpacks"), (Items{{"Shader 1.1.zip", true}}));
 }
 
 TEST_F(ModrinthFiles, AnUpdateNeverRemovesTheFileItJustWroteUnderAnotherName) {

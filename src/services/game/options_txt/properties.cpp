@@ -86,6 +86,15 @@ std::optional<std::uint32_t> parse_hex(std::u32string_view digits) {
   return out;
 }
 
+// The number of a backslash-u escape whose letter u is at `at`: up to four characters are
+// taken, and `at` moves to the last of them.
+std::optional<std::uint32_t> escaped_unit(const std::u32string& chars, std::size_t& at) {
+  const std::size_t take = std::min<std::size_t>(4, chars.size() - (at + 1));
+  const auto code = parse_hex(std::u32string_view(chars).substr(at + 1, take));
+  at += take;
+  return code;
+}
+
 }  // namespace
 
 std::string upsert_properties_key(std::string_view text, std::string_view key,
@@ -126,9 +135,18 @@ std::string unescape_properties_value(std::string_view value) {
     } else if (next == U't') {
       out.push_back('\t');
     } else if (next == U'u') {
-      const std::size_t take = std::min<std::size_t>(4, chars.size() - (i + 1));
-      const auto code = parse_hex(std::u32string_view(chars).substr(i + 1, take));
-      i += take;
+      auto code = escaped_unit(chars, i);
+      // A character past U+FFFF is written as two escaped halves, as Java keeps it; the pair is
+      // one character again. A half without its partner stays dropped.
+      if (code && *code >= 0xD800 && *code <= 0xDBFF && i + 2 < chars.size() &&
+          chars[i + 1] == U'\\' && chars[i + 2] == U'u') {
+        std::size_t after = i + 2;
+        const auto low = escaped_unit(chars, after);
+        if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+          code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+          i = after;
+        }
+      }
       if (code && *code <= 0x10FFFF && !(*code >= 0xD800 && *code <= 0xDFFF))
         infra::utf8::append(out, static_cast<char32_t>(*code));
     } else {

@@ -18,11 +18,15 @@ using infra::text::trim;
 namespace {
 
 constexpr std::string_view kPrefix = "resourcePacks:";
+// The packs the game keeps on although they were made for another version.
+constexpr std::string_view kIncompatiblePrefix = "incompatibleResourcePacks:";
 constexpr std::string_view kFilePrefix = "file/";
 constexpr std::array<std::string_view, 4> kBuiltIn = {"vanilla", "high_contrast", "programmer_art",
                                                       "black_and_white"};
 
-bool is_pack_line(std::string_view line) { return trim(line).starts_with(kPrefix); }
+bool is_list_line(std::string_view line, std::string_view prefix) {
+  return trim(line).starts_with(prefix);
+}
 
 std::optional<PackIds> parse_id_array(const std::string& text) {
   const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -43,13 +47,10 @@ std::expected<std::vector<std::string>, std::string> read_lines(const fs::path& 
   return split_lines(*text);
 }
 
-}  // namespace
-
-std::expected<PackIds, std::string> read_resource_packs(const fs::path& options_txt) {
-  auto lines = TRY(read_lines(options_txt));
+PackIds ids_of_list(const std::vector<std::string>& lines, std::string_view prefix) {
   for (const std::string& line : lines) {
-    if (!is_pack_line(line)) continue;
-    std::string rest(trim(trim(line).substr(kPrefix.size())));
+    if (!is_list_line(line, prefix)) continue;
+    std::string rest(trim(trim(line).substr(prefix.size())));
     if (rest.empty()) return PackIds{};
     if (auto ids = parse_id_array(rest)) return std::move(*ids);
     std::replace(rest.begin(), rest.end(), '\'', '"');
@@ -58,24 +59,59 @@ std::expected<PackIds, std::string> read_resource_packs(const fs::path& options_
   return PackIds{};
 }
 
-std::expected<void, std::string> write_resource_packs(const fs::path& options_txt,
-                                                      const PackIds& ids) {
-  auto lines = TRY(read_lines(options_txt));
+// The first line of the list replaced (or one appended).
+std::expected<void, std::string> put_list(std::vector<std::string>& lines, std::string_view prefix,
+                                          const PackIds& ids) {
   std::string array;
   try {
     array = nlohmann::json(ids).dump();
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string("Не удалось сериализовать resourcePacks: ") + e.what());
+    return std::unexpected("Не удалось сериализовать " +
+                           std::string(prefix.substr(0, prefix.size() - 1)) + ": " + e.what());
   }
-  const std::string new_line = std::string(kPrefix) + array;
-  auto found = std::find_if(lines.begin(), lines.end(), is_pack_line);
+  const std::string new_line = std::string(prefix) + array;
+  auto found = std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return is_list_line(line, prefix); });
   if (found != lines.end())
     *found = new_line;
   else
     lines.push_back(new_line);
+  return {};
+}
+
+std::expected<void, std::string> write_lines(const fs::path& options_txt,
+                                             const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return write_whole_file(options_txt, text, "Не удалось записать options.txt: ");
+}
+
+}  // namespace
+
+std::expected<PackIds, std::string> read_resource_packs(const fs::path& options_txt) {
+  return ids_of_list(TRY(read_lines(options_txt)), kPrefix);
+}
+
+std::expected<void, std::string> write_resource_packs(const fs::path& options_txt,
+                                                      const PackIds& ids) {
+  auto lines = TRY(read_lines(options_txt));
+  TRY(put_list(lines, kPrefix, ids));
+  return write_lines(options_txt, lines);
+}
+
+std::expected<void, std::string> rename_resource_pack(const fs::path& options_txt,
+                                                      std::string_view from, std::string_view to) {
+  auto lines = TRY(read_lines(options_txt));
+  bool changed = false;
+  for (std::string_view prefix : {kPrefix, kIncompatiblePrefix}) {
+    const PackIds ids = ids_of_list(lines, prefix);
+    const PackIds renamed = rename_resource_pack_in_options(ids, from, to);
+    if (renamed == ids) continue;
+    TRY(put_list(lines, prefix, renamed));
+    changed = true;
+  }
+  if (!changed) return {};
+  return write_lines(options_txt, lines);
 }
 
 std::optional<std::string> resource_pack_filename_from_options_id(std::string_view id) {
@@ -110,6 +146,18 @@ PackIds remove_resource_pack_from_options(const PackIds& ids, std::string_view n
   PackIds out;
   for (const std::string& id : ids)
     if (resource_pack_filename_from_options_id(id) != name) out.push_back(id);
+  return out;
+}
+
+PackIds rename_resource_pack_in_options(const PackIds& ids, std::string_view from,
+                                        std::string_view to) {
+  const std::string id = std::string(kFilePrefix) + std::string(to);
+  PackIds out;
+  for (const std::string& current : ids) {
+    const std::string& kept =
+        resource_pack_filename_from_options_id(current) == from ? id : current;
+    if (kept != id || std::ranges::find(out, id) == out.end()) out.push_back(kept);
+  }
   return out;
 }
 

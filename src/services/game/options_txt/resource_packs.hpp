@@ -19,6 +19,12 @@ std::expected<PackIds, std::string> read_resource_packs(const std::filesystem::p
 std::expected<void, std::string> write_resource_packs(const std::filesystem::path& options_txt,
                                                       const PackIds& ids);
 
+// After a pack file was replaced by one of another name: the ids of `from` in the pack list and
+// in the list of incompatible packs kept on become "file/{to}" in their places. The file is
+// written only when a list changed.
+std::expected<void, std::string> rename_resource_pack(const std::filesystem::path& options_txt,
+                                                      std::string_view from, std::string_view to);
+
 // The file name a pack id stands for: "file/x" gives x (which may contain "/", so callers must
 // check it before joining it to a folder), a bare id without "/" itself; none for built-in
 // packs and other ids.
@@ -33,6 +39,11 @@ PackIds add_resource_pack_to_options(const PackIds& ids, std::string_view name);
 
 // Without every id that names this file.
 PackIds remove_resource_pack_from_options(const PackIds& ids, std::string_view name);
+
+// Every id naming `from` becomes "file/{to}" in its place; "file/{to}" is kept once, where it
+// first stands.
+PackIds rename_resource_pack_in_options(const PackIds& ids, std::string_view from,
+                                        std::string_view to);
 
 // Ids naming no file in their order, then the given names top-most last.
 PackIds merge_resource_pack_order(const PackIds& current, const std::vector<std::string>& ordered);

@@ -33,7 +33,7 @@ ShaderPackSelection from_iris(const std::string& text) {
 ShaderPackSelection from_optionsshaders(const std::string& text) {
   for (const std::string& line : split_lines(text)) {
     if (auto pack = parse_properties_value(line, kPackKey)) {
-      auto name = normalize_shader_pack_name(*pack);
+      auto name = normalize_shader_pack_name(unescape_properties_value(*pack));
       return {.shader_pack = name, .enabled = name.has_value()};
     }
   }
@@ -70,6 +70,15 @@ std::expected<void, std::string> clear_shader_pack_if_matches(const fs::path& fo
   ShaderPackSelection selection = TRY(read_shader_pack_selection(folder));
   if (selection.shader_pack != name) return {};
   selection.enabled = false;
+  return write_shader_pack_selection(folder, selection);
+}
+
+std::expected<void, std::string> rename_shader_pack_if_matches(const fs::path& folder,
+                                                               std::string_view from,
+                                                               std::string_view to) {
+  ShaderPackSelection selection = TRY(read_shader_pack_selection(folder));
+  if (selection.shader_pack != from) return {};
+  selection.shader_pack = std::string(to);
   return write_shader_pack_selection(folder, selection);
 }
 

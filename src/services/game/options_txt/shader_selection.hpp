@@ -25,4 +25,9 @@ std::expected<void, std::string> write_shader_pack_selection(
 std::expected<void, std::string> clear_shader_pack_if_matches(
     const std::filesystem::path& instance_folder, std::string_view name);
 
+// After a shader pack file was replaced by one of another name: when `from` is the chosen pack,
+// `to` is chosen instead, shaders on or off as they were; otherwise nothing changes.
+std::expected<void, std::string> rename_shader_pack_if_matches(
+    const std::filesystem::path& instance_folder, std::string_view from, std::string_view to);
+
 }  // namespace services::game::options_txt

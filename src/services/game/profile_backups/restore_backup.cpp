@@ -65,13 +65,14 @@ std::expected<Source, std::string> read_source(const fs::path& file) {
 }
 
 // Names that are never unpacked: folders, the new instance's own config (and its backup copy,
-// which would carry the old id), the manifest, skipped folders and anything that could climb.
+// which would carry the old id), the manifest and skipped folders. A name that could climb out
+// is refused where the target is joined; "Мир..копия" is an ordinary name.
 bool unpacked(const std::string& name) {
   if (name.empty() || name.ends_with('/')) return false;
   if (infra::text::equals_ascii_ci(name, "config.json") ||
       infra::text::equals_ascii_ci(name, "config.json.bak") || name == kManifestEntry)
     return false;
-  return !should_skip_entry(name) && name.find("..") == std::string::npos;
+  return !should_skip_entry(name);
 }
 
 std::string unpack_failure(const infra::unpack::WriteError& error, const fs::path& target) {

@@ -78,6 +78,18 @@ std::expected<void, std::string> rename_to(const fs::path& from, const fs::path&
   return {};
 }
 
+// The file a switch or a deletion acts on. The page names an item by its display name, so with
+// both "x" and "x.disabled" there the name stands for two rows; acting on either file could be
+// the other row's, so the action is refused.
+std::expected<fs::path, std::string> item_to_act_on(const fs::path& folder, std::string_view name) {
+  const auto found = resolve_profile_item_path(folder, name);
+  if (!found) return std::unexpected("Файл не найден в сборке");
+  if (infra::fs_query::is_file(folder / std::string(name)) &&
+      infra::fs_query::is_file(folder / (std::string(name) + std::string(kDisabled))))
+    return std::unexpected("Файл с таким именем уже существует");
+  return *found;
+}
+
 bool listed_as_on(Category category, const std::string& file_name, const opts::PackIds& ids,
                   bool options_exists, const opts::ShaderPackSelection& shaders) {
   if (file_name.ends_with(kDisabled)) return false;
@@ -189,13 +201,12 @@ std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
                                                           std::string_view name, bool enabled) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
   const CategoryFolder target = TRY(category_folder(id, category));
-  const auto found = resolve_profile_item_path(target.folder, name);
-  if (!found) return std::unexpected("Файл не найден в сборке");
-  const std::string display(profile_item_display_name(current_file_name(*found, name)));
+  const auto found = TRY(item_to_act_on(target.folder, name));
+  const std::string display(profile_item_display_name(current_file_name(found, name)));
 
   if (target.category == Category::shaderpacks) {
     if (enabled) {
-      TRY(rename_to(*found, target.folder / std::string(profile_item_display_name(display)),
+      TRY(rename_to(found, target.folder / std::string(profile_item_display_name(display)),
                     "включить"));
       return opts::write_shader_pack_selection(target.instance, {display, true});
     }
@@ -206,7 +217,7 @@ std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
 
   std::string wanted(profile_item_display_name(display));
   if (!enabled) wanted += kDisabled;
-  TRY(rename_to(*found, target.folder / wanted, enabled ? "включить" : "отключить"));
+  TRY(rename_to(found, target.folder / wanted, enabled ? "включить" : "отключить"));
   if (target.category != Category::resourcepacks) return {};
   const fs::path options = target.instance / "options.txt";
   const auto ids = TRY(opts::read_resource_packs(options));
@@ -219,11 +230,11 @@ std::expected<void, std::string> delete_item(std::string_view id, std::string_vi
                                              std::string_view name) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
   const CategoryFolder target = TRY(category_folder(id, category));
-  const auto found = resolve_profile_item_path(target.folder, name);
-  if (!found) return {};
+  if (!resolve_profile_item_path(target.folder, name)) return {};
+  const fs::path found = TRY(item_to_act_on(target.folder, name));
   std::error_code ec;
-  fs::remove(*found, ec);
-  if (ec) return std::unexpected("Не удалось удалить файл " + quoted(*found) + ": " + ec.message());
+  fs::remove(found, ec);
+  if (ec) return std::unexpected("Не удалось удалить файл " + quoted(found) + ": " + ec.message());
 
   if (target.category == Category::shaderpacks)
     return opts::clear_shader_pack_if_matches(target.instance, name);

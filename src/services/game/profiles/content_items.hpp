@@ -1,7 +1,8 @@
 #pragma once
 // An instance's content: the files of its mods, resourcepacks and shaderpacks folders with their
 // on/off state, switching single files, deleting them and ordering the active resource packs.
-// The page names an item by its display name, so a name finds both "x" and "x.disabled".
+// The page names an item by its display name, so a name finds both "x" and "x.disabled"; while
+// both files are there, switching or deleting by that name is refused, as it names two items.
 #include <expected>
 #include <filesystem>
 #include <optional>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/path_component.hpp"
 #include "infra/data_uri.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
@@ -73,8 +74,8 @@ std::expected<fs::path, std::string> resolve_screenshot_path(std::string_view pr
   while (last.ends_with('/')) last.remove_suffix(1);
   last = last.substr(last.find_last_of('/') == std::string_view::npos ? 0
                                                                       : last.find_last_of('/') + 1);
-  if (last.empty() || last == "." || last.find("..") != std::string_view::npos ||
-      !infra::utf8::is_valid(last))
+  // "shot..1.png" is a name like any other; only a last part that is no file name is refused.
+  if (!app::paths::validate_path_component(last) || !infra::utf8::is_valid(last))
     return std::unexpected("Недопустимое имя файла");
   const fs::path folder = TRY(screenshots_dir(profile_id));
   return folder / std::string(last);

@@ -38,7 +38,8 @@ inline constexpr std::uint64_t kMaxThumbnailSourcePixels = 100'000'000;
 // refused with "Недопустимый путь".
 std::expected<std::filesystem::path, std::string> screenshots_dir(std::string_view profile_id);
 
-// The folder joined with the name's last component; ".." anywhere is refused.
+// The folder joined with the name's last component; a last component that is empty, ".", ".."
+// or holds a backslash is refused.
 std::expected<std::filesystem::path, std::string> resolve_screenshot_path(
     std::string_view profile_id, std::string_view name);
 

@@ -38,9 +38,11 @@ std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_v
     if (!mc) continue;
     out.push_back({*mc + "-neoforge-" + v, *mc, v, neoforge_installer_url(v)});
   }
+  // Newest first by number, as the build lists: 21.10.5 is newer than 21.9.1.
   std::stable_sort(out.begin(), out.end(),
                    [](const NeoForgeVersionSummary& a, const NeoForgeVersionSummary& b) {
-                     return a.neoforge_build > b.neoforge_build;
+                     return cmp_dot_version_desc(a.neoforge_build, b.neoforge_build) ==
+                            std::strong_ordering::less;
                    });
   out.erase(std::unique(out.begin(), out.end(),
                         [](const NeoForgeVersionSummary& a, const NeoForgeVersionSummary& b) {

@@ -1,5 +1,6 @@
 #include "services/game/versions/neoforge_versions.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,20 @@ std::optional<std::uint32_t> read_digits_u32(std::string_view piece) {
   return read_u32(piece);
 }
 
+// 1.21 and 1.21.0 name one release; 1.21 and 1.21.1 do not. Ids that are not all numbers
+// (snapshots, pre-releases) match only as written.
+bool same_release(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const auto pa = split_non_empty(a, '.');
+  const auto pb = split_non_empty(b, '.');
+  for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+    const auto x = i < pa.size() ? read_digits_u32(pa[i]) : std::optional<std::uint32_t>(0);
+    const auto y = i < pb.size() ? read_digits_u32(pb[i]) : std::optional<std::uint32_t>(0);
+    if (!x || !y || *x != *y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_neoforge_mc_version(std::string_view build) {
@@ -54,28 +69,22 @@ std::optional<std::string> parse_neoforge_mc_version(std::string_view build) {
   const auto x = read_digits_u32(pieces[0]);
   const auto y = read_digits_u32(pieces[1]);
   if (!x || !y) return std::nullopt;
-  if (*x <= 25) return "1." + std::to_string(*x) + "." + std::to_string(*y);
-  if (pieces.size() == 2) return std::to_string(*x) + "." + std::to_string(*y);
+  // A first release has no ".0" in its id: 21.0.x is for 1.21 and 26.1.0.x for 26.1, the ids
+  // the version manifest lists.
+  auto release = [](std::string line, std::uint32_t hotfix) {
+    return hotfix == 0 ? line : line + "." + std::to_string(hotfix);
+  };
+  if (*x <= 25) return release("1." + std::to_string(*x), *y);
+  const std::string line = std::to_string(*x) + "." + std::to_string(*y);
+  if (pieces.size() == 2) return line;
   const auto z = read_u32(pieces[2]);
   if (!z) return std::nullopt;
-  return std::to_string(*x) + "." + std::to_string(*y) + "." + std::to_string(*z);
+  return release(line, *z);
 }
 
 bool neoforge_build_matches_mc(std::string_view build, std::string_view game_version) {
   const auto mc = parse_neoforge_mc_version(build);
-  if (!mc) return false;
-  const std::string_view m = *mc;
-  const std::string_view g = game_version;
-  if (m == g) return true;
-  if (m.size() > g.size() && m.starts_with(g) && m[g.size()] == '.') return true;
-  if (g.size() > m.size() && g.starts_with(m) && g[m.size()] == '.') return true;
-  if (g.starts_with("1.")) {
-    const std::string_view rest = g.substr(2);
-    const std::string_view cut = cut_at_plus_or_minus(build);
-    if (cut == rest) return true;
-    if (cut.size() > rest.size() && cut.starts_with(rest) && cut[rest.size()] == '.') return true;
-  }
-  return false;
+  return mc && same_release(*mc, game_version);
 }
 
 std::string neoforge_minecraft_version_for_install(std::string_view build,

@@ -28,6 +28,9 @@ TEST(ResourcePacks, ReadsTheFirstUsableLine) {
       {"broken then good", "resourcePacks:[oops\nresourcePacks:[\"file/d.zip\"]\n", {"file/d.zip"}},
       {"trailing text fails the line", "resourcePacks:[\"x\"] junk\n", {}},
       {"no line", kTail, {}},
+      {"the game's escapes",
+       "resourcePacks:[\"file/Bob\\u0027s \\ud83c\\udf1f.zip\"]\n",
+       {"file/Bob's \U0001F31F.zip"}},
   };
   fakes::TempDir dir;
   for (const Case& c : cases) {
@@ -63,6 +66,24 @@ TEST(ResourcePacks, WritesOnlyThePackLine) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST(ResourcePacks, ARenamedPackKeepsItsPlaces) {
+  fakes::TempDir dir;
+  const auto file = dir / "options.txt";
+  ASSERT_TRUE(opts::rename_resource_pack(file, "a.zip", "b.zip"));
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing named it, nothing written";
+
+  fakes::write_file(file, std::string(kHead) +
+                              "resourcePacks:[\"vanilla\",\"file/a.zip\",\"file/x.zip\"]\r\n"
+                              "incompatibleResourcePacks:[\"file/a.zip\"]\n" +
+                              kTail);
+  ASSERT_TRUE(opts::rename_resource_pack(file, "a.zip", "b.zip"));
+  EXPECT_EQ(fakes::read_file(file),
+            std::string(kHead) +
+                "resourcePacks:[\"vanilla\",\"file/b.zip\",\"file/x.zip\"]\n"
+                "incompatibleResourcePacks:[\"file/b.zip\"]\n" +
+                kTail);
+}
+
 TEST(ResourcePacks, UnreadableFileFails) {
   fakes::TempDir dir;
   fakes::write_file(dir / "options.txt", "resourcePacks:[\"\xff\"]\n");
@@ -94,6 +115,9 @@ TEST(ResourcePacks, ListOperations) {
   EXPECT_EQ(
       opts::remove_resource_pack_from_options({"vanilla", "file/a.zip", "a.zip", "b"}, "a.zip"),
       (PackIds{"vanilla", "b"}));
+  EXPECT_EQ(opts::rename_resource_pack_in_options(
+                {"vanilla", "file/a.zip", "a.zip", "file/b.zip", "file/c.zip"}, "a.zip", "b.zip"),
+            (PackIds{"vanilla", "file/b.zip", "file/c.zip"}));
   EXPECT_EQ(opts::merge_resource_pack_order({"vanilla", "file/a.zip", "programmer_art", "bare.zip"},
                                             {"b.zip", "a.zip"}),
             (PackIds{"vanilla", "programmer_art", "file/a.zip", "file/b.zip"}));

@@ -36,7 +36,12 @@ TEST(Properties, ValuesOfLines) {
                    {"\\u+41", "A"},
                    {"a\\", "a\\"},
                    {"\\n\\t\\q\\\\", "\n\tq\\"},
-                   {"\\u0416", "Ж"}};
+                   {"\\u0416", "Ж"},
+                   {"Complementary \\ud83c\\udf1f.zip", "Complementary \U0001F31F.zip"},
+                   {"\\uD83C\\uDF1F\\uD83D\\uDE00", "\U0001F31F\U0001F600"},
+                   {"\\ud83cx", "x"},
+                   {"\\ud83c\\u0041", "A"},
+                   {"\\udf1f\\ud83c", ""}};
   for (const Case& c : unescapes) {
     SCOPED_TRACE(c.raw);
     EXPECT_EQ(opts::unescape_properties_value(c.raw), c.value);
@@ -61,6 +66,8 @@ TEST(ShaderSelection, ReadsIrisFirstThenOptionsShaders) {
       {"optionsshaders internal", std::nullopt, "shaderPack=(internal)\n", std::nullopt, false},
       {"optionsshaders first line", std::nullopt, "shaderPack=s.zip\r\nshaderPack=t.zip\n", "s.zip",
        true},
+      {"optionsshaders escaped as written", std::nullopt, "shaderPack=\\u0416 \\ud83c\\udf1f.zip\n",
+       "Ж \U0001F31F.zip", true},
       {"nothing", std::nullopt, std::nullopt, std::nullopt, false},
   };
   for (const Case& c : cases) {
@@ -100,6 +107,19 @@ TEST(ShaderSelection, UnreadableIrisLeavesOptionsShadersAlone) {
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().starts_with("Не удалось прочитать ")) << written.error();
   EXPECT_EQ(fakes::read_file(dir / "optionsshaders.txt"), "shaderPack=a.zip\n");
+}
+
+TEST(ShaderSelection, ARenamedPackStaysChosen) {
+  fakes::TempDir dir;
+  fakes::write_file(dir / "config/iris.properties", "shaderPack=a.zip\nenableShaders=false\n");
+  ASSERT_TRUE(opts::rename_shader_pack_if_matches(dir.path(), "other.zip", "b.zip"));
+  EXPECT_EQ(fakes::read_file(dir / "config/iris.properties"),
+            "shaderPack=a.zip\nenableShaders=false\n");
+  ASSERT_TRUE(opts::rename_shader_pack_if_matches(dir.path(), "a.zip", "b.zip"));
+  auto selection = opts::read_shader_pack_selection(dir.path());
+  ASSERT_TRUE(selection) << selection.error();
+  EXPECT_EQ(selection->shader_pack, "b.zip");
+  EXPECT_FALSE(selection->enabled);
 }
 
 }  // namespace

@@ -284,6 +284,18 @@ TEST_F(Backups, NamesAsLongAsTheFileSystemAllowsComeBack) {
   EXPECT_EQ(folder_names(mods).size(), fakes::longest_file_names().size());
 }
 
+TEST_F(Backups, NamesWithTwoDotsComeBack) {
+  const std::string names[] = {"saves/Мир..копия/region/r.0.0.mca", "mods/mod-1.0..jar",
+                               "config/...", "a..b.txt"};
+  for (const std::string& name : names) file(name, name);
+  auto made = backups::create_profile_backup(events, "inst");
+  ASSERT_TRUE(made) << made.error();
+  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  ASSERT_TRUE(restored) << restored.error();
+  for (const std::string& name : names)
+    EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), name);
+}
+
 TEST_F(Backups, HostileEntriesAreNotUnpacked) {
   fakes::write_file(
       backups_dir / "evil.zip",
@@ -291,7 +303,6 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
                               {"../x", "climb"},
                               {"sub/../../y", "climb"},
                               {"/tmp/quarnel-restore-abs", "abs"},
-                              {"a..b.txt", "dots"},
                               {"Config.JSON", "{}"},
                               {"logs/l.txt", "log"},
                               {"sub/config.json", "nested"},
@@ -301,7 +312,6 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
   const fs::path copy = restored->directory;
   EXPECT_EQ(fakes::read_file(copy / "ok/file.txt"), "ok");
   EXPECT_EQ(fakes::read_file(copy / "sub/config.json"), "nested");
-  EXPECT_FALSE(fs::exists(copy / "a..b.txt"));
   EXPECT_FALSE(fs::exists(copy / "logs"));
   EXPECT_FALSE(fs::exists(instances.root() / "x"));
   EXPECT_FALSE(fs::exists(instances.root().parent_path() / "y"));

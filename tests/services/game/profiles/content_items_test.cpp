@@ -64,10 +64,19 @@ TEST_F(ContentItems, ModsSwitchByRenaming) {
   ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "mods", "a.jar", true));  // already on
   EXPECT_TRUE(fs::is_regular_file(folder / "mods/a.jar"));
 
-  file("mods/a.jar.disabled");
+  // Two rows of one name: the name cannot tell which file is meant, so nothing acts on either.
+  file("mods/a.jar.disabled", "off");
   EXPECT_EQ(list("mods"), (Items{{"a.jar", true}, {"a.jar", false}, {"b.jar", true}}));
-  EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "a.jar", false).error(),
+  auto refusal = [](const std::expected<void, std::string>& done) {
+    return done ? std::string("done") : done.error();
+  };
+  for (bool on : {false, true})
+    EXPECT_EQ(refusal(profiles::set_profile_item_enabled("inst", "mods", "a.jar", on)),
+              "Файл с таким именем уже существует");
+  EXPECT_EQ(refusal(profiles::delete_item("inst", "mods", "a.jar")),
             "Файл с таким именем уже существует");
+  EXPECT_EQ(fakes::read_file(folder / "mods/a.jar"), "x");
+  EXPECT_EQ(fakes::read_file(folder / "mods/a.jar.disabled"), "off");
   EXPECT_EQ(profiles::set_profile_item_enabled("inst", "mods", "zzz.jar", false).error(),
             "Файл не найден в сборке");
   EXPECT_EQ(profiles::set_profile_item_enabled("nope", "mods", "a.jar", false).error(),
@@ -144,6 +153,16 @@ TEST_F(ContentItems, ShaderPacksFollowTheSelection) {
   EXPECT_TRUE(fs::is_regular_file(folder / "shaderpacks/s.zip"));
   const std::string iris = fakes::read_file(folder / "config/iris.properties");
   EXPECT_NE(iris.find("shaderPack=s.zip\nenableShaders=false"), std::string::npos) << iris;
+
+  // A name past U+FFFF goes through the settings file as two escaped halves and comes back.
+  const std::string star = "Complementary \U0001F31F.zip";
+  file("shaderpacks/" + star);
+  ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", star, true));
+  EXPECT_EQ(list("shader"), (Items{{star, true}, {"s.zip", false}, {"t.zip", false}}));
+  ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", star, false));
+  EXPECT_NE(fakes::read_file(folder / "config/iris.properties").find("enableShaders=false"),
+            std::string::npos);
+  EXPECT_EQ(list("shader"), (Items{{star, false}, {"s.zip", false}, {"t.zip", false}}));
 
   ASSERT_TRUE(profiles::set_profile_item_enabled("inst", "shader", "t.zip", true));
   ASSERT_TRUE(profiles::delete_item("inst", "shader", "s.zip"));  // not the chosen one

@@ -46,15 +46,28 @@ class Screenshots : public ::testing::Test {
 TEST_F(Screenshots, NamesResolveInsideTheFolder) {
   EXPECT_EQ(*shots::resolve_screenshot_path("inst", "sub/shot.png"), folder / "shot.png");
   EXPECT_EQ(*shots::resolve_screenshot_path("inst", "shot.png/"), folder / "shot.png");
-  for (const char* bad : {"..", "x..png", "", "/", ".", "a/.."}) {
+  for (const char* bad : {"..", "", "/", ".", "a/..", "a\\b.png", "../.."}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(shots::resolve_screenshot_path("inst", bad).error(), "Недопустимое имя файла");
+    const auto resolved = shots::resolve_screenshot_path("inst", bad);
+    EXPECT_EQ(resolved ? resolved->string() : resolved.error(), "Недопустимое имя файла");
   }
   for (const char* id : {"..", "a/b"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(shots::list_screenshots(id).error(), "Недопустимый путь");
   }
   EXPECT_FALSE(fs::exists(instances.root() / "screenshots"));
+
+  // Two dots inside a name are an ordinary name: listed, shown and deleted like any other.
+  write_png(folder / "shot..1.png", 8, 8, 3);
+  ASSERT_EQ(shots::list_screenshots("inst")->at(0).name, "shot..1.png");
+  const auto thumbnail = shots::get_screenshot_thumbnail("inst", "sub/shot..1.png", 64);
+  ASSERT_TRUE(thumbnail) << thumbnail.error();
+  ASSERT_TRUE(*thumbnail);
+  EXPECT_EQ(jpeg_of(**thumbnail).width, 8);
+  const auto deleted = shots::delete_screenshot("inst", "shot..1.png");
+  ASSERT_TRUE(deleted) << deleted.error();
+  EXPECT_FALSE(fs::exists(folder / "shot..1.png"));
+
   EXPECT_EQ(shots::thumbnail_bound(10), 64u);
   EXPECT_EQ(shots::thumbnail_bound(5000), 2048u);
   EXPECT_EQ(shots::thumbnail_bound(std::nullopt), 256u);

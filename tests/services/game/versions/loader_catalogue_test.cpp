@@ -149,8 +149,9 @@ TEST_F(LoaderCatalogue, ForgeMetadataFallsBackToTheOfficialRepositoryWhenAllowed
 }
 
 const std::vector<std::string> neoforge_builds{
-    "21.1.77", "21.10.5", "21.9.1",      "20.4.237-beta", "26.1.2.7", "0.25w14craftmine.3",
-    "abc",     "21.1.77", "21.1.1-beta", "21.0.167"};
+    "21.1.77",   "21.10.5",     "21.9.1",   "20.4.237-beta", "26.1.2.7", "0.25w14craftmine.3",
+    "abc",       "21.1.77",     "21.1.209", "21.1.9",        "21.0.160", "26.1.0.4",
+    "26.1.0.12", "21.1.1-beta", "21.0.167"};
 
 TEST_F(LoaderCatalogue, NeoForgeVersionsWithTheirGameVersions) {
   server.on_get(neoforge_metadata_path, {Reply::ok(maven_metadata(neoforge_builds))});
@@ -160,23 +161,38 @@ TEST_F(LoaderCatalogue, NeoForgeVersionsWithTheirGameVersions) {
   EXPECT_FALSE(CANCEL_DOWNLOAD.load());
   std::vector<std::string> ids;
   for (const auto& v : *r) ids.push_back(v.id);
-  // Builds sort as text: 21.9.1 before 21.10.5.
-  EXPECT_EQ(ids,
-            (std::vector<std::string>{"26.1.2-neoforge-26.1.2.7", "1.21.9-neoforge-21.9.1",
-                                      "1.21.10-neoforge-21.10.5", "1.21.1-neoforge-21.1.77",
-                                      "1.21.1-neoforge-21.1.1-beta", "1.21.0-neoforge-21.0.167",
-                                      "1.20.4-neoforge-20.4.237-beta"}));
+  // Newest first by number; a first release is labelled by its manifest id (1.21, 26.1).
   EXPECT_EQ(
-      (*r)[3],
+      ids,
+      (std::vector<std::string>{
+          "26.1.2-neoforge-26.1.2.7", "26.1-neoforge-26.1.0.12", "26.1-neoforge-26.1.0.4",
+          "1.21.10-neoforge-21.10.5", "1.21.9-neoforge-21.9.1", "1.21.1-neoforge-21.1.209",
+          "1.21.1-neoforge-21.1.77", "1.21.1-neoforge-21.1.9", "1.21.1-neoforge-21.1.1-beta",
+          "1.21-neoforge-21.0.167", "1.21-neoforge-21.0.160", "1.20.4-neoforge-20.4.237-beta"}));
+  EXPECT_EQ(
+      (*r)[6],
       (NeoForgeVersionSummary{
           "1.21.1-neoforge-21.1.77", "1.21.1", "21.1.77",
           server.url(
               "/neo/releases/net/neoforged/neoforge/21.1.77/neoforge-21.1.77-installer.jar")}));
 
-  auto builds = versions::fetch_neoforge_builds_for_game(fetcher(), "1.21.1");
-  ASSERT_TRUE(builds) << builds.error();
-  EXPECT_EQ(compact(*builds),
-            R"([{"version":"21.1.77"},{"version":"21.1.1-beta","channel":"beta"}])");
+  // Each game version gets its own builds only.
+  struct Case {
+    const char* game;
+    const char* builds;
+  } cases[] = {
+      {"1.21.1", R"([{"version":"21.1.209"},{"version":"21.1.77"},{"version":"21.1.9"},)"
+                 R"({"version":"21.1.1-beta","channel":"beta"}])"},
+      {"1.21", R"([{"version":"21.0.167"},{"version":"21.0.160"}])"},
+      {"26.1", R"([{"version":"26.1.0.12"},{"version":"26.1.0.4"}])"},
+      {"26.1.2", R"([{"version":"26.1.2.7"}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    auto builds = versions::fetch_neoforge_builds_for_game(fetcher(), c.game);
+    ASSERT_TRUE(builds) << builds.error();
+    EXPECT_EQ(compact(*builds), c.builds);
+  }
 }
 
 TEST_F(LoaderCatalogue, NeoForgeMetadataComesThroughTheProxyWhenTheRepositoryFails) {

@@ -64,12 +64,20 @@ TEST(NeoForgeVersions, GameVersionOfABuild) {
     std::optional<std::string> mc;
   };
   const Case cases[] = {
-      {"21.1.77", "1.21.1"},       {"21.0.167", "1.21.0"},
-      {"20.4.237-beta", "1.20.4"}, {"21.1", "1.21.1"},
-      {"25.3.1", "1.25.3"},        {"26.1", "26.1"},
-      {"26.1.2.7", "26.1.2"},      {"26.1.0.1-beta+snapshot-3", "26.1.0"},
-      {"26.1.x", std::nullopt},    {"0.25w14craftmine.3", std::nullopt},
-      {"21", std::nullopt},        {"x.1.2", std::nullopt},
+      {"21.1.77", "1.21.1"},
+      {"21.0.167", "1.21"},
+      {"20.4.237-beta", "1.20.4"},
+      {"21.1", "1.21.1"},
+      {"25.3.1", "1.25.3"},
+      {"26.1", "26.1"},
+      {"26.1.2.7", "26.1.2"},
+      {"26.1.0.1-beta+snapshot-3", "26.1"},
+      {"21.0", "1.21"},
+      {"26.1.0", "26.1"},
+      {"26.1.x", std::nullopt},
+      {"0.25w14craftmine.3", std::nullopt},
+      {"21", std::nullopt},
+      {"x.1.2", std::nullopt},
       {"21.01.3", "1.21.1"},
   };
   for (const Case& c : cases) {
@@ -85,11 +93,12 @@ TEST(NeoForgeVersions, BuildMatchesGameVersion) {
     bool want;
   };
   const Case cases[] = {
-      {"21.0.167", "1.21", true},  // 1.21.0 begins with "1.21."
-      {"21.1.77", "1.21.1", true},  {"21.1.77", "1.21", true},  {"21.10.5", "1.21.1", false},
-      {"21.1.77", "1.20.1", false}, {"26.1.2.7", "26.1", true},  // the game version names the
-                                                                 // release line
-      {"26.1", "26.1.2", true},  // the build names the line of the game version
+      {"21.0.167", "1.21", true},    {"21.0.167", "1.21.0", true},
+      {"21.1.77", "1.21.1", true},   {"21.1.77", "1.21", false},
+      {"21.0.167", "1.21.1", false}, {"21.10.5", "1.21.1", false},
+      {"21.1.77", "1.20.1", false},  {"26.1.2.7", "26.1.2", true},
+      {"26.1.2.7", "26.1", false},   {"26.1.0.3", "26.1", true},
+      {"26.1", "26.1.2", false},     {"21.1.77", "1.21.1-pre1", false},
       {"abc", "1.21", false},
   };
   for (const Case& c : cases) {
