@@ -98,6 +98,11 @@ TEST(UserJvmOptions, LauncherOwnedAndDebugFlagsAreDroppedWithANote) {
             "[JavaSettings] Пользовательский -cp/-classpath игнорирован (обязательный classpath "
             "задаётся лаунчером).\n");
 
+  out.clear();
+  append_user_jvm_options("-XX:+UseG1GC\n  # low pause collector\n-Dbar.mark=${version}", places,
+                          out, [&](std::string_view line) { notes += line; });
+  EXPECT_EQ(out, (Strings{"-XX:+UseG1GC", "-Dbar.mark=1.21"}));
+
   EXPECT_EQ(replace_basic_placeholders("${classpath}|${natives}|${gameDir}|${assetsDir}|${version}",
                                        places),
             "cp.jar|/nat|/game|/assets|1.21");
