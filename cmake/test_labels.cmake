@@ -11,6 +11,7 @@ set(QUARNEL_JAVA_TESTS
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk
   JavaArgsValidation.ARefusedFlagFailsEvenWhenTheRunSucceeds
   JavaArgsValidation.AFlagJavaRejectsEndsWithTheExitError
+  JavaArgsValidation.CommentLinesDoNotReachTheRealJava
   JavaCommands.ValidateAndDetectRunJava
 )
 set(QUARNEL_SLOW_TESTS

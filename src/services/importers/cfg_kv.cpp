@@ -1,7 +1,7 @@
 #include "services/importers/cfg_kv.hpp"
 
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
+#include "services/importers/meta_text.hpp"
 
 namespace services::importers {
 namespace {
@@ -43,8 +43,8 @@ CfgPairs parse_cfg_kv(std::string_view text) {
 
 std::optional<std::string> instance_cfg_value(const std::filesystem::path& instance_folder,
                                               std::string_view key) {
-  auto text = infra::file_text::read_text(instance_folder / "instance.cfg",
-                                          infra::file_text::File::launcher_config);
+  auto text =
+      read_meta_text(instance_folder / "instance.cfg", infra::file_text::File::launcher_config);
   if (!text) return std::nullopt;
   std::optional<std::string> found;
   for_each_line(*text, [&](std::string_view raw) {

@@ -1,9 +1,9 @@
 #include "services/importers/instance_meta.hpp"
 
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "json/record.hpp"
 #include "services/importers/cfg_kv.hpp"
+#include "services/importers/meta_text.hpp"
 #include "services/importers/meta_values.hpp"
 
 namespace services::importers {
@@ -43,8 +43,8 @@ std::optional<std::string> component_loader(std::string_view uid) {
 
 InstanceLoaderMeta multimc_component_loader_and_version(const fs::path& instance_folder) {
   InstanceLoaderMeta meta;
-  auto text = infra::file_text::read_text(instance_folder / "mmc-pack.json",
-                                          infra::file_text::File::launcher_config);
+  auto text =
+      read_meta_text(instance_folder / "mmc-pack.json", infra::file_text::File::launcher_config);
   if (!text) return meta;
   auto doc = json::parse_value(*text);
   if (!doc || !doc->is_object()) return meta;

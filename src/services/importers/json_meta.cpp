@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "infra/file_text.hpp"
 #include "infra/text.hpp"
 #include "json/kept_members.hpp"
 #include "services/importers/instance_meta.hpp"
+#include "services/importers/meta_text.hpp"
 
 namespace services::importers {
 namespace {
@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 // The members on `paths` of a JSON file, or none when it cannot be read or parsed. Only those
 // are kept while it is read: the CurseForge app's file lists every installed mod besides.
 std::optional<Json> read_json(const fs::path& file, const std::vector<json::KeyPath>& paths) {
-  auto text = infra::file_text::read_text(file, infra::file_text::File::launcher_instance);
+  auto text = read_meta_text(file, infra::file_text::File::launcher_instance);
   if (!text) return std::nullopt;
   auto doc = json::parse_kept_members(*text, paths);
   if (!doc) return std::nullopt;

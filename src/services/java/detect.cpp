@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "env/overlay.hpp"
+#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
 #include "platform/run_program.hpp"
@@ -35,13 +36,9 @@ std::optional<std::uint8_t> parse_u8(std::string_view text) {
 // runtime is offered by the path of its own java: a launch refuses a bare "java", and a link
 // such as /usr/bin/java would follow a later change of the system's default Java.
 std::optional<fs::path> resolved_executable(const fs::path& path) {
-  constexpr auto any_exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   std::error_code ec;
   const fs::path real = fs::canonical(path, ec);
-  if (ec) return std::nullopt;
-  const fs::file_status status = fs::status(real, ec);
-  if (ec || !fs::is_regular_file(status) || (status.permissions() & any_exec) == fs::perms::none)
-    return std::nullopt;
+  if (ec || !infra::fs_query::is_executable_file(real)) return std::nullopt;
   return real;
 }
 

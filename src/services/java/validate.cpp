@@ -1,9 +1,9 @@
 #include "services/java/validate.hpp"
 
 #include "infra/utf8.hpp"
-#include "infra/words.hpp"
 #include "platform/run_program.hpp"
 #include "services/java/memory.hpp"
+#include "services/java/option_text.hpp"
 
 namespace services::java::validate {
 namespace {
@@ -34,7 +34,7 @@ std::string exit_text(const platform::ExitStatus& status) {
 
 TokenReview review_java_args(std::string_view args) {
   TokenReview review;
-  for (std::string_view token : infra::words::split_whitespace(args)) {
+  for (std::string_view token : option_text::split_jvm_options(args)) {
     const std::string t(token);
     if (is_refused(t)) {
       review.errors.push_back("Флаг \"" + t +

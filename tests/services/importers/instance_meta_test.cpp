@@ -46,6 +46,7 @@ TEST(InstanceCfgName, KeyLookupRules) {
       {"other line without equals ends the search", "garbage\nname=Pack\n", none},
       {"no name", "iconKey=x\n", none},
       {"not UTF-8", "name=\xff\n", none},
+      {"an editor's byte-order mark before the first key", "\xEF\xBB\xBFname=Pack\n", "Pack"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +174,9 @@ TEST(CurseForgeAppMeta, BaseModLoader) {
       {"no baseModLoader is vanilla",
        R"({"gameVersion": "1.8.9"})",
        {none, "vanilla", "1.8.9", none}},
+      {"an editor's byte-order mark",
+       "\xEF\xBB\xBF"s + R"({"name": "CF", "gameVersion": "1.8.9"})",
+       {"CF", "vanilla", "1.8.9", none}},
       {"empty label sets nothing",
        R"({"baseModLoader": {"forgeVersion": "1"}})",
        {none, "vanilla", none, none}},

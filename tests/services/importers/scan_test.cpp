@@ -121,6 +121,24 @@ TEST(MultiMcScan, FilesPastTheirBoundsAndOddValuesSpoilNoOtherInstance) {
   EXPECT_EQ((*listed)[6].game_version, std::nullopt);  // mmc-pack.json past its bound
 }
 
+// Files an editor saved with a byte-order mark: the instance keeps its name and versions.
+TEST(MultiMcScan, AByteOrderMarkBeforeAnInstancesFilesIsSkipped) {
+  fakes::TempDir t;
+  const fs::path root = t / "prism";
+  lay_out(root,
+          {{"prismlauncher.cfg", "InstanceDir=instances\n"},
+           {"instances/Bommed/instance.cfg", "\xEF\xBB\xBF[General]\nname=Edited pack\n"},
+           {"instances/Bommed/mmc-pack.json",
+            "\xEF\xBB\xBF"s + R"({"components": [{"uid": "net.minecraft", "version": "1.20.1"},
+                                     {"uid": "net.fabricmc.fabric-loader", "version": "0.15"}]})"}});
+  auto listed = list_importable_instances(prism_launcher, root.string());
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].display_name, "Edited pack");
+  EXPECT_EQ((*listed)[0].game_version, "1.20.1");
+  EXPECT_EQ((*listed)[0].loader, "fabric");
+}
+
 TEST(GenericScan, RecognisesContentOrMetadataAndCountsMods) {
   fakes::TempDir t;
   const fs::path cf = t / "curseforge/minecraft";

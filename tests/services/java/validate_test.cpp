@@ -86,6 +86,16 @@ TEST(JavaArgsValidation, AFlagJavaRejectsEndsWithTheExitError) {
   EXPECT_NE(r->output.find("NoSuchFlagAtAll"), std::string::npos) << r->output;
 }
 
+// Typed as the settings screen's placeholder shows: one option a line, a note on a line of its
+// own. The note's words would reach Java as a main class named "#".
+TEST(JavaArgsValidation, CommentLinesDoNotReachTheRealJava) {
+  auto r = validate_java_args(real_java(), "-XX:+UseG1GC\n# low pause collector\n-Dbar.mark=1");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->ok) << r->output;
+  EXPECT_TRUE(r->errors.empty());
+  EXPECT_EQ(r->output.find("main class"), std::string::npos) << r->output;
+}
+
 TEST(JavaArgsValidation, OutputJoinsBothStreamsAndTheArgumentsArePassed) {
   fakes::TempDir dir;
   write_script(dir / "java", "echo \"out $*\"\necho err >&2\n");

@@ -1,6 +1,7 @@
 #include "services/game/profiles/instance_settings.hpp"
 
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "infra/fs_atomic.hpp"
@@ -19,12 +20,25 @@ using models::profile::InstanceSettings;
 
 namespace {
 
-// Low 32 bits of a non-negative JSON integer; none for anything else.
-std::optional<std::uint32_t> non_negative_u32(const nlohmann::json& v) {
-  if (v.is_number_unsigned()) return static_cast<std::uint32_t>(v.get<std::uint64_t>());
-  if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
-    return static_cast<std::uint32_t>(v.get<std::int64_t>());
-  return std::nullopt;
+// "Некорректное значение {key}: {value} (нужно целое число от 0 до 4294967295)"
+std::string not_a_u32(std::string_view key, const nlohmann::json& v) {
+  return "Некорректное значение " + std::string(key) + ": " +
+         v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         " (нужно целое число от 0 до " +
+         std::to_string(std::numeric_limits<std::uint32_t>::max()) + ")";
+}
+
+// A non-negative JSON integer as an unsigned 32-bit value; none for any other value. A number
+// past 32 bits is refused rather than cut to its low bits, which would store another value.
+std::expected<std::optional<std::uint32_t>, std::string> u32_value(std::string_view key,
+                                                                   const nlohmann::json& v) {
+  if (!v.is_number_integer()) return std::nullopt;
+  if (!v.is_number_unsigned() && v.get<std::int64_t>() < 0) return std::nullopt;
+  const std::uint64_t n = v.is_number_unsigned()
+                              ? v.get<std::uint64_t>()
+                              : static_cast<std::uint64_t>(v.get<std::int64_t>());
+  if (n > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(not_a_u32(key, v));
+  return static_cast<std::uint32_t>(n);
 }
 
 // Where the read fails, the message names the settings file; `read_fail` and `parse_fail`
@@ -44,14 +58,18 @@ std::expected<InstanceSettings, std::string> read_settings_file(const fs::path& 
 
 }  // namespace
 
-InstanceSettings merge_instance_settings_patch(InstanceSettings record,
-                                               const nlohmann::json& patch) {
+std::expected<InstanceSettings, std::string> merge_instance_settings_patch(
+    InstanceSettings record, const nlohmann::json& patch) {
   if (!patch.is_object()) return record;
   const auto has = [&](const char* key) { return patch.contains(key); };
 
-  // ram_mb cannot be cleared through a patch: anything but a usable number keeps it.
-  if (has("ram_mb"))
-    if (auto v = non_negative_u32(patch["ram_mb"])) record.ram_mb = v;
+  // ram_mb cannot be cleared through a patch: null keeps it, and a value that is no memory
+  // size refuses the whole patch.
+  if (has("ram_mb") && !patch["ram_mb"].is_null()) {
+    auto v = TRY(u32_value("ram_mb", patch["ram_mb"]));
+    if (!v) return std::unexpected(not_a_u32("ram_mb", patch["ram_mb"]));
+    record.ram_mb = v;
+  }
   if (has("jvm_args"))
     record.jvm_args = patch["jvm_args"].is_string()
                           ? std::optional(patch["jvm_args"].get<std::string>())
@@ -64,9 +82,9 @@ InstanceSettings merge_instance_settings_patch(InstanceSettings record,
         record.java_settings = *java;
   }
   if (has("resolution_width"))
-    record.resolution_width = non_negative_u32(patch["resolution_width"]);
+    record.resolution_width = TRY(u32_value("resolution_width", patch["resolution_width"]));
   if (has("resolution_height"))
-    record.resolution_height = non_negative_u32(patch["resolution_height"]);
+    record.resolution_height = TRY(u32_value("resolution_height", patch["resolution_height"]));
   const auto set_bool = [&](const char* key, std::optional<bool>& field) {
     if (has(key) && patch[key].is_boolean()) field = patch[key].get<bool>();
   };
@@ -85,7 +103,7 @@ std::expected<void, std::string> update_profile_settings(std::string_view id,
 
   auto record = TRY(
       read_settings_file(file, "Ошибка чтения settings.json: ", "Ошибка разбора settings.json: "));
-  const InstanceSettings merged = merge_instance_settings_patch(std::move(record), patch);
+  const InstanceSettings merged = TRY(merge_instance_settings_patch(std::move(record), patch));
 
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

@@ -608,4 +608,41 @@ TEST_F(LaunchEndToEnd, AMicrosoftAccountPlaysWithARenewedOrStillValidSession) {
   EXPECT_EQ(services::game::accounts::get_profile()->mc_access_token, "cached-token");
 }
 
+// What the user typed is taken as meant: JVM options written as the settings screen's
+// placeholder shows them, a note on a line of its own, in the instance's options and the
+// launcher's; and a custom Java that is no program (a text file the file dialog let through),
+// refused without being touched, so that the game runs on the launcher's runtime.
+TEST_F(LaunchEndToEnd, NoteLinesAndAJavaPathThatIsNoProgramAreTakenAsMeant) {
+  runtimes.publish("java-runtime-gamma",
+                   runtime_tests::ready_runtime_files(
+                       17, "#!/bin/sh\nexec " + java_tests::real_java() + " \"$@\"\n"));
+  install_custom_version();
+  fakes::write_file(instance_dir / "fake-game-mode.txt", "exit 0");
+  fakes::TempDir downloads;
+  const fs::path picked = downloads / "readme.txt";
+  fakes::write_file(picked, "not a program\n");
+  fs::permissions(picked, fs::perms(0644), fs::perm_options::replace);
+  models::java::JavaSettings java;
+  java.java_path = picked.string();
+  java.use_custom_jvm_args = true;
+  java.jvm_args = "  # the launcher's own note\n-Dlauncher.mark=2";
+  ASSERT_TRUE(services::game::settings::save_java_settings(java).has_value());
+  ASSERT_TRUE(call("update_profile_settings",
+                   {{"id", instance_id},
+                    {"patch", {{"jvm_args", "-XX:+UseG1GC\n# low pause collector\n-Dbar.mark=1"}}}})
+                  .has_value());
+
+  auto answer = call("launch_game", {{"versionId", "custom"}});
+  EXPECT_EQ(fs::status(picked).permissions(), fs::perms(0644));
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
+  EXPECT_EQ(payloads("game-process-exited")[0]["exit_code"], 0);
+  EXPECT_FALSE(console_has("[Launch] Запуск custom (" + picked.string() + ")", "stdout"));
+
+  const auto report = launch_test::read_report(instance_dir);
+  ASSERT_GE(report.jvm.size(), 3u);
+  EXPECT_EQ(std::vector(report.jvm.end() - 3, report.jvm.end()),
+            (std::vector<std::string>{"-XX:+UseG1GC", "-Dbar.mark=1", "-Dlauncher.mark=2"}));
+}
+
 }  // namespace

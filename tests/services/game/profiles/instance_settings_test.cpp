@@ -27,28 +27,54 @@ TEST(InstanceSettingsPatch, EachKeyFollowsItsRule) {
                                                               {"show_console_on_launch", "yes"},
                                                               {"java_settings", json::object()},
                                                               {"unknown", 1}});
-  EXPECT_EQ(r.ram_mb, 4096u);
-  EXPECT_FALSE(r.resolution_width);
-  EXPECT_EQ(r.jvm_args, "");
-  EXPECT_EQ(r.show_console_on_launch, true);
-  ASSERT_TRUE(r.java_settings);
-  EXPECT_EQ(r.java_settings->preset, "balanced");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->ram_mb, 4096u);
+  EXPECT_FALSE(r->resolution_width);
+  EXPECT_EQ(r->jvm_args, "");
+  EXPECT_EQ(r->show_console_on_launch, true);
+  ASSERT_TRUE(r->java_settings);
+  EXPECT_EQ(r->java_settings->preset, "balanced");
 
-  auto r2 = profiles::merge_instance_settings_patch(r, json{{"jvm_args", 5},
-                                                            {"java_settings", "x"},
-                                                            {"ram_mb", -1},
-                                                            {"resolution_height", 720},
-                                                            {"check_game_processes", false}});
-  EXPECT_EQ(r2.ram_mb, 4096u);
-  EXPECT_FALSE(r2.jvm_args);
-  EXPECT_FALSE(r2.java_settings);
-  EXPECT_EQ(r2.resolution_height, 720u);
-  EXPECT_EQ(r2.check_game_processes, false);
-  EXPECT_EQ(
-      profiles::merge_instance_settings_patch(base, json{{"ram_mb", 4294967296ull + 7}}).ram_mb,
-      7u);
+  auto r2 = profiles::merge_instance_settings_patch(*r, json{{"jvm_args", 5},
+                                                             {"java_settings", "x"},
+                                                             {"ram_mb", 4294967295u},
+                                                             {"resolution_width", -1},
+                                                             {"resolution_height", 720},
+                                                             {"check_game_processes", false}});
+  ASSERT_TRUE(r2) << r2.error();
+  EXPECT_EQ(r2->ram_mb, 4294967295u);
+  EXPECT_FALSE(r2->jvm_args);
+  EXPECT_FALSE(r2->java_settings);
+  EXPECT_FALSE(r2->resolution_width);
+  EXPECT_EQ(r2->resolution_height, 720u);
+  EXPECT_EQ(r2->check_game_processes, false);
   for (const json& not_object : {json::array({1}), json(nullptr)})
-    EXPECT_EQ(profiles::merge_instance_settings_patch(base, not_object).ram_mb, 4096u);
+    EXPECT_EQ(profiles::merge_instance_settings_patch(base, not_object)->ram_mb, 4096u);
+}
+
+// A memory size is never stored as another: a number past 32 bits is not cut to its low bits,
+// and ram_mb, which a patch cannot clear, refuses whatever is no size.
+TEST(InstanceSettingsPatch, ANumberThatDoesNotFitItsFieldRefusesThePatch) {
+  const std::string range = " (нужно целое число от 0 до 4294967295)";
+  struct Case {
+    const char* patch;
+    std::string message;
+  } cases[] = {
+      {R"({"ram_mb": 4294968320})", "Некорректное значение ram_mb: 4294968320" + range},
+      {R"({"ram_mb": -1024})", "Некорректное значение ram_mb: -1024" + range},
+      {R"({"ram_mb": 1024.5})", "Некорректное значение ram_mb: 1024.5" + range},
+      {R"({"ram_mb": "2048"})", "Некорректное значение ram_mb: \"2048\"" + range},
+      {R"({"resolution_width": 4294967296})",
+       "Некорректное значение resolution_width: 4294967296" + range},
+      {R"({"resolution_height": 18446744073709551615})",
+       "Некорректное значение resolution_height: 18446744073709551615" + range},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patch);
+    auto r = profiles::merge_instance_settings_patch(InstanceSettings{}, json::parse(c.patch));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.message);
+  }
 }
 
 TEST(InstanceSettingsFile, UpdateCreatesReadsBackupAndRefusesBlank) {
@@ -59,6 +85,11 @@ TEST(InstanceSettingsFile, UpdateCreatesReadsBackupAndRefusesBlank) {
   EXPECT_TRUE(written.starts_with("{\n  \"ram_mb\": 6144,\n  \"jvm_args\": null,")) << written;
 
   ASSERT_TRUE(profiles::update_profile_settings("a", json{{"jvm_args", "-A"}}));
+  // A refused patch changes nothing, its other keys included.
+  const std::string before = read_file(dir / "settings.json");
+  EXPECT_FALSE(profiles::update_profile_settings(
+      "a", json::parse(R"({"jvm_args": "-B", "ram_mb": 4294968320})")));
+  EXPECT_EQ(read_file(dir / "settings.json"), before);
   write_file(dir / "settings.json", "   ");
   ASSERT_TRUE(profiles::update_profile_settings("a", json{{"jvm_args", "-X"}}));  // from .bak
   EXPECT_NE(read_file(dir / "settings.json").find("6144"), std::string::npos);

@@ -98,6 +98,11 @@ TEST(UserJvmOptions, LauncherOwnedAndDebugFlagsAreDroppedWithANote) {
             "[JavaSettings] Пользовательский -cp/-classpath игнорирован (обязательный classpath "
             "задаётся лаунчером).\n");
 
+  out.clear();
+  append_user_jvm_options("-XX:+UseG1GC\n  # low pause collector\n-Dbar.mark=${version}", places,
+                          out, [&](std::string_view line) { notes += line; });
+  EXPECT_EQ(out, (Strings{"-XX:+UseG1GC", "-Dbar.mark=1.21"}));
+
   EXPECT_EQ(replace_basic_placeholders("${classpath}|${natives}|${gameDir}|${assetsDir}|${version}",
                                        places),
             "cp.jar|/nat|/game|/assets|1.21");
@@ -165,22 +170,30 @@ TEST_F(JavaCommandBuild, AddOpensGoOnlyBelowJava9) {
   EXPECT_EQ(build(incoming).jvm_args.size(), 2u + incoming.size());
 }
 
-TEST_F(JavaCommandBuild, CustomJavaPathMustExistAndNotBeABareName) {
+TEST_F(JavaCommandBuild, CustomJavaPathMustBeAnExecutableFileAndNotABareName) {
   const fs::path real = dir.path() / "jdk" / "bin" / "java";
   fakes::write_file(real, "#!/bin/sh\n");
+  fs::permissions(real, fs::perms(0750), fs::perm_options::replace);
+  // What a file dialog may hand over besides: a text file, and the JDK's home folder.
+  const fs::path text = dir.path() / "notes.txt";
+  fakes::write_file(text, "not a program\n");
+  fs::permissions(text, fs::perms(0644), fs::perm_options::replace);
 
   java.java_path = "  " + real.string() + " ";
   EXPECT_EQ(build({}).java, real.string());
   EXPECT_TRUE(notes.empty());
 
-  for (const char* refused : {"java", "JAVAW.exe", "/nowhere/bin/java"}) {
+  const std::string home = (dir.path() / "jdk").string();
+  for (const std::string& refused : {std::string("java"), std::string("JAVAW.exe"),
+                                     std::string("/nowhere/bin/java"), text.string(), home}) {
     SCOPED_TRACE(refused);
     notes.clear();
     java.java_path = refused;
     EXPECT_EQ(build({}).java, "/rt/bin/java");
-    EXPECT_EQ(notes, std::string("[Launch] Кастомный Java путь недоступен (") + refused +
+    EXPECT_EQ(notes, "[Launch] Кастомный Java путь недоступен (" + refused +
                          "), используем runtime лаунчера\n");
   }
+  EXPECT_EQ(fs::status(text).permissions(), fs::perms(0644));
   java.java_path = "   ";
   EXPECT_EQ(build({}).java, "/rt/bin/java");
 

@@ -177,9 +177,12 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
         "Для Minecraft {} нужна Java {}, а для запуска выбрана Java {}. Проверьте путь к Java в "
         "настройках — для Fabric/Forge используется встроенная Java Mojang.",
         p.base_id, unsigned(runtime.major), unsigned(*found)));
-  if (auto ok = java_runtime::ensure_executable(command.java); !ok)
-    std::cerr << "[Launch] Warning: Failed to set execute permission for " << command.java << ": "
-              << ok.error() << '\n';
+  // Only the launcher's own runtime has its execute bit repaired; a custom Java is the user's.
+  if (command.java == runtime.java) {
+    if (auto ok = java_runtime::ensure_executable(command.java); !ok)
+      std::cerr << "[Launch] Warning: Failed to set execute permission for " << command.java << ": "
+                << ok.error() << '\n';
+  }
   std::vector<std::string> jvm =
       arguments::finish_jvm_list(std::move(command.jvm_args), agent, p.forge, command.java);
   console::log_to_console(app, fill("[Launch] Запуск {} ({})", request.version_id, command.java));

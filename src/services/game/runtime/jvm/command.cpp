@@ -44,7 +44,9 @@ std::string choose_java_executable(const std::string& runtime_java,
   const std::string custom(infra::text::trim(*java_path));
   if (custom.empty()) return runtime_java;
   const fs::path path(custom);
-  if (!is_bare_java_name(path) && infra::fs_query::exists(path)) return custom;
+  // The user's file is never changed to make it start: one that is no executable file (a text
+  // file, a JDK's home folder) is refused.
+  if (!is_bare_java_name(path) && infra::fs_query::is_executable_file(path)) return custom;
   diagnostic("[Launch] Кастомный Java путь недоступен (" + custom +
              "), используем runtime лаунчера\n");
   return runtime_java;

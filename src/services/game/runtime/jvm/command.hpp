@@ -42,9 +42,9 @@ JvmProbe real_jvm_probe();
 
 JavaCommand build_java_command(JavaCommandInput input, const JvmProbe& probe = real_jvm_probe());
 
-// The custom `java_path` when usable, else the runtime Java (with a note on standard error).
-// A bare "java"/"javaw" name is refused: the launch must not pick up whatever the search path
-// offers in place of the runtime it checked.
+// The custom `java_path` when it is an executable file, else the runtime Java (with a note on
+// standard error). A bare "java"/"javaw" name is refused: the launch must not pick up whatever
+// the search path offers in place of the runtime it checked.
 std::string choose_java_executable(const std::string& runtime_java,
                                    const std::optional<std::string>& java_path,
                                    const DiagnosticSink& diagnostic = write_to_stderr);

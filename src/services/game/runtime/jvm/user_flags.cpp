@@ -5,7 +5,7 @@
 #include <span>
 #include <utility>
 
-#include "infra/words.hpp"
+#include "services/java/option_text.hpp"
 
 namespace services::game::runtime::jvm {
 namespace {
@@ -44,7 +44,8 @@ void write_to_stderr(std::string_view line) {
 
 void append_user_jvm_options(std::string_view options, const PlaceholderValues& values,
                              std::vector<std::string>& out, const DiagnosticSink& diagnostic) {
-  const std::vector<std::string_view> tokens = infra::words::split_whitespace(options);
+  const std::vector<std::string_view> tokens =
+      services::java::option_text::split_jvm_options(options);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view t = tokens[i];
     if (starts_with_any(t, FORBIDDEN_PREFIXES)) {

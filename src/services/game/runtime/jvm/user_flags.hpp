@@ -25,7 +25,8 @@ std::string replace_basic_placeholders(std::string_view text, const PlaceholderV
 using DiagnosticSink = std::function<void(std::string_view)>;
 void write_to_stderr(std::string_view line);
 
-// Splits `options` at white space, filters the tokens and appends what passes to `out`.
+// Splits `options` into its options (comment lines left out), filters them and appends what
+// passes to `out`.
 void append_user_jvm_options(std::string_view options, const PlaceholderValues& values,
                              std::vector<std::string>& out,
                              const DiagnosticSink& diagnostic = write_to_stderr);
