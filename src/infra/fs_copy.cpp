@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "infra/temp_file.hpp"
+#include "infra/unpack_probe.hpp"
 
 namespace infra::fs_copy {
 namespace {
@@ -39,30 +40,42 @@ std::expected<void, std::string> copy_tree_file(const fs::path& from, const fs::
   return {};
 }
 
+// What stays the same through one copy.
+struct CopyRules {
+  const FolderLinkCheck& check_link;
+  Spellings spellings;
+};
+
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
-                                           std::vector<FolderId>& chain,
-                                           const FolderLinkCheck& check_link);
+                                           std::vector<FolderId>& chain, const CopyRules& rules);
 
 // A folder is copied whole unless it is one of those being copied (a link back up the tree);
 // a link to a folder is first put to the caller's check.
 std::expected<void, std::string> copy_item(const fs::path& from, const fs::path& to,
-                                           std::vector<FolderId>& chain,
-                                           const FolderLinkCheck& check_link) {
+                                           std::vector<FolderId>& chain, const CopyRules& rules) {
   std::error_code type_error;
   if (!fs::is_directory(from, type_error)) return copy_tree_file(from, to);
   auto id = folder_id(from);
   if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) return {};
-  if (check_link && fs::is_symlink(from, type_error))
-    if (auto allowed = check_link(from); !allowed) return allowed;
+  if (rules.check_link && fs::is_symlink(from, type_error))
+    if (auto allowed = rules.check_link(from); !allowed) return allowed;
   if (id) chain.push_back(*id);
-  auto copied = copy_tree(from, to, chain, check_link);
+  auto copied = copy_tree(from, to, chain, rules);
   if (id) chain.pop_back();
   return copied;
 }
 
+// The names of a folder's entries; a failing step of the listing sets `ec`.
+std::vector<std::string> entry_names(const fs::path& folder, std::error_code& ec) {
+  std::vector<std::string> names;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().native());
+  return names;
+}
+
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
-                                           std::vector<FolderId>& chain,
-                                           const FolderLinkCheck& check_link) {
+                                           std::vector<FolderId>& chain, const CopyRules& rules) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) return std::unexpected("Не удалось создать " + target.string() + ": " + ec.message());
@@ -70,13 +83,18 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
   auto read_error = [&](const std::error_code& e) {
     return std::unexpected("Ошибка чтения " + source.string() + ": " + e.message());
   };
+  if (rules.spellings == Spellings::kept_apart) {
+    const auto names = entry_names(source, ec);
+    if (ec) return read_error(ec);
+    if (auto apart = check_names_kept_apart(source, target, names); !apart) return apart;
+  }
   fs::directory_iterator it(source, ec);
   if (ec) return read_error(ec);
 
   // A failing step of the listing ends the loop with `ec` set.
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path from = it->path();
-    if (auto copied = copy_item(from, target / from.filename(), chain, check_link); !copied)
+    if (auto copied = copy_item(from, target / from.filename(), chain, rules); !copied)
       return copied;
   }
   if (ec) return read_error(ec);
@@ -86,16 +104,29 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
 }  // namespace
 
 std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& target,
-                                                    const FolderLinkCheck& check_link) {
+                                                    const FolderLinkCheck& check_link,
+                                                    Spellings spellings) {
   std::vector<FolderId> chain;
   if (auto id = folder_id(source)) chain.push_back(*id);
-  return copy_tree(source, target, chain, check_link);
+  return copy_tree(source, target, chain, {check_link, spellings});
 }
 
 std::expected<void, std::string> copy_entry(const fs::path& source, const fs::path& target,
-                                            const FolderLinkCheck& check_link) {
+                                            const FolderLinkCheck& check_link,
+                                            Spellings spellings) {
   std::vector<FolderId> chain;
-  return copy_item(source, target, chain, check_link);
+  return copy_item(source, target, chain, {check_link, spellings});
+}
+
+std::expected<void, std::string> check_names_kept_apart(const fs::path& source,
+                                                        const fs::path& target,
+                                                        const std::vector<std::string>& names) {
+  const std::vector<std::string_view> paths(names.begin(), names.end());
+  auto apart = unpack::check_names_kept_apart(target, paths);
+  if (apart) return {};
+  return std::unexpected("Не удалось скопировать " + (source / apart.error().entry).string() +
+                         " → " + (target / apart.error().entry).string() + ": " +
+                         apart.error().message);
 }
 
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace infra::fs_copy {
 
@@ -12,19 +13,34 @@ namespace infra::fs_copy {
 using FolderLinkCheck =
     std::function<std::expected<void, std::string>(const std::filesystem::path&)>;
 
+// What a copy does with two entries of one folder whose names the target's disk may take for one
+// (letter case on FAT or exFAT): copies them as they come, the later over the earlier, or first
+// asks the disk and refuses the copy, naming both, where they would become one file.
+enum class Spellings { as_they_come, kept_apart };
+
 // Copies the tree under `source` into `target`. A link to a folder is copied as a real folder,
 // except one that leads back to a folder being copied (that would recurse without end): it is
 // skipped.
 std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
-                                                    const FolderLinkCheck& check_link = {});
+                                                    const FolderLinkCheck& check_link = {},
+                                                    Spellings spellings = Spellings::as_they_come);
 
 // Copies one entry of a folder as copy_dir_recursive copies each of its entries: a folder (links
 // followed) with its whole tree, anything else as one file over `target`, whose folder is made
 // first. The messages are copy_dir_recursive's.
 std::expected<void, std::string> copy_entry(const std::filesystem::path& source,
                                             const std::filesystem::path& target,
-                                            const FolderLinkCheck& check_link = {});
+                                            const FolderLinkCheck& check_link = {},
+                                            Spellings spellings = Spellings::as_they_come);
+
+// Whether the disk of the folder `target`, which exists, keeps apart the entries of `source`
+// named `names` once copied into it; where it would not, "Не удалось скопировать {from} → {to}:
+// на этом диске это тот же файл, что и {other}". Only names that share a fold key cost a call to
+// the disk.
+std::expected<void, std::string> check_names_kept_apart(const std::filesystem::path& source,
+                                                        const std::filesystem::path& target,
+                                                        const std::vector<std::string>& names);
 
 // Copies one file's bytes over `target`, replacing it: copied to a temporary file beside it and
 // renamed over it, so a failed copy leaves the old target whole. When both name the same file

@@ -7,6 +7,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
+#include "services/export/build_links.hpp"
 #include "services/export/ignore_matcher.hpp"
 #include "services/export/never_exported.hpp"
 #include "services/export/rel_path.hpp"
@@ -80,18 +81,29 @@ void walk_folder_collect(const fs::path& root, const fs::path& start, const Igno
       std::error_code status_ec;
       const fs::file_status status = it->symlink_status(status_ec);
       if (status_ec) continue;
-      if (fs::is_regular_file(status)) {
-        if (is_never_exported(path)) continue;
-        if (rel && !rel->text) {
-          left_out.push_back(rel->relative);
-          continue;
-        }
-        std::error_code size_ec;
-        const auto size = it->file_size(size_ec);
-        if (rel && !size_ec) out.push_back({path, rel->relative, size});
-      } else if (fs::is_directory(status)) {
+      if (fs::is_directory(status)) {
         stack.push_back(path);
+        continue;
       }
+      // The bytes to export: the file's own, or those of the file a link leads to inside the
+      // build. A link to a file outside is left out, by name.
+      std::optional<fs::path> source;
+      if (fs::is_regular_file(status)) {
+        source = path;
+      } else if (const auto linked =
+                     fs::is_symlink(status) ? linked_file(root, path) : std::nullopt) {
+        if (linked->inside) source = linked->target;
+      } else {
+        continue;
+      }
+      if (is_never_exported(path) || !rel) continue;
+      if (!source || !rel->text) {
+        left_out.push_back(rel->relative);
+        continue;
+      }
+      std::error_code size_ec;
+      const auto size = fs::file_size(*source, size_ec);
+      if (!size_ec) out.push_back({*source, rel->relative, size});
     }
   }
 }

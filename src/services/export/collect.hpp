@@ -27,8 +27,10 @@ std::vector<std::string> merge_ignores(const std::vector<std::string>& user_patt
 
 // The selected files and the files below the selected folders that no pattern excludes, sorted
 // by relative path, each once. Entries that leave the build folder or no longer exist are left
-// out, and so are the program's own temporary files; an excluded folder is not walked. A file of
-// a walked folder whose relative path is not UTF-8 cannot be exported: it is left out too, and
+// out, and so are the program's own temporary files; an excluded folder is not walked. In a
+// walked folder a link to a file of the build is that file under the link's name, and a link to
+// a folder is not followed. A file of a walked folder that cannot be exported, because its
+// relative path is not UTF-8 or it is a link to a file outside the build, is left out too, and
 // named in `left_out` (sorted, invalid bytes replaced) unless a pattern excludes it.
 std::expected<std::vector<CollectedFile>, std::string> collect_files(
     const std::filesystem::path& root, const std::vector<std::string>& selected,

@@ -7,6 +7,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
+#include "services/export/build_links.hpp"
 #include "services/export/never_exported.hpp"
 #include "services/export/rel_path.hpp"
 #include "services/game/arguments/dump.hpp"
@@ -30,7 +31,8 @@ std::expected<std::vector<FileNode>, std::string> scan_dir(const fs::path& root,
     if (status_ec) continue;
     FileNode node;
     node.name = infra::utf8::to_lossy(full.filename().native());
-    if (fs::is_regular_file(status)) {
+    const auto linked = fs::is_symlink(status) ? linked_file(root, full) : std::nullopt;
+    if (fs::is_regular_file(status) || (linked && linked->inside)) {
       if (is_never_exported(full)) continue;
       std::error_code size_ec;
       const auto size = fs::file_size(full, size_ec);

@@ -12,9 +12,9 @@
 namespace services::build_export {
 
 // The entries of `folder`, recursively, each level in lower-case name order (folders and files
-// mixed). Symbolic links, special files and the program's own temporary files (as an export
-// leaves them out) are left out; an unreadable folder fails the whole listing with the system's
-// text.
+// mixed). A link to a file of the build is listed as that file under the link's name; other
+// links, special files and the program's own temporary files (as an export leaves them out) are
+// left out. An unreadable folder fails the whole listing with the system's text.
 std::expected<std::vector<FileNode>, std::string> scan_dir(const std::filesystem::path& root,
                                                            const std::filesystem::path& folder);
 

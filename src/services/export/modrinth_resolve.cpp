@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 
 #include "infra/digest.hpp"
 #include "infra/sha1.hpp"
@@ -17,11 +16,6 @@ using modrinth::types::ModrinthVersionFile;
 
 std::string normalized_hex_resolve(std::string_view hex) {
   return infra::text::ascii_lower(infra::text::trim(hex));
-}
-
-bool ends_with_ci_resolve(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         infra::text::equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
 }
 
 struct HashedCandidate {
@@ -45,9 +39,8 @@ bool is_resolvable_pack_file(std::string_view relative) {
 }
 
 std::string pack_path_for_rel(std::string_view relative) {
-  std::string path = infra::text::replace_all(std::string(relative), "\\", "/");
-  if (path.size() > 8 && ends_with_ci_resolve(path, ".disabled")) path.resize(path.size() - 9);
-  return path;
+  // A disabled file keeps its ".disabled": the pack installs it where it was, switched off.
+  return infra::text::replace_all(std::string(relative), "\\", "/");
 }
 
 std::expected<std::string, std::string> sha1_hex_file_sync(const std::filesystem::path& path) {
@@ -119,11 +112,6 @@ ModrinthResolution resolve_modrinth_entries(const std::vector<CollectedFile>& fi
       versions.insert_or_assign(normalized_hex_resolve(key), std::move(version));
   }
 
-  std::set<std::string> relative_paths;
-  for (const CollectedFile& f : files) relative_paths.insert(f.relative);
-  // The SHA-1 each pack path was resolved with.
-  std::unordered_map<std::string, std::string> listed;
-  // In collected order, so of a file and its ".disabled" twin the enabled one is met first.
   for (const HashedCandidate& c : hashed) {
     const auto version = versions.find(c.sha1);
     if (version == versions.end()) continue;
@@ -131,24 +119,14 @@ ModrinthResolution resolve_modrinth_entries(const std::vector<CollectedFile>& fi
     if (!file) continue;
     const std::string url(infra::text::trim(file->url));
     if (!url.starts_with("https://") && !url.starts_with("http://")) continue;
-    const std::string pack_path = pack_path_for_rel(c.file->relative);
-    if (const auto taken = listed.find(pack_path); taken != listed.end()) {
-      // The same content is listed once; different content under that name travels as is.
-      if (taken->second == c.sha1) result.covered.insert(c.file->relative);
-      continue;
-    }
-    // A disabled file whose enabled name is another collected file: listing it would make the
-    // download replace that file when the pack is installed.
-    if (pack_path != c.file->relative && relative_paths.contains(pack_path)) continue;
     std::string sha512 = normalized_hex_resolve(file->hashes.sha512.value_or(""));
     if (sha512.empty()) {
       auto local = sha512_hex_file_sync(c.file->absolute);
       if (!local) continue;
       sha512 = std::move(*local);
     }
-    listed.emplace(pack_path, c.sha1);
     result.covered.insert(c.file->relative);
-    result.files.push_back({.path = pack_path,
+    result.files.push_back({.path = pack_path_for_rel(c.file->relative),
                             .sha1 = c.sha1,
                             .sha512 = std::move(sha512),
                             .downloads = {url},

@@ -20,7 +20,7 @@
 namespace services::build_export {
 
 struct ResolvedMrpackFile {
-  std::string path;  // in the pack, without ".disabled"
+  std::string path;  // in the pack, as in the instance (".disabled" kept)
   std::string sha1;
   std::string sha512;
   std::vector<std::string> downloads;
@@ -42,7 +42,7 @@ inline constexpr std::size_t VERSION_FILES_BATCH = modrinth::version_files::HASH
 // A .jar or .zip (possibly ".disabled") under mods/, resourcepacks/ or shaderpacks/, in any
 // letter case, whose name does not start with ".".
 bool is_resolvable_pack_file(std::string_view relative);
-// "\" as "/" and a trailing ".disabled" (any case) cut off.
+// "\" as "/"; a trailing ".disabled" stays, so that the file is installed switched off.
 std::string pack_path_for_rel(std::string_view relative);
 
 // "SHA1 read {path}: {error}" / "SHA512 read {path}: {error}" on failure.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
@@ -98,14 +99,22 @@ std::expected<void, std::string> copy_instance_payload(const fs::path& source,
   std::error_code ec;
   fs::directory_iterator it(source, ec);
   if (ec) return std::unexpected("Не удалось прочитать папку инстанса: " + ec.message());
+  std::vector<std::string> names;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     // Names are copied as the raw bytes they are; the readable form only serves comparisons.
     const fs::path from = it->path();
-    if (is_top_level_config(lossy_name_of(from))) continue;
-    if (infra::fs_query::is_folder(from)) TRY(check_link(from));
-    TRY(infra::fs_copy::copy_entry(from, destination / from.filename(), check_link));
+    if (!is_top_level_config(lossy_name_of(from))) names.push_back(from.filename().native());
   }
   if (ec) return std::unexpected("Ошибка чтения папки инстанса: " + ec.message());
+  // No two spellings of one name become one file on a disk that takes them for one (FAT,
+  // exFAT): the copy is refused, naming both, before the second would replace the first.
+  TRY(infra::fs_copy::check_names_kept_apart(source, destination, names));
+  for (const std::string& name : names) {
+    const fs::path from = source / name;
+    if (infra::fs_query::is_folder(from)) TRY(check_link(from));
+    TRY(infra::fs_copy::copy_entry(from, destination / name, check_link,
+                                   infra::fs_copy::Spellings::kept_apart));
+  }
   return {};
 }
 

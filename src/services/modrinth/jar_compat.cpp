@@ -56,6 +56,8 @@ Decision fabric_token(std::string_view token, const McVersion& g) {
     if (op == ">") return g > *v;
     if (op == "<") return g < *v;
     if (op == "=") return g == *v;
+    // A caret takes every later version of the same major, a tilde of the same minor.
+    if (op == "^") return g.major == v->major && g >= *v;
     return same_minor(g, *v) && g.patch >= v->patch;
   }
   return std::nullopt;
@@ -222,8 +224,26 @@ Decision fabric_range_supports(std::string_view range, const McVersion& g) {
   return all_hold;
 }
 
-Decision maven_range_supports(std::string_view range, const McVersion& g) {
-  if (range == "*") return true;
+namespace {
+
+// The bracketed sets of a range, "[1.20,1.20.6],[1.21,)" holding two; none when anything but one
+// comma stands between two sets. Text that is no set at all comes back whole, as one.
+std::optional<std::vector<std::string_view>> maven_sets(std::string_view range) {
+  std::vector<std::string_view> sets;
+  for (;;) {
+    const auto close = range.find_first_of("])");
+    if (close == std::string_view::npos || close + 1 == range.size()) {
+      sets.push_back(range);
+      return sets;
+    }
+    sets.push_back(range.substr(0, close + 1));
+    range = text::trim(range.substr(close + 1));
+    if (!range.starts_with(',')) return std::nullopt;
+    range = text::trim(range.substr(1));
+  }
+}
+
+Decision maven_set_supports(std::string_view range, const McVersion& g) {
   if (range.size() < 3 || !(range.front() == '[' || range.front() == '(') ||
       !(range.back() == ']' || range.back() == ')'))
     return std::nullopt;
@@ -247,6 +267,23 @@ Decision maven_range_supports(std::string_view range, const McVersion& g) {
   const auto upper = parse_mc_version(upper_text);
   if (!upper) return std::nullopt;
   return upper_inclusive ? g <= *upper : g < *upper;
+}
+
+}  // namespace
+
+Decision maven_range_supports(std::string_view range, const McVersion& g) {
+  if (range == "*") return true;
+  const auto sets = maven_sets(range);
+  if (!sets) return std::nullopt;
+  // A union: the game fits when it fits one of the sets.
+  bool undecided = false;
+  for (const std::string_view set : *sets) {
+    const auto fits = maven_set_supports(set, g);
+    if (fits && *fits) return true;
+    undecided = undecided || !fits;
+  }
+  if (undecided) return std::nullopt;
+  return false;
 }
 
 TomlFacts scan_mods_toml(std::string_view toml) {

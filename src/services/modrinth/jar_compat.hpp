@@ -30,7 +30,8 @@ std::optional<McVersion> parse_mc_version(std::string_view text);
 // The Fabric range rules ("*", "1.20.x", "1.20", ">=1.20 <1.21", "~1.20.1", "^1.20"); none
 // when the range cannot decide.
 std::optional<bool> fabric_range_supports(std::string_view range, const McVersion& game);
-// The Maven range rules ("[1.20,1.21)", "[1.20.1]", "(,1.19.4]", "*"); none when undecidable.
+// The Maven range rules ("[1.20,1.21)", "[1.20.1]", "(,1.19.4]", "*", and a union of sets such
+// as "[1.20,1.20.6],[1.21,)"); none when undecidable.
 std::optional<bool> maven_range_supports(std::string_view range, const McVersion& game);
 
 struct TomlFacts {

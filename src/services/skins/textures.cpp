@@ -144,6 +144,13 @@ std::expected<std::string, std::string> resolve_mc_uuid_by_username(std::string_
   const std::string body = TRY(http_get_bytes_with_retries(
       endpoints::url(endpoints::MOJANG_API) + "/users/profiles/minecraft/" + encoded,
       PLAYER_PROFILE, "Mojang legacy username lookup", SECONDARY_ATTEMPTS, wait));
+  // The endpoint answers the one player it found; a list of players is still read, first first.
+  if (!infra::text::trim(body).starts_with('[')) {
+    auto lookup = json::read<McUsernameLookup>(body);
+    if (!lookup)
+      return std::unexpected("Failed to parse Mojang legacy username lookup: " + lookup.error());
+    return lookup->id;
+  }
   auto list = json::read<std::vector<McUsernameLookup>>(body);
   if (!list)
     return std::unexpected("Failed to parse Mojang legacy username lookup: " + list.error());

@@ -45,18 +45,23 @@ TEST_F(ExportCollect, TreeListsEverythingInLowerCaseNameOrderWithFolderSizes) {
   fakes::write_file(tree / "Mods/z", "333");
   fs::create_directories(tree / "logs");
   fakes::write_file(tree / "a\\b.txt", "");
+  // A link to a file of the tree is that file; links to folders and out of the tree are not.
   fs::create_symlink(tree / "config.json", tree / "link.json");
   fs::create_directory_symlink(tree / "Mods", tree / "mods-link");
+  fakes::write_file(dir.path() / "outside.txt", "out");
+  fs::create_symlink(dir.path() / "outside.txt", tree / "out-link.txt");
 
   auto nodes = ex::scan_dir(tree, tree);
   ASSERT_TRUE(nodes) << nodes.error();
   std::vector<std::string> names;
   for (const auto& n : *nodes) names.push_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"a\\b.txt", "config.json", "logs", "Mods"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"a\\b.txt", "config.json", "link.json", "logs", "Mods"}));
+  EXPECT_EQ((*nodes)[2].size, 2u);
   EXPECT_EQ((*nodes)[0].path, "a/b.txt");
   EXPECT_FALSE((*nodes)[1].children.has_value());
-  EXPECT_EQ((*nodes)[2].children, std::vector<ex::FileNode>{});
-  const ex::FileNode& mods = (*nodes)[3];
+  EXPECT_EQ((*nodes)[3].children, std::vector<ex::FileNode>{});
+  const ex::FileNode& mods = (*nodes)[4];
   EXPECT_TRUE(mods.is_dir);
   EXPECT_EQ(mods.size, 6u);
   EXPECT_EQ(mods.children->front().path, "Mods/a");
@@ -116,12 +121,26 @@ TEST_F(ExportCollect, SelectionIsNormalisedDeduplicatedAndKeptInside) {
   EXPECT_EQ(files->front().absolute, root() / "options.txt");
 }
 
-TEST_F(ExportCollect, LinksAreFollowedOnlyWhenSelectedByTheirOwnPath) {
+// A walked folder takes a link to a file of the build as that file, names a link to a file
+// outside among the left out without reading it, and does not follow a link to a folder; a link
+// selected by its own path is followed.
+TEST_F(ExportCollect, LinksOutOfAWalkedFolderAreNamedAndLinksInsideTakeTheirFile) {
   const fs::path outside = dir.path() / "outside";
   fakes::write_file(outside / "secret.txt", "s");
   fs::create_symlink(outside / "secret.txt", root() / "file-link");
   fs::create_directory_symlink(outside, root() / "folder-link");
-  EXPECT_EQ(collect({"."}, {}, "zip").size(), 12u);
+  fs::create_symlink(root() / "config/x.cfg", root() / "mods/inside.jar");
+  fs::create_symlink(root() / "nothing", root() / "mods/dangling.jar");
+  std::vector<std::string> left_out;
+  auto files = ex::collect_files(root(), {"."}, {}, &left_out);
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(files->size(), 13u);
+  EXPECT_EQ(left_out, std::vector<std::string>{"file-link"});
+  const auto inside =
+      std::ranges::find(*files, std::string("mods/inside.jar"), &ex::CollectedFile::relative);
+  ASSERT_NE(inside, files->end());
+  EXPECT_EQ(inside->absolute, fs::canonical(root() / "config/x.cfg"));
+  EXPECT_EQ(inside->size, std::string("config/x.cfg").size());
   EXPECT_EQ(collect({"file-link", "folder-link"}, {}, "zip"),
             (std::vector<std::string>{"file-link", "folder-link/secret.txt"}));
 }

@@ -15,7 +15,9 @@
 #include "infra/zip_reader.hpp"
 #include "services/export/out_path.hpp"
 #include "services/export/preview.hpp"
+#include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/modrinth/download/mrpack_import.hpp"
 
 namespace {
 
@@ -266,7 +268,7 @@ TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
   auto preview = ex::preview_export(id, {.selected = {"."}, .ignores = {}}, std::nullopt);
   ASSERT_TRUE(preview) << preview.error();
   EXPECT_EQ(::json::write_compact(preview->files),
-            R"([{"path":"mods/known.jar","size":1,"source":"modrinth"},)"
+            R"([{"path":"mods/known.jar.disabled","size":1,"source":"modrinth"},)"
             R"({"path":"config/x.cfg","size":3,"source":"override"},)"
             R"({"path":"mods/local.jar","size":1,"source":"override"}])");
   EXPECT_EQ(preview->download_bytes, 1u);
@@ -283,6 +285,56 @@ TEST_F(ExportArchive, PreviewShowsKnownModsFirstThenTheOverrides) {
   EXPECT_EQ(zip->override_count, 5u)
       << "config.json, settings.json, logs and the mods travel in a ZIP";
   EXPECT_EQ(ex::preview_export("missing", {}, std::nullopt).error(), "Папка не найдена");
+}
+
+// A mod switched off stays off in the pack and in the instance made from it, whether Modrinth
+// hosts it or it travels in the archive. A link in the instance is exported as the file it leads
+// to inside the instance; one that leads out is left out and named, its target never read.
+TEST_F(ExportArchive, DisabledModsStayOffAndLinksOutAreNamedThroughExportAndImport) {
+  const std::string lithium = "lithium bytes";
+  put("mods/lithium.jar.disabled", lithium);
+  put("mods/own.jar.disabled", "own");
+  put("mods/on.jar", "on");
+  put("shared/inside.jar", "inside");
+  fs::create_symlink(folder / "shared/inside.jar", folder / "mods/inside.jar");
+  fakes::write_file(home.path() / "elsewhere/secret.jar", "secret");
+  fs::create_symlink(home.path() / "elsewhere/secret.jar", folder / "mods/secret.jar");
+  fake.know_file(
+      fakes::sha1_hex(lithium),
+      {{"id", "v"},
+       {"project_id", "p"},
+       {"files",
+        {{{"id", "f"},
+          {"url", fake.host_file("lithium.jar", lithium)},
+          {"filename", "lithium.jar"},
+          {"primary", true},
+          {"hashes",
+           {{"sha1", fakes::sha1_hex(lithium)}, {"sha512", infra::sha512::hex_of(lithium)}}}}}}});
+
+  auto pack = run({"mods"}, "mrpack", (home.path() / "p.mrpack").string());
+  ASSERT_TRUE(pack) << pack.error();
+  EXPECT_EQ(pack->skipped_files, std::vector<std::string>{"mods/secret.jar"});
+  EXPECT_EQ(pack->resolved_count, 1u);
+  const auto entries = archive_entries_of(pack->path);
+  const Json index = Json::parse(entries[0].content);
+  ASSERT_EQ(index["files"].size(), 1u);
+  EXPECT_EQ(index["files"][0]["path"], "mods/lithium.jar.disabled");
+  EXPECT_EQ(std::vector<ArchiveEntry>(entries.begin() + 1, entries.end()),
+            (std::vector<ArchiveEntry>{{"overrides/mods/inside.jar", "inside"},
+                                       {"overrides/mods/on.jar", "on"},
+                                       {"overrides/mods/own.jar.disabled", "own"}}));
+
+  auto imported =
+      services::modrinth::download::import_mrpack_as_new_profile(app, pack->path, std::nullopt);
+  ASSERT_TRUE(imported) << imported.error();
+  const fs::path mods = fs::path(imported->directory) / "mods";
+  EXPECT_EQ(fakes::read_file(mods / "lithium.jar.disabled"), lithium);
+  EXPECT_FALSE(fs::exists(mods / "lithium.jar"));
+  auto items = services::game::profiles::list_profile_items(imported->id, "mods");
+  ASSERT_TRUE(items) << items.error();
+  EXPECT_EQ(::json::write_compact(*items),
+            R"([{"name":"inside.jar","enabled":true},{"name":"lithium.jar","enabled":false},)"
+            R"({"name":"on.jar","enabled":true},{"name":"own.jar","enabled":false}])");
 }
 
 }  // namespace

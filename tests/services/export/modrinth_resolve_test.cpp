@@ -61,9 +61,9 @@ TEST(ExportResolveRules, CandidatesPackPathsAndFileChoice) {
                                                  {"mods.jar", false}}) {
     EXPECT_EQ(ex::is_resolvable_pack_file(rel), candidate) << rel;
   }
-  EXPECT_EQ(ex::pack_path_for_rel("mods/Foo.jar.DISABLED"), "mods/Foo.jar");
+  // A disabled file keeps its name, so that the pack installs it switched off.
+  EXPECT_EQ(ex::pack_path_for_rel("mods/Foo.jar.DISABLED"), "mods/Foo.jar.DISABLED");
   EXPECT_EQ(ex::pack_path_for_rel("mods\\a.jar"), "mods/a.jar");
-  EXPECT_EQ(ex::pack_path_for_rel("x.disabled"), "x");
 
   const std::string digest(40, 'a');
   auto version = ::json::read<services::modrinth::types::ModrinthVersion>(Json{
@@ -93,14 +93,14 @@ TEST_F(ExportResolve, NoCandidatesSendNothing) {
   EXPECT_TRUE(fake.server.requests().empty());
 }
 
-TEST_F(ExportResolve, KnownFilesAreListedTwinsKeptAndUnknownOnesStay) {
+TEST_F(ExportResolve, KnownFilesAreListedUnderTheirOwnNamesAndUnknownOnesStay) {
   add("mods/a.jar", "A");
-  add("mods/a.jar.disabled", "A");  // same content: listed once
+  add("mods/a.jar.disabled", "A");  // same content: both listed, one on and one off
   add("mods/b.jar", "B");
-  add("mods/b.jar.disabled", "B2");  // other content under the same pack name: stays
-  add("mods/c.jar.disabled", "C");   // known: listed under its enabled name
-  add("mods/d.jar", "D");            // unknown
-  add("mods/e.jar", "E");            // unknown, and its disabled twin is known
+  add("mods/b.jar.disabled", "B2");
+  add("mods/c.jar.disabled", "C");  // known: listed switched off
+  add("mods/d.jar", "D");           // unknown
+  add("mods/e.jar", "E");           // unknown, and its disabled twin is known
   add("mods/e.jar.disabled", "E2");
   add("resourcepacks/r.zip", "R");  // no SHA-512 from Modrinth: computed here
   add("shaderpacks/s.zip", "S");    // not an http address
@@ -123,16 +123,17 @@ TEST_F(ExportResolve, KnownFilesAreListedTwinsKeptAndUnknownOnesStay) {
   });
 
   const auto r = ex::resolve_modrinth_entries(files, &app);
-  EXPECT_EQ(paths(r), (std::vector<std::string>{"mods/a.jar", "mods/b.jar", "mods/c.jar",
-                                                "resourcepacks/r.zip"}));
-  EXPECT_EQ(r.covered, (std::set<std::string>{"mods/a.jar", "mods/a.jar.disabled", "mods/b.jar",
-                                              "mods/c.jar.disabled", "resourcepacks/r.zip"}));
+  const std::vector<std::string> listed{
+      "mods/a.jar",          "mods/a.jar.disabled", "mods/b.jar",         "mods/b.jar.disabled",
+      "mods/c.jar.disabled", "mods/e.jar.disabled", "resourcepacks/r.zip"};
+  EXPECT_EQ(paths(r), listed);
+  EXPECT_EQ(r.covered, std::set<std::string>(listed.begin(), listed.end()));
   EXPECT_EQ(r.files[0].sha512, infra::sha512::hex_of("A"));
-  EXPECT_EQ(r.files[3].sha512, infra::sha512::hex_of("R"));
-  EXPECT_EQ(r.files[2].sha1, fakes::sha1_hex("C"));
-  EXPECT_EQ(r.files[2].downloads,
+  EXPECT_EQ(r.files[6].sha512, infra::sha512::hex_of("R"));
+  EXPECT_EQ(r.files[4].sha1, fakes::sha1_hex("C"));
+  EXPECT_EQ(r.files[4].downloads,
             std::vector<std::string>{"https://cdn.example/" + fakes::sha1_hex("C") + ".jar"});
-  EXPECT_EQ(r.files[2].file_size, 1u);
+  EXPECT_EQ(r.files[4].file_size, 1u);
 
   const auto requests = fake.version_files_requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "fakes/fat_rules_disk.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/sparse_file.hpp"
@@ -253,6 +254,45 @@ TEST_F(ExternalImport, VersionThatIsNoFolderNameIsStoredButNotJoined) {
   ASSERT_TRUE(made) << made.error();
   EXPECT_EQ(made->game_version, "../../outside");
   EXPECT_FALSE(fs::exists(fs::path(made->directory) / "mods/stolen.jar"));
+}
+
+// On a disk that takes two spellings of one name for one file (FAT, exFAT), a source holding
+// both is refused, naming both, and leaves no instance; where the disk keeps them apart both land.
+TEST_F(ExternalImport, TwoSpellingsOfOneNameAreRefusedWhereTheDiskMakesThemOne) {
+  for (const std::string pair : {"config/", ""}) {
+    SCOPED_TRACE(pair.empty() ? "at the top" : "in a folder");
+    fakes::TempDir source;
+    fakes::write_file(source / "instance.cfg", "name=Spellings\n");
+    fakes::write_file(source / (pair + "Case.txt"), "upper");
+    fakes::write_file(source / (pair + "case.txt"), "lower");
+    const ExternalImportRequest request{.launcher_type = multi_m_c,
+                                        .instance_path = source.path().string()};
+    const auto instance_count = [&] {
+      std::error_code ec;
+      return std::distance(fs::directory_iterator(instances_root(), ec), {});
+    };
+    const auto before = instance_count();
+    {
+      fakes::FatRulesDisk disk(fakes::FatRulesDisk::Case::insensitive);
+      fakes::RecordingAppHandle events;
+      auto refused = import_selected_external_instance(events, request);
+      if (refused) {
+        ADD_FAILURE() << "one file silently replaced the other";
+        continue;
+      }
+      EXPECT_TRUE(refused.error().starts_with("Не удалось скопировать ")) << refused.error();
+      EXPECT_NE(refused.error().find(": на этом диске это тот же файл, что и "), std::string::npos)
+          << refused.error();
+      for (const char* name : {"Case.txt", "case.txt"})
+        EXPECT_NE(refused.error().find(name), std::string::npos) << refused.error();
+      EXPECT_EQ(phases_of(events), (std::vector<std::string>{"start", "copy", "error"}));
+      EXPECT_EQ(instance_count(), before) << "the refused import leaves no instance";
+    }
+    auto made = run(request);
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(fakes::read_file(fs::path(made->directory) / (pair + "Case.txt")), "upper");
+    EXPECT_EQ(fakes::read_file(fs::path(made->directory) / (pair + "case.txt")), "lower");
+  }
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ TEST_F(ContentChecks, IncompatibleCombinesAllSourcesAndDropsUpdatedFiles) {
   fakes::write_file(
       mods / "fine.jar",
       install_test::make_zip({{"fabric.mod.json", R"({"depends":{"minecraft":"1.20.x"}})"}}));
+  // Every later version of its major fits a caret range.
+  fakes::write_file(
+      mods / "caret.jar",
+      install_test::make_zip({{"fabric.mod.json", R"({"depends":{"minecraft":"^1.19.2"}})"}}));
   fakes::write_file(mods / "plain.jar", "not a zip");
   modrinth.know_file(fakes::sha1_hex("mr"), mr_version("m1", "zeta", "mr.jar", "mr"));
   modrinth.know_file(fakes::sha1_hex("mrcf"), mr_version("m2", "mrcf", "mrcf.jar", "mrcf"));

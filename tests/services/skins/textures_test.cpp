@@ -219,6 +219,34 @@ TEST_F(SkinTextures, NameLookupFallsBackToTheLegacyApiWithTheEncodedName) {
             "data:image/png;base64," + infra::base64::encode(skin));
 }
 
+// The legacy API answers the one player it found as an object; a list is still read.
+TEST_F(SkinTextures, TheLegacyLookupReadsItsOnePlayerOrAList) {
+  const struct {
+    const char* name;
+    const char* body;
+    const char* answer;  // the id, or the start of the message
+  } cases[] = {
+      {"Notch", R"({"id":"0123abcd456789abcdef0123456789ab","name":"Notch"})",
+       "0123abcd456789abcdef0123456789ab"},
+      {"Listed", R"( [{"id":"ffff","name":"Listed"}])", "ffff"},
+      {"Odd", R"({"name":"Odd"})", "Failed to parse Mojang legacy username lookup: "},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.server.on_get(std::string("/users/profiles/minecraft/") + c.name, {Reply::ok(c.body)});
+    auto id = skins::resolve_mc_uuid_by_username(c.name, recorded.wait());
+    if (id)
+      EXPECT_EQ(*id, c.answer);
+    else
+      EXPECT_TRUE(id.error().starts_with(c.answer)) << id.error();
+  }
+  fake.serve_player(TEXTURES_UUID, skin);
+  EXPECT_EQ(skins::get_mc_skin_by_username("Notch", recorded.wait()),
+            "data:image/png;base64," + infra::base64::encode(skin));
+  testing::internal::GetCapturedStderr();
+}
+
 TEST_F(SkinTextures, ElyAndOptifineTakeOneAttemptEach) {
   fake.server.on_get("/skins/Some One.png", {Reply::ok("ely-skin")});
   fake.server.on_get("/cloaks/Nobody.png", {Reply::status_only(404)});

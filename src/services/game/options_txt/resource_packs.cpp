@@ -127,9 +127,7 @@ std::optional<std::string> resource_pack_filename_from_options_id(std::string_vi
   return std::string(trimmed);
 }
 
-bool resource_pack_enabled_in_options(const PackIds& ids, std::string_view name,
-                                      bool options_exists) {
-  if (ids.empty() || !options_exists) return true;
+bool resource_pack_enabled_in_options(const PackIds& ids, std::string_view name) {
   return std::ranges::any_of(ids, [&](const std::string& id) {
     return resource_pack_filename_from_options_id(id) == name;
   });

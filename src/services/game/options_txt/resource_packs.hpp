@@ -30,9 +30,9 @@ std::expected<void, std::string> rename_resource_pack(const std::filesystem::pat
 // packs and other ids.
 std::optional<std::string> resource_pack_filename_from_options_id(std::string_view id);
 
-// True when the list is empty, options.txt is missing, or an id names this file.
-bool resource_pack_enabled_in_options(const PackIds& ids, std::string_view name,
-                                      bool options_exists);
+// True when an id names this file: the game loads no pack file that its list does not name, so
+// with no options.txt or an empty list every pack is off.
+bool resource_pack_enabled_in_options(const PackIds& ids, std::string_view name);
 
 // "file/{name}" appended (top-most) unless that id is already there.
 PackIds add_resource_pack_to_options(const PackIds& ids, std::string_view name);

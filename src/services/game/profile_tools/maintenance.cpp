@@ -130,6 +130,7 @@ std::expected<ProfileDiskUsage, std::string> get_profile_disk_usage(std::string_
   const fs::path folder = TRY(profiles::existing_instance_folder(profile_id));
   ProfileDiskUsage usage;
   std::uint64_t sum = 0;
+  std::uint64_t files = 0;
   for (const UsageRow& row : kUsageRows) {
     const fs::path path = folder / std::string(row.folder);
     std::error_code ec;
@@ -139,10 +140,13 @@ std::expected<ProfileDiskUsage, std::string> get_profile_disk_usage(std::string_
     usage.folders.push_back({std::string(row.folder), std::string(row.folder), measured.bytes,
                              measured.files, row.cleanable});
     sum = saturating_add(sum, measured.bytes);
+    files += measured.files;
   }
   const auto whole = cache::dir_size_and_count(folder);
   if (sum < whole.bytes) {
-    usage.folders.push_back({"other", "other", whole.bytes - sum, whole.files, false});
+    // The files of no row above; a row reached through a link counts files the whole does not.
+    const auto rest = static_cast<std::uint32_t>(whole.files > files ? whole.files - files : 0);
+    usage.folders.push_back({"other", "other", whole.bytes - sum, rest, false});
     usage.total_bytes = whole.bytes;
   } else {
     usage.total_bytes = std::max(whole.bytes, sum);

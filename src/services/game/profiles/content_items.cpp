@@ -91,13 +91,13 @@ std::expected<fs::path, std::string> item_to_act_on(const fs::path& folder, std:
 }
 
 bool listed_as_on(Category category, const std::string& file_name, const opts::PackIds& ids,
-                  bool options_exists, const opts::ShaderPackSelection& shaders) {
+                  const opts::ShaderPackSelection& shaders) {
   if (file_name.ends_with(kDisabled)) return false;
   switch (category) {
     case Category::mods:
       return true;
     case Category::resourcepacks:
-      return opts::resource_pack_enabled_in_options(ids, file_name, options_exists);
+      return opts::resource_pack_enabled_in_options(ids, file_name);
     case Category::shaderpacks:
       return shaders.enabled && shaders.shader_pack == profile_item_display_name(file_name);
   }
@@ -161,7 +161,6 @@ std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
   if (!fs::exists(fs::symlink_status(target.folder, ec))) return std::vector<ProfileItemEntry>{};
 
   const fs::path options = target.instance / "options.txt";
-  const bool options_exists = infra::fs_query::is_file(options);
   opts::PackIds ids;
   if (target.category == Category::resourcepacks) ids = TRY(opts::read_resource_packs(options));
   opts::ShaderPackSelection shaders;
@@ -176,7 +175,7 @@ std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
     const std::string file_name = it->path().filename().string();
     if (!infra::fs_query::is_file(it->path()) || !infra::utf8::is_valid(file_name)) continue;
     items.push_back({std::string(profile_item_display_name(file_name)),
-                     listed_as_on(target.category, file_name, ids, options_exists, shaders)});
+                     listed_as_on(target.category, file_name, ids, shaders)});
   }
   if (ec) return std::unexpected("Ошибка чтения файла сборки: " + ec.message());
 

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <system_error>
-#include <vector>
 
 #include "infra/text.hpp"
 #include "infra/try.hpp"
@@ -16,26 +15,19 @@ using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
 
 std::optional<std::string> find_icon_png_in_profile(const fs::path& folder) {
-  std::vector<fs::path> stack{folder};
-  while (!stack.empty()) {
-    const fs::path current = std::move(stack.back());
-    stack.pop_back();
-    std::error_code ec;
-    fs::directory_iterator it(current, ec);
-    if (ec) continue;
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-      std::error_code item_ec;
-      const auto st = it->symlink_status(item_ec);
-      if (item_ec) continue;
-      if (fs::is_directory(st)) {
-        stack.push_back(it->path());
-        continue;
-      }
-      const std::string name = it->path().filename().string();
-      if (infra::utf8::is_valid(name) && infra::text::equals_ascii_ci(name, "icon.png")) {
-        const std::string full = it->path().string();
-        if (infra::utf8::is_valid(full)) return full;
-      }
+  // Only the instance's own: an icon.png further down is a world's, a mod's or a pack's.
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    std::error_code item_ec;
+    const auto st = it->symlink_status(item_ec);
+    if (item_ec || fs::is_directory(st)) continue;
+    const std::string name = it->path().filename().string();
+    if (infra::utf8::is_valid(name) && infra::text::equals_ascii_ci(name, "icon.png")) {
+      const std::string full = it->path().string();
+      if (infra::utf8::is_valid(full)) return full;
+      return std::nullopt;
     }
   }
   return std::nullopt;

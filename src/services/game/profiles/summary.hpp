@@ -1,6 +1,6 @@
 #pragma once
 // The page's view of one instance: its config, the counts and sizes of its content folders,
-// its folder path and the icon found in its tree.
+// its folder path and the icon it holds.
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -10,8 +10,8 @@
 
 namespace services::game::profiles {
 
-// Path of the first file named icon.png (ASCII case ignored) in a depth-first walk of the
-// folder, links not followed; none when there is none.
+// Path of the file named icon.png (ASCII case ignored) directly in the folder; none when there is
+// none.
 std::optional<std::string> find_icon_png_in_profile(const std::filesystem::path& folder);
 
 // The three content folders' file counts, their total size and the folder path as text, into
@@ -23,7 +23,7 @@ std::expected<void, std::string> fill_content_totals(models::profile::InstancePr
 std::expected<models::profile::InstanceProfileSummary, std::string> summary_with_stored_icon(
     const models::profile::InstanceConfig& config, const std::filesystem::path& folder);
 
-// The summary with an icon found in the folder tree taking precedence over the stored one.
+// The summary with the folder's own icon.png taking precedence over the stored one.
 std::expected<models::profile::InstanceProfileSummary, std::string>
 instance_profile_summary_for_dir(const models::profile::InstanceConfig& config,
                                  const std::filesystem::path& folder);

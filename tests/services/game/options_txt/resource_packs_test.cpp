@@ -122,10 +122,9 @@ TEST(ResourcePacks, ListOperations) {
                                             {"b.zip", "a.zip"}),
             (PackIds{"vanilla", "programmer_art", "file/a.zip", "file/b.zip"}));
 
-  EXPECT_TRUE(opts::resource_pack_enabled_in_options({}, "a.zip", true));
-  EXPECT_TRUE(opts::resource_pack_enabled_in_options({"file/b.zip"}, "a.zip", false));
-  EXPECT_FALSE(opts::resource_pack_enabled_in_options({"file/b.zip"}, "a.zip", true));
-  EXPECT_TRUE(opts::resource_pack_enabled_in_options({"file/b.zip", "a.zip"}, "a.zip", true));
+  EXPECT_FALSE(opts::resource_pack_enabled_in_options({}, "a.zip"));
+  EXPECT_FALSE(opts::resource_pack_enabled_in_options({"file/b.zip"}, "a.zip"));
+  EXPECT_TRUE(opts::resource_pack_enabled_in_options({"file/b.zip", "a.zip"}, "a.zip"));
 }
 
 }  // namespace

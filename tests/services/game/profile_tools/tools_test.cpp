@@ -140,7 +140,7 @@ TEST_F(ProfileTools, DiskUsageWithTheRestAsOther) {
   EXPECT_EQ(usage->folders[0].file_count, 1u);
   EXPECT_EQ(usage->folders[1].id, "other");
   EXPECT_EQ(usage->folders[1].size_bytes, 5u);
-  EXPECT_EQ(usage->folders[1].file_count, 3u);
+  EXPECT_EQ(usage->folders[1].file_count, 2u) << "config.json and top.txt, not the mod";
 }
 
 TEST_F(ProfileTools, InstanceSettings) {

@@ -53,20 +53,23 @@ TEST_F(InstanceCatalogue, ListsRepairsSkipsAndSortsByCreation) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
-TEST_F(InstanceCatalogue, NestedIconOverridesStoredPath) {
+TEST_F(InstanceCatalogue, TheInstancesOwnIconOverridesStoredPathAndAWorldsDoesNot) {
   const fs::path dir = add("a", R"({"id": "a", "name": "A", "icon_path": "/stored.png",
       "game_version": "1", "loader": "vanilla", "created_at": 1})");
   EXPECT_EQ(list()[0].icon_path, "/stored.png");
+  write_file(dir / "saves" / "World" / "icon.png", "png");
   write_file(dir / "deep" / "er" / "ICON.png", "png");
-  EXPECT_EQ(list()[0].icon_path, (dir / "deep" / "er" / "ICON.png").string());
+  EXPECT_EQ(list()[0].icon_path, "/stored.png");
+  write_file(dir / "ICON.png", "png");
+  EXPECT_EQ(list()[0].icon_path, (dir / "ICON.png").string());
 }
 
 TEST_F(InstanceCatalogue, LegacyIdFoldersTakeTheirDisplayName) {
   add("Ab3dE5fG7hJ9", config_json("Ab3dE5fG7hJ9", "My Build", 1));
   add("Zz3dE5fG7hJ9", config_json("x", "Other", 2));
-  add("Other", config_json("y", "Third", 3));     // listed: Other is in use
+  add("Other", config_json("y", "Third", 3));  // listed: Other is in use
   add("Yy3dE5fG7hJ9", config_json("z", "Taken", 4));
-  fs::create_directories(root() / "Taken");      // on disk but no instance
+  fs::create_directories(root() / "Taken");  // on disk but no instance
   add("Ab3dE5fG7hJ", config_json("s11", "Short", 5));
   add("Ab3dE5fG7h_9", config_json("u", "Underscore", 6));
 

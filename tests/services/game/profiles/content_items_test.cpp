@@ -95,7 +95,11 @@ TEST_F(ContentItems, DeleteNeverLeavesTheFolder) {
 
 TEST_F(ContentItems, ResourcePacksFollowOptionsTxt) {
   for (const char* pack : {"a.zip", "b.zip", "c.zip"}) file(std::string("resourcepacks/") + pack);
-  EXPECT_EQ(list("resourcepacks"), (Items{{"a.zip", true}, {"b.zip", true}, {"c.zip", true}}));
+  // The game loads no pack file that options.txt does not name.
+  const Items all_off{{"a.zip", false}, {"b.zip", false}, {"c.zip", false}};
+  EXPECT_EQ(list("resourcepacks"), all_off) << "no options.txt";
+  file("options.txt", "resourcePacks:[]\n");
+  EXPECT_EQ(list("resourcepacks"), all_off) << "an empty list";
 
   file("options.txt", "version:3465\nresourcePacks:[\"vanilla\",\"file/b.zip\",\"file/a.zip\"]\n");
   EXPECT_EQ(list("resourcepack"), (Items{{"a.zip", true}, {"b.zip", true}, {"c.zip", false}}));

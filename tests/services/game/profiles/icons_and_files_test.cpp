@@ -19,14 +19,18 @@ std::optional<std::string> stored_icon_path(const fs::path& folder) {
   return profiles::read_instance_config(folder / "config.json")->icon_path;
 }
 
-TEST(ProfileIcons, PreferTheStoredPathThenIconPngThenTheSearch) {
+TEST(ProfileIcons, PreferTheStoredPathThenIconPngInAnyLetterCase) {
   profiles_test::Instances instances;
   const fs::path folder = instances.add("inst", profiles_test::config_json("inst"));
   EXPECT_EQ(*profiles::get_profile_icon_data_uri("inst"), std::nullopt);
   EXPECT_EQ(*profiles::get_profile_icon_data_uri("ghost"), std::nullopt);
 
+  // A world's icon, or any further down, is not the instance's.
+  fakes::write_file(folder / "saves/World/icon.png", "world");
   fakes::write_file(folder / "resources/ICON.PNG", "deep");
-  EXPECT_EQ(*profiles::get_profile_icon_data_uri("inst"), uri("image/png", "deep"));
+  EXPECT_EQ(*profiles::get_profile_icon_data_uri("inst"), std::nullopt);
+  fakes::write_file(folder / "ICON.PNG", "upper");
+  EXPECT_EQ(*profiles::get_profile_icon_data_uri("inst"), uri("image/png", "upper"));
   fakes::write_file(folder / "icon.png", "top");
   EXPECT_EQ(*profiles::get_profile_icon_data_uri("inst"), uri("image/png", "top"));
 
