@@ -112,8 +112,7 @@ TEST_F(DownloadCancel, NothingThatStartsWhileACancelledInstallWindsDownTakesItsC
     EXPECT_EQ(beside->is_array() && !beside->empty(), c.lists) << beside->dump();
     const fs::path root = *services::game::settings::game_root_dir();
     EXPECT_EQ(fs::is_regular_file(root / "versions/1.19.4/1.19.4.json"), installs);
-    ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error(), CANCELLED);
+    EXPECT_EQ(cancelled.has_value() ? "installed whole" : cancelled.error(), CANCELLED);
     EXPECT_EQ(game.server.count("GET", "/tool.jar"), 0u);
     EXPECT_FALSE(fs::exists(root / "versions/1.20.1/1.20.1.json"));
 
