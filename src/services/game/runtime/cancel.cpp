@@ -1,6 +1,5 @@
 #include "services/game/runtime/cancel.hpp"
 
-#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
