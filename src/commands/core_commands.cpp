@@ -23,14 +23,14 @@ Result take_pending_profile_launch(const Args&, const Context& context) {
 }
 
 Result cancel_download(const Args&, const Context&) {
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  services::game::runtime::cancel_running_jobs();
   return nullptr;
 }
 
-Result reset_download_cancel(const Args&, const Context&) {
-  services::game::runtime::reset_download_cancel_flag();
-  return nullptr;
-}
+// The page asks for it before each job and after a cancel. A cancel reaches only the jobs
+// running when it came, each until it ends, so there is nothing to clear: a job begun later
+// runs, and one still winding down after its cancel must not take up its downloads again.
+Result reset_download_cancel(const Args&, const Context&) { return nullptr; }
 
 Result get_launcher_logs(const Args&, const Context&) { return launcher_logs::get_launcher_logs(); }
 

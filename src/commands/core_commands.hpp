@@ -1,5 +1,5 @@
 #pragma once
-// Commands of the application core: the hand-over slots, the download cancel flag and the log
+// Commands of the application core: the hand-over slots, the download cancel and the log
 // viewer.
 #include "commands/command_table.hpp"
 

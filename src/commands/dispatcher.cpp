@@ -2,8 +2,12 @@
 
 #include <exception>
 
+#include "services/game/runtime/cancel.hpp"
+
 namespace commands {
 namespace {
+
+namespace runtime = services::game::runtime;
 
 // A handler that throws is a fault, but the page's call must still get its one answer.
 Result run(const Command& command, const nlohmann::json& args, const Context& context) {
@@ -16,6 +20,14 @@ Result run(const Command& command, const nlohmann::json& args, const Context& co
   }
 }
 
+// The command run for its job, which has ended once the result is handed back: a cancel pressed
+// after the answer reaches nothing of it.
+Result run_as_job(const Command& command, const nlohmann::json& args, const Context& context,
+                  runtime::DownloadJob job) {
+  const runtime::WorkingFor working(job.ref());
+  return run(command, args, context);
+}
+
 }  // namespace
 
 std::string not_found_message(std::string_view name) {
@@ -25,12 +37,18 @@ std::string not_found_message(std::string_view name) {
 bool Dispatcher::dispatch_command(Call call) const {
   const Command* command = table_.find(call.name);
   if (!command) return false;
+  // Each command is a job of the user's, which the download cancel reaches while it runs. An
+  // asynchronous one begins here, in the order of the calls, so that a cancel that comes after
+  // it reaches it even before a worker has taken it up.
+  runtime::DownloadJob job;
   if (command->kind == Kind::sync) {
-    call.resolve(run(*command, call.args, context_));
+    Result result = run_as_job(*command, call.args, context_, std::move(job));
+    call.resolve(std::move(result));
     return true;
   }
-  pool_.post([command, context = context_, call = std::move(call)]() mutable {
-    call.resolve(run(*command, call.args, context));
+  pool_.post([command, context = context_, call = std::move(call), job = std::move(job)]() mutable {
+    Result result = run_as_job(*command, call.args, context, std::move(job));
+    call.resolve(std::move(result));
   });
   return true;
 }

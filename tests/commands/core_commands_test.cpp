@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "commands/dispatcher.hpp"
+#include "fakes/command_job.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
@@ -44,14 +47,30 @@ TEST_F(CoreCommandsTest, TakeCommandsEmptyTheirSlotOnce) {
   EXPECT_EQ(call("take_pending_profile_launch"), "null");
 }
 
-TEST_F(CoreCommandsTest, CancelSetsTheFlagAndResetClearsIt) {
-  services::game::runtime::reset_download_cancel_flag();
+// The cancel reaches the job running when it comes, on every thread that works for it, and
+// holds through the page's reset until the job ends; a job begun later runs.
+TEST_F(CoreCommandsTest, ACancelHoldsForTheRunningJobUntilItEndsAndSparesLaterOnes) {
+  using services::game::runtime::download_cancelled;
+  const auto on_another_thread = [](auto work) { std::thread(work).join(); };
+  std::optional<fakes::CommandJob> running(std::in_place);
+  const auto job = services::game::runtime::current_job();
+  EXPECT_FALSE(download_cancelled());
   EXPECT_EQ(call("cancel_download"), "null");
-  EXPECT_TRUE(services::game::runtime::download_cancelled());
   EXPECT_EQ(call("cancel_download"), "null");
-  EXPECT_TRUE(services::game::runtime::download_cancelled());
   EXPECT_EQ(call("reset_download_cancel"), "null");
-  EXPECT_FALSE(services::game::runtime::download_cancelled());
+  EXPECT_TRUE(download_cancelled()) << "the page's reset takes back no running job's cancel";
+  on_another_thread([&] {
+    const services::game::runtime::WorkingFor working(job);
+    EXPECT_TRUE(download_cancelled()) << "a thread carrying the job sees its cancel";
+  });
+  on_another_thread([] {
+    EXPECT_FALSE(download_cancelled()) << "a thread that works for no job is never cancelled";
+    const fakes::CommandJob later;
+    EXPECT_FALSE(download_cancelled()) << "a job begun after the cancel runs";
+  });
+  running.reset();
+  const fakes::CommandJob next;
+  EXPECT_FALSE(download_cancelled());
 }
 
 TEST_F(CoreCommandsTest, LauncherLogsFallBackUnlessTheFileIsUtf8Text) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "fakes/command_job.hpp"
 #include "fakes/curseforge_proxy_fake.hpp"
 #include "fakes/fat_rules_disk.hpp"
 #include "fakes/peak_memory.hpp"
@@ -110,7 +111,8 @@ TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
                                       .dump()},
                 {"overrides/config/x.cfg", "x"}}));
   std::vector<installer::InstallProgress> log;
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);  // from before: no effect on this install
+  services::game::runtime::cancel_running_jobs();  // from before: no effect on this install
+  fakes::CommandJob job;
   auto result = installer::install_curseforge_zip(
       [&](const installer::InstallProgress& p) { log.push_back(p); }, zip, home.path() / "inst", 1);
   ASSERT_TRUE(result) << result.error();
@@ -320,7 +322,8 @@ TEST(CurseforgeModpackDownload, LinksArchiveAndIcon) {
       "/mods/9/files/90",
       {{"data", CurseforgeProxyFake::file_record(90, "p.zip", fake.host_file("p.zip", broken))}});
   const std::size_t before = cf_installer_instance_count();
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);  // cleared when the command starts
+  services::game::runtime::cancel_running_jobs();  // from before the command's job began
+  fakes::CommandJob job;
   auto failed = installer::download_curseforge_modpack_and_import(app, request);
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("Ошибка разбора manifest.json: ")) << failed.error();

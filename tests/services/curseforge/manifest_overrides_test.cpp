@@ -1,6 +1,7 @@
 // Reading a modpack's manifest and copying its overrides, on real archives.
 #include <gtest/gtest.h>
 
+#include "fakes/command_job.hpp"
 #include "fakes/fat_rules_disk.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/curseforge/installer/manifest.hpp"
@@ -181,13 +182,13 @@ TEST(CurseforgeOverrides, CopiesFilesOnlyInsideTheInstance) {
   EXPECT_EQ(*installer::extract_overrides(pack, "", instance), 0u)
       << "the prefix \"/\" matches nothing";
 
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  const fakes::CommandJob job;
+  services::game::runtime::cancel_running_jobs();
   const fs::path fresh = dir / "fresh";
   auto cancelled = installer::extract_overrides(cf_manifest_write_pack(dir, {{"elsewhere/x", "x"}}),
                                                 "overrides", fresh);
   EXPECT_EQ(cancelled.error(), "Загрузка отменена пользователем");
   EXPECT_EQ(*installer::extract_overrides(cf_manifest_write_pack(dir, {}), "overrides", fresh), 0u);
-  services::game::runtime::reset_download_cancel_flag();
 }
 
 TEST(CurseforgeOverrides, ABombIsRefusedAndLeavesTheInstanceAsItWas) {

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "fakes/command_job.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
@@ -35,10 +36,6 @@ namespace download = services::modrinth::download;
 using install_test::make_zip;
 using Json = nlohmann::json;
 using fakes::Reply;
-
-struct CancelReset {
-  ~CancelReset() { services::game::runtime::reset_download_cancel_flag(); }
-};
 
 std::vector<std::string> progress_of(const fakes::RecordingAppHandle& app) {
   std::vector<std::string> payloads;
@@ -79,7 +76,8 @@ class MrpackImport : public testing::Test {
   fakes::IsolatedHome home;
   fakes::ModrinthFake fake;
   fakes::RecordingAppHandle app;
-  CancelReset reset;
+  // The import runs as a command's would, within its job.
+  fakes::CommandJob job;
 };
 
 TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
@@ -391,7 +389,7 @@ TEST_F(MrpackImport, OverrideNamesAreUtf8WhateverTheLocale) {
 
 TEST_F(MrpackImport, CancelDuringTheFilesRemovesTheNewInstance) {
   fake.server.on("GET", "/files/slow.jar", [](const fakes::RecordedRequest&) {
-    services::game::runtime::CANCEL_DOWNLOAD.store(true);
+    services::game::runtime::cancel_running_jobs();
     return fakes::Reply::ok("S");
   });
   const Json index = {

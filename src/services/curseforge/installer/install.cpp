@@ -12,7 +12,6 @@
 #include "services/curseforge/installer/overrides.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/file_path.hpp"
 
@@ -84,7 +83,6 @@ std::expected<InstallationResult, std::string> install_curseforge_zip(const Prog
                                                                       const fs::path& zip,
                                                                       const fs::path& instance,
                                                                       unsigned concurrency) {
-  game::runtime::reset_download_cancel_flag();
   sink(InstallProgress{"start", "Чтение manifest.json", 0, 0});
   const Manifest manifest = TRY(read_manifest_from_zip(zip)).manifest;
   const LoaderChoice loader = primary_loader(manifest.minecraft);

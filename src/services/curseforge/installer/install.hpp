@@ -21,10 +21,10 @@ inline constexpr unsigned MOD_DOWNLOAD_CONCURRENCY = 8;
 // Sends one "curseforge-install-progress" event with all four values.
 void emit_progress(app::EventSink& events, const InstallProgress& progress);
 
-// The core: manifest, folders, overrides, then the required mods. Clears the download cancel
-// flag first; a cancel during the overrides or the mods fails the whole install. A pack whose
-// overrides cannot all be written, or whose mods' names the disk takes for another file's
-// (checked before any mod is fetched), takes its overrides back.
+// The core: manifest, folders, overrides, then the required mods. A cancel of its job during
+// the overrides or the mods fails the whole install. A pack whose overrides cannot all be
+// written, or whose mods' names the disk takes for another file's (checked before any mod is
+// fetched), takes its overrides back.
 std::expected<InstallationResult, std::string> install_curseforge_zip(
     const ProgressSink& sink, const std::filesystem::path& zip,
     const std::filesystem::path& instance, unsigned concurrency);

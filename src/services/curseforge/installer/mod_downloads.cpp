@@ -29,11 +29,13 @@ FailedMod cancelled_mod(const ManifestFile& file) {
                    std::string(game::runtime::downloads::CANCELLED_MESSAGE)};
 }
 
-// Runs `task` for each index below `count`, started in order, at most `limit` at once.
+// Runs `task` for each index below `count`, started in order, at most `limit` at once, on
+// threads that work for the caller's job.
 template <typename Task>
 void run_bounded(std::size_t count, unsigned limit, const Task& task) {
   std::atomic<std::size_t> next{0};
-  auto worker = [&] {
+  auto worker = [&, job = game::runtime::current_job()] {
+    const game::runtime::WorkingFor working(job);
     for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) task(i);
   };
   std::vector<std::jthread> workers;

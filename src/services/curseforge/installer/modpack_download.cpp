@@ -67,7 +67,6 @@ std::optional<std::string> icon_in_instance(const std::string& id) {
 
 std::expected<Summary, std::string> download_curseforge_modpack_and_import(
     app::EventSink& events, const ModpackDownloadRequest& request) {
-  game::runtime::reset_download_cancel_flag();
   models::events::CurseforgeInstallProgressPayload start;
   start.phase = "start";
   start.message = "Скачивание архива CurseForge…";

@@ -18,7 +18,6 @@
 #include "services/game/install/installer_run.hpp"
 #include "services/game/install/vanilla.hpp"
 #include "services/game/job_waits.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/launcher_profiles.hpp"
@@ -98,7 +97,6 @@ std::expected<InstallerRun, std::string> run_installer(app::EventSink& app, cons
 
 std::expected<void, std::string> install_forge(app::EventSink& app, std::string_view version_id,
                                                std::string_view installer_url) {
-  runtime::reset_download_cancel_flag();
   auto names = TRY(split_id(version_id));
   // The installer is a program this launcher runs: it only comes from the known repositories.
   if (auto allowed = check_installer_url(installer_url); !allowed) return allowed;

@@ -18,7 +18,6 @@
 #include "services/game/install/vanilla.hpp"
 #include "services/game/job_waits.hpp"
 #include "services/game/library_rules.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/launch_prep/version_natives.hpp"
@@ -249,7 +248,6 @@ std::expected<std::string, std::string> Installation::run(std::string_view game,
 std::expected<std::string, std::string> install_fabric(app::EventSink& app,
                                                        std::string_view game_version,
                                                        std::string_view loader_version) {
-  runtime::reset_download_cancel_flag();
   Installation installation(app, FABRIC);
   installation.log(
       fill("Начало установки Fabric для Minecraft {}, loader {}", game_version, loader_version));
@@ -259,7 +257,6 @@ std::expected<std::string, std::string> install_fabric(app::EventSink& app,
 std::expected<std::string, std::string> install_quilt(
     app::EventSink& app, std::string_view game_version,
     std::optional<std::string_view> loader_version) {
-  runtime::reset_download_cancel_flag();
   Installation installation(app, QUILT);
   installation.log(fill("Начало установки Quilt для Minecraft {}", game_version));
   std::string loader;

@@ -19,7 +19,6 @@
 #include "services/game/job_waits.hpp"
 #include "services/game/library_coordinates.hpp"
 #include "services/game/library_rules.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
 #include "services/game/runtime/downloads/app_events.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
@@ -119,7 +118,6 @@ std::expected<void, std::string> plan_library(const LibraryPhase& phase, dl::Tas
 
 std::expected<void, std::string> install_version(app::EventSink& app, std::string_view version_id,
                                                  std::string_view url, PresentLibraries present) {
-  runtime::reset_download_cancel_flag();
   const infra::http::Client client = infra::http::http_client();
   log_to_console(app,
                  fill("[Vanilla] Начало установки версии {}\nURL манифеста: {}", version_id, url));
@@ -130,7 +128,6 @@ std::expected<void, std::string> install_version(app::EventSink& app, std::strin
 std::expected<void, std::string> install_local_version(app::EventSink& app,
                                                        std::string_view version_id,
                                                        PresentLibraries present) {
-  runtime::reset_download_cancel_flag();
   if (auto valid = app::paths::validate_path_component(version_id); !valid) return valid;
   auto versions = TRY(services::game::settings::versions_dir());
   const fs::path file = versions / std::string(version_id) / (std::string(version_id) + ".json");

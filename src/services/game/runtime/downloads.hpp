@@ -3,9 +3,9 @@
 // Files stream into a temporary file beside their destination while their SHA-1 is computed, and
 // become the real file only once verified; transient failures (no response, a retried status, a
 // body that breaks off or stalls, a checksum mismatch) are retried on a fixed schedule, or after
-// what a busy server's Retry-After asks; the process-wide CANCEL_DOWNLOAD flag stops every
-// attempt and chunk. All calls block the calling thread; run many at once with a TaskGroup
-// (task_group.hpp).
+// what a busy server's Retry-After asks; the user's cancel of the job the calling thread works
+// for (cancel.hpp) stops every attempt and chunk. All calls block the calling thread; run many at
+// once with a TaskGroup (task_group.hpp).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -88,12 +88,12 @@ std::expected<std::string, std::string> download_text_with_retries(
     const Waits& waits = {});
 
 // The same, checked against a SHA-1 (any letter case) when one is given: a body that does not
-// match is retried like a file's and never returned. `cancel` stops it (the user's cancel
-// unless another flag is given).
+// match is retried like a file's and never returned. `cancel` stops it (the user's cancel of
+// the calling thread's job unless another flag is given).
 std::expected<std::string, std::string> download_text_checked(
     const infra::http::Client& client, std::string_view url,
     const std::optional<std::string>& expected_sha1, unsigned max_attempts, const Waits& waits = {},
-    const std::atomic<bool>& cancel = CANCEL_DOWNLOAD);
+    const std::atomic<bool>& cancel = download_cancel_flag());
 
 // The checksum a Maven repository publishes at the artifact URL + ".sha1": its first 40
 // characters in lower case, or none on any failure.

@@ -7,7 +7,6 @@
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
 #include "json/record.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/version_types/loader_meta.hpp"
 #include "services/game/versions/maven_metadata.hpp"
 #include "services/game/versions/version_order.hpp"
@@ -86,7 +85,6 @@ std::string forge_installer_url(std::string_view mc_version, std::string_view bu
 
 std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(
     const Fetcher& fetch) {
-  runtime::reset_download_cancel_flag();
   auto text = fetch.text(promotions_url());
   if (!text) return std::unexpected("Ошибка загрузки Forge promotions: " + text.error());
   auto promotions = json::read<ForgePromotionsSlim>(*text);

@@ -17,7 +17,7 @@ using version_types::LoaderVersionOption;
 // The installer URL of a Forge build on the mirror.
 std::string forge_installer_url(std::string_view mc_version, std::string_view build);
 
-// Clears the download cancel flag first. Largest game version text first.
+// Largest game version text first.
 std::expected<std::vector<ForgeVersionSummary>, std::string> fetch_forge_versions(
     const Fetcher& fetch);
 

@@ -6,7 +6,6 @@
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
 #include "json/record.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/versions/version_order.hpp"
 
 namespace services::game::versions {
@@ -33,7 +32,6 @@ void sort_by_release_time_desc(std::vector<VersionSummary>& versions) {
 }
 
 std::expected<std::vector<VersionSummary>, std::string> load_all_versions(const Fetcher& fetch) {
-  runtime::reset_download_cancel_flag();
   auto text = fetch.text(version_manifest_url());
   if (!text) return std::unexpected("Ошибка загрузки манифеста версий: " + text.error());
   auto manifest = json::read<VersionManifest>(*text);

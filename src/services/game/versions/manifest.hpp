@@ -20,7 +20,7 @@ using version_types::VersionSummary;
 // The manifest's URL under the configured Mojang metadata base.
 std::string version_manifest_url();
 
-// Clears the download cancel flag, then every manifest entry, newest release time first.
+// Every manifest entry, newest release time first.
 std::expected<std::vector<VersionSummary>, std::string> load_all_versions(const Fetcher& fetch);
 
 // Stable sort by release_time as bytes, larger first.

@@ -5,7 +5,6 @@
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/versions/maven_metadata.hpp"
 #include "services/game/versions/neoforge_versions.hpp"
 #include "services/game/versions/version_order.hpp"
@@ -29,7 +28,6 @@ std::expected<std::string, std::string> fetch_neoforge_maven_metadata(const Fetc
 
 std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_versions(
     const Fetcher& fetch) {
-  runtime::reset_download_cancel_flag();
   auto text = TRY(fetch_neoforge_maven_metadata(fetch));
   std::vector<NeoForgeVersionSummary> out;
   for (const std::string& v : parse_maven_metadata_versions(text)) {

@@ -74,7 +74,7 @@ std::expected<void, std::string> download_entry(const infra::http::Client& clien
       client,
       {.url = entry.downloads.front(),
        .max_bytes = max_bytes,
-       .cancel = &game::runtime::CANCEL_DOWNLOAD,
+       .cancel = &game::runtime::download_cancel_flag(),
        .on_chunk =
            [&](std::span<const char> chunk) {
              sha1.update(chunk);

@@ -94,8 +94,7 @@ void remove_failed_instance(const std::string& id) {
 }  // namespace
 
 std::expected<void, std::string> check_download_cancelled() {
-  if (game::runtime::CANCEL_DOWNLOAD.load(std::memory_order_acquire))
-    return game::runtime::downloads::cancelled();
+  if (game::runtime::download_cancelled()) return game::runtime::downloads::cancelled();
   return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Importing Modrinth modpacks (.mrpack: a ZIP with "modrinth.index.json", "overrides/" and
 // "client-overrides/") into an existing or a new instance, with "mrpack-import-progress" events
-// and the download cancel flag checked between steps.
+// and the download cancel checked between steps.
 #include <cstdint>
 #include <expected>
 #include <optional>

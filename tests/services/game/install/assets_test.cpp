@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fakes/command_job.hpp"
 #include "fakes/sparse_file.hpp"
 #include "infra/body_bounds.hpp"
 #include "infra/fill.hpp"
@@ -234,7 +235,8 @@ TEST_F(AssetDownload, ACancelSeenByTheObjectLoopStartsNoDownload) {
   // The stored index is used as it is, so the cancel is first seen by the object loop.
   fs::create_directories(root / "assets/indexes");
   fakes::write_file(root / "assets/indexes/9.json", index_text);
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  const fakes::CommandJob job;
+  services::game::runtime::cancel_running_jobs();
   auto done = run(ref);
   ASSERT_FALSE(done.has_value());
   EXPECT_EQ(done.error(), "Загрузка отменена пользователем");

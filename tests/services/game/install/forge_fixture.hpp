@@ -15,7 +15,6 @@
 #include "infra/endpoints.hpp"
 #include "install_fixture.hpp"
 #include "java_runtime/runtime_server.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/java/test_java.hpp"
 
@@ -26,7 +25,6 @@ inline constexpr const char* FORGE_ID = "1.20.1-forge-47.2.0";
 class ForgeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::game::runtime::CANCEL_DOWNLOAD.store(false);
     setenv("QUARNEL_MOJANG_META_URL", server().url("/mojang").c_str(), 1);
     setenv("QUARNEL_FORGE_MIRROR_URL", server().url("/mirror").c_str(), 1);
     setenv("QUARNEL_FORGE_MAVEN_URL", server().url("/official").c_str(), 1);
@@ -43,8 +41,6 @@ class ForgeFixture : public ::testing::Test {
     server().on_get("/mojang/mc/game/version_manifest_v2.json",
                     {fakes::Reply::ok(nlohmann::json{{"versions", versions}}.dump())});
   }
-  void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
-
   fakes::FakeServer& server() { return service.server; }
 
   // versions/{id}/{id}.json as a vanilla installation leaves it, its client jar served with the

@@ -15,7 +15,6 @@
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/sha1.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 
 namespace install_test {
@@ -32,7 +31,6 @@ inline std::string sha1_of(const std::string& bytes) {
 class InstallFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::game::runtime::CANCEL_DOWNLOAD.store(false);
     for (const char* variable :
          {"QUARNEL_MOJANG_RESOURCES_URL", "QUARNEL_MOJANG_META_URL", "QUARNEL_FABRIC_META_URL",
           "QUARNEL_QUILT_META_URL", "QUARNEL_FABRIC_MAVEN_URL", "QUARNEL_QUILT_MAVEN_URL",
@@ -42,8 +40,6 @@ class InstallFixture : public ::testing::Test {
     ASSERT_TRUE(found.has_value()) << found.error();
     root = *found;
   }
-  void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
-
   std::string base(const char* variable) const { return server.url(std::string("/") + variable); }
 
   // With this set, a file served with a pause waits instead until this many requests have been

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/command_job.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
-#include "services/game/runtime/cancel.hpp"
 #include "services/game/versions/fetcher.hpp"
 
 namespace versions_test {
@@ -30,7 +30,6 @@ struct ManifestEntry {
 class CatalogueFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::game::runtime::CANCEL_DOWNLOAD.store(false);
     setenv("QUARNEL_MOJANG_META_URL", server.url("/mojang").c_str(), 1);
     setenv("QUARNEL_FABRIC_META_URL", server.url("/fabric").c_str(), 1);
     setenv("QUARNEL_QUILT_META_URL", server.url("/quilt").c_str(), 1);
@@ -40,7 +39,8 @@ class CatalogueFixture : public ::testing::Test {
     setenv("QUARNEL_NEOFORGE_MAVEN_URL", server.url("/neo").c_str(), 1);
     setenv("PLATFORM_API_BASE_URL", server.url("/api").c_str(), 1);
   }
-  void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
+  // The catalogue loads run as a command's would, within its job.
+  fakes::CommandJob job;
 
   static constexpr const char* manifest_path = "/mojang/mc/game/version_manifest_v2.json";
   static constexpr const char* promotions_path =

@@ -11,7 +11,8 @@
 namespace versions_test {
 namespace {
 
-using services::game::runtime::CANCEL_DOWNLOAD;
+using services::game::runtime::cancel_running_jobs;
+using services::game::runtime::download_cancelled;
 using services::game::version_types::VersionSummary;
 
 std::vector<std::string> ids_of(const std::vector<VersionSummary>& list) {
@@ -47,11 +48,9 @@ class GameVersions : public CatalogueFixture {
   }
 };
 
-TEST_F(GameVersions, AllVersionsNewestFirstAndTheCancelFlagCleared) {
-  CANCEL_DOWNLOAD.store(true);
+TEST_F(GameVersions, AllVersionsNewestFirst) {
   auto all = versions::load_all_versions(fetcher());
   ASSERT_TRUE(all) << all.error();
-  EXPECT_FALSE(CANCEL_DOWNLOAD.load());
   // Equal release times keep the manifest's order.
   EXPECT_EQ(ids_of(*all),
             (std::vector<std::string>{"1.21-pending:pending", "23w31a:snapshot", "1.20.1:release",
@@ -88,7 +87,7 @@ TEST_F(GameVersions, ManifestFailuresNameTheirStep) {
 }
 
 TEST_F(GameVersions, ForgeFamilyIsSentElsewhereWithoutAnyRequest) {
-  CANCEL_DOWNLOAD.store(true);
+  cancel_running_jobs();
   for (const char* loader : {"Forge", "NEOFORGE"}) {
     auto r = versions::fetch_versions_for_loader(fetcher(), loader, true, true);
     ASSERT_FALSE(r);
@@ -96,7 +95,7 @@ TEST_F(GameVersions, ForgeFamilyIsSentElsewhereWithoutAnyRequest) {
                              " используйте fetch_forge_versions или fetch_neoforge_versions");
   }
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_TRUE(CANCEL_DOWNLOAD.load());
+  EXPECT_TRUE(download_cancelled());
 }
 
 TEST_F(GameVersions, VanillaListFiltersTypesAndJoinsCustomVersions) {
@@ -160,7 +159,6 @@ TEST_F(GameVersions, UnknownLoaderIsToldAfterTheManifest) {
 TEST_F(GameVersions, ResolvesManifestIdsAndTheirUrls) {
   serve_manifest(
       {{"26.1.1", "release", "b"}, {"26.1.2", "release", "a"}, {"1.20.1", "release", "c"}});
-  CANCEL_DOWNLOAD.store(false);
   auto exact = versions::resolve_mojang_version(fetcher(), "1.20.1");
   ASSERT_TRUE(exact) << exact.error();
   EXPECT_EQ(exact->id, "1.20.1");
@@ -179,8 +177,8 @@ TEST_F(GameVersions, ResolvesManifestIdsAndTheirUrls) {
             "Ошибка разбора манифеста: invalid type: integer `5`, expected a sequence at line 1 "
             "column 14");
 
-  // Resolving does not clear a pending cancel.
-  CANCEL_DOWNLOAD.store(true);
+  // A cancel of the job ends it.
+  cancel_running_jobs();
   EXPECT_EQ(versions::resolve_mojang_version(fetcher(), "1.20.1").error(),
             "Ошибка запроса манифеста: Загрузка отменена пользователем");
 }

@@ -9,7 +9,8 @@
 namespace versions_test {
 namespace {
 
-using services::game::runtime::CANCEL_DOWNLOAD;
+using services::game::runtime::cancel_running_jobs;
+using services::game::runtime::download_cancelled;
 using services::game::version_types::ForgeVersionSummary;
 using services::game::version_types::NeoForgeVersionSummary;
 
@@ -54,13 +55,13 @@ TEST_F(LoaderCatalogue, QuiltBuildsByBuildNumberWithChannelsFromTheirText) {
 }
 
 TEST_F(LoaderCatalogue, LoaderBuildsDoNotClearAPendingCancel) {
-  CANCEL_DOWNLOAD.store(true);
+  cancel_running_jobs();
   EXPECT_EQ(versions::fetch_fabric_loaders(fetcher(), "1.20.1").error(),
             "Ошибка запроса списка Fabric: Загрузка отменена пользователем");
   EXPECT_EQ(versions::fetch_quilt_loaders(fetcher(), "1.20.1").error(),
             "Ошибка запроса списка Quilt: Загрузка отменена пользователем");
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_TRUE(CANCEL_DOWNLOAD.load());
+  EXPECT_TRUE(download_cancelled());
 }
 
 TEST_F(LoaderCatalogue, ForgeVersionsShowTheRecommendedElseTheLatestBuild) {
@@ -68,10 +69,8 @@ TEST_F(LoaderCatalogue, ForgeVersionsShowTheRecommendedElseTheLatestBuild) {
     "1.20.1-recommended": "47.2.0", "1.20.1-latest": "47.2.20",
     "1.9.4-latest": "12.17.0.2317", "1.21-latest": "51.0.33", "1.20.6-recommended": "50.1.0",
     "1.7.10": "10.13.4", "1.12.2-beta": "14.23.5"}})")});
-  CANCEL_DOWNLOAD.store(true);
   auto r = versions::fetch_forge_versions(fetcher());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_FALSE(CANCEL_DOWNLOAD.load());
   ASSERT_EQ(r->size(), 4u);
   // Game versions sort as text, larger first.
   EXPECT_EQ((*r)[0].mc_version, "1.9.4");
@@ -155,10 +154,8 @@ const std::vector<std::string> neoforge_builds{
 
 TEST_F(LoaderCatalogue, NeoForgeVersionsWithTheirGameVersions) {
   server.on_get(neoforge_metadata_path, {Reply::ok(maven_metadata(neoforge_builds))});
-  CANCEL_DOWNLOAD.store(true);
   auto r = versions::fetch_neoforge_versions(fetcher());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_FALSE(CANCEL_DOWNLOAD.load());
   std::vector<std::string> ids;
   for (const auto& v : *r) ids.push_back(v.id);
   // Newest first by number; a first release is labelled by its manifest id (1.21, 26.1).

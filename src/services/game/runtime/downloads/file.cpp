@@ -97,7 +97,7 @@ class AttemptSink final : public infra::http::BodySink {
       status_body_.append(chunk);
       return {};
     }
-    if (CANCEL_DOWNLOAD.load()) {
+    if (download_cancelled()) {
       cancelled_ = true;
       return std::unexpected(std::string(CANCELLED_MESSAGE));
     }
@@ -198,7 +198,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
                                                                 DownloadProgress& progress,
                                                                 const Waits& waits) {
   const infra::http::Request request{
-      .url = file.url, .stall_timeout = waits.stall, .cancel = &CANCEL_DOWNLOAD};
+      .url = file.url, .stall_timeout = waits.stall, .cancel = &download_cancel_flag()};
   // A declared size past the file's bound is refused before anything is fetched.
   const std::uint64_t max_bytes = TRY(declared_body_bound(
       "Файл " + file.destination.string(),
@@ -206,7 +206,7 @@ std::expected<std::uint64_t, std::string> download_file_checked(const infra::htt
 
   for (unsigned n = 0;; ++n) {
     const bool last = n + 1 >= file.max_attempts;
-    if (CANCEL_DOWNLOAD.load()) return cancelled();
+    if (download_cancelled()) return cancelled();
 
     if (n > 0 || !file.seen_absent) {
       auto kept = TRY(keep_present_file(file.destination, file.expected_sha1));

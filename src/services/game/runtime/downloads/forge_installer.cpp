@@ -149,7 +149,7 @@ std::expected<std::uint64_t, std::string> download_forge_installer_once(
     fs::create_directories(parent, ec);
     if (ec) return std::unexpected("Не удалось создать папку: " + ec.message());
   }
-  if (CANCEL_DOWNLOAD.load()) return cancelled();
+  if (download_cancelled()) return cancelled();
 
   fs::path part_path = destination;
   part_path.replace_extension("part");
@@ -159,7 +159,7 @@ std::expected<std::uint64_t, std::string> download_forge_installer_once(
 
   infra::http::Request request{.url = std::string(url),
                                .headers = {{"Accept-Encoding", "identity"}},
-                               .cancel = &CANCEL_DOWNLOAD};
+                               .cancel = &download_cancel_flag()};
   InstallerSink sink(part);
   auto streamed = client.stream(request, sink);
   const auto& head = sink.head();
@@ -197,7 +197,7 @@ std::expected<std::uint64_t, std::string> download_forge_installer_once(
     return std::unexpected("Ошибка записи: " + closed.error());
   std::uint64_t written = sink.received();
   if (sink.gzipped()) written = TRY(inflate_in_place(part_path, destination, written));
-  if (CANCEL_DOWNLOAD.load()) return refused(std::string(CANCELLED_MESSAGE));
+  if (download_cancelled()) return refused(std::string(CANCELLED_MESSAGE));
   emit_progress(app, version_id, written, announced);
 
   remove_quietly(destination);

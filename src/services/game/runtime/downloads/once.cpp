@@ -157,12 +157,13 @@ std::expected<infra::OwnedFile, std::string> stream_modpack_archive(
     const infra::http::Client& client, const std::string& url, const fs::path& path,
     const OnceMessages& messages) {
   auto archive = stream_once_to_owned_file(
-      client, {.url = url, .max_bytes = MAX_MODPACK_ARCHIVE_BYTES, .cancel = &CANCEL_DOWNLOAD},
+      client,
+      {.url = url, .max_bytes = MAX_MODPACK_ARCHIVE_BYTES, .cancel = &download_cancel_flag()},
       path);
-  if (!archive && archive.error().kind != OnceFailure::no_response && CANCEL_DOWNLOAD.load())
+  if (!archive && archive.error().kind != OnceFailure::no_response && download_cancelled())
     return cancelled();
   if (!archive) return std::unexpected(once_message(archive.error(), messages));
-  if (CANCEL_DOWNLOAD.load()) return cancelled();
+  if (download_cancelled()) return cancelled();
   return std::move(*archive);
 }
 

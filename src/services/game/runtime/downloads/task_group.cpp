@@ -110,6 +110,7 @@ std::expected<void, TaskFailure> TaskGroup::wait() {
 
 void TaskGroup::run() {
   prepare_thread_heap();
+  const WorkingFor working(job_);
   std::unique_lock lock(mutex_);
   while (!queue_.empty()) {
     Task task = dequeue();

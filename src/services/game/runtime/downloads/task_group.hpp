@@ -4,6 +4,7 @@
 // on to their end (a cancelled download ends at its next chunk), and the group waits for them
 // when it is destroyed, so nothing they borrow goes away under them. Tasks run on download
 // threads that the process keeps: the next group, and the next installation, find them started.
+// They work for the job the group was made in, so the job's cancel reaches them.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/game/runtime/cancel.hpp"
 
 namespace services::game::runtime::downloads {
 
@@ -56,6 +59,7 @@ class TaskGroup {
   void run();
 
   const std::size_t limit_;
+  const JobRef job_ = current_job();
   std::mutex mutex_;
   std::condition_variable finished_;
   std::condition_variable runners_gone_;

@@ -423,7 +423,7 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   slow.chunk_delay = 5ms;
   server.on_get("/big", {slow});
   dl::DownloadProgress cancelling{
-      "v", 0, [](const auto&) { services::game::runtime::CANCEL_DOWNLOAD.store(true); }, 0, 0ms};
+      "v", 0, [](const auto&) { services::game::runtime::cancel_running_jobs(); }, 0, 0ms};
   auto r = dl::download_file_checked(client, {server.url("/big"), target(), std::nullopt, 6},
                                      cancelling, recording_waits());
   ASSERT_FALSE(r);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/command_job.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/http.hpp"
@@ -22,8 +23,8 @@ using namespace std::chrono_literals;
 
 class DownloadFixture : public ::testing::Test {
  protected:
-  void SetUp() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
-  void TearDown() override { services::game::runtime::CANCEL_DOWNLOAD.store(false); }
+  // The downloads run as a command's would, within its job.
+  fakes::CommandJob job;
 
   // Waits between attempts are recorded, not slept. A transfer is broken off after `stall` with
   // nothing received: by default far longer than any answer of the fake takes on a loaded

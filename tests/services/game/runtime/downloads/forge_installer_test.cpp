@@ -155,7 +155,7 @@ TEST_F(ForgeInstallerDownload, AnInstallerPastItsBoundIsRefusedAndLeavesNoFile) 
 }
 
 TEST_F(ForgeInstallerDownload, ACancelledDownloadSendsNoRequestAndCreatesNoFile) {
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  services::game::runtime::cancel_running_jobs();
   auto written = fetch("/installer.jar");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "Загрузка отменена пользователем");

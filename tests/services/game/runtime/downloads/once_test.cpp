@@ -20,7 +20,7 @@ class DownloadOnce : public DownloadFixture {
         client,
         {.url = server.url(path),
          .max_bytes = max_bytes,
-         .cancel = &services::game::runtime::CANCEL_DOWNLOAD,
+         .cancel = &services::game::runtime::download_cancel_flag(),
          .on_chunk = [this](std::span<const char> c) { chunks.append(c.data(), c.size()); }},
         destination);
   }
@@ -70,11 +70,10 @@ TEST_F(DownloadOnce, EveryOtherEndingSaysWhatItWas) {
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().kind, dl::OnceFailure::broken);
   EXPECT_FALSE(cut.error().message.empty());
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  services::game::runtime::cancel_running_jobs();
   auto cancelled = stream("/slow", 100);
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().kind, dl::OnceFailure::cancelled);
-  services::game::runtime::CANCEL_DOWNLOAD.store(false);
   const std::string nobody =
       "http://127.0.0.1:" + std::to_string(fakes::unused_loopback_port()) + "/none";
   auto unreachable =

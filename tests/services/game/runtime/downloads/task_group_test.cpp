@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/command_job.hpp"
 #include "fakes/fake_server.hpp"
 #include "infra/http.hpp"
 
@@ -159,6 +160,31 @@ TEST(TaskGroup, WaitingTasksStartLargestFirstThenInSpawningOrder) {
   ASSERT_TRUE(group.wait());
   EXPECT_EQ(started,
             (std::vector<std::string>{"large", "large again", "middle", "small", "unsized"}));
+}
+
+// Tasks work for the job the group was made in, on whichever kept thread runs them: the job's
+// cancel reaches them, and the thread, given back, works for no job in the next group.
+TEST(TaskGroup, TasksWorkForTheJobTheGroupWasMadeIn) {
+  const auto cancels_seen = [](std::size_t tasks) {
+    std::mutex mutex;
+    std::size_t seen = 0;
+    dl::TaskGroup group(2);
+    for (std::size_t i = 0; i < tasks; ++i)
+      group.spawn([&]() -> std::expected<void, std::string> {
+        const bool cancelled = services::game::runtime::download_cancelled();
+        std::lock_guard guard(mutex);
+        seen += cancelled ? 1 : 0;
+        return {};
+      });
+    EXPECT_TRUE(group.wait());
+    return seen;
+  };
+  {
+    const fakes::CommandJob job;
+    services::game::runtime::cancel_running_jobs();
+    EXPECT_EQ(cancels_seen(6), 6u);
+  }
+  EXPECT_EQ(cancels_seen(6), 0u);
 }
 
 TEST(TaskGroup, EmptyGroupSucceeds) {

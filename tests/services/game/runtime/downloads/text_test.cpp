@@ -117,7 +117,7 @@ TEST_F(DownloadText, AChecksummedDocumentIsRetriedUntilItMatches) {
 }
 
 TEST_F(DownloadText, CancelledBeforeAnyRequest) {
-  services::game::runtime::CANCEL_DOWNLOAD.store(true);
+  services::game::runtime::cancel_running_jobs();
   auto r = text("/manifest.json");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Загрузка отменена пользователем");
