@@ -1,6 +1,7 @@
 #include "infra/file_lock.hpp"
 
 #include <cerrno>
+#include <memory>
 #include <thread>
 
 #include "infra/temp_file.hpp"
@@ -37,11 +38,6 @@ std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& f
   const auto failed = [&](const std::string& reason) {
     return std::unexpected(failure_message(what, file, reason));
   };
-  if (!watch.began && !watch.ended && !watch.stop) {
-    auto held = lock(file, kind);
-    if (!held) return failed(held.error());
-    return held;
-  }
   bool reported = false;
   while (true) {
     auto held = try_lock(file, kind);
@@ -55,8 +51,27 @@ std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& f
     // A blocking lock could not be broken off: the wait is tries, each after a stop is asked.
     if (watch.stop)
       if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
-    std::this_thread::sleep_for(WATCHED_RETRY);
+    std::this_thread::sleep_for(watch.retry);
   }
+}
+
+WaitWatch brief_wait(std::chrono::milliseconds grace) {
+  struct Wait {
+    std::chrono::steady_clock::time_point deadline;
+    std::string awaited;
+  };
+  auto wait = std::make_shared<Wait>();
+  WaitWatch watch;
+  watch.began = [wait, grace](std::string_view awaited) {
+    wait->deadline = std::chrono::steady_clock::now() + grace;
+    wait->awaited = std::string(awaited);
+  };
+  watch.stop = [wait]() -> std::optional<std::string> {
+    if (std::chrono::steady_clock::now() < wait->deadline) return std::nullopt;
+    return "Не выполнено: " + wait->awaited + ". Повторите, когда это закончится.";
+  };
+  watch.retry = std::chrono::milliseconds(10);
+  return watch;
 }
 
 }  // namespace infra::file_lock

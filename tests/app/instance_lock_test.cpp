@@ -22,7 +22,8 @@ TEST(InstanceLock, AnyIdIsLockedByAFileAnyDiskCanName) {
         std::string::npos)
         << name;
 
-    auto held = lock::hold(root.path(), id);
+    auto held = lock::hold(root.path(), id, lock::Use::write,
+                           infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held) << held.error();
     auto other = lock::try_hold(root.path(), id);
     ASSERT_TRUE(other) << other.error();

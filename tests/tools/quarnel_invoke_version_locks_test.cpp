@@ -98,7 +98,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolIsNotRemovedHereUntilItEnds) {
   ASSERT_TRUE(library.wait_until_asked());
 
   for (const auto scope : {vr::VersionDeleteScope::game, vr::VersionDeleteScope::all}) {
-    const auto removal = vr::delete_minecraft_installation("vanilla", ID, scope);
+    fakes::RecordingAppHandle app;
+    const auto removal = vr::delete_minecraft_installation(app, "vanilla", ID, scope);
     EXPECT_EQ(removal ? "removed" : removal.error(), HELD_MESSAGE);
   }
 
@@ -115,7 +116,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolWaitsForARemovalHere) {
   fakes::write_file(root / "versions/1.20.1/1.20.1.json", "an older installation");
   std::optional<invoke_tool::InBackground> installed;
   {
-    auto removal = vr::hold_for_removal({ID});
+    auto removal =
+        vr::hold_for_removal({ID}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(removal.has_value()) << removal.error();
     installed.emplace("install_version",
                       json{{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}},
@@ -143,7 +145,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallsWaitIsSeenAtOnceAndEndsWithItsCancel) 
     const char* line;  // the console line of the wait
   };
   const auto removal = [] {
-    auto held = vr::hold_for_removal({ID});
+    auto held =
+        vr::hold_for_removal({ID}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     EXPECT_TRUE(held.has_value()) << held.error();
     return std::shared_ptr<void>(std::make_shared<vr::VersionHold>(std::move(*held)));
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "infra/file_lock.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
@@ -127,16 +128,18 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
       version_given ? *request.game_version : meta.game_version.value_or("unknown");
   const std::string loader = chosen(request.loader, meta.loader, "vanilla");
 
-  const InstanceProfileSummary created =
-      TRY(profiles::create_profile_impl({.name = name,
-                                         .game_version = game_version,
-                                         .loader = loader,
-                                         .loader_version = meta.loader_version,
-                                         .icon_source_path = request.icon_path,
-                                         .initial_settings = std::nullopt}));
-  // The new instance is held while it is filled and let go before a failed one is removed.
+  // Held from its creation while it is filled, and let go before a failed one is removed.
+  auto held = TRY(
+      profiles::create_held_profile({.name = name,
+                                     .game_version = game_version,
+                                     .loader = loader,
+                                     .loader_version = meta.loader_version,
+                                     .icon_source_path = request.icon_path,
+                                     .initial_settings = std::nullopt},
+                                    infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
+  const InstanceProfileSummary created = held.summary;
   auto filled = [&]() -> std::expected<void, std::string> {
-    const auto hold = TRY(services::game::settings::hold_instance(created.id));
+    const auto hold = std::move(held.hold);
     const fs::path folder = TRY(services::game::settings::instance_dir(created.id));
     return copy_and_lay_out(events, source, folder, game_version);
   };

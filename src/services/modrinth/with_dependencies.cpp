@@ -2,6 +2,7 @@
 
 #include "infra/http.hpp"
 #include "infra/try.hpp"
+#include "services/game/profiles/content_hold.hpp"
 #include "services/modrinth/content_dir.hpp"
 #include "services/modrinth/dependencies.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
@@ -10,7 +11,9 @@
 namespace services::modrinth {
 
 std::expected<std::vector<types::ModrinthDownloadTarget>, std::string>
-download_modrinth_with_dependencies(const WithDependenciesRequest& request) {
+download_modrinth_with_dependencies(app::EventSink& events,
+                                    const WithDependenciesRequest& request) {
+  const auto hold = TRY(game::profiles::hold_for_content(events, request.profile_id));
   const infra::http::Client client = infra::http::http_client();
   auto targets = TRY(dependencies::collect_modrinth_required_downloads(
       client, request.version_id, request.game_version, request.loader));

@@ -127,8 +127,8 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   Settings next;
   next.game_directory = custom.string();
   const std::string refusal =
-      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо запущена "
-      "игра. Дождитесь конца или закройте игру и повторите.";
+      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия, запущена игра "
+      "или идёт работа со сборкой. Дождитесь конца или закройте игру и повторите.";
   {
     auto held = services::game::version_remove::hold_for_install({"1.20.1"}, {});
     ASSERT_TRUE(held.has_value()) << held.error();
@@ -142,7 +142,8 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   EXPECT_FALSE(fs::exists(custom / ".quarnel-locks"));
 
   {
-    auto held = services::game::version_remove::hold_for_removal({"1.20.1"});
+    auto held = services::game::version_remove::hold_for_removal(
+        {"1.20.1"}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held.has_value()) << held.error();
     auto refused = reset_settings_to_default(desktop.sync());
     EXPECT_EQ(refused ? "moved" : refused.error(), refusal);
