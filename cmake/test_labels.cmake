@@ -17,6 +17,7 @@ set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
   PeerConnection.TwoPeersCarry64MiBEachWayInOrder
   UpdaterInstall.AnInstallKilledAtAnyStepLeavesAStartableProgram
+  InstanceHolds.AReaderHoldsEveryFileItListsWhileARenameIsAsked
 )
 # Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
 # credential_store.secret_service, which gives them a session bus and keyring of their own.
@@ -40,6 +41,7 @@ set(QUARNEL_NFS_TESTS
   DownloadOnce.APackIsNeverSweptWhileItDownloads
   SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
   QuarnelInvokeVersionLocks.*
+  InstanceLock.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
 )
 

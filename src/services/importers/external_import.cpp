@@ -9,6 +9,7 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "models/events.hpp"
+#include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/consolidate.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -67,6 +68,21 @@ std::expected<void, std::string> refuse_instances_holder(const fs::path& folder,
   return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " + folder.string());
 }
 
+// A source that is one of this launcher's own instances (its folder, or a folder in it) is held
+// as that instance's reader while it is copied, so that no writer moves or changes it meanwhile.
+std::expected<std::optional<services::game::settings::InstanceHold>, std::string> hold_own_source(
+    const fs::path& source, const infra::file_lock::WaitWatch& watch) {
+  const auto instances = resolved_instances_root();
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(source, ec);
+  if (!instances || ec) return std::nullopt;
+  const fs::path inside = resolved.lexically_relative(*instances);
+  if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".") return std::nullopt;
+  const auto config = profiles::read_instance_config(*instances / *inside.begin() / "config.json");
+  if (!config) return std::nullopt;
+  return TRY(services::game::settings::hold_instance_for_reading(config->id, watch));
+}
+
 std::expected<void, std::string> copy_and_lay_out(app::EventSink& events, const fs::path& source,
                                                   const fs::path& folder,
                                                   const std::string& game_version) {
@@ -118,6 +134,8 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
   if (!blank(request.base_path))
     TRY(normalize_launcher_path(request.launcher_type, infra::text::trim(*request.base_path)));
 
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  const auto source_hold = TRY(hold_own_source(source, brief));
   emit_progress(events, "start", std::nullopt, std::nullopt, std::nullopt);
   const InstanceLoaderMeta meta = read_instance_loader_meta(request.launcher_type, source);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/game_root_lock.hpp"
 #include "infra/file_lock.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
@@ -114,6 +115,9 @@ std::expected<void, std::string> unpack_into(const fs::path& file, const fs::pat
 
 std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new(
     std::string_view profile_id, std::string_view backup_id) {
+  // The backups lie under the game root: it stays in place from the backup's finding on.
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  const auto root_held = TRY(app::game_root_lock::hold_in_place(brief));
   const fs::path file = TRY(find_backup(profile_id, backup_id));
   const Source source = TRY(read_source(file));
   // Held from its creation while it is filled, and let go before a failed one is removed.
