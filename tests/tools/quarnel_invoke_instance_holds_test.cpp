@@ -13,6 +13,8 @@
 
 #include "app/game_root_lock.hpp"
 #include "app/instance_lock.hpp"
+#include "fakes/curseforge_proxy_fake.hpp"
+#include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/file_lock.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -105,6 +107,10 @@ class QuarnelInvokeInstanceHolds : public ::testing::Test {
 };
 
 TEST_F(QuarnelInvokeInstanceHolds, JobsOnAHeldInstanceSayTheyWaitOrAreRefused) {
+  // The services the downloads would reach, on loopback: none of them is asked anything.
+  fakes::ModrinthFake modrinth;
+  fakes::CurseforgeProxyFake curseforge;
+  const std::string never = modrinth.host_file("never.jar", "never");
   const std::string waiting = "сборка сейчас занята другой операцией";
   const fs::path pack = home / "pack.mrpack";
   fakes::write_file(pack, "not read while the instance is held");
@@ -119,10 +125,7 @@ TEST_F(QuarnelInvokeInstanceHolds, JobsOnAHeldInstanceSayTheyWaitOrAreRefused) {
         {"outPath", (home / "out.zip").string()}},
        waiting_line("export", id, waiting)},
       {"download_modrinth_file",
-       {{"category", "mod"},
-        {"url", "http://127.0.0.1:9/never.jar"},
-        {"filename", "never.jar"},
-        {"profileId", id}},
+       {{"category", "mod"}, {"url", never}, {"filename", "never.jar"}, {"profileId", id}},
        waiting_line("content", id, waiting)},
       {"download_modrinth_with_dependencies",
        {{"category", "mod"},
@@ -137,7 +140,7 @@ TEST_F(QuarnelInvokeInstanceHolds, JobsOnAHeldInstanceSayTheyWaitOrAreRefused) {
         {"updates",
          {{{"filename", "a.jar"},
            {"enabled", true},
-           {"latestUrl", "http://127.0.0.1:9/b.jar"},
+           {"latestUrl", never},
            {"latestFilename", "b.jar"}}}}},
        waiting_line("content", id, waiting)},
       {"download_curseforge_file",
@@ -160,6 +163,8 @@ TEST_F(QuarnelInvokeInstanceHolds, JobsOnAHeldInstanceSayTheyWaitOrAreRefused) {
   EXPECT_EQ(fakes::entry_names(folder.parent_path()), std::vector<std::string>{"Pack"});
   EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(home / "out.zip"));
+  EXPECT_EQ(modrinth.server.requests().size(), 0u);
+  EXPECT_EQ(curseforge.server.requests().size(), 0u);
 }
 
 TEST_F(QuarnelInvokeInstanceHolds, JobsWhileTheGameRootMovesSayTheyWaitOrAreRefused) {
