@@ -29,8 +29,9 @@ std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesyst
 inline constexpr std::chrono::milliseconds WATCHED_RETRY{100};
 
 // A job's side of a wait for a lock that someone else holds (a removal of the version it
-// installs, say): told at once, and once, what it waits for, told when the wait is over, and
-// asked between tries whether to stop. No wait is silent: a job that can neither say that it
+// installs, say): told at once, and once, what it waits for, told when the wait is over
+// (whether the lock was had, the wait stopped or the lock failed), and asked between tries
+// whether to stop. No wait is silent: a job that can neither say that it
 // waits nor be stopped takes `brief_wait`.
 struct WaitWatch {
   std::function<void(std::string_view awaited)> began;

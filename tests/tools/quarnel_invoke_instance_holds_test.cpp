@@ -48,21 +48,36 @@ std::shared_ptr<void> held_exclusively(const fs::path& file) {
   return held ? std::make_shared<infra::UniqueFd>(std::move(*held)) : nullptr;
 }
 
+std::string event_line(const std::string& job, const std::string& subject, const json& waiting) {
+  return json{{"event", "job-waiting"},
+              {"payload", {{"job", job}, {"subject", subject}, {"waiting", waiting}}}}
+      .dump();
+}
+
 std::string waiting_line(const std::string& job, const std::string& subject,
                          const std::string& awaited) {
-  return json{
-      {"event", "job-waiting"},
-      {"payload", {{"job", job}, {"subject", subject}, {"waiting", "Ожидание: " + awaited}}}}
-      .dump();
+  return event_line(job, subject, "Ожидание: " + awaited);
 }
 
 struct Job {
   const char* command;
   json args;
-  // The wait's event line it prints, then the cancel's answer; empty: refused with `refusal`.
-  std::string waiting;
+  // The lines of the wait it says and of its end, then the cancel's answer; none: refused with
+  // `refusal` without a wait said.
+  std::vector<std::string> lines;
   const char* refusal = CANCELLED;
 };
+
+Job waiting(const char* command, json args, const std::string& job, const std::string& subject,
+            const std::string& awaited) {
+  return {command,
+          std::move(args),
+          {waiting_line(job, subject, awaited), event_line(job, subject, nullptr)}};
+}
+
+Job refused(const char* command, json args, const char* refusal) {
+  return {command, std::move(args), {}, refusal};
+}
 
 // Each job run by the tool at once beside the others, every one cancelled as soon as it says
 // that it waits; each ends as its case says while the hold stays.
@@ -78,10 +93,14 @@ void expect_each_ends_under_the_hold(const std::vector<Job>& jobs) {
     const auto answer = runs[i].get();
     EXPECT_FALSE(answer.ok) << answer.output;
     EXPECT_EQ(answer.output, jobs[i].refusal) << answer.errors;
-    if (!jobs[i].waiting.empty())
-      EXPECT_NE(answer.errors.find(jobs[i].waiting), std::string::npos) << answer.errors;
-    else
+    std::size_t at = 0;
+    for (const std::string& line : jobs[i].lines) {
+      at = answer.errors.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << answer.errors;
+    }
+    if (jobs[i].lines.empty()) {
       EXPECT_EQ(answer.errors.find("job-waiting"), std::string::npos) << answer.errors;
+    }
   }
 }
 
@@ -111,53 +130,54 @@ TEST_F(QuarnelInvokeInstanceHolds, JobsOnAHeldInstanceSayTheyWaitOrAreRefused) {
   fakes::ModrinthFake modrinth;
   fakes::CurseforgeProxyFake curseforge;
   const std::string never = modrinth.host_file("never.jar", "never");
-  const std::string waiting = "сборка сейчас занята другой операцией";
+  const std::string busy = "сборка сейчас занята другой операцией";
   const fs::path pack = home / "pack.mrpack";
   fakes::write_file(pack, "not read while the instance is held");
   const auto held = hold_instance();
   expect_each_ends_under_the_hold({
-      {"create_profile_backup", {{"profileId", id}}, waiting_line("backup", id, waiting)},
-      {"export_build",
-       {{"buildId", id},
-        {"selected", {"."}},
-        {"ignores", json::array()},
-        {"format", "zip"},
-        {"outPath", (home / "out.zip").string()}},
-       waiting_line("export", id, waiting)},
-      {"download_modrinth_file",
-       {{"category", "mod"}, {"url", never}, {"filename", "never.jar"}, {"profileId", id}},
-       waiting_line("content", id, waiting)},
-      {"download_modrinth_with_dependencies",
-       {{"category", "mod"},
-        {"versionId", "v1"},
-        {"gameVersion", "1.20.1"},
-        {"loader", "fabric"},
-        {"profileId", id}},
-       waiting_line("content", id, waiting)},
-      {"apply_profile_content_updates",
-       {{"profileId", id},
-        {"category", "mods"},
-        {"updates",
-         {{{"filename", "a.jar"},
-           {"enabled", true},
-           {"latestUrl", never},
-           {"latestFilename", "b.jar"}}}}},
-       waiting_line("content", id, waiting)},
-      {"download_curseforge_file",
-       {{"modId", 1}, {"fileId", 2}, {"category", "mod"}, {"filename", "c.jar"}, {"profileId", id}},
-       waiting_line("content", id, waiting)},
-      {"import_mrpack",
-       {{"profileId", id}, {"mrpackPath", pack.string()}},
-       waiting_line("modpack", id, waiting)},
-      {"install_curseforge_zip_into_profile",
-       {{"profileId", id}, {"zipPath", pack.string()}},
-       waiting_line("modpack", id, waiting)},
-      {"rename_profile", {{"id", id}, {"name", "Moved"}}, "", INSTANCE_BUSY},
-      {"duplicate_profile", {{"profileId", id}}, "", INSTANCE_BUSY},
-      {"import_selected_external_instance",
-       {{"launcherType", "prism_launcher"}, {"instancePath", folder.string()}},
-       "",
-       INSTANCE_BUSY},
+      waiting("create_profile_backup", {{"profileId", id}}, "backup", id, busy),
+      waiting("export_build",
+              {{"buildId", id},
+               {"selected", {"."}},
+               {"ignores", json::array()},
+               {"format", "zip"},
+               {"outPath", (home / "out.zip").string()}},
+              "export", id, busy),
+      waiting("download_modrinth_file",
+              {{"category", "mod"}, {"url", never}, {"filename", "never.jar"}, {"profileId", id}},
+              "content", id, busy),
+      waiting("download_modrinth_with_dependencies",
+              {{"category", "mod"},
+               {"versionId", "v1"},
+               {"gameVersion", "1.20.1"},
+               {"loader", "fabric"},
+               {"profileId", id}},
+              "content", id, busy),
+      waiting("apply_profile_content_updates",
+              {{"profileId", id},
+               {"category", "mods"},
+               {"updates",
+                {{{"filename", "a.jar"},
+                  {"enabled", true},
+                  {"latestUrl", never},
+                  {"latestFilename", "b.jar"}}}}},
+              "content", id, busy),
+      waiting("download_curseforge_file",
+              {{"modId", 1},
+               {"fileId", 2},
+               {"category", "mod"},
+               {"filename", "c.jar"},
+               {"profileId", id}},
+              "content", id, busy),
+      waiting("import_mrpack", {{"profileId", id}, {"mrpackPath", pack.string()}}, "modpack", id,
+              busy),
+      waiting("install_curseforge_zip_into_profile",
+              {{"profileId", id}, {"zipPath", pack.string()}}, "modpack", id, busy),
+      refused("rename_profile", {{"id", id}, {"name", "Moved"}}, INSTANCE_BUSY),
+      refused("duplicate_profile", {{"profileId", id}}, INSTANCE_BUSY),
+      refused("import_selected_external_instance",
+              {{"launcherType", "prism_launcher"}, {"instancePath", folder.string()}},
+              INSTANCE_BUSY),
   });
   // Nothing was written into the instance, nor made beside it.
   EXPECT_EQ(fakes::entry_names(folder.parent_path()), std::vector<std::string>{"Pack"});
@@ -174,15 +194,13 @@ TEST_F(QuarnelInvokeInstanceHolds, JobsWhileTheGameRootMovesSayTheyWaitOrAreRefu
   auto move = app::game_root_lock::try_hold_for_move();
   ASSERT_TRUE(move && *move);
   expect_each_ends_under_the_hold({
-      {"create_profile_backup", {{"profileId", id}}, waiting_line("backup", id, moving)},
-      {"delete_minecraft_installation",
-       {{"loader", "vanilla"}, {"itemId", "1.20.1"}, {"scope", "all"}},
-       waiting_line("version-removal", "1.20.1", moving)},
-      {"rename_profile", {{"id", id}, {"name", "Moved"}}, "", ROOT_MOVING},
-      {"restore_profile_backup_as_new",
-       {{"profileId", id}, {"backupId", backup.value["id"]}},
-       "",
-       ROOT_MOVING},
+      waiting("create_profile_backup", {{"profileId", id}}, "backup", id, moving),
+      waiting("delete_minecraft_installation",
+              {{"loader", "vanilla"}, {"itemId", "1.20.1"}, {"scope", "all"}}, "version-removal",
+              "1.20.1", moving),
+      refused("rename_profile", {{"id", id}, {"name", "Moved"}}, ROOT_MOVING),
+      refused("restore_profile_backup_as_new",
+              {{"profileId", id}, {"backupId", backup.value["id"]}}, ROOT_MOVING),
   });
   EXPECT_EQ(fakes::entry_names(folder.parent_path()), std::vector<std::string>{"Pack"});
 }
@@ -197,8 +215,8 @@ TEST_F(QuarnelInvokeInstanceHolds, ARemovalWaitsForAnotherRemovalSayingSo) {
   const json args = {{"loader", "vanilla"}, {"itemId", "1.20.1"}, {"scope", "all"}};
   auto other =
       held_exclusively(services::game::version_remove::version_lock_files(root, "1.20.1").removing);
-  expect_each_ends_under_the_hold({{"delete_minecraft_installation", args,
-                                    waiting_line("version-removal", "1.20.1", removing)}});
+  expect_each_ends_under_the_hold(
+      {waiting("delete_minecraft_installation", args, "version-removal", "1.20.1", removing)});
   EXPECT_TRUE(fs::is_regular_file(root / "1.20.1.jar"));
 
   invoke_tool::InBackground removal("delete_minecraft_installation", args, home / "errors.txt",

@@ -18,7 +18,7 @@ infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view t
                                          std::string version_id);
 
 // A "job-waiting" event of `job` and `subject` whose `waiting` is "Ожидание: {awaited}", then
-// one with it null once the wait is over; the download cancel ends the wait. For the jobs that
+// one with it null once the wait is over, however it ended; the download cancel ends the wait. For the jobs that
 // work on an instance or remove a version, which the page shows where they were asked for.
 infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std::string subject);
 
