@@ -12,6 +12,7 @@
 #include "fakes/traced_file_changes.hpp"
 #include "infra/file_lock.hpp"
 #include "infra/zip_reader.hpp"
+#include "instance_fixture.hpp"
 #include "services/export/export_archive.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
 #include "services/game/profile_backups/restore_backup.hpp"
@@ -31,17 +32,6 @@ constexpr int WORLD_FILES = 1500;
 constexpr const char* BUSY =
     "Не выполнено: сборка сейчас занята другой операцией. Повторите, когда это закончится.";
 
-std::string created_instance(const std::string& name) {
-  auto made = profiles::create_profile_impl({.name = name,
-                                             .game_version = "1.20.1",
-                                             .loader = "vanilla",
-                                             .loader_version = std::nullopt,
-                                             .icon_source_path = std::nullopt,
-                                             .initial_settings = std::nullopt});
-  EXPECT_TRUE(made) << made.error();
-  return made ? made->id : "";
-}
-
 Names entries_of(const fs::path& archive) {
   Names names;
   auto reader = infra::ZipReader::open(archive);
@@ -60,7 +50,7 @@ std::size_t world_entries(const Names& names) {
 TEST(InstanceHolds, AReaderHoldsEveryFileItListsWhileARenameIsAsked) {
   fakes::IsolatedHome home;
   ASSERT_TRUE(fs::is_regular_file(invoke_tool::tool_path()));
-  const std::string id = created_instance("World");
+  const std::string id = profiles_test::created_instance("World");
   const fs::path folder = profiles::find_instance_dir(id).value().value();
   for (int i = 0; i < WORLD_FILES; ++i)
     fakes::write_file(folder / "saves/World/region" / ("r." + std::to_string(i) + ".mca"), "r");
@@ -137,7 +127,7 @@ Names held_instance_locks(const fs::path& locks, const std::string& except) {
 // process can come between its creation and its filling.
 TEST(InstanceHolds, ANewInstanceIsHeldFromItsFolderOn) {
   fakes::IsolatedHome home;
-  const std::string id = created_instance("Pack");
+  const std::string id = profiles_test::created_instance("Pack");
   fakes::write_file(profiles::find_instance_dir(id).value().value() / "mods/a.jar", "jar");
   fakes::RecordingAppHandle app;
   auto backup = services::game::profile_backups::create_profile_backup(app, id);
