@@ -42,6 +42,7 @@ set(QUARNEL_NFS_TESTS
   SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
   QuarnelInvokeVersionLocks.*
   InstanceLock.*
+  QuarnelInvokeInstanceHolds.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
 )
 
