@@ -18,6 +18,7 @@ set(QUARNEL_SLOW_TESTS
   QuarnelInvokeSkins.HeadIsCachedServedOfflineRefreshedAndKeptWhenStale
   PeerConnection.TwoPeersCarry64MiBEachWayInOrder
   UpdaterInstall.AnInstallKilledAtAnyStepLeavesAStartableProgram
+  InstanceHolds.AReaderHoldsEveryFileItListsWhileARenameIsAsked
 )
 # Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
 # credential_store.secret_service, which gives them a session bus and keyring of their own.
@@ -41,6 +42,8 @@ set(QUARNEL_NFS_TESTS
   DownloadOnce.APackIsNeverSweptWhileItDownloads
   SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
   QuarnelInvokeVersionLocks.*
+  InstanceLock.*
+  QuarnelInvokeInstanceHolds.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
 )
 

@@ -22,6 +22,13 @@ std::expected<fs::path, std::string> lock_file() {
 
 constexpr std::string_view WHAT = "папку игры";
 
+std::expected<std::optional<infra::UniqueFd>, std::string> tried(Kind kind) {
+  const fs::path file = TRY(lock_file());
+  auto held = infra::file_lock::try_lock(file, kind);
+  if (!held) return std::unexpected(infra::file_lock::failure_message(WHAT, file, held.error()));
+  return held;
+}
+
 }  // namespace
 
 std::expected<infra::UniqueFd, std::string> hold_in_place(
@@ -31,11 +38,12 @@ std::expected<infra::UniqueFd, std::string> hold_in_place(
                                         watch);
 }
 
+std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_in_place() {
+  return tried(Kind::shared);
+}
+
 std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_for_move() {
-  const fs::path file = TRY(lock_file());
-  auto held = infra::file_lock::try_lock(file, Kind::exclusive);
-  if (!held) return std::unexpected(infra::file_lock::failure_message(WHAT, file, held.error()));
-  return held;
+  return tried(Kind::exclusive);
 }
 
 }  // namespace app::game_root_lock

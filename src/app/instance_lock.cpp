@@ -34,9 +34,7 @@ std::expected<fs::path, std::string> made_lock_file(const fs::path& game_root,
   return file;
 }
 
-std::string failed(std::string_view id, const fs::path& file, const std::string& error) {
-  return infra::file_lock::failure_message("сборку " + std::string(id), file, error);
-}
+std::string what(std::string_view id) { return "сборку " + std::string(id); }
 
 }  // namespace
 
@@ -45,18 +43,20 @@ fs::path lock_file(const fs::path& game_root, std::string_view id) {
   return paths::locks_dir(game_root) / ("instance-" + name + ".lock");
 }
 
-std::expected<infra::UniqueFd, std::string> hold(const fs::path& game_root, std::string_view id) {
+std::expected<infra::UniqueFd, std::string> hold(const fs::path& game_root, std::string_view id,
+                                                 Use use,
+                                                 const infra::file_lock::WaitWatch& watch) {
   const fs::path file = TRY(made_lock_file(game_root, id));
-  auto held = infra::file_lock::lock(file, Kind::exclusive);
-  if (!held) return std::unexpected(failed(id, file, held.error()));
-  return held;
+  return infra::file_lock::lock_watched(file, use == Use::read ? Kind::shared : Kind::exclusive,
+                                        what(id), AWAITED, watch);
 }
 
 std::expected<std::optional<infra::UniqueFd>, std::string> try_hold(const fs::path& game_root,
                                                                     std::string_view id) {
   const fs::path file = TRY(made_lock_file(game_root, id));
   auto held = infra::file_lock::try_lock(file, Kind::exclusive);
-  if (!held) return std::unexpected(failed(id, file, held.error()));
+  if (!held)
+    return std::unexpected(infra::file_lock::failure_message(what(id), file, held.error()));
   return held;
 }
 

@@ -48,13 +48,13 @@ Result curseforge_list_minecraft_versions(const Args&, const Context&) {
   return answer_of(curseforge::curseforge_list_minecraft_versions());
 }
 
-Result download_curseforge_file(const Args& args, const Context&) {
+Result download_curseforge_file(const Args& args, const Context& context) {
   curseforge::FileDownloadRequest request{.mod_id = TRY(args.required<U32>("modId")),
                                           .file_id = TRY(args.required<U32>("fileId")),
                                           .category = TRY(args.required<Text>("category")),
                                           .filename = TRY(args.required<Text>("filename")),
                                           .profile_id = TRY(args.optional<Text>("profileId"))};
-  return answer_of(curseforge::download_curseforge_file(request));
+  return answer_of(curseforge::download_curseforge_file(context.app, request));
 }
 
 Result install_curseforge_zip_into_profile(const Args& args, const Context& context) {

@@ -26,30 +26,31 @@ Result resolve_modrinth_required_dependencies(const Args& args, const Context&) 
       client, version_id, game_version, loader));
 }
 
-Result download_modrinth_file(const Args& args, const Context&) {
+Result download_modrinth_file(const Args& args, const Context& context) {
   const auto category = TRY(args.required<Text>("category"));
   const auto url = TRY(args.required<Text>("url"));
   const auto filename = TRY(args.required<Text>("filename"));
   const auto profile_id = TRY(args.optional<Text>("profileId"));
   return answer_of(
-      modrinth::download::save_modrinth_file(profile_id, std::nullopt, url, filename, category));
+      modrinth::download::download_modrinth_file(context.app, profile_id, url, filename, category));
 }
 
-Result download_modrinth_with_dependencies(const Args& args, const Context&) {
+Result download_modrinth_with_dependencies(const Args& args, const Context& context) {
   modrinth::WithDependenciesRequest request{.category = TRY(args.required<Text>("category")),
                                             .version_id = TRY(args.required<Text>("versionId")),
                                             .game_version = TRY(args.required<Text>("gameVersion")),
                                             .loader = TRY(args.required<Text>("loader")),
                                             .profile_id = TRY(args.optional<Text>("profileId"))};
-  return answer_of(modrinth::download_modrinth_with_dependencies(request));
+  return answer_of(modrinth::download_modrinth_with_dependencies(context.app, request));
 }
 
-Result apply_profile_content_updates(const Args& args, const Context&) {
+Result apply_profile_content_updates(const Args& args, const Context& context) {
   const auto profile_id = TRY(args.required<Text>("profileId"));
   const auto category = TRY(args.required<Text>("category"));
   const auto updates =
       TRY(args.required<std::vector<modrinth::types::ApplyProfileContentUpdate>>("updates"));
-  return answer_of(modrinth::updates::apply_profile_content_updates(profile_id, category, updates));
+  return answer_of(
+      modrinth::updates::apply_profile_content_updates(context.app, profile_id, category, updates));
 }
 
 Result check_profile_content_updates(const Args& args, const Context&) {

@@ -98,11 +98,11 @@ Result get_version_install_details(const Args& args, const Context&) {
   return answer(version_remove::get_version_install_details(loader, item));
 }
 
-Result delete_minecraft_installation(const Args& args, const Context&) {
+Result delete_minecraft_installation(const Args& args, const Context& context) {
   auto loader = TRY(args.required<std::string>("loader"));
   auto item = TRY(args.required<std::string>("itemId"));
   auto scope = TRY(args.required<version_remove::VersionDeleteScope>("scope"));
-  return answer_of(version_remove::delete_minecraft_installation(loader, item, scope));
+  return answer_of(version_remove::delete_minecraft_installation(context.app, loader, item, scope));
 }
 
 // The version file check.
@@ -140,7 +140,8 @@ void register_versions_commands(CommandTable& table) {
   table.add("list_installed_quilt_game_versions", Kind::sync, list_installed_quilt_game_versions);
 
   table.add("get_version_install_details", Kind::sync, get_version_install_details);
-  table.add("delete_minecraft_installation", Kind::sync, delete_minecraft_installation);
+  // Asynchronous: a wait for another removal is shown, and cancelled, while the window goes on.
+  table.add("delete_minecraft_installation", Kind::async, delete_minecraft_installation);
 }
 
 }  // namespace commands

@@ -25,21 +25,32 @@ std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kin
 std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesystem::path& file,
                                                              Kind kind);
 
+// How often a watched wait tries the lock again.
+inline constexpr std::chrono::milliseconds WATCHED_RETRY{100};
+
 // A job's side of a wait for a lock that someone else holds (a removal of the version it
-// installs, say): told at once, and once, what it waits for, told when the wait is over, and
-// asked between tries whether to stop. A watch without callbacks waits as `lock` does.
+// installs, say): told at once, and once, what it waits for, told when the wait is over
+// (whether the lock was had, the wait stopped or the lock failed), and asked between tries
+// whether to stop. No wait is silent: a job that can neither say that it
+// waits nor be stopped takes `brief_wait`.
 struct WaitWatch {
   std::function<void(std::string_view awaited)> began;
   std::function<void()> ended;
   // A message ends the wait, as its failure.
   std::function<std::optional<std::string>()> stop;
+  std::chrono::milliseconds retry = WATCHED_RETRY;
 };
 
-// How often a watched wait tries the lock again.
-inline constexpr std::chrono::milliseconds WATCHED_RETRY{100};
+// The wait of a quick step that cannot show a wait (one on the window's own thread): another's
+// quick step is waited out for up to `grace`, tried often; a holder still there after it fails
+// the step with "Не выполнено: {awaited}. Повторите, когда это закончится.".
+WaitWatch brief_wait(std::chrono::milliseconds grace);
+
+// How long `brief_wait` gives another's quick step (a rename, a setting saved) by default.
+inline constexpr std::chrono::milliseconds BRIEF_GRACE{2000};
 
 // The lock, waited for under `watch`: a holder found at the first try is reported with
-// `awaited` ("версия 1.20.1 сейчас удаляется"), then the lock is tried every WATCHED_RETRY until
+// `awaited` ("версия 1.20.1 сейчас удаляется"), then the lock is tried every `watch.retry` until
 // it is had or the watch stops the wait. The error is the stop's message, or the failure message
 // naming `what` ("версию").
 std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& file, Kind kind,

@@ -112,6 +112,23 @@ struct ExternalImportProgressPayload : ImportProgress {
   static constexpr std::string_view json_name = "ExternalImportProgressPayload";
 };
 
+// A job that waits for another's hold of what it works on (an instance a writer holds, a
+// version another removal removes): `waiting` says what it waits for ("Ожидание: …"), and is null
+// once the wait is over. `job` names the kind of job, `subject` what the job was asked for.
+struct JobWaitingPayload {
+  std::string job;      // "backup", "export", "content", "modpack" or "version-removal"
+  std::string subject;  // the instance's id; a removal's catalogue item id
+  std::optional<std::string> waiting;
+
+  static constexpr std::string_view event_name = "job-waiting";
+  static constexpr std::string_view json_name = "JobWaitingPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("job", &JobWaitingPayload::job),
+                      json::field("subject", &JobWaitingPayload::subject),
+                      json::field("waiting", &JobWaitingPayload::waiting)};
+  }
+};
+
 // The state of one LAN bridge session; `detail` is left out when the state has none.
 struct LanBridgeStatusPayload {
   std::string session_id;
@@ -149,6 +166,7 @@ std::string to_json(const LastPlayedUpdatedPayload& p);
 std::string to_json(const MrpackImportProgressPayload& p);
 std::string to_json(const CurseforgeInstallProgressPayload& p);
 std::string to_json(const ExternalImportProgressPayload& p);
+std::string to_json(const JobWaitingPayload& p);
 std::string to_json(const LanBridgeStatusPayload& p);
 std::string to_json(const LanBridgeDataPayload& p);
 

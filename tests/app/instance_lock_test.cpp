@@ -22,7 +22,8 @@ TEST(InstanceLock, AnyIdIsLockedByAFileAnyDiskCanName) {
         std::string::npos)
         << name;
 
-    auto held = lock::hold(root.path(), id);
+    auto held = lock::hold(root.path(), id, lock::Use::write,
+                           infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held) << held.error();
     auto other = lock::try_hold(root.path(), id);
     ASSERT_TRUE(other) << other.error();
@@ -35,6 +36,27 @@ TEST(InstanceLock, AnyIdIsLockedByAFileAnyDiskCanName) {
   EXPECT_EQ(lock::lock_file(root.path(), "Ab3dE5fG7hJ9"),
             root.path() / ".quarnel-locks/instance-Ab3dE5fG7hJ9.lock");
   EXPECT_NE(lock::lock_file(root.path(), "a:b"), lock::lock_file(root.path(), "a_b"));
+}
+
+// Readers of the whole instance go together and keep its writers out; a writer keeps both out.
+TEST(InstanceLock, ReadersGoTogetherAndKeepWritersOut) {
+  fakes::TempDir root;
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  auto first = lock::hold(root.path(), "id", lock::Use::read, brief);
+  ASSERT_TRUE(first) << first.error();
+  auto second = lock::hold(root.path(), "id", lock::Use::read, brief);
+  ASSERT_TRUE(second) << second.error();
+  auto writer = lock::try_hold(root.path(), "id");
+  ASSERT_TRUE(writer) << writer.error();
+  EXPECT_FALSE(*writer) << "a writer got in beside the readers";
+  *first = infra::UniqueFd();
+  *second = infra::UniqueFd();
+  auto alone = lock::hold(root.path(), "id", lock::Use::write, brief);
+  ASSERT_TRUE(alone) << alone.error();
+  auto reader = lock::hold(root.path(), "id", lock::Use::read, infra::file_lock::brief_wait({}));
+  EXPECT_EQ(
+      reader ? "read" : reader.error(),
+      "Не выполнено: сборка сейчас занята другой операцией. Повторите, когда это закончится.");
 }
 
 }  // namespace

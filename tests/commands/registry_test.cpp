@@ -59,7 +59,7 @@ constexpr std::array<Expected, 174> all_commands{{
     {"install_forge", Kind::async},
     {"install_neoforge", Kind::async},
     {"get_version_install_details", Kind::sync},
-    {"delete_minecraft_installation", Kind::sync},
+    {"delete_minecraft_installation", Kind::async},
     {"get_profiles", Kind::sync},
     {"create_profile", Kind::sync},
     {"rename_profile", Kind::sync},

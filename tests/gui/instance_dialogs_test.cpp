@@ -6,11 +6,14 @@
 #include <stb/stb_image_write.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "app/instance_lock.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "infra/file_lock.hpp"
 #include "tools/invoke_tool.hpp"
 
 namespace {
@@ -137,6 +140,53 @@ TEST(InstanceDialogs, SettingsBackupRestoreScreenshotsAndExport) {
   ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=export-dialog]')"));
   ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=export-row]')"));
   dialogs_shot(app, "instance-export");
+}
+
+// A backup asked in the window while another process holds the instance as its writer (a copy
+// being made of it, say): the dialog says what the backup waits for, its button ends the wait
+// with nothing written, and a backup asked once the other has let go is made.
+TEST(InstanceDialogs, ABackupSaysWhatItWaitsForAndItsButtonEndsTheWait) {
+  fakes::IsolatedHome home;
+  fakes::write_file(home.launcher_dir() / "settings.json",
+                    json{{"onboarding_completed", true}, {"animations_disabled", true}}.dump());
+  auto made = invoke_tool::invoke(
+      "create_profile", {{"name", "Survival"}, {"gameVersion", "1.20.1"}, {"loader", "vanilla"}});
+  ASSERT_TRUE(made.ok) << made.output << made.errors;
+  const std::string id = made.value["id"];
+  fakes::write_file(fs::path(made.value["directory"].get<std::string>()) / "saves/World/level.dat",
+                    "level");
+  ASSERT_TRUE(invoke_tool::invoke("set_selected_profile", {{"id", id}}).ok);
+  const fs::path lock = app::instance_lock::lock_file(home.launcher_dir() / "game", id);
+  fs::create_directories(lock.parent_path());
+  std::optional<infra::UniqueFd> other;
+  auto held = infra::file_lock::lock(lock, infra::file_lock::Kind::exclusive);
+  ASSERT_TRUE(held) << held.error();
+  other = std::move(*held);
+
+  LauncherUnderTest app(home.path());
+  ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=instance-pill-settings]')"))
+      << app.app_log();
+  dialogs_open(app, "backups", id);
+  ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=backups-dialog]')"));
+  ASSERT_TRUE(gui::click(app, "[data-testid=backup-create]"));
+  EXPECT_EQ(
+      gui::wait_for(app, "document.querySelector('[data-testid=job-wait] span')?.textContent"),
+      "Ожидание: сборка сейчас занята другой операцией")
+      << app.app_log();
+  dialogs_shot(app, "instance-backup-waiting");
+  ASSERT_TRUE(gui::click(app, "[data-testid=job-wait-cancel]"));
+  ASSERT_TRUE(dialogs_seen(
+      app, gui::toast_with("Не удалось создать бэкап: Загрузка отменена пользователем")))
+      << app.app_log();
+  EXPECT_TRUE(dialogs_seen(app, "!document.querySelector('[data-testid=job-wait]')"));
+  const fs::path backups = home.launcher_dir() / "game/backups" / id;
+  EXPECT_TRUE(!fs::exists(backups) || fs::is_empty(backups));
+
+  other.reset();
+  ASSERT_TRUE(gui::click(app, "[data-testid=backup-create]"));
+  ASSERT_TRUE(dialogs_seen(app, "document.querySelector('[data-testid=backup-row]')"))
+      << app.app_log();
+  EXPECT_EQ(fakes::entry_names(backups).size(), 1u);
 }
 
 }  // namespace

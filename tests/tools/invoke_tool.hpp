@@ -14,8 +14,16 @@
 #include <vector>
 
 #include "platform/run_program.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace invoke_tool {
+
+// The game root of the isolated home the tool runs in, as the program finds it.
+inline std::filesystem::path game_root() {
+  auto root = services::game::settings::game_root_dir();
+  EXPECT_TRUE(root.has_value());
+  return root.value_or(std::filesystem::path());
+}
 
 inline std::filesystem::path tool_path() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quarnel-invoke";

@@ -34,7 +34,8 @@ TEST(QuarnelInvokeCancel, ACancelBeforeALoadersInnerBaseInstallEndsItThere) {
   std::optional<invoke_tool::InBackground> installed;
   {
     // Another job removes the base, so the install waits for it and says so.
-    auto removal = vr::hold_for_removal({BASE});
+    auto removal =
+        vr::hold_for_removal({BASE}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(removal.has_value()) << removal.error();
     installed.emplace("install_neoforge", json{{"versionId", NEOFORGE_ID}},
                       home / "tool-errors.txt",

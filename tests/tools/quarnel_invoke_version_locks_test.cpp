@@ -46,11 +46,7 @@ constexpr const char* WAITING_OVER =
 constexpr const char* HELD_MESSAGE =
     "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или отмените её.";
 
-fs::path game_root() {
-  auto root = services::game::settings::game_root_dir();
-  EXPECT_TRUE(root.has_value());
-  return root.value_or(fs::path());
-}
+using invoke_tool::game_root;
 
 invoke_tool::Answer tool_removes(const std::string& loader, const std::string& scope) {
   return invoke_tool::invoke("delete_minecraft_installation",
@@ -98,7 +94,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolIsNotRemovedHereUntilItEnds) {
   ASSERT_TRUE(library.wait_until_asked());
 
   for (const auto scope : {vr::VersionDeleteScope::game, vr::VersionDeleteScope::all}) {
-    const auto removal = vr::delete_minecraft_installation("vanilla", ID, scope);
+    fakes::RecordingAppHandle app;
+    const auto removal = vr::delete_minecraft_installation(app, "vanilla", ID, scope);
     EXPECT_EQ(removal ? "removed" : removal.error(), HELD_MESSAGE);
   }
 
@@ -115,7 +112,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallByTheToolWaitsForARemovalHere) {
   fakes::write_file(root / "versions/1.20.1/1.20.1.json", "an older installation");
   std::optional<invoke_tool::InBackground> installed;
   {
-    auto removal = vr::hold_for_removal({ID});
+    auto removal =
+        vr::hold_for_removal({ID}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(removal.has_value()) << removal.error();
     installed.emplace("install_version",
                       json{{"versionId", ID}, {"versionUrl", game.server.url("/v.json")}},
@@ -143,7 +141,8 @@ TEST(QuarnelInvokeVersionLocks, AnInstallsWaitIsSeenAtOnceAndEndsWithItsCancel) 
     const char* line;  // the console line of the wait
   };
   const auto removal = [] {
-    auto held = vr::hold_for_removal({ID});
+    auto held =
+        vr::hold_for_removal({ID}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     EXPECT_TRUE(held.has_value()) << held.error();
     return std::shared_ptr<void>(std::make_shared<vr::VersionHold>(std::move(*held)));
   };

@@ -9,6 +9,7 @@
 #include "services/curseforge/api_records.hpp"
 #include "services/curseforge/file_names.hpp"
 #include "services/curseforge/proxy_client.hpp"
+#include "services/game/profiles/content_hold.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/runtime/downloads/content_file.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -45,7 +46,9 @@ std::expected<std::string, std::string> curseforge_content_subdir(std::string_vi
                          ". Ожидается mod, resourcepack, shader или modpack.");
 }
 
-std::expected<void, std::string> download_curseforge_file(const FileDownloadRequest& request) {
+std::expected<void, std::string> download_curseforge_file(app::EventSink& events,
+                                                          const FileDownloadRequest& request) {
+  const auto hold = TRY(game::profiles::hold_for_content(events, request.profile_id));
   const fs::path base = TRY(curseforge_base_dir(request.profile_id));
   const std::string subdir = TRY(curseforge_content_subdir(request.category));
   const fs::path folder = TRY(downloads::make_content_folder(base, subdir));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
+
 namespace services::curseforge {
 
 // The link the proxy's "/download-url" gives, trimmed; "CurseForge не вернул ссылку на
@@ -27,7 +29,9 @@ struct FileDownloadRequest {
 
 // Streams the file to <base>/<category folder>/<last component of filename> through a temporary
 // file, replacing a file of that name; refused past the bound of a content file (of a modpack
-// archive in the modpacks folder).
-std::expected<void, std::string> download_curseforge_file(const FileDownloadRequest& request);
+// archive in the modpacks folder). The instance is held as its writer meanwhile
+// (game::profiles::hold_for_content).
+std::expected<void, std::string> download_curseforge_file(app::EventSink& events,
+                                                          const FileDownloadRequest& request);
 
 }  // namespace services::curseforge

@@ -19,6 +19,8 @@
 #include "services/export/file_tree.hpp"
 #include "services/export/out_path.hpp"
 #include "services/export/progress.hpp"
+#include "services/game/job_waits.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::build_export {
 
@@ -77,6 +79,9 @@ std::expected<infra::TempFile, std::string> create_archive_file_export(const fs:
 std::expected<ExportResult, std::string> export_build(app::EventSink& events,
                                                       const ExportRequest& request) {
   const ArchiveFormat format = export_format(request.format);
+  // No writer moves or changes the instance while it is read; its folder is found once held.
+  const auto hold = TRY(game::settings::hold_instance_for_reading(
+      request.build_id, game::job_waits::hold_wait(events, "export", request.build_id)));
   const fs::path folder = TRY(existing_build_folder(request.build_id));
   const auto config = load_cfg(folder);
   const fs::path target = TRY(get_out_path(format, request.out_path, request.build_id, config));

@@ -22,6 +22,20 @@ void send_figure(app::EventSink& app, const std::string& version_id,
   }
 }
 
+std::optional<std::string> stopped_by_cancel() {
+  if (!runtime::download_cancelled()) return std::nullopt;
+  return std::string(runtime::downloads::CANCELLED_MESSAGE);
+}
+
+void send_job_waiting(app::EventSink& app, const std::string& job, const std::string& subject,
+                      std::optional<std::string> waiting) {
+  const models::events::JobWaitingPayload payload{job, subject, std::move(waiting)};
+  try {
+    app.emit(payload.event_name, models::events::to_json(payload));
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
@@ -33,10 +47,17 @@ infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view t
     send_figure(app, version_id, text);
   };
   watch.ended = [&app, version_id] { send_figure(app, version_id, std::nullopt); };
-  watch.stop = []() -> std::optional<std::string> {
-    if (!runtime::download_cancelled()) return std::nullopt;
-    return std::string(runtime::downloads::CANCELLED_MESSAGE);
+  watch.stop = stopped_by_cancel;
+  return watch;
+}
+
+infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std::string subject) {
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&app, job, subject](std::string_view awaited) {
+    send_job_waiting(app, job, subject, waiting_text(awaited));
   };
+  watch.ended = [&app, job, subject] { send_job_waiting(app, job, subject, std::nullopt); };
+  watch.stop = stopped_by_cancel;
   return watch;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How a job says that it waits for another's hold of a lock (a removal of its version, a move
-// of the game root, another process's Java install): at once, in the console lines the job
-// writes, and, for an install, in its progress.
+// of the game root, another process's Java install, another job on its instance): at once, in
+// the console lines the job writes and, for an install, in its progress, or in an event of its
+// own.
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace services::game::job_waits {
 // cancel ends the wait as it ends the install's downloads. `tag` is the install's ("[Vanilla]").
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
                                          std::string version_id);
+
+// A "job-waiting" event of `job` and `subject` whose `waiting` is "Ожидание: {awaited}", then
+// one with it null once the wait is over, however it ended; the download cancel ends the wait. For the jobs that
+// work on an instance or remove a version, which the page shows where they were asked for.
+infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std::string subject);
 
 // "[Launch] Ожидание: {awaited}" in the console; the launch waits until the holder is done.
 infra::file_lock::WaitWatch launch_wait(app::EventSink& app);

@@ -4,11 +4,13 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/file_lock.hpp"
 #include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "models/events.hpp"
+#include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/consolidate.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -65,6 +67,21 @@ std::expected<void, std::string> refuse_instances_holder(const fs::path& folder,
       resolved.end())
     return {};
   return std::unexpected("Папка инстанса содержит папку сборок этого лаунчера: " + folder.string());
+}
+
+// A source that is one of this launcher's own instances (its folder, or a folder in it) is held
+// as that instance's reader while it is copied, so that no writer moves or changes it meanwhile.
+std::expected<std::optional<services::game::settings::InstanceHold>, std::string> hold_own_source(
+    const fs::path& source, const infra::file_lock::WaitWatch& watch) {
+  const auto instances = resolved_instances_root();
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(source, ec);
+  if (!instances || ec) return std::nullopt;
+  const fs::path inside = resolved.lexically_relative(*instances);
+  if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".") return std::nullopt;
+  const auto config = profiles::read_instance_config(*instances / *inside.begin() / "config.json");
+  if (!config) return std::nullopt;
+  return TRY(services::game::settings::hold_instance_for_reading(config->id, watch));
 }
 
 std::expected<void, std::string> copy_and_lay_out(app::EventSink& events, const fs::path& source,
@@ -126,6 +143,8 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
   if (!blank(request.base_path))
     TRY(normalize_launcher_path(request.launcher_type, infra::text::trim(*request.base_path)));
 
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  const auto source_hold = TRY(hold_own_source(source, brief));
   emit_progress(events, "start", std::nullopt, std::nullopt, std::nullopt);
   const InstanceLoaderMeta meta = read_instance_loader_meta(request.launcher_type, source);
 
@@ -136,16 +155,18 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
       version_given ? *request.game_version : meta.game_version.value_or("unknown");
   const std::string loader = chosen(request.loader, meta.loader, "vanilla");
 
-  const InstanceProfileSummary created =
-      TRY(profiles::create_profile_impl({.name = name,
-                                         .game_version = game_version,
-                                         .loader = loader,
-                                         .loader_version = meta.loader_version,
-                                         .icon_source_path = request.icon_path,
-                                         .initial_settings = std::nullopt}));
-  // The new instance is held while it is filled and let go before a failed one is removed.
+  // Held from its creation while it is filled, and let go before a failed one is removed.
+  auto held = TRY(
+      profiles::create_held_profile({.name = name,
+                                     .game_version = game_version,
+                                     .loader = loader,
+                                     .loader_version = meta.loader_version,
+                                     .icon_source_path = request.icon_path,
+                                     .initial_settings = std::nullopt},
+                                    infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
+  const InstanceProfileSummary created = held.summary;
   auto filled = [&]() -> std::expected<void, std::string> {
-    const auto hold = TRY(services::game::settings::hold_instance(created.id));
+    const auto hold = std::move(held.hold);
     const fs::path folder = TRY(services::game::settings::instance_dir(created.id));
     return copy_and_lay_out(events, source, folder, game_version);
   };

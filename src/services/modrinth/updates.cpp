@@ -7,6 +7,7 @@
 #include "infra/try.hpp"
 #include "services/game/options_txt/resource_packs.hpp"
 #include "services/game/options_txt/shader_selection.hpp"
+#include "services/game/profiles/content_hold.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
@@ -79,9 +80,10 @@ std::expected<std::string, std::string> modrinth_download_category(std::string_v
 }
 
 std::expected<std::uint32_t, std::string> apply_profile_content_updates(
-    const std::string& profile_id, std::string_view category,
+    app::EventSink& events, const std::string& profile_id, std::string_view category,
     const std::vector<types::ApplyProfileContentUpdate>& updates) {
   if (updates.empty()) return 0;
+  const auto hold = TRY(game::profiles::hold_for_content(events, profile_id));
   const std::string content_type = TRY(modrinth_download_category(category));
   const std::string subdir = TRY(modrinth_category_from_profile_category(category));
   const fs::path folder = TRY(game::settings::instance_dir(profile_id)) / subdir;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/event_sink.hpp"
 #include "services/modrinth/types.hpp"
 
 namespace services::modrinth::updates {
@@ -17,9 +18,10 @@ std::expected<std::string, std::string> modrinth_category_from_profile_category(
 // The project type of those folders: "mod", "resourcepack", "shader".
 std::expected<std::string, std::string> modrinth_download_category(std::string_view folder);
 
-// The number of updates applied; an empty list is 0 without looking at anything.
+// The number of updates applied; an empty list is 0 without looking at anything. The instance is
+// held as their writer meanwhile (game::profiles::hold_for_content).
 std::expected<std::uint32_t, std::string> apply_profile_content_updates(
-    const std::string& profile_id, std::string_view category,
+    app::EventSink& events, const std::string& profile_id, std::string_view category,
     const std::vector<types::ApplyProfileContentUpdate>& updates);
 
 }  // namespace services::modrinth::updates

@@ -6,6 +6,7 @@
 #include "infra/try.hpp"
 #include "infra/unpack_probe.hpp"
 #include "services/game/runtime/downloads/content_file.hpp"
+#include "services/game/profiles/content_hold.hpp"
 #include "services/modrinth/content_dir.hpp"
 #include "services/modrinth/dependencies.hpp"
 #include "services/modrinth/download/modrinth_file.hpp"
@@ -37,7 +38,9 @@ std::expected<void, std::string> check_names_kept_apart(
 }  // namespace
 
 std::expected<std::vector<types::ModrinthDownloadTarget>, std::string>
-download_modrinth_with_dependencies(const WithDependenciesRequest& request) {
+download_modrinth_with_dependencies(app::EventSink& events,
+                                    const WithDependenciesRequest& request) {
+  const auto hold = TRY(game::profiles::hold_for_content(events, request.profile_id));
   const infra::http::Client client = infra::http::http_client();
   auto targets = TRY(dependencies::collect_modrinth_required_downloads(
       client, request.version_id, request.game_version, request.loader));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/event_sink.hpp"
 #include "services/modrinth/types.hpp"
 
 namespace services::modrinth {
@@ -19,8 +20,9 @@ struct WithDependenciesRequest {
 };
 
 // Every target, with `skipped` set for those already installed; the others are saved in order,
-// dependencies first. The first failure ends it and leaves what was saved.
+// dependencies first. The first failure ends it and leaves what was saved. The instance is held
+// as their writer meanwhile (game::profiles::hold_for_content).
 std::expected<std::vector<types::ModrinthDownloadTarget>, std::string>
-download_modrinth_with_dependencies(const WithDependenciesRequest& request);
+download_modrinth_with_dependencies(app::EventSink& events, const WithDependenciesRequest& request);
 
 }  // namespace services::modrinth

@@ -6,6 +6,7 @@
 
 #include "fakes/curseforge_proxy_fake.hpp"
 #include "fakes/peak_memory.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -26,6 +27,7 @@ cf::FileDownloadRequest cf_file_request(std::string category, std::string filena
 }
 
 TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
+  fakes::RecordingAppHandle app;
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
   fake.publish_file(5, 55, "x.bin", "first");
@@ -44,7 +46,7 @@ TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
                  {"modpacks", "modpacks"}};
   for (const auto& f : folders) {
     SCOPED_TRACE(f.category);
-    ASSERT_TRUE(cf::download_curseforge_file(cf_file_request(f.category, "dir/name.jar")));
+    ASSERT_TRUE(cf::download_curseforge_file(app, cf_file_request(f.category, "dir/name.jar")));
     EXPECT_EQ(fakes::read_file(root / f.folder / "name.jar"), "first");
   }
   for (const auto& r : fake.proxy_requests())
@@ -52,7 +54,7 @@ TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
   EXPECT_EQ(fake.file_requests().size(), 9u) << "the trimmed link reached the host";
 
   fake.publish_file(5, 55, "x.bin", "second");
-  ASSERT_TRUE(cf::download_curseforge_file(cf_file_request("mod", "name.jar")));
+  ASSERT_TRUE(cf::download_curseforge_file(app, cf_file_request("mod", "name.jar")));
   EXPECT_EQ(fakes::read_file(root / "mods/name.jar"), "second") << "an existing file is replaced";
 
   auto made = services::game::profiles::create_profile_impl({.name = "I",
@@ -64,26 +66,27 @@ TEST(CurseforgeFileDownload, FoldersNamesAndLinks) {
   ASSERT_TRUE(made) << made.error();
   const fs::path folder = *services::game::settings::instance_dir(made->id);
   fs::remove_all(folder / "shaderpacks");
-  ASSERT_TRUE(cf::download_curseforge_file(cf_file_request("shader", "s.zip", made->id)));
+  ASSERT_TRUE(cf::download_curseforge_file(app, cf_file_request("shader", "s.zip", made->id)));
   EXPECT_EQ(fakes::read_file(folder / "shaderpacks/s.zip"), "second");
 }
 
 TEST(CurseforgeFileDownload, EachFailingStep) {
+  fakes::RecordingAppHandle app;
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
   const fs::path root = *services::game::settings::game_root_dir();
   const std::string unknown = ". Ожидается mod, resourcepack, shader или modpack.";
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("Mods", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("Mods", "a.jar")).error(),
             "Неизвестный тип контента CurseForge: Mods" + unknown);
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("texturepack", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("texturepack", "a.jar")).error(),
             "Неизвестный тип контента CurseForge: texturepack" + unknown);
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar", "ghost")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("mod", "a.jar", "ghost")).error(),
             "Папка сборки не найдена");
   EXPECT_FALSE(fs::exists(root / "instances/ghost"));
   EXPECT_TRUE(fake.server.requests().empty());
   for (const char* bad : {"", "dir/", "..", "a/..", "."}) {
     SCOPED_TRACE(bad);
-    auto refused = cf::download_curseforge_file(cf_file_request("mod", bad));
+    auto refused = cf::download_curseforge_file(app, cf_file_request("mod", bad));
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().starts_with("Недопустимое имя файла CurseForge"))
         << refused.error();
@@ -91,16 +94,16 @@ TEST(CurseforgeFileDownload, EachFailingStep) {
   EXPECT_TRUE(fake.server.requests().empty()) << "a bad name sends nothing";
 
   fake.answer_status("/mods/5/files/55/download-url", 404);
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("resourcepack", "a.zip")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("resourcepack", "a.zip")).error(),
             "CurseForge API вернул ошибку 404 Not Found");
   EXPECT_TRUE(fs::is_directory(root / "resourcepacks")) << "the folder is made before the link";
 
   fake.answer("/mods/5/files/55/download-url", {{"data", " \t"}});
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("mod", "a.jar")).error(),
             "CurseForge не вернул ссылку на скачивание.");
 
   fake.answer("/mods/5/files/55/download-url", {{"data", fake.server.url("/cdn/missing")}});
-  EXPECT_EQ(cf::download_curseforge_file(cf_file_request("mod", "a.jar")).error(),
+  EXPECT_EQ(cf::download_curseforge_file(app, cf_file_request("mod", "a.jar")).error(),
             "Сервер CurseForge вернул ошибку 404 Not Found при скачивании файла.");
   EXPECT_FALSE(fs::exists(root / "mods/a.jar"));
 }
@@ -108,6 +111,7 @@ TEST(CurseforgeFileDownload, EachFailingStep) {
 // A mod past 512 MiB stops as it streams; a modpack file may be larger but stops at 2 GiB, at
 // once when its length says so. Neither leaves a file or holds the body in memory.
 TEST(CurseforgeFileDownload, AFilePastTheBoundOfItsCategoryIsRefused) {
+  fakes::RecordingAppHandle app;
   using fakes::Reply;
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
@@ -127,7 +131,7 @@ TEST(CurseforgeFileDownload, AFilePastTheBoundOfItsCategoryIsRefused) {
     fake.server.on_get("/cdn/big.bin", {c.reply});
     fake.answer("/mods/5/files/55/download-url", {{"data", fake.server.url("/cdn/big.bin")}});
     const fakes::PeakMemory peak;
-    auto refused = cf::download_curseforge_file(cf_file_request(c.category, "big.bin"));
+    auto refused = cf::download_curseforge_file(app, cf_file_request(c.category, "big.bin"));
     RecordProperty(std::string("peak_mib_") + c.category,
                    std::to_string(peak.growth() / fakes::MiB));
     ASSERT_FALSE(refused);

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 
 #include "app/game_root_lock.hpp"
 #include "app/paths.hpp"
-#include "fakes/lock_waiters.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/name_fold.hpp"
 #include "json/record.hpp"
@@ -28,6 +29,7 @@ using Strings = std::vector<std::string>;
 
 class VersionRemove : public ::testing::Test {
  protected:
+  fakes::RecordingAppHandle app;
   fs::path root() const { return home.launcher_dir() / "game"; }
   fs::path versions_dir() const { return root() / "versions"; }
 
@@ -103,7 +105,8 @@ TEST_F(VersionRemove, ADamagedProfileIsSkippedNotFatal) {
   EXPECT_NE(err.find((versions_dir() / "blank" / "profile.json").string()), std::string::npos)
       << err;
 
-  ASSERT_TRUE(vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader));
+  ASSERT_TRUE(
+      vr::delete_minecraft_installation(app, "fabric", "1.20.1", VersionDeleteScope::loader));
   EXPECT_TRUE(fs::exists(versions_dir() / "broken"));
   EXPECT_FALSE(fs::exists(versions_dir() / "fabric-loader-0.15.11-1.20.1"));
 }
@@ -164,7 +167,7 @@ TEST_F(VersionRemove, ScopesRemoveWhatTheTableSays) {
     add_profile("fabric-a", "fabric-loader-0.15.11-1.20.1", "1.20.1");
     add_profile("quilt-a", "quilt-loader-0.26.0-1.20.1", "1.20.1");
     add_forge("1.20.1-forge-47.2.0");
-    ASSERT_TRUE(vr::delete_minecraft_installation(c.loader, c.item, c.scope));
+    ASSERT_TRUE(vr::delete_minecraft_installation(app, c.loader, c.item, c.scope));
     Strings left;
     for (const auto& e : fs::directory_iterator(versions_dir()))
       left.push_back(e.path().filename().string() == "1.20.1-forge-47.2.0"
@@ -183,20 +186,21 @@ TEST_F(VersionRemove, RefusalsTouchNothing) {
   write_file(home.path() / "outside.jar", "keep");
   const Strings before = tree();
   EXPECT_EQ(
-      vr::delete_minecraft_installation("optifine", "1.20.1", VersionDeleteScope::all).error(),
+      vr::delete_minecraft_installation(app, "optifine", "1.20.1", VersionDeleteScope::all).error(),
       "Неизвестный загрузчик: optifine");
   for (const char* item : {"..", ".", "", "../game", "a/b"}) {
     SCOPED_TRACE(item);
-    EXPECT_FALSE(vr::delete_minecraft_installation("vanilla", item, VersionDeleteScope::all));
+    EXPECT_FALSE(vr::delete_minecraft_installation(app, "vanilla", item, VersionDeleteScope::all));
     EXPECT_FALSE(vr::get_version_install_details("vanilla", item));
   }
-  EXPECT_FALSE(vr::delete_minecraft_installation("forge", "..-forge-1", VersionDeleteScope::game));
-  EXPECT_FALSE(vr::delete_minecraft_installation("neoforge", "1.21-neoforge-../x",
+  EXPECT_FALSE(
+      vr::delete_minecraft_installation(app, "forge", "..-forge-1", VersionDeleteScope::game));
+  EXPECT_FALSE(vr::delete_minecraft_installation(app, "neoforge", "1.21-neoforge-../x",
                                                  VersionDeleteScope::loader));
   EXPECT_EQ(tree(), before);
   EXPECT_TRUE(fs::exists(home.path() / "outside.jar"));
   // Nothing installed under that name: success, nothing removed.
-  EXPECT_TRUE(vr::delete_minecraft_installation("vanilla", "1.19", VersionDeleteScope::all));
+  EXPECT_TRUE(vr::delete_minecraft_installation(app, "vanilla", "1.19", VersionDeleteScope::all));
   EXPECT_EQ(tree(), before);
 }
 
@@ -236,17 +240,21 @@ TEST_F(VersionRemove, AHeldVersionKeepsItsGameFilesUntilEveryInstallationEnds) {
     {
       const auto second = vr::hold_for_install({"1.20.1"}, {});
       for (const auto scope : {VersionDeleteScope::game, VersionDeleteScope::all})
-        EXPECT_EQ(vr::delete_minecraft_installation("fabric", "1.20.1", scope).error(),
+        EXPECT_EQ(vr::delete_minecraft_installation(app, "fabric", "1.20.1", scope).error(),
                   "Версия 1.20.1 сейчас устанавливается. Дождитесь конца установки или "
                   "отмените её.");
     }
-    EXPECT_FALSE(vr::delete_minecraft_installation("vanilla", "1.20.1", VersionDeleteScope::game));
+    EXPECT_FALSE(
+        vr::delete_minecraft_installation(app, "vanilla", "1.20.1", VersionDeleteScope::game));
     EXPECT_TRUE(fs::exists(root() / "1.20.1.jar"));
-    ASSERT_TRUE(vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader));
+    ASSERT_TRUE(
+        vr::delete_minecraft_installation(app, "fabric", "1.20.1", VersionDeleteScope::loader));
     EXPECT_FALSE(fs::exists(versions_dir() / "fabric-loader-0.15.11-1.20.1"));
-    ASSERT_TRUE(vr::delete_minecraft_installation("vanilla", "1.19.4", VersionDeleteScope::game));
+    ASSERT_TRUE(
+        vr::delete_minecraft_installation(app, "vanilla", "1.19.4", VersionDeleteScope::game));
   }
-  ASSERT_TRUE(vr::delete_minecraft_installation("vanilla", "1.20.1", VersionDeleteScope::game));
+  ASSERT_TRUE(
+      vr::delete_minecraft_installation(app, "vanilla", "1.20.1", VersionDeleteScope::game));
   EXPECT_FALSE(fs::exists(root() / "1.20.1.jar"));
 }
 
@@ -275,7 +283,7 @@ TEST_F(VersionRemove, ALoaderIdBeingInstalledIsNotRemoved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loader + " " + ::json::write_compact(c.scope));
-    auto removal = vr::delete_minecraft_installation(c.loader, c.item, c.scope);
+    auto removal = vr::delete_minecraft_installation(app, c.loader, c.item, c.scope);
     EXPECT_EQ(
         removal ? "removed" : removal.error(),
         "Версия " + c.held + " сейчас устанавливается. Дождитесь конца установки или отмените её.");
@@ -303,7 +311,8 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
     EXPECT_FALSE(name.ends_with('.') || name.ends_with(' ')) << name;
     const auto installing = vr::hold_for_install({id}, {});
     ASSERT_TRUE(installing.has_value()) << installing.error();
-    EXPECT_FALSE(vr::hold_for_removal({id}));
+    EXPECT_FALSE(
+        vr::hold_for_removal({id}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
@@ -323,12 +332,14 @@ TEST_F(VersionRemove, VersionIdsOfAnyShapeAreLockedUnderNamesEveryDiskTakes) {
     SCOPED_TRACE(installed + " / " + removed);
     const auto installing = vr::hold_for_install({installed}, {});
     ASSERT_TRUE(installing.has_value()) << installing.error();
-    EXPECT_FALSE(vr::hold_for_removal({removed}));
+    EXPECT_FALSE(vr::hold_for_removal({removed},
+                                      infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
     if (installed.size() < 200) {  // ids too long to be named whole meet at the lock alone
       EXPECT_EQ(infra::name_fold_key(installed), infra::name_fold_key(removed));
     }
   }
-  EXPECT_TRUE(vr::hold_for_removal({"x:"}));
+  EXPECT_TRUE(
+      vr::hold_for_removal({"x:"}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
   // Plain ASCII ids keep the lock names they had: the id in lower case.
   EXPECT_EQ(vr::version_lock_name("Fabric-Loader-0.15.11-1.20.1"), "fabric-loader-0.15.11-1.20.1");
   EXPECT_NE(vr::version_lock_name("1.20.1"), vr::version_lock_name("1.20.10"));
@@ -353,11 +364,17 @@ TEST_F(VersionRemove, ARemovalListsTheGameRootOnlyOnceItIsHeld) {
   {
     auto moving = app::game_root_lock::try_hold_for_move();
     ASSERT_TRUE(moving.has_value() && moving->has_value());
-    removal = std::async(std::launch::async, [] {
-      return vr::delete_minecraft_installation("fabric", "1.20.1", VersionDeleteScope::loader);
+    removal = std::async(std::launch::async, [this] {
+      return vr::delete_minecraft_installation(app, "fabric", "1.20.1", VersionDeleteScope::loader);
     });
-    ASSERT_TRUE(fakes::someone_waits_for_lock_of(
-        app::paths::launcher_data_dir().value() / "game-root.lock", std::chrono::seconds(60)));
+    // The removal says that it waits for the move.
+    ASSERT_TRUE(app.wait_until([](const std::vector<fakes::RecordedEvent>& events) {
+      return std::ranges::any_of(events, [](const fakes::RecordedEvent& e) {
+        return e.name == "job-waiting" &&
+               e.payload == R"({"job":"version-removal","subject":"1.20.1",)"
+                            R"("waiting":"Ожидание: папка игры сейчас переносится"})";
+      });
+    }));
     add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
   }
   const auto removed = removal.get();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 
 #include "fakes/command_job.hpp"
@@ -433,27 +434,45 @@ bool any_partial(const std::vector<std::string>& names) {
   return std::ranges::any_of(names, [](const std::string& n) { return n.contains(".part-"); });
 }
 
-// While a file of the pack is fetched, its partial file sits in the instance's folder: a
-// backup, a copy and an export made meanwhile leave it out, the export dialog's tree does not
-// offer it, and the instance renamed meanwhile keeps no trace of it.
-TEST_F(MrpackImport, TheFileBeingFetchedTravelsNowhere) {
+// An import holds its instance while the pack's files come: a copy and a rename asked meanwhile
+// are refused with the busy message, a backup and an export wait, saying so, and take the
+// instance whole once the import has let go. The file being fetched sits in the instance's
+// folder meanwhile, and the export dialog's tree does not offer it.
+TEST_F(MrpackImport, AnImportHoldsItsInstanceWhileItsFilesCome) {
   const auto made = target_instance();
   ASSERT_TRUE(made);
-  std::vector<std::string> in_folder, in_tree, in_backup, in_copy, in_export;
+  const fs::path out = home.path() / "export.zip";
+  std::vector<std::string> in_folder, in_tree;
+  std::string copied, renamed;
+  std::future<std::expected<services::game::profile_backups::ProfileBackupInfo, std::string>>
+      backup;
+  std::future<std::expected<services::build_export::ExportResult, std::string>> exported;
+  const auto waits_of = [](const std::vector<fakes::RecordedEvent>& events) {
+    std::set<std::string> jobs;
+    for (const auto& e : events)
+      if (e.name == "job-waiting" && e.payload.contains("\"waiting\":\"Ожидание: сборка"))
+        jobs.insert(Json::parse(e.payload)["job"].get<std::string>());
+    return jobs;
+  };
   fake.server.on("GET", "/files/m1.jar", [&](const fakes::RecordedRequest&) {
     in_folder = files_below(made->directory);
     in_tree = tree_of(made->id);
-    if (auto backup = services::game::profile_backups::create_profile_backup(app, made->id))
-      in_backup = entries_of(backup->path);
-    if (auto copy = services::game::profile_tools::duplicate_profile(made->id))
-      in_copy = files_below(copy->directory);
-    const fs::path out = home.path() / "export.zip";
-    if (services::build_export::export_build(app, {.build_id = made->id,
-                                                   .selection = {{"."}, {}},
-                                                   .format = "zip",
-                                                   .out_path = out.string()}))
-      in_export = entries_of(out);
-    EXPECT_TRUE(services::game::profiles::rename_profile(made->id, "Renamed"));
+    auto copy = services::game::profile_tools::duplicate_profile(made->id);
+    copied = copy ? "copied" : copy.error();
+    auto rename = services::game::profiles::rename_profile(made->id, "Renamed");
+    renamed = rename ? "renamed" : rename.error();
+    backup = std::async(std::launch::async, [&] {
+      return services::game::profile_backups::create_profile_backup(app, made->id);
+    });
+    exported = std::async(std::launch::async, [&] {
+      return services::build_export::export_build(app, {.build_id = made->id,
+                                                        .selection = {{"."}, {}},
+                                                        .format = "zip",
+                                                        .out_path = out.string()});
+    });
+    EXPECT_TRUE(app.wait_until([&](const auto& events) {
+      return waits_of(events) == std::set<std::string>{"backup", "export"};
+    }));
     return Reply::ok("M1");
   });
   const Json index = {{"files",
@@ -461,25 +480,28 @@ TEST_F(MrpackImport, TheFileBeingFetchedTravelsNowhere) {
                         file_entry("mods/m2.jar", "M2")}}};
   const fs::path pack = write_pack("p.mrpack", {{"modrinth.index.json", index.dump()}});
   auto imported = download::import_mrpack(app, made->id, pack.string());
+  ASSERT_TRUE(imported) << imported.error();
 
   EXPECT_TRUE(any_partial(in_folder)) << "the file was being fetched";
   EXPECT_TRUE(std::ranges::find(in_tree, "mods") != in_tree.end())
       << testing::PrintToString(in_tree);
   EXPECT_FALSE(any_partial(in_tree)) << testing::PrintToString(in_tree);
-  for (const auto* names : {&in_backup, &in_copy, &in_export}) {
-    EXPECT_TRUE(std::ranges::find(*names, "config.json") != names->end());
-    EXPECT_FALSE(any_partial(*names)) << testing::PrintToString(*names);
+  const std::string busy =
+      "Не выполнено: сборка сейчас занята другой операцией. Повторите, когда это закончится.";
+  EXPECT_EQ(copied, busy);
+  EXPECT_EQ(renamed, busy);
+  EXPECT_EQ(instance_count(), 1u);
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "mods/m1.jar"), "M1");
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "mods/m2.jar"), "M2");
+  const auto backed_up = backup.get();
+  ASSERT_TRUE(backed_up) << backed_up.error();
+  const auto done = exported.get();
+  ASSERT_TRUE(done) << done.error();
+  for (const auto& names : {entries_of(backed_up->path), entries_of(out)}) {
+    EXPECT_TRUE(std::ranges::find(names, "mods/m1.jar") != names.end());
+    EXPECT_TRUE(std::ranges::find(names, "mods/m2.jar") != names.end());
+    EXPECT_FALSE(any_partial(names)) << testing::PrintToString(names);
   }
-  const auto renamed = services::game::profiles::find_instance_dir(made->id);
-  ASSERT_TRUE(renamed && *renamed);
-  EXPECT_EQ(renamed->value().filename(), "Renamed");
-  const auto root = services::game::settings::instances_root_dir();
-  ASSERT_TRUE(root);
-  EXPECT_FALSE(any_partial(files_below(*root))) << testing::PrintToString(files_below(*root));
-  EXPECT_FALSE(fs::exists(made->directory)) << "nothing is made again at the old path";
-  ASSERT_TRUE(imported) << imported.error();
-  EXPECT_EQ(fakes::read_file(**renamed / "mods/m1.jar"), "M1");
-  EXPECT_EQ(fakes::read_file(**renamed / "mods/m2.jar"), "M2");
 }
 
 TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {

@@ -9,6 +9,7 @@
 
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/peak_memory.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/lifecycle.hpp"
@@ -48,6 +49,7 @@ class ModrinthFiles : public testing::Test {
 
   fakes::IsolatedHome home;
   fakes::ModrinthFake fake;
+  fakes::RecordingAppHandle app;
   std::string id;
   fs::path mods;
 };
@@ -125,7 +127,7 @@ TEST_F(ModrinthFiles, UpdatesKeepTheItemStateAndRemoveWhatTheyReplace) {
     c.update.latest_url = url;
     c.update.latest_sha1 = fakes::sha1_hex("new");
     auto applied =
-        services::modrinth::updates::apply_profile_content_updates(id, "mods", {c.update});
+        services::modrinth::updates::apply_profile_content_updates(app, id, "mods", {c.update});
     ASSERT_TRUE(applied) << applied.error();
     EXPECT_EQ(*applied, 1u);
     EXPECT_EQ(names_in(mods), c.after);
@@ -149,7 +151,7 @@ TEST_F(ModrinthFiles, AnUpdatedPackStaysOnInTheGameOptions) {
   const std::string sha = fakes::sha1_hex("new");
 
   auto packs = services::modrinth::updates::apply_profile_content_updates(
-      id, "resourcepacks", {{"Pack-1.2.zip", true, url, "Pack-1.3.zip", sha}});
+      app, id, "resourcepacks", {{"Pack-1.2.zip", true, url, "Pack-1.3.zip", sha}});
   ASSERT_TRUE(packs) << packs.error();
   EXPECT_EQ(fakes::read_file(instance / "options.txt"),
             "version:3465\nresourcePacks:[\"vanilla\",\"file/Pack-1.3.zip\",\"file/Other.zip\"]"
@@ -166,7 +168,7 @@ TEST_F(ModrinthFiles, AnUpdatedPackStaysOnInTheGameOptions) {
   EXPECT_EQ(items("resourcepacks"), (Items{{"Other.zip", true}, {"Pack-1.3.zip", true}}));
 
   auto shaders = services::modrinth::updates::apply_profile_content_updates(
-      id, "shaderpacks", {{"Shader 1.0.zip", true, url, "Shader 1.1.zip", sha}});
+      app, id, "shaderpacks", {{"Shader 1.0.zip", true, url, "Shader 1.1.zip", sha}});
   ASSERT_TRUE(shaders) << shaders.error();
   EXPECT_EQ(items("shaderpacks"), (Items{{"Shader 1.1.zip", true}}));
 }
@@ -179,7 +181,8 @@ TEST_F(ModrinthFiles, AnUpdateNeverRemovesTheFileItJustWroteUnderAnotherName) {
   fs::create_symlink("a.jar", mods / "A.jar");
   const ApplyProfileContentUpdate update{"A.jar", true, fake.host_file("a.jar", "new"), "a.jar",
                                          fakes::sha1_hex("new")};
-  auto applied = services::modrinth::updates::apply_profile_content_updates(id, "mods", {update});
+  auto applied =
+      services::modrinth::updates::apply_profile_content_updates(app, id, "mods", {update});
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(*applied, 1u);
   EXPECT_EQ(fakes::read_file(mods / "a.jar"), "new");
@@ -188,12 +191,12 @@ TEST_F(ModrinthFiles, AnUpdateNeverRemovesTheFileItJustWroteUnderAnotherName) {
 
 TEST_F(ModrinthFiles, UpdateFailuresAndTheEmptyList) {
   namespace updates = services::modrinth::updates;
-  EXPECT_EQ(updates::apply_profile_content_updates("nobody", "nonsense", {}).value(), 0u);
+  EXPECT_EQ(updates::apply_profile_content_updates(app, "nobody", "nonsense", {}).value(), 0u);
   const ApplyProfileContentUpdate wrong{"a.jar", true, fake.host_file("n.jar", "n"), "n.jar",
                                         std::string(40, '0')};
-  EXPECT_FALSE(updates::apply_profile_content_updates(id, "mod", {wrong}));
+  EXPECT_FALSE(updates::apply_profile_content_updates(app, id, "mod", {wrong}));
   fakes::write_file(mods / "a.jar", "old");
-  auto mismatch = updates::apply_profile_content_updates(id, "mods", {wrong});
+  auto mismatch = updates::apply_profile_content_updates(app, id, "mods", {wrong});
   ASSERT_FALSE(mismatch);
   EXPECT_TRUE(mismatch.error().starts_with("SHA1 не совпал для n.jar")) << mismatch.error();
   EXPECT_EQ(names_in(mods), (std::set<std::string>{"a.jar"})) << "nothing replaced on mismatch";

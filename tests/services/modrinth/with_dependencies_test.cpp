@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fat_rules_disk.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "services/modrinth/test_instance.hpp"
 
 namespace {
@@ -26,16 +27,17 @@ TEST_F(WithDependencies, TwoSpellingsOfOneNameAreRefusedBeforeAnyFetchWhereTheDi
                                                             .game_version = "1.20.1",
                                                             .loader = "fabric",
                                                             .profile_id = id};
+  fakes::RecordingAppHandle app;
   {
     fakes::FatRulesDisk disk(fakes::FatRulesDisk::Case::insensitive);
-    auto refused = services::modrinth::download_modrinth_with_dependencies(request);
+    auto refused = services::modrinth::download_modrinth_with_dependencies(app, request);
     ASSERT_FALSE(refused) << "one file was saved over the other";
     EXPECT_EQ(refused.error(), "Не удалось сохранить файл в \"" + (mods / "shared.jar").string() +
                                    "\": на этом диске это тот же файл, что и Shared.jar");
     EXPECT_TRUE(modrinth.file_requests().empty());
     EXPECT_EQ(fakes::entry_names(mods), std::vector<std::string>{});
   }
-  auto saved = services::modrinth::download_modrinth_with_dependencies(request);
+  auto saved = services::modrinth::download_modrinth_with_dependencies(app, request);
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(fakes::read_file(mods / "Shared.jar"), "dependency");
   EXPECT_EQ(fakes::read_file(mods / "shared.jar"), "root");

@@ -138,6 +138,15 @@ export interface DownloadProgress {
   waiting?: string;
 }
 
+// A native job that waits for another's hold of what it works on ("job-waiting"): `job` is its
+// kind ("backup", "export", "content", "modpack", "version-removal"), `subject` the instance id
+// or the removed item's id, `waiting` what it waits for, null once the wait is over.
+export interface JobWaitingPayload {
+  job: string;
+  subject: string;
+  waiting: string | null;
+}
+
 export interface ConsoleLinePayload {
   line: string;
   source: "stdout" | "stderr";

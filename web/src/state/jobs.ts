@@ -1,4 +1,5 @@
 // Background jobs: long downloads that float at the bottom right until they finish.
+import type { WaitingJob } from "./job-waits";
 import { Store } from "./store";
 
 export type JobKind = "version" | "modpack" | "mod" | "file";
@@ -11,6 +12,8 @@ export interface BackgroundJob {
   status: "running" | "paused";
   // What the job waits for, in the native side's words; null once its figures go on.
   waiting: string | null;
+  // The native job whose waits for another's hold ("job-waiting") the card shows, if any.
+  waitsFor: { job: WaitingJob; subject: string } | null;
 }
 
 export class Jobs {
@@ -19,8 +22,8 @@ export class Jobs {
 
   constructor(private readonly now: () => number) {}
 
-  start(id: string, label: string, kind: JobKind, percent: number | null = null): void {
-    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null }]);
+  start(id: string, label: string, kind: JobKind, percent: number | null = null, waitsFor: BackgroundJob["waitsFor"] = null): void {
+    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null, waitsFor }]);
   }
 
   // Each figure says whether the job waits: one without a wait ends it.

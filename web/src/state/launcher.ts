@@ -1,6 +1,6 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
-import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, Loader, PlaytimePayload } from "../bridge/records";
+import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
 import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
@@ -13,6 +13,7 @@ import type { Deps, Unlisten } from "./deps";
 import { InstanceDialogsController } from "./instance-dialogs/controller";
 import { launcherDialogHost } from "./instance-dialogs/launcher-host";
 import { Instances, type SelectedInstance } from "./instances";
+import { JobWaits } from "./job-waits";
 import { Jobs } from "./jobs";
 import { mainTabOrder, SIDEBAR_ORDER_KEY, type MainTab, type Tab } from "./navigation";
 import { Notifications, type NotificationKind, type NotificationOptions } from "./notifications";
@@ -57,6 +58,7 @@ export class Launcher {
   readonly cache: PageCache;
   readonly notifications: Notifications;
   readonly jobs: Jobs;
+  readonly jobWaits: JobWaits;
   readonly settings: SettingsStore;
   readonly instances: Instances;
   readonly instanceDialogs: InstanceDialogsController;
@@ -110,6 +112,7 @@ export class Launcher {
       playSound: () => deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
     });
     this.jobs = new Jobs(() => deps.clock.now());
+    this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
       patched: (patch) => {
@@ -344,6 +347,7 @@ export class Launcher {
         this.online.reportPlaytime(p?.delta_seconds);
       }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
+      listen<JobWaitingPayload>("job-waiting", (p) => this.jobWaits.received(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);

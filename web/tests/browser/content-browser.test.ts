@@ -156,6 +156,30 @@ describe("content browser", () => {
     await shot(page, "mods-installed-marks");
   });
 
+  it("a download into an instance that another job holds says so on its card, and the card's cancel ends it", async () => {
+    const { page } = await openMods(
+      { search: () => ({ hits: [hit("LITH", "Lithium")], total_hits: 1 }), versions: { LITH: [version("l1", "1", "lithium.jar")] } },
+      { get_selected_profile: ok(FABRIC_INSTANCE), get_profiles: ok([FABRIC_INSTANCE]), list_profile_items: ok([]), cancel_download: ok(null) },
+    );
+    await hold(page, "download_modrinth_with_dependencies");
+    const lithium = page.locator('[data-testid=mods-card][data-key="LITH"]');
+    await lithium.hover();
+    await lithium.getByTestId("mods-quick-install").click();
+    await poll(() => calls(page, "download_modrinth_with_dependencies")).toHaveLength(1);
+    const waiting = "Ожидание: сборка сейчас занята другой операцией";
+    await emitEvent(page, "job-waiting", { job: "content", subject: "other-instance", waiting });
+    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting });
+    // The wait takes the bar's place on the job's card.
+    await poll(() => page.getByTestId("job").getByTestId("job-wait").textContent()).toContain(waiting);
+    await shot(page, "mods-download-waits");
+    await page.getByTestId("job-wait-cancel").click();
+    await poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
+    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting: null });
+    await poll(() => page.getByTestId("job-wait").count()).toBe(0);
+    await release(page, "download_modrinth_with_dependencies", { ok: false, error: "Загрузка отменена пользователем" });
+    await poll(() => page.getByTestId("job").count()).toBe(0);
+  });
+
   it("shows a modpack import's progress and reports a cancel as a cancellation", async () => {
     const pack = { ...PROJECT, id: "PACK", slug: "pack", title: "Big Pack", project_type: "modpack", body: "", gallery: [] };
     const { page } = await openMods(

@@ -3,7 +3,7 @@
 // automation handle, as the instances screen opens them with their kind.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, answerAfter, calls, emitEvent, harnessForFile, hold, ok, poll, release, shot } from "./harness";
+import { answer, answerAfter, calls, emitEvent, fail, harnessForFile, hold, ok, poll, release, shot } from "./harness";
 import { baseAnswers, PROFILES, SETTINGS } from "./fixture";
 
 const harness = harnessForFile();
@@ -245,6 +245,30 @@ describe("backups dialog", () => {
     await expect.poll(() => page.getByTestId("instance-pill").textContent()).toContain("Create Above (бэкап)");
     // The restored instance opens in the instances screen's detail.
     await expect.poll(() => page.getByTestId("detail-name").textContent()).toBe("Create Above (бэкап)");
+  });
+});
+
+describe("a job that waits for another's hold", () => {
+  it("shows the wait of its own job where it was started, and its cancel ends the wait", async () => {
+    const page = await open({ list_profile_backups: ok(BACKUPS), cancel_download: ok(null) });
+    await openDialog(page, "backups");
+    await expect.poll(() => page.getByTestId("backup-row").count()).toBe(2);
+    await hold(page, "create_profile_backup");
+    await page.getByTestId("backup-create").click();
+    const waiting = "Ожидание: сборка сейчас занята другой операцией";
+    // Another instance's or another job's wait is not this backup's.
+    await emitEvent(page, "job-waiting", { job: "backup", subject: PROFILES[0].id, waiting });
+    await emitEvent(page, "job-waiting", { job: "export", subject: FABRIC.id, waiting });
+    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting });
+    await expect.poll(() => page.getByTestId("job-wait").textContent()).toContain(waiting);
+    expect(await page.getByTestId("job-wait").count()).toBe(1);
+    await shot(page, "instance-backup-waits");
+    await page.getByTestId("job-wait-cancel").click();
+    await expect.poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
+    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting: null });
+    await expect.poll(() => page.getByTestId("job-wait").count()).toBe(0);
+    await release(page, "create_profile_backup", fail("Загрузка отменена пользователем"));
+    await expect.poll(() => toasts(page)).toContain("Не удалось создать бэкап: Загрузка отменена пользователем");
   });
 });
 

@@ -2,7 +2,7 @@
 // fake bridge.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, calls, fail, harnessForFile, hold, ok, release, shot } from "./harness";
+import { answer, calls, emitEvent, fail, harnessForFile, hold, ok, release, shot } from "./harness";
 import { baseAnswers, FORGE_INSTALLED, SETTINGS } from "./fixture";
 
 const harness = harnessForFile();
@@ -282,6 +282,27 @@ describe("versions tab", () => {
     expect(await calls(page, "delete_minecraft_installation")).toHaveLength(0);
     await row(page, "my-pack").getByTestId("version-install").click();
     await expect.poll(() => calls(page, "install_local_version")).toEqual([{ versionId: "my-pack" }]);
+  });
+
+  it("a removal that waits for another removal says so in its confirmation, and its cancel ends it", async () => {
+    const page = await openVersions({
+      get_version_install_details: ok({ gameVersion: "1.20.1", hasGameFiles: true, hasLoader: false, loaderVersions: [] }),
+      cancel_download: ok(null),
+    });
+    await hold(page, "delete_minecraft_installation");
+    await row(page, "1.20.1").getByTestId("version-delete").click();
+    await page.getByTestId("delete-confirm").click();
+    await expect.poll(() => calls(page, "delete_minecraft_installation")).toEqual([{ loader: "vanilla", itemId: "1.20.1", scope: "game" }]);
+    const waiting = "Ожидание: версия 1.20.1 сейчас удаляется";
+    await emitEvent(page, "job-waiting", { job: "version-removal", subject: "1.20.1", waiting });
+    await expect.poll(() => page.getByTestId("job-wait").textContent()).toContain(waiting);
+    await shot(page, "settings-version-removal-waits");
+    await page.getByTestId("job-wait-cancel").click();
+    await expect.poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
+    await emitEvent(page, "job-waiting", { job: "version-removal", subject: "1.20.1", waiting: null });
+    await release(page, "delete_minecraft_installation", fail("Загрузка отменена пользователем"));
+    await expect.poll(() => page.getByTestId("job-wait").count()).toBe(0);
+    await expect.poll(() => toasts(page)).toContain("Не удалось удалить: Загрузка отменена пользователем");
   });
 
   it("changing the loader filter clears a chosen version filter", async () => {

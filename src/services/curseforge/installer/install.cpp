@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "infra/file_lock.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_probe.hpp"
@@ -10,6 +11,7 @@
 #include "models/events.hpp"
 #include "services/curseforge/installer/manifest.hpp"
 #include "services/curseforge/installer/overrides.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -138,6 +140,9 @@ std::expected<InstallationResult, std::string> install_curseforge_zip(const Prog
 
 std::expected<InstallationResult, std::string> install_curseforge_zip_into_profile(
     app::EventSink& events, std::string_view profile_id, std::string_view zip_path) {
+  // The instance is held for the whole install, its folder found once the hold is had.
+  const auto hold = TRY(game::settings::hold_instance(
+      profile_id, game::job_waits::hold_wait(events, "modpack", std::string(profile_id))));
   const fs::path folder = TRY(game::settings::existing_instance_dir(profile_id));
   const fs::path zip = TRY(existing_zip(zip_path));
   return install_curseforge_zip(sink_of(events), zip, folder, MOD_DOWNLOAD_CONCURRENCY);
@@ -149,14 +154,18 @@ install_curseforge_zip_as_new_profile(app::EventSink& events, std::string_view z
   const fs::path zip = TRY(existing_zip(zip_path));
   const Manifest manifest = TRY(read_manifest_from_zip(zip)).manifest;
   const LoaderChoice loader = primary_loader(manifest.minecraft);
-  Summary summary = TRY(profiles::create_profile_impl({.name = pack_name(manifest, zip),
-                                                       .game_version = manifest.minecraft.version,
-                                                       .loader = loader.loader,
-                                                       .loader_version = loader.loader_version,
-                                                       .icon_source_path = {},
-                                                       .initial_settings = {}}));
+  // Held from its creation while it is filled, and let go before a failed one is removed.
+  auto [summary, hold] = TRY(
+      profiles::create_held_profile({.name = pack_name(manifest, zip),
+                                     .game_version = manifest.minecraft.version,
+                                     .loader = loader.loader,
+                                     .loader_version = loader.loader_version,
+                                     .icon_source_path = {},
+                                     .initial_settings = {}},
+                                    infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
   const fs::path folder = TRY(game::settings::instance_dir(summary.id));
   auto result = install_curseforge_zip(sink_of(events), zip, folder, MOD_DOWNLOAD_CONCURRENCY);
+  hold = {};
   if (!result) {
     // A half-filled instance is worse than none: the failure removes it whatever the cause.
     if (auto removed = profiles::delete_profile(summary.id); !removed)

@@ -20,8 +20,10 @@
 #include "infra/temp_file.hpp"
 #include "infra/try.hpp"
 #include "infra/zip_writer.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/profile_backups/collect.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_backups {
 
@@ -118,6 +120,10 @@ struct RemoveOnFailure {
 
 std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSink& events,
                                                                     std::string_view profile_id) {
+  // No writer moves or changes the instance while its files are read, so a backup that answers
+  // holds every file it lists; the folder is found once the hold is had.
+  const auto hold = TRY(game::settings::hold_instance_for_reading(
+      profile_id, game::job_waits::hold_wait(events, "backup", std::string(profile_id))));
   const fs::path dir = TRY(profiles::existing_instance_folder(profile_id));
   const auto config = TRY(load_instance_config(dir));
   const std::uint64_t now = profiles::unix_seconds_now();

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/game_root_lock.hpp"
+#include "infra/file_lock.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -114,21 +116,26 @@ std::expected<void, std::string> unpack_into(const fs::path& file, const fs::pat
 
 std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new(
     std::string_view profile_id, std::string_view backup_id) {
+  // The backups lie under the game root: it stays in place from the backup's finding on.
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  const auto root_held = TRY(app::game_root_lock::hold_in_place(brief));
   const fs::path file = TRY(find_backup(profile_id, backup_id));
   const Source source = TRY(read_source(file));
-  const InstanceProfileSummary created =
-      TRY(profiles::create_profile_impl({.name = source.name + " (бэкап)",
-                                         .game_version = source.game_version,
-                                         .loader = source.loader,
-                                         .loader_version = source.loader_version,
-                                         .icon_source_path = std::nullopt,
-                                         .initial_settings = std::nullopt}));
+  // Held from its creation while it is filled, and let go before a failed one is removed.
+  auto held = TRY(
+      profiles::create_held_profile({.name = source.name + " (бэкап)",
+                                     .game_version = source.game_version,
+                                     .loader = source.loader,
+                                     .loader_version = source.loader_version,
+                                     .icon_source_path = std::nullopt,
+                                     .initial_settings = std::nullopt},
+                                    infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
+  const InstanceProfileSummary created = held.summary;
 
   // From here on the new instance exists: a restore that does not finish removes it again
   // rather than leave a half-filled instance in the list.
-  // The new instance is held while it is filled and let go before a failed one is removed.
   auto restored = [&]() -> std::expected<InstanceProfileSummary, std::string> {
-    const auto hold = TRY(game::settings::hold_instance(created.id));
+    const auto hold = std::move(held.hold);
     const auto dir = TRY(profiles::find_instance_dir(created.id));
     if (!dir) return std::unexpected("Папка сборки не найдена");
     TRY(unpack_into(file, *dir));

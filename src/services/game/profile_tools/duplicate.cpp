@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "infra/file_lock.hpp"
 #include "infra/folder_id.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_copy.hpp"
@@ -100,8 +101,10 @@ std::expected<void, std::string> copy_dir_filtered(const fs::path& source,
 
 std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string_view profile_id) {
   // The source stays in place and unchanged while it is copied, and the copy is written whole
-  // before another writer may change it.
-  const auto source_hold = TRY(game::settings::hold_instance(profile_id));
+  // before another writer may change it. A command of the window's own thread cannot show a
+  // wait: a writer that keeps the source refuses the copy instead.
+  const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
+  const auto source_hold = TRY(game::settings::hold_instance_for_reading(profile_id, brief));
   const fs::path source = TRY(profiles::existing_instance_folder(profile_id));
   const auto config = TRY(profiles::read_instance_config(source / "config.json"));
   std::optional<std::string> icon;
@@ -109,14 +112,14 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string
   if (infra::fs_query::is_file(source_icon) && infra::utf8::is_valid(source_icon.string()))
     icon = source_icon.string();
 
-  const InstanceProfileSummary created =
-      TRY(profiles::create_profile_impl({.name = config.name + " (копия)",
+  const auto [created, copy_hold] =
+      TRY(profiles::create_held_profile({.name = config.name + " (копия)",
                                          .game_version = config.game_version,
                                          .loader = config.loader,
                                          .loader_version = config.loader_version,
                                          .icon_source_path = icon,
-                                         .initial_settings = settings_of(source)}));
-  const auto copy_hold = TRY(game::settings::hold_instance(created.id));
+                                         .initial_settings = settings_of(source)},
+                                        brief));
   const auto found = TRY(profiles::find_instance_dir(created.id));
   if (!found) return std::unexpected("Папка сборки не найдена");
   const fs::path& target = *found;

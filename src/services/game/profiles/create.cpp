@@ -19,13 +19,16 @@ using models::profile::InstanceConfig;
 using models::profile::InstanceProfileSummary;
 using models::profile::InstanceSettings;
 
-std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
+namespace {
+
+// The instance `id` made under the current root, which its caller holds in place.
+std::expected<InstanceProfileSummary, std::string> create_in_root(const std::string& id,
+                                                                  const NewInstance& request) {
   auto root = TRY(services::game::settings::instances_root_dir());
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec) return std::unexpected("Не удалось создать папку instances: " + ec.message());
 
-  const std::string id = infra::random_alphanumeric(12);
   const fs::path folder = TRY(infra::step("Не удалось создать папку сборки",
                                           claim_new_instance_folder(root, request.name)));
   for (const char* sub : {"mods", "resourcepacks", "shaderpacks"}) {
@@ -62,6 +65,22 @@ std::expected<InstanceProfileSummary, std::string> create_profile_impl(const New
     return std::unexpected("Не удалось записать settings.json сборки: " + w.error());
 
   return summary_with_stored_icon(config, folder);
+}
+
+}  // namespace
+
+std::expected<CreatedInstance, std::string> create_held_profile(
+    const NewInstance& request, const infra::file_lock::WaitWatch& watch) {
+  const std::string id = infra::random_alphanumeric(12);
+  auto hold = TRY(services::game::settings::hold_instance(id, watch));
+  auto summary = TRY(create_in_root(id, request));
+  return CreatedInstance{std::move(summary), std::move(hold)};
+}
+
+std::expected<InstanceProfileSummary, std::string> create_profile_impl(const NewInstance& request) {
+  auto created = TRY(
+      create_held_profile(request, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
+  return std::move(created.summary);
 }
 
 }  // namespace services::game::profiles

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "infra/file_lock.hpp"
 #include "models/profile.hpp"
+#include "services/game/settings/game_root.hpp"
 
 namespace services::game::profiles {
 
@@ -22,6 +24,16 @@ struct NewInstance {
 // A new folder named after the display name, with a random 12-character id.
 std::expected<models::profile::InstanceProfileSummary, std::string> create_profile_impl(
     const NewInstance& request);
+
+// A new instance and its writer's hold, taken before its folder is made: no other writer comes
+// between its creation and its filling by the caller, who lets the hold go before it removes an
+// instance that it could not fill. A move of the game root is waited for under `watch`.
+struct CreatedInstance {
+  models::profile::InstanceProfileSummary summary;
+  settings::InstanceHold hold;
+};
+std::expected<CreatedInstance, std::string> create_held_profile(
+    const NewInstance& request, const infra::file_lock::WaitWatch& watch);
 
 // Stores the new name and moves the folder to the name's folder when that is free.
 std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name);

@@ -12,14 +12,14 @@ namespace services::game::settings {
 namespace {
 
 // Held from before the settings name another game root until the data has moved there; refused
-// while a version is installed or removed in the game root, or a game plays from it, in this
-// process or another.
+// while a version is installed or removed in the game root, a game plays from it or a job writes
+// or reads an instance whole, in this process or another.
 std::expected<infra::UniqueFd, std::string> hold_game_root_for_move() {
   auto held = TRY(app::game_root_lock::try_hold_for_move());
   if (!held)
     return std::unexpected(
-        "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо "
-        "запущена игра. Дождитесь конца или закройте игру и повторите.");
+        "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия, запущена "
+        "игра или идёт работа со сборкой. Дождитесь конца или закройте игру и повторите.");
   return std::move(*held);
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/game_data_migrate.hpp"
+#include "app/game_root_lock.hpp"
 #include "app/instance_lock.hpp"
 #include "app/paths.hpp"
 #include "infra/try.hpp"
@@ -41,15 +42,41 @@ std::expected<fs::path, std::string> existing_instance_dir(std::string_view id) 
   return dir;
 }
 
-std::expected<infra::UniqueFd, std::string> hold_instance(std::string_view id) {
-  if (!app::paths::validate_path_component(id)) return infra::UniqueFd();
-  return app::instance_lock::hold(TRY(game_root_dir()), id);
+namespace {
+
+std::expected<InstanceHold, std::string> held(std::string_view id, app::instance_lock::Use use,
+                                              const infra::file_lock::WaitWatch& watch) {
+  if (!app::paths::validate_path_component(id)) return InstanceHold{};
+  InstanceHold hold;
+  hold.game_root = TRY(app::game_root_lock::hold_in_place(watch));
+  hold.instance = TRY(app::instance_lock::hold(TRY(game_root_dir()), id, use, watch));
+  return hold;
 }
 
-std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_instance(std::string_view id) {
-  if (!app::paths::validate_path_component(id))
-    return std::optional<infra::UniqueFd>(infra::UniqueFd());
-  return app::instance_lock::try_hold(TRY(game_root_dir()), id);
+}  // namespace
+
+std::expected<InstanceHold, std::string> hold_instance(std::string_view id,
+                                                       const infra::file_lock::WaitWatch& watch) {
+  return held(id, app::instance_lock::Use::write, watch);
+}
+
+std::expected<InstanceHold, std::string> hold_instance(std::string_view id) {
+  return held(id, app::instance_lock::Use::write,
+              infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
+}
+
+std::expected<InstanceHold, std::string> hold_instance_for_reading(
+    std::string_view id, const infra::file_lock::WaitWatch& watch) {
+  return held(id, app::instance_lock::Use::read, watch);
+}
+
+std::expected<std::optional<InstanceHold>, std::string> try_hold_instance(std::string_view id) {
+  if (!app::paths::validate_path_component(id)) return InstanceHold{};
+  auto root = TRY(app::game_root_lock::try_hold_in_place());
+  if (!root) return std::nullopt;
+  auto instance = TRY(app::instance_lock::try_hold(TRY(game_root_dir()), id));
+  if (!instance) return std::nullopt;
+  return InstanceHold{std::move(*root), std::move(*instance)};
 }
 
 std::expected<void, std::string> ensure_game_data_layout() {

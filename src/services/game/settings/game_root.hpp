@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/file_lock.hpp"
 #include "infra/unique_fd.hpp"
 
 namespace services::game::settings {
@@ -22,10 +23,26 @@ std::expected<std::filesystem::path, std::string> instance_dir(std::string_view 
 // unknown id creates nothing.
 std::expected<std::filesystem::path, std::string> existing_instance_dir(std::string_view id);
 
-// The writers' turn at one instance under the current root (app::instance_lock), waited for
-// or tried once. An id that is no plain name names no instance: it holds nothing.
-std::expected<infra::UniqueFd, std::string> hold_instance(std::string_view id);
-std::expected<std::optional<infra::UniqueFd>, std::string> try_hold_instance(std::string_view id);
+// A turn at one instance under the current root (app::instance_lock), with the game root held
+// in place for as long as it lasts; the root is read once it is held. An id that is no plain
+// name names no instance: its hold holds nothing.
+struct InstanceHold {
+  infra::UniqueFd game_root;
+  infra::UniqueFd instance;
+};
+
+// A writer's turn, waited for under `watch` (a job that says that it waits and can be stopped).
+std::expected<InstanceHold, std::string> hold_instance(std::string_view id,
+                                                       const infra::file_lock::WaitWatch& watch);
+// A quick write's turn (a rename, a setting): another quick write is waited out, a longer job's
+// hold fails it with a message (infra::file_lock::brief_wait).
+std::expected<InstanceHold, std::string> hold_instance(std::string_view id);
+// A reader of the whole instance (a backup, an export, a copy's source): writers wait for it, or
+// are refused, until it lets go; other readers go alongside.
+std::expected<InstanceHold, std::string> hold_instance_for_reading(
+    std::string_view id, const infra::file_lock::WaitWatch& watch);
+// A writer's turn tried once: none while another holds the instance or the root moves.
+std::expected<std::optional<InstanceHold>, std::string> try_hold_instance(std::string_view id);
 
 // Creates the current root and carries the legacy and default-root folders into it.
 std::expected<void, std::string> ensure_game_data_layout();

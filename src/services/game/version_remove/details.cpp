@@ -4,6 +4,7 @@
 
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/entry_ids.hpp"
 #include "services/game/version_remove/installed_profiles.hpp"
@@ -60,7 +61,8 @@ std::expected<VersionInstallDetails, std::string> get_version_install_details(
   return details;
 }
 
-std::expected<void, std::string> delete_minecraft_installation(std::string_view loader,
+std::expected<void, std::string> delete_minecraft_installation(app::EventSink& app,
+                                                               std::string_view loader,
                                                                std::string_view item_id,
                                                                VersionDeleteScope scope) {
   auto ids = TRY(resolve_game_and_loader_ids(loader, item_id));
@@ -73,7 +75,8 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
   const std::optional<LoaderKind> kind = profile_kind(loader);
   // The game root is held before it is listed: a move of it cannot come between the listing
   // and the removal.
-  const VersionHold root_held = TRY(hold_game_root());
+  const auto watch = job_waits::hold_wait(app, "version-removal", std::string(item_id));
+  const VersionHold root_held = TRY(hold_game_root(watch));
   std::vector<LoaderProfileEntry> profiles;
   std::vector<std::string> removed;
   if (loader_part && kind) {
@@ -85,7 +88,7 @@ std::expected<void, std::string> delete_minecraft_installation(std::string_view 
   if (game_files) removed.push_back(ids.game_id);
 
   // Nothing is removed under an installation of it, in this process or another.
-  const VersionHold held = TRY(hold_for_removal(removed));
+  const VersionHold held = TRY(hold_for_removal(removed, watch));
   if (loader_part) {
     auto done = kind ? remove_mod_loader_profiles(profiles) : remove_forge_loader(*ids.loader_id);
     if (!done) return done;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/event_sink.hpp"
 #include "json/record.hpp"
 
 namespace services::game::version_remove {
@@ -38,8 +39,11 @@ struct VersionInstallDetails {
 std::expected<VersionInstallDetails, std::string> get_version_install_details(
     std::string_view loader, std::string_view item_id);
 
-// For scope "all" the loader goes first; if that fails the game files stay.
-std::expected<void, std::string> delete_minecraft_installation(std::string_view loader,
+// For scope "all" the loader goes first; if that fails the game files stay. A wait for another
+// removal of its versions or for a move of the game root is said through a "job-waiting" event
+// of the job "version-removal" and the item id, and the download cancel ends it.
+std::expected<void, std::string> delete_minecraft_installation(app::EventSink& app,
+                                                               std::string_view loader,
                                                                std::string_view item_id,
                                                                VersionDeleteScope scope);
 

@@ -84,8 +84,11 @@ std::expected<void, std::string> remove_fabric_profiles_for_game_version(std::st
     }
     if (!remove) continue;
     // A profile that an installation holds is being written, one that a game holds is played:
-    // it stays, whole. A hold that cannot be taken at all is the sweep's failure.
-    auto held = TRY(hold_for_removal_unless_busy({entry.path.filename().string()}));
+    // it stays, whole. A hold that cannot be taken at all is the sweep's failure. The game root
+    // is held already by the installation that sweeps, so no move can be waited for here.
+    auto held = TRY(
+        hold_for_removal_unless_busy({entry.path.filename().string()},
+                                     infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
     if (!held) continue;
     if (auto removed = remove_dir_if_exists(entry.path); !removed) return removed;
   }

@@ -33,11 +33,7 @@ std::string lock_failed(const fs::path& file, const std::string& error) {
   return infra::file_lock::failure_message(WHAT, file, error);
 }
 
-std::expected<UniqueFd, std::string> locked(const fs::path& file, Kind kind) {
-  auto held = infra::file_lock::lock(file, kind);
-  if (!held) return std::unexpected(lock_failed(file, held.error()));
-  return held;
-}
+std::string removed_now(const std::string& id) { return "версия " + id + " сейчас удаляется"; }
 
 // The game root held in place, then the folder of its version locks.
 struct Start {
@@ -65,7 +61,7 @@ std::expected<VersionHold, std::string> held_shared(const std::vector<std::strin
   Start held = TRY(start(watch));
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
-    const std::string removed = "версия " + id + " сейчас удаляется";
+    const std::string removed = removed_now(id);
     const auto waited = [&](const fs::path& file) {
       return infra::file_lock::lock_watched(file, Kind::shared, WHAT, removed, watch);
     };
@@ -90,15 +86,26 @@ std::expected<UniqueFd, Refusal> free_of_holders(const fs::path& file,
   return std::move(**taken);
 }
 
-std::expected<VersionHold, Refusal> removal_holds(const std::vector<std::string>& version_ids) {
-  auto started = start({});
+// Another removal of a version holds it only while it removes: waited for under `watch`, or,
+// without one, counted as a holder that keeps the version busy.
+std::expected<UniqueFd, Refusal> removal_turn(const fs::path& file, const std::string& id,
+                                              const infra::file_lock::WaitWatch* watch) {
+  if (!watch) return free_of_holders(file, "Версия " + id + " сейчас удаляется.");
+  auto held = infra::file_lock::lock_watched(file, Kind::exclusive, WHAT, removed_now(id), *watch);
+  if (!held) return std::unexpected(Refusal{std::move(held.error())});
+  return std::move(*held);
+}
+
+std::expected<VersionHold, Refusal> removal_holds(const std::vector<std::string>& version_ids,
+                                                  const infra::file_lock::WaitWatch& root_watch,
+                                                  const infra::file_lock::WaitWatch* watch) {
+  auto started = start(root_watch);
   if (!started) return std::unexpected(Refusal{std::move(started.error())});
   Start& held = *started;
   for (const auto& [name, id] : by_lock_name(version_ids)) {
     const VersionLockFiles files = version_lock_files(held.root, id);
-    // Another removal of this version holds it only while it removes.
-    auto removing = locked(files.removing, Kind::exclusive);
-    if (!removing) return std::unexpected(Refusal{std::move(removing.error())});
+    auto removing = removal_turn(files.removing, id, watch);
+    if (!removing) return std::unexpected(std::move(removing.error()));
     held.locks.push_back(std::move(*removing));
     const std::pair<fs::path, std::string> holders[] = {
         {files.installing,
@@ -126,22 +133,23 @@ std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string>
   return held_shared(version_ids, &VersionLockFiles::running, watch);
 }
 
-std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids) {
-  auto held = removal_holds(version_ids);
+std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids,
+                                                         const infra::file_lock::WaitWatch& watch) {
+  auto held = removal_holds(version_ids, watch, &watch);
   if (!held) return std::unexpected(std::move(held.error().message));
   return std::move(*held);
 }
 
 std::expected<std::optional<VersionHold>, std::string> hold_for_removal_unless_busy(
-    std::vector<std::string> version_ids) {
-  auto held = removal_holds(version_ids);
+    std::vector<std::string> version_ids, const infra::file_lock::WaitWatch& watch) {
+  auto held = removal_holds(version_ids, watch, nullptr);
   if (held) return std::move(*held);
   if (held.error().busy) return std::nullopt;
   return std::unexpected(std::move(held.error().message));
 }
 
-std::expected<VersionHold, std::string> hold_game_root() {
-  Start held = TRY(start({}));
+std::expected<VersionHold, std::string> hold_game_root(const infra::file_lock::WaitWatch& watch) {
+  Start held = TRY(start(watch));
   return VersionHold(std::move(held.locks));
 }
 

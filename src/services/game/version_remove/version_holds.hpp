@@ -44,16 +44,19 @@ std::expected<VersionHold, std::string> hold_for_launch(std::vector<std::string>
                                                         const infra::file_lock::WaitWatch& watch);
 
 // Held by a removal of the versions' files; refused with a message while one of them is being
-// installed or played by a game. Another removal of one of them is waited for.
-std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids);
+// installed or played by a game. Another removal of one of them, and a move of the game root,
+// is waited for under `watch`.
+std::expected<VersionHold, std::string> hold_for_removal(std::vector<std::string> version_ids,
+                                                         const infra::file_lock::WaitWatch& watch);
 
-// The same, but none while an installation or a game holds one of them; only a lock that cannot
-// be taken is an error.
+// The same, but none while an installation, a game or another removal holds one of them; only a
+// lock that cannot be taken is an error. A move of the game root is waited for under `watch`.
 std::expected<std::optional<VersionHold>, std::string> hold_for_removal_unless_busy(
-    std::vector<std::string> version_ids);
+    std::vector<std::string> version_ids, const infra::file_lock::WaitWatch& watch);
 
 // The game root alone held in place, as every hold above keeps it: a removal takes it before it
-// lists what it removes, so that the listing and the removal see one game root.
-std::expected<VersionHold, std::string> hold_game_root();
+// lists what it removes, so that the listing and the removal see one game root. A move of it is
+// waited for under `watch`.
+std::expected<VersionHold, std::string> hold_game_root(const infra::file_lock::WaitWatch& watch);
 
 }  // namespace services::game::version_remove

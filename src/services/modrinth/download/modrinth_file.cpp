@@ -3,6 +3,7 @@
 #include "app/path_component.hpp"
 #include "infra/http.hpp"
 #include "infra/try.hpp"
+#include "services/game/profiles/content_hold.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/runtime/downloads/content_file.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -38,6 +39,13 @@ std::expected<void, std::string> save_modrinth_file(const std::optional<std::str
   return game::runtime::downloads::save_content_file(
       infra::http::http_client(),
       {.service = "Modrinth", .url = url, .target = target, .expected_sha1 = expected_sha1});
+}
+
+std::expected<void, std::string> download_modrinth_file(
+    app::EventSink& events, const std::optional<std::string>& profile_id, const std::string& url,
+    std::string_view file_name, std::string_view category) {
+  const auto hold = TRY(game::profiles::hold_for_content(events, profile_id));
+  return save_modrinth_file(profile_id, std::nullopt, url, file_name, category);
 }
 
 }  // namespace services::modrinth::download

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_sink.hpp"
+
 namespace services::modrinth::download {
 
 // "mod"/"mods" → "mods", "resourcepack"/"resourcepacks" → "resourcepacks",
@@ -26,5 +28,11 @@ std::expected<void, std::string> save_modrinth_file(const std::optional<std::str
                                                     const std::string& url,
                                                     std::string_view file_name,
                                                     std::string_view category);
+
+// The same for one file the user picked, with the instance held as its writer meanwhile
+// (game::profiles::hold_for_content).
+std::expected<void, std::string> download_modrinth_file(
+    app::EventSink& events, const std::optional<std::string>& profile_id, const std::string& url,
+    std::string_view file_name, std::string_view category);
 
 }  // namespace services::modrinth::download

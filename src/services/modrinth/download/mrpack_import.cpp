@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "infra/file_lock.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/cache.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -101,6 +103,9 @@ std::expected<void, std::string> check_download_cancelled() {
 std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
                                                std::string_view mrpack_path) {
   send_progress(events, "start");
+  // The instance is held for the whole import, its folder found once the hold is had.
+  const auto hold = TRY(game::settings::hold_instance(
+      profile_id, game::job_waits::hold_wait(events, "modpack", std::string(profile_id))));
   const fs::path folder = TRY(game::settings::instance_dir(profile_id));
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected(std::string("Папка сборки не найдена"));
@@ -152,17 +157,23 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
   TRY(check_index_bounds(index));
   const GameAndLoader game = mrpack_game_version_and_loader(index.dependencies);
 
-  const Summary created = TRY(profiles::create_profile_impl({.name = instance_name(index, archive),
-                                                             .game_version = game.game_version,
-                                                             .loader = game.loader,
-                                                             .loader_version = game.loader_version,
-                                                             .icon_source_path = {},
-                                                             .initial_settings = {}}));
+  auto held = TRY(
+      profiles::create_held_profile({.name = instance_name(index, archive),
+                                     .game_version = game.game_version,
+                                     .loader = game.loader,
+                                     .loader_version = game.loader_version,
+                                     .icon_source_path = {},
+                                     .initial_settings = {}},
+                                    infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
+  const Summary created = held.summary;
   // From here on the instance exists: whatever fails removes it again, so no half-made
-  // instance is ever listed.
+  // instance is ever listed. It is held from its creation until it is filled, and let go
+  // before its icon is stored, which takes the writer's turn of its own.
   auto filled = [&]() -> std::expected<Summary, std::string> {
+    auto hold = std::move(held.hold);
     const fs::path folder = TRY(game::settings::instance_dir(created.id));
     TRY(fill_new_instance(events, archive, index, created.id, folder));
+    hold = {};
     std::error_code ec;
     if (icon_url && !fs::exists(folder / "icon.png", ec)) {
       // The icon is a nicety: the pack is imported whether or not it arrives.

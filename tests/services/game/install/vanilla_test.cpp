@@ -171,7 +171,7 @@ TEST_F(VanillaInstall, AVersionIsNotRemovedWhileItInstalls) {
   std::optional<std::expected<void, std::string>> removal;
   server.on("GET", "/QUARNEL_MOJANG_RESOURCES_URL/" + hash.substr(0, 2) + "/" + hash,
             [&](const fakes::RecordedRequest&) {
-              removal = remove::delete_minecraft_installation("vanilla", "1.20.1",
+              removal = remove::delete_minecraft_installation(app, "vanilla", "1.20.1",
                                                               remove::VersionDeleteScope::all);
               return fakes::Reply::ok("asset 0");
             });
@@ -184,8 +184,8 @@ TEST_F(VanillaInstall, AVersionIsNotRemovedWhileItInstalls) {
   EXPECT_TRUE(fs::is_regular_file(root / "1.20.1.jar"));
   EXPECT_TRUE(fs::is_regular_file(root / "versions/1.20.1/1.20.1.json"));
 
-  ASSERT_TRUE(
-      remove::delete_minecraft_installation("vanilla", "1.20.1", remove::VersionDeleteScope::all));
+  ASSERT_TRUE(remove::delete_minecraft_installation(app, "vanilla", "1.20.1",
+                                                    remove::VersionDeleteScope::all));
   EXPECT_FALSE(fs::exists(root / "1.20.1.jar"));
   EXPECT_FALSE(fs::exists(root / "versions/1.20.1"));
 }

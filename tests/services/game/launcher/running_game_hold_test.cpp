@@ -125,12 +125,13 @@ TEST_F(RunningGameHold, AGameLaunchedByTheToolHoldsAfterTheToolHasEnded) {
   const std::uint64_t pid = wait_for_game();
   ASSERT_NE(pid, 0u);
 
-  auto removal = vr::delete_minecraft_installation("vanilla", "base", vr::VersionDeleteScope::all);
+  auto removal =
+      vr::delete_minecraft_installation(app, "vanilla", "base", vr::VersionDeleteScope::all);
   EXPECT_EQ(removal ? "removed" : removal.error(), played_refusal("base"));
   auto moved = move_game_root();
   EXPECT_EQ(moved ? "moved" : moved.error(),
-            "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо "
-            "запущена игра. Дождитесь конца или закройте игру и повторите.");
+            "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия, запущена "
+            "игра или идёт работа со сборкой. Дождитесь конца или закройте игру и повторите.");
   EXPECT_EQ(fakes::read_file(root / "base.jar"), "client");
 
   platform::kill_process(pid);
@@ -139,7 +140,7 @@ TEST_F(RunningGameHold, AGameLaunchedByTheToolHoldsAfterTheToolHasEnded) {
     std::this_thread::sleep_for(20ms);
   ASSERT_FALSE(platform::process_alive(pid));
   game_pid = 0;
-  removal = vr::delete_minecraft_installation("vanilla", "base", vr::VersionDeleteScope::all);
+  removal = vr::delete_minecraft_installation(app, "vanilla", "base", vr::VersionDeleteScope::all);
   ASSERT_TRUE(removal.has_value()) << removal.error();
   EXPECT_FALSE(fs::exists(root / "base.jar"));
 }

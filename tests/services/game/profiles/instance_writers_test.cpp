@@ -98,16 +98,7 @@ std::vector<std::string> temporary_files_under(const fs::path& folder) {
 
 class InstanceWriters : public ::testing::Test, protected profiles_test::Instances {
  protected:
-  std::string create(const std::string& name) {
-    auto made = profiles::create_profile_impl({.name = name,
-                                               .game_version = "1.20.1",
-                                               .loader = "vanilla",
-                                               .loader_version = std::nullopt,
-                                               .icon_source_path = std::nullopt,
-                                               .initial_settings = std::nullopt});
-    EXPECT_TRUE(made) << made.error();
-    return made ? made->id : "";
-  }
+  std::string create(const std::string& name) { return profiles_test::created_instance(name); }
   // The one folder the instances root holds.
   fs::path only_folder() {
     const auto names = fakes::entry_names(root());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes/temp_dir.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 
@@ -27,6 +28,10 @@ struct RecordedDesktop {
             [this](bool enabled) { calls.push_back(enabled ? "autostart on" : "autostart off"); }};
   }
 };
+
+constexpr const char* MOVE_REFUSED =
+    "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия, запущена игра "
+    "или идёт работа со сборкой. Дождитесь конца или закройте игру и повторите.";
 
 class SettingsChange : public ::testing::Test {
  protected:
@@ -126,14 +131,11 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   const fs::path custom = home / "custom";
   Settings next;
   next.game_directory = custom.string();
-  const std::string refusal =
-      "Нельзя перенести данные игры: сейчас устанавливается или удаляется версия либо запущена "
-      "игра. Дождитесь конца или закройте игру и повторите.";
   {
     auto held = services::game::version_remove::hold_for_install({"1.20.1"}, {});
     ASSERT_TRUE(held.has_value()) << held.error();
     auto refused = set_settings(desktop.sync(), next);
-    EXPECT_EQ(refused ? "moved" : refused.error(), refusal);
+    EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
     EXPECT_FALSE(fs::exists(custom));
   }
@@ -142,14 +144,33 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   EXPECT_FALSE(fs::exists(custom / ".quarnel-locks"));
 
   {
-    auto held = services::game::version_remove::hold_for_removal({"1.20.1"});
+    auto held = services::game::version_remove::hold_for_removal(
+        {"1.20.1"}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held.has_value()) << held.error();
     auto refused = reset_settings_to_default(desktop.sync());
-    EXPECT_EQ(refused ? "moved" : refused.error(), refusal);
+    EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
   }
   ASSERT_TRUE(reset_settings_to_default(desktop.sync()));
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
+}
+
+// An instance that a job writes (or reads whole) keeps the game root where it is, as a version's
+// install does: the move is refused until the hold goes.
+TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAnInstanceIsHeld) {
+  write_file(default_root() / "instances" / "Pack" / "config.json", "{}");
+  const fs::path custom = home / "custom";
+  Settings next;
+  next.game_directory = custom.string();
+  {
+    const auto held = hold_instance("Ab3dE5fG7hJ9");
+    ASSERT_TRUE(held.has_value()) << held.error();
+    auto refused = set_settings(desktop.sync(), next);
+    EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
+    EXPECT_FALSE(fs::exists(custom));
+  }
+  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  EXPECT_EQ(read_file(custom / "instances" / "Pack" / "config.json"), "{}");
 }
 
 }  // namespace

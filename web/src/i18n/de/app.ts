@@ -37,6 +37,7 @@ export const app: Section<"app"> = {
   downloads: {
     paused: "pausiert",
     preparing: "Vorbereitung…",
+    stopWaiting: "Warten abbrechen",
     kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei" },
   },
   help: {

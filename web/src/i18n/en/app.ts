@@ -37,6 +37,7 @@ export const app: Section<"app"> = {
   downloads: {
     paused: "paused",
     preparing: "preparing…",
+    stopWaiting: "Stop waiting",
     kind: { version: "version", modpack: "modpack", mod: "mod", file: "file" },
   },
   help: {

@@ -37,6 +37,7 @@ export const app: Section<"app"> = {
   downloads: {
     paused: "en pausa",
     preparing: "preparando…",
+    stopWaiting: "Dejar de esperar",
     kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo" },
   },
   help: {

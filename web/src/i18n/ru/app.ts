@@ -43,6 +43,8 @@ export const app = {
   downloads: {
     paused: "пауза",
     preparing: "подготовка…",
+    // The button that ends a job's wait for another's hold.
+    stopWaiting: "Прервать ожидание",
     kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл" },
   },
   help: {

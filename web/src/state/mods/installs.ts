@@ -75,7 +75,9 @@ export class Installs {
     const open = detail.open && detail.key === project.key ? detail.project : null;
     const jobId = host.jobs.makeId("modpack");
     const token = claimed ? null : this.claim(project.key);
-    host.jobs.start(jobId, open?.title || row.filename, type === "modpack" ? "modpack" : "mod");
+    // A download into an instance waits while another job holds it; its card says so.
+    const waitsFor = type !== "modpack" && profileId ? { job: "content" as const, subject: profileId } : null;
+    host.jobs.start(jobId, open?.title || row.filename, type === "modpack" ? "modpack" : "mod", null, waitsFor);
     try {
       if (type === "modpack") {
         this.stopReason = null;

@@ -6,6 +6,7 @@ import { dateTime } from "./date-time";
 import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
+import { JobWait } from "../../../widgets/JobWait";
 import { Modal } from "../../../widgets/Modal";
 
 export function BackupsDialog({ profileId, onClose }: { profileId: string; onClose(): void }) {
@@ -35,6 +36,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
             {t("modpacks.backups.openFolder")}
           </Button>
         </div>
+        <JobWait job="backup" subject={profileId} active={s.creating} />
         {s.loading && s.list.length === 0 ? (
           <div className="text-sm text-white/50">{t("modpacks.common.loading")}</div>
         ) : s.list.length === 0 ? (

@@ -7,6 +7,7 @@ import { SKIPPED_LIST_LIMIT } from "../../../state/instance-dialogs/export-dialo
 import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
+import { JobWaitLine, useJobWait } from "../../../widgets/JobWait";
 import { Modal } from "../../../widgets/Modal";
 import { TextInput } from "../../../widgets/TextInput";
 import { ExportPreview } from "./ExportPreview";
@@ -29,6 +30,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
   const shown = filterTree(tree, s.search);
   const summary = selectedSummary(tree, s.selection);
   const busy = s.exporting;
+  const waiting = useJobWait("export", profileId, busy);
   const progress = s.progress;
   const percent = progress && progress.total_bytes > 0 ? Math.min(100, Math.round((progress.bytes_written / progress.total_bytes) * 100)) : null;
   const counts = s.finished
@@ -52,7 +54,9 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
   const footer = (
     <div className="flex w-full items-end gap-3">
       <div className="min-w-0 flex-1">
-        {busy && progress && (
+        {/* A wait takes the progress's place until the export can go on. */}
+        <JobWaitLine waiting={waiting} />
+        {busy && !waiting && progress && (
           <div className="flex flex-col gap-1 text-xs" data-testid="export-progress">
             <div className="flex justify-between gap-2 text-white/70">
               <span className="truncate" title={progress.current_file || t("modpacks.exportModal.exporting")} data-tip-overflow>{progress.current_file || t("modpacks.exportModal.exporting")}</span>

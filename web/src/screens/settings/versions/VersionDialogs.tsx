@@ -3,6 +3,7 @@ import { useT } from "../../../shell/launcher-context";
 import { useStore } from "../../../state/react";
 import type { VersionsTab } from "../../../state/settings-screen/versions";
 import { Button } from "../../../widgets/Button";
+import { JobWait } from "../../../widgets/JobWait";
 import { Modal } from "../../../widgets/Modal";
 import { Dropdown, DropdownOption } from "../../../widgets/Dropdown";
 
@@ -74,6 +75,7 @@ function DeleteDialogs({ tab }: { tab: VersionsTab }) {
         }
       >
         <p className="text-sm text-white/80">{t("settings.versions.delete.simplePrompt", { version: d.row.id })}</p>
+        <JobWait job="version-removal" subject={d.row.id} active={s.deletingId === d.row.id} className="mt-3" />
       </Modal>
     );
   }

@@ -4,6 +4,7 @@ import { useStore } from "../../../state/react";
 import { isInstalled, type VersionRow } from "../../../state/settings-screen/version-rows";
 import type { VersionsTab } from "../../../state/settings-screen/versions";
 import { Button } from "../../../widgets/Button";
+import { JobWait } from "../../../widgets/JobWait";
 
 function releaseText(time: string, language: string): string {
   if (!time) return "—";
@@ -29,6 +30,8 @@ function Row({ tab, row, language }: { tab: VersionsTab; row: VersionRow; langua
           {installed && <span className="rounded-full bg-emerald-500/20 px-2 py-0.5 text-[11px] text-emerald-200">{t("settings.versions.installedBadge")}</span>}
         </div>
         <div className="ui-caption text-xs text-white/40">{releaseText(row.release_time, language)}</div>
+        {/* The confirmation, while it is open, shows the removal's wait in its place. */}
+        <JobWait job="version-removal" subject={row.id} active={deleting && s.deleteConfirm === null} className="mt-1" />
       </div>
       {progress && progress.total > 0 && (
         <div className="flex w-28 items-center gap-2" data-testid="version-progress">
