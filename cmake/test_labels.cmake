@@ -38,6 +38,7 @@ set(QUARNEL_NFS_TESTS
   RuntimeInstall.AnInstallOfAnotherProcessIsWaitedFor
   LauncherCache.AbandonedPacksAreRemovedAndHeldOnesStay
   DownloadOnce.APackIsNeverSweptWhileItDownloads
+  Backups.APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt
   SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
   QuarnelInvokeVersionLocks.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
