@@ -40,6 +40,7 @@ set(QUARNEL_NFS_TESTS
   RuntimeInstall.AnInstallOfAnotherProcessIsWaitedFor
   LauncherCache.AbandonedPacksAreRemovedAndHeldOnesStay
   DownloadOnce.APackIsNeverSweptWhileItDownloads
+  Backups.APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt
   SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
   QuarnelInvokeVersionLocks.*
   InstanceLock.*

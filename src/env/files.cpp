@@ -46,10 +46,10 @@ void load_if_regular(const fs::path& file) {
 void load_env_file(const fs::path& file, Override override) {
   auto text = platform::file_read::read_up_to(file, MAX_ENV_FILE_BYTES);
   if (!text) {
-    static_assert(MAX_ENV_FILE_BYTES % (1u << 20) == 0, "the message gives the bound in MiB");
     if (text.error().refusal == platform::file_read::Refusal::too_large)
-      std::cerr << "[Quarnel] Файл " << file.string() << " больше " << (MAX_ENV_FILE_BYTES >> 20)
-                << " МиБ: не прочитан\n";
+      std::cerr << "[Quarnel] "
+                << platform::file_read::message(text.error(), file, MAX_ENV_FILE_BYTES)
+                << ": не прочитан\n";
     return;
   }
   for (auto& [key, value] : dotenv_parse::parse(*text).entries)

@@ -82,6 +82,14 @@ std::uint64_t max_bytes(File kind) {
       return MAX_LAUNCHER_LOG_BYTES;
     case File::env_file:
       return MAX_ENV_FILE_BYTES;
+    case File::autostart_entry:
+      return MAX_AUTOSTART_ENTRY_BYTES;
+    case File::user_dirs:
+      return MAX_USER_DIRS_FILE_BYTES;
+    case File::credential_file:
+      return MAX_CREDENTIAL_FILE_BYTES;
+    case File::credential_record:
+      return MAX_CREDENTIAL_RECORD_BYTES;
   }
   return MAX_PACKAGE_VERSION_BYTES;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "env/files.hpp"
+#include "platform/credential_store.hpp"
+#include "platform/folders.hpp"
 
 namespace infra::body_bounds {
 
@@ -140,6 +142,16 @@ inline constexpr std::uint64_t MAX_LAUNCHER_LOG_BYTES = 16ull << 20;
 // A ".env" file, found walking up from the working folder, so perhaps another project's: some
 // lines of settings. The environment overlay below this layer reads it, so the bound is its.
 inline constexpr std::uint64_t MAX_ENV_FILE_BYTES = env::MAX_ENV_FILE_BYTES;
+// The login item's autostart entry, which a session manager may edit (a real one: some lines).
+inline constexpr std::uint64_t MAX_AUTOSTART_ENTRY_BYTES = 64ull << 10;
+// Read by the platform layer below this one, so the bounds are its: "user-dirs.dirs" (some
+// lines), the credential file backend's "credentials.json" (the tokens of every account) and
+// the credential store's record of its backend (a word or two).
+inline constexpr std::uint64_t MAX_USER_DIRS_FILE_BYTES = platform::MAX_USER_DIRS_FILE_BYTES;
+inline constexpr std::uint64_t MAX_CREDENTIAL_FILE_BYTES =
+    platform::credentials::MAX_CREDENTIAL_FILE_BYTES;
+inline constexpr std::uint64_t MAX_CREDENTIAL_RECORD_BYTES =
+    platform::credentials::MAX_CREDENTIAL_RECORD_BYTES;
 
 // The kinds of file read whole from disk, each with its bound above.
 enum class File : std::uint8_t {
@@ -162,6 +174,10 @@ enum class File : std::uint8_t {
   package_version,
   launcher_log,
   env_file,
+  autostart_entry,
+  user_dirs,
+  credential_file,
+  credential_record,
 };
 std::uint64_t max_bytes(File kind);
 

@@ -1,44 +1,24 @@
 #include "infra/file_text.hpp"
 
-#include <system_error>
-
 #include "infra/utf8.hpp"
 #include "platform/file_read.hpp"
 
 namespace infra::file_text {
 
-namespace {
-
 namespace file_read = platform::file_read;
 
-// The failure's words; a refusal by size names the kind's bound.
-std::string message(const file_read::ReadError& error, const std::filesystem::path& path,
-                    std::uint64_t bound) {
-  switch (error.refusal) {
-    case file_read::Refusal::not_regular:
-      return not_regular(path);
-    case file_read::Refusal::too_large:
-      return body_bounds::too_large_message("Файл " + path.string(), bound);
-    case file_read::Refusal::system:
-      break;
-  }
-  return std::system_category().message(error.code);
-}
-
-}  // namespace
-
 std::string too_large(const std::filesystem::path& path, File kind) {
-  return body_bounds::too_large_message("Файл " + path.string(), body_bounds::max_bytes(kind));
+  return file_read::message({file_read::Refusal::too_large, 0}, path, body_bounds::max_bytes(kind));
 }
 
 std::string not_regular(const std::filesystem::path& path) {
-  return "Файл " + path.string() + " не является обычным файлом";
+  return file_read::message({file_read::Refusal::not_regular, 0}, path, 0);
 }
 
 std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path, File kind) {
   const std::uint64_t bound = body_bounds::max_bytes(kind);
   auto bytes = file_read::read_up_to(path, bound);
-  if (!bytes) return std::unexpected(message(bytes.error(), path, bound));
+  if (!bytes) return std::unexpected(file_read::message(bytes.error(), path, bound));
   return std::move(*bytes);
 }
 
@@ -51,13 +31,13 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
 std::expected<void, std::string> read_in_blocks(const std::filesystem::path& path,
                                                 const Block& block) {
   auto read = file_read::read_in_blocks(path, block);
-  if (!read) return std::unexpected(message(read.error(), path, 0));
+  if (!read) return std::unexpected(file_read::message(read.error(), path, 0));
   return {};
 }
 
 std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path) {
   auto fd = file_read::open_regular(path);
-  if (!fd) return std::unexpected(message(fd.error(), path, 0));
+  if (!fd) return std::unexpected(file_read::message(fd.error(), path, 0));
   return UniqueFd(*fd);
 }
 

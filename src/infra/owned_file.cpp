@@ -1,6 +1,8 @@
 #include "infra/owned_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,14 +13,54 @@ namespace infra {
 
 namespace platform_lock = platform::file_lock;
 
-std::expected<UniqueFd, std::string> lock_open_file(int fd) {
+namespace {
+
+// The errno of a failed call.
+std::expected<UniqueFd, int> locked_copy(int fd) {
   UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!own) return std::unexpected(system_text(errno));
+  if (!own) return std::unexpected(errno);
   // A sweep that holds the lock for a moment (it found the file just made) is waited for.
   if (platform_lock::lock_descriptor(own.get(), platform_lock::Kind::exclusive,
                                      platform_lock::Wait::yes) != 0)
-    return std::unexpected(system_text(errno));
+    return std::unexpected(errno);
   return own;
+}
+
+bool same_file(const struct ::stat& a, const struct ::stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the plain files of the folder whose name `wanted` takes and whose lock can be had at
+// once: nobody holds them. Each goes while this holds its lock, and only while its name still
+// names the file locked.
+template <typename Wanted>
+void remove_unlocked_files_in(const std::filesystem::path& folder, const Wanted& wanted) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (!wanted(it->path().filename().native())) continue;
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    UniqueFd file(platform_lock::open_for_lock(it->path(), platform_lock::Missing::fail, 0));
+    if (!file) continue;
+    // Held by an owner when the lock cannot be had at once; one that cannot be tried stays too.
+    if (platform_lock::lock_descriptor(file.get(), platform_lock::Kind::exclusive,
+                                       platform_lock::Wait::no) != 0)
+      continue;
+    struct ::stat locked {};
+    struct ::stat named {};
+    if (::fstat(file.get(), &locked) == 0 && ::lstat(it->path().c_str(), &named) == 0 &&
+        same_file(locked, named))
+      remove_quietly(it->path());
+  }
+}
+
+}  // namespace
+
+std::expected<UniqueFd, std::string> lock_open_file(int fd) {
+  auto lock = locked_copy(fd);
+  if (!lock) return std::unexpected(system_text(lock.error()));
+  return std::move(*lock);
 }
 
 OwnedFile::OwnedFile(OwnedFile&& other) noexcept
@@ -32,18 +74,42 @@ OwnedFile::~OwnedFile() {
 }
 
 void remove_unowned_files_in(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return;
-  for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    UniqueFd file(platform_lock::open_for_lock(it->path(), platform_lock::Missing::fail, 0));
-    if (!file) continue;
-    // Held by an owner when the lock cannot be had at once; one that cannot be tried stays too.
-    if (platform_lock::lock_descriptor(file.get(), platform_lock::Kind::exclusive,
-                                       platform_lock::Wait::no) == 0)
-      remove_quietly(it->path());
+  remove_unlocked_files_in(folder, [](std::string_view) { return true; });
+}
+
+std::expected<HeldFile, int> create_held(const std::function<std::filesystem::path()>& name,
+                                         mode_t mode) {
+  // A sweep needs the moment between the file's making and its lock; it cannot have it twice
+  // in a row but by a rare chance, and never for ever.
+  constexpr int TRIES = 8;
+  for (int attempt = 0; attempt < TRIES; ++attempt) {
+    HeldFile held{name(), {}, {}};
+    held.file = UniqueFd(::open(held.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!held.file) return std::unexpected(errno);
+    auto lock = locked_copy(held.file.get());
+    if (!lock) {
+      ::unlink(held.path.c_str());
+      return std::unexpected(lock.error());
+    }
+    held.lock = std::move(*lock);
+    struct ::stat made {};
+    struct ::stat named {};
+    if (::fstat(held.file.get(), &made) != 0) {
+      const int error = errno;
+      ::unlink(held.path.c_str());
+      return std::unexpected(error);
+    }
+    if (::lstat(held.path.c_str(), &named) == 0) {
+      if (same_file(made, named)) return held;
+    } else if (errno != ENOENT) {
+      return std::unexpected(errno);
+    }
   }
+  return std::unexpected(EAGAIN);
+}
+
+void remove_abandoned_partial_files_in(const std::filesystem::path& folder) {
+  remove_unlocked_files_in(folder, is_partial_file_name);
 }
 
 }  // namespace infra

@@ -3,8 +3,11 @@
 // meanwhile (an exclusive flock), so that a sweep of its folder by this or another process
 // leaves it alone. For files kept only while an operation uses them: a downloaded pack that is
 // being imported.
+#include <sys/types.h>
+
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "infra/unique_fd.hpp"
@@ -35,5 +38,25 @@ class OwnedFile {
 // Removes every plain file of the folder that no running operation holds (no lock on it), such
 // as what a killed program left; a missing folder is nothing to do.
 void remove_unowned_files_in(const std::filesystem::path& folder);
+
+// A new file that its writer holds locked for as long as it writes it (a backup's partial
+// archive), so that a sweep of its folder, from this process or from another that shares the
+// disk (another machine on an NFS home, a program in another process-id namespace), can tell it
+// from one whose writer is gone, which nobody holds.
+struct HeldFile {
+  std::filesystem::path path;
+  UniqueFd file;  // open for writing
+  UniqueFd lock;  // holds the exclusive lock on it, also once `file` is closed
+};
+
+// Makes the file at the name `name` gives, which must be new: a fresh one at each call. A sweep
+// that found it in the moment before its lock was had has removed it: that is noticed once the
+// lock is had, and it is made again under a new name. The error is the errno of the failed call.
+std::expected<HeldFile, int> create_held(const std::function<std::filesystem::path()>& name,
+                                         mode_t mode = 0644);
+
+// Removes the partial files of the folder (infra::is_partial_file_name) that no writer holds
+// locked, and keeps every other file and the partial files that a writer holds.
+void remove_abandoned_partial_files_in(const std::filesystem::path& folder);
 
 }  // namespace infra

@@ -103,14 +103,22 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
                                       "-" + std::to_string(nanos_since_epoch()));
 }
 
+namespace {
+
+// Whether the name holds `mark`, not at its start, followed by a "{pid}-{n}" tail.
+bool numbered_after(std::string_view name, std::string_view mark) {
+  const auto at = name.rfind(mark);
+  return at != std::string_view::npos && at > 0 &&
+         temp_name_pid(name.substr(at + mark.size())).has_value();
+}
+
+}  // namespace
+
+bool is_partial_file_name(std::string_view name) { return numbered_after(name, TEMP_EXTENSION); }
+
 bool is_temporary_file_name(std::string_view name) {
-  const auto numbered_after = [&](std::string_view mark) {
-    const auto at = name.rfind(mark);
-    return at != std::string_view::npos && at > 0 &&
-           temp_name_pid(name.substr(at + mark.size())).has_value();
-  };
-  if (numbered_after(TEMP_EXTENSION)) return true;
-  if (name.starts_with('.') && numbered_after(WHOLE_WRITE_MARK)) return true;
+  if (is_partial_file_name(name)) return true;
+  if (name.starts_with('.') && numbered_after(name, WHOLE_WRITE_MARK)) return true;
   return name.starts_with(KEPT_ASIDE_PREFIX) &&
          temp_name_pid(name.substr(KEPT_ASIDE_PREFIX.size())).has_value();
 }

@@ -29,7 +29,8 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination);
 // The marks by which the program's own temporary files are known: a whole-file write's
 // ".{name}.tmp-{pid}-{n}" and the file an unpack keeps aside, ".unpack-old-{pid}-{n}", beside the
 // "{name}.part-{pid}-{nanos}" of temp_path_for. A partial file of another writer's own naming
-// (a backup's ".{id}.zip.part-{pid}-{n}") ends in the same mark and tail, so one sweep knows it.
+// (a backup's ".{id}.zip.part-{pid}-{n}") ends in the same mark and tail, so the same names know
+// it (its sweep judges by its writer's lock, owned_file.hpp).
 inline constexpr std::string_view PART_MARK = ".part-";
 inline constexpr std::string_view WHOLE_WRITE_MARK = ".tmp-";
 inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
@@ -38,6 +39,8 @@ inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
 // process or not: such a file is never part of what it lies among (an instance's backup, copy
 // or export).
 bool is_temporary_file_name(std::string_view name);
+// Of those, whether it is a partial file: PART_MARK and a "{pid}-{n}" tail.
+bool is_partial_file_name(std::string_view name);
 
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "infra/utf8.hpp"
+#include "platform/file_read.hpp"
 
 namespace infra::text {
 namespace {
@@ -76,16 +77,6 @@ std::string clean_label(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
-std::string size_text(std::uint64_t bytes) {
-  struct Unit {
-    std::uint64_t size;
-    const char* name;
-  };
-  for (const Unit unit :
-       {Unit{1ull << 30, "ГиБ"}, Unit{1ull << 20, "МиБ"}, Unit{1ull << 10, "КиБ"}})
-    if (bytes >= unit.size && bytes % unit.size == 0)
-      return std::to_string(bytes / unit.size) + " " + unit.name;
-  return std::to_string(bytes) + " байт";
-}
+std::string size_text(std::uint64_t bytes) { return platform::file_read::size_text(bytes); }
 
 }  // namespace infra::text

@@ -29,7 +29,8 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 std::string clean_label(std::string_view text, std::size_t max_bytes);
 
 // A bound in bytes as messages give it: "8 ГиБ", "512 МиБ", "64 КиБ" when it is a whole number
-// of them, else "N байт".
+// of them, else "N байт" (the words of platform/file_read, whose refusals below this layer give
+// them too).
 std::string size_text(std::uint64_t bytes);
 
 }  // namespace infra::text

@@ -1,10 +1,11 @@
 #include "java_runtime/file_check.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
+#include "infra/body_bounds.hpp"
 #include "infra/debug_form.hpp"
+#include "infra/file_text.hpp"
 #include "infra/sha1.hpp"
 #include "java_runtime/log.hpp"
 
@@ -27,15 +28,15 @@ std::expected<bool, std::string> verify_cache(const fs::path& path, std::uint64_
   if (ec) return false;
   if (expected_size != 0 && size != expected_size) return false;
   if (expected_size == 0 && size == 0) return false;
+  // No download of a runtime file brings more, so a larger one is not the file listed.
+  if (size > infra::body_bounds::MAX_RUNTIME_FILE_BYTES) return false;
   if (expected_sha1.empty()) return expected_size != 0;
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::system_category().message(errno));
   infra::sha1::Hasher hasher;
-  char block[8192];
-  // A read error ends the reading; the digest of what was read then decides (and differs).
-  while (in.read(block, sizeof block) || in.gcount() > 0)
-    hasher.update(std::span<const char>(block, static_cast<std::size_t>(in.gcount())));
+  auto read = infra::file_text::read_in_blocks(path, [&](std::string_view block) {
+    hasher.update(std::span<const char>(block.data(), block.size()));
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
   return infra::sha1::hex_equal(hasher.finish_hex(), expected_sha1);
 }
 

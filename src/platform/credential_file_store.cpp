@@ -54,7 +54,7 @@ class FileStore final : public Store {
 
  private:
   std::expected<nlohmann::json, std::string> load() const {
-    auto text = TRY(private_file::read(folder_, FILE_NAME));
+    auto text = TRY(private_file::read(folder_, FILE_NAME, MAX_CREDENTIAL_FILE_BYTES));
     if (!text) return nlohmann::json::object();
     auto items = nlohmann::json::parse(*text, nullptr, false);
     if (!items.is_object())

@@ -1,7 +1,7 @@
 #include "platform/credential_store.hpp"
 
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 #include "env/overlay.hpp"
@@ -35,17 +35,16 @@ struct Record {
   std::optional<std::string> left_behind;
 };
 
-Record read_record_file(const fs::path& folder) {
-  std::ifstream in(folder / RECORD_FILE);
+// A record that cannot be read fails: going on without it could put secrets where no read
+// looks for them. A missing one is no record.
+std::expected<Record, std::string> read_record_file(const fs::path& folder) {
+  const auto text = TRY(private_file::read(folder, RECORD_FILE, MAX_CREDENTIAL_RECORD_BYTES));
+  std::istringstream in(text.value_or(""));
   Record record;
   std::string name;
   if (in >> name) record.backend = name;
   if (record.backend && in >> name && name != *record.backend) record.left_behind = name;
   return record;
-}
-
-std::optional<std::string> read_record(const fs::path& folder) {
-  return read_record_file(folder).backend;
 }
 
 std::expected<void, std::string> write_record(const fs::path& folder, const Record& record) {
@@ -134,7 +133,7 @@ std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& fo
     std::lock_guard lock(override_mutex);
     if (override_store) return std::make_unique<Forwarding>(override_store);
   }
-  std::optional<std::string> record = read_record(folder);
+  std::optional<std::string> record = TRY(read_record_file(folder)).backend;
   // An explicit choice wins over the record (and replaces it at the next write); otherwise the
   // recorded backend is used, and one that is unavailable is an error, never a quiet switch.
   std::optional<std::string> chosen = environment(CHOICE_VARIABLE);
@@ -150,7 +149,7 @@ std::expected<void, std::string> remove_left_behind(const fs::path& folder,
     std::lock_guard lock(override_mutex);
     if (override_store) return {};
   }
-  Record record = read_record_file(folder);
+  Record record = TRY(read_record_file(folder));
   if (!record.backend) return {};
   // Chosen but not yet recorded: the recorded backend is still the one to come back to.
   if (auto chosen = environment(CHOICE_VARIABLE); chosen && *chosen != *record.backend) return {};

@@ -4,6 +4,7 @@
 // a file that only the user can read. Which one holds the secrets is recorded at the first write
 // and never changes silently afterwards, since secrets written to one are invisible in the other;
 // QUARNEL_CREDENTIAL_STORE=secret-service|file chooses it explicitly.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,13 @@ namespace platform::credentials {
 
 inline constexpr std::string_view SECRET_SERVICE = "secret-service";
 inline constexpr std::string_view FILE_BACKEND = "file";
+
+// What the two files of the store may hold when read. The file backend's "credentials.json"
+// keeps the tokens of every account that accounts.json and profile.json name (some KiB each),
+// so it takes their bound; the record "backend" names one or two backends. A file past its
+// bound, or one that is no regular file, is refused naming it and the bound, never waited on.
+inline constexpr std::uint64_t MAX_CREDENTIAL_FILE_BYTES = 16ull << 20;
+inline constexpr std::uint64_t MAX_CREDENTIAL_RECORD_BYTES = 4ull << 10;
 
 class Store {
  public:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace platform::file_read {
@@ -115,6 +116,31 @@ std::expected<void, ReadError> read_in_blocks(const std::filesystem::path& path,
     if (*n == 0) return {};
     block(std::string_view(buffer.data(), *n));
   }
+}
+
+std::string message(const ReadError& error, const std::filesystem::path& path,
+                    std::uint64_t bound) {
+  switch (error.refusal) {
+    case Refusal::not_regular:
+      return "Файл " + path.string() + " не является обычным файлом";
+    case Refusal::too_large:
+      return "Файл " + path.string() + " больше " + size_text(bound);
+    case Refusal::system:
+      break;
+  }
+  return std::system_category().message(error.code);
+}
+
+std::string size_text(std::uint64_t bytes) {
+  struct Unit {
+    std::uint64_t size;
+    const char* name;
+  };
+  for (const Unit unit :
+       {Unit{1ull << 30, "ГиБ"}, Unit{1ull << 20, "МиБ"}, Unit{1ull << 10, "КиБ"}})
+    if (bytes >= unit.size && bytes % unit.size == 0)
+      return std::to_string(bytes / unit.size) + " " + unit.name;
+  return std::to_string(bytes) + " байт";
 }
 
 }  // namespace platform::file_read

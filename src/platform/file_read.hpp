@@ -37,4 +37,13 @@ using Block = std::function<void(std::string_view)>;
 std::expected<void, ReadError> read_in_blocks(const std::filesystem::path& path,
                                               const Block& block);
 
+// The words of a refusal, as every reader of a file gives them, in this layer and above: "Файл
+// {path} не является обычным файлом", "Файл {path} больше {bound}" (`bound` as size_text gives
+// it), or the system's text.
+std::string message(const ReadError& error, const std::filesystem::path& path, std::uint64_t bound);
+
+// A bound in bytes as messages give it: "8 ГиБ", "512 МиБ", "64 КиБ" when it is a whole number
+// of them, else "N байт".
+std::string size_text(std::uint64_t bytes);
+
 }  // namespace platform::file_read

@@ -1,9 +1,11 @@
 #include "platform/folders.hpp"
 
-#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "env/overlay.hpp"
+#include "platform/file_read.hpp"
 
 namespace platform {
 namespace {
@@ -19,6 +21,16 @@ std::optional<fs::path> xdg_base(const char* variable, const char* fallback) {
   return *home / fallback;
 }
 
+// The file's text; a missing or unreadable file is as good as an empty one.
+std::string user_dirs_text(const fs::path& file) {
+  auto text = file_read::read_up_to(file, MAX_USER_DIRS_FILE_BYTES);
+  if (text) return std::move(*text);
+  if (text.error().refusal != file_read::Refusal::system)
+    std::cerr << "[Quarnel] " << file_read::message(text.error(), file, MAX_USER_DIRS_FILE_BYTES)
+              << ": не прочитан\n";
+  return {};
+}
+
 // A folder of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"), else $HOME/<fallback>. The file
 // is shell syntax, so a later line for the same key wins.
 std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallback) {
@@ -26,7 +38,7 @@ std::optional<fs::path> xdg_user_dir(const std::string& key, const char* fallbac
   if (!home) return std::nullopt;
   std::optional<fs::path> found;
   if (auto config = config_dir()) {
-    std::ifstream in(*config / "user-dirs.dirs");
+    std::istringstream in(user_dirs_text(*config / "user-dirs.dirs"));
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind(key + "=", 0) != 0) continue;

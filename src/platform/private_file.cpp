@@ -10,6 +10,7 @@
 
 #include "infra/try.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/file_read.hpp"
 
 namespace platform::private_file {
 namespace {
@@ -65,34 +66,18 @@ std::expected<void, std::string> replace(const fs::path& folder, std::string_vie
 }
 
 std::expected<std::optional<std::string>, std::string> read(const fs::path& folder,
-                                                            std::string_view name) {
+                                                            std::string_view name,
+                                                            std::uint64_t max_bytes) {
   const fs::path path = folder / name;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(system_text(errno));
+  auto text = file_read::read_up_to(path, max_bytes);
+  if (!text) {
+    const file_read::ReadError& error = text.error();
+    if (error.refusal == file_read::Refusal::system && error.code == ENOENT) return std::nullopt;
+    return std::unexpected(file_read::message(error, path, max_bytes));
   }
-  std::string out;
-  char buffer[4096];
-  std::expected<std::optional<std::string>, std::string> result;
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result = std::unexpected(system_text(errno));
-      break;
-    }
-    if (n == 0) {
-      result = std::move(out);
-      break;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!result) return result;
   TRY(tighten(folder, S_IRWXU));
   TRY(tighten(path, S_IRUSR | S_IWUSR));
-  return result;
+  return std::move(*text);
 }
 
 std::expected<HeldLock, std::string> HeldLock::take(const fs::path& folder, std::string_view name,

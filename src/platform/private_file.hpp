@@ -1,6 +1,7 @@
 #pragma once
 // Files only the user may read: mode 0600 inside a folder of mode 0700, replaced whole (a
 // temporary file flushed to disk, then renamed), tightened back when found looser.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -34,8 +35,10 @@ class HeldLock {
 };
 
 // The contents of folder/name, none when it does not exist; a file or folder readable by
-// others is tightened first.
+// others is tightened once it is read. A file past `max_bytes`, or one that is no regular file,
+// is refused at once ("Файл {path} больше {bound}", "… не является обычным файлом").
 std::expected<std::optional<std::string>, std::string> read(const std::filesystem::path& folder,
-                                                            std::string_view name);
+                                                            std::string_view name,
+                                                            std::uint64_t max_bytes);
 
 }  // namespace platform::private_file

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "platform/folders.hpp"
 
@@ -32,8 +32,11 @@ std::expected<bool, std::string> XdgAutoLaunch::is_enabled() const {
   if (ec && ec != std::errc::no_such_file_or_directory)
     return std::unexpected("autostart: cannot read " + entry_path().string() + ": " + ec.message());
   if (!fs::is_regular_file(status)) return false;
-  std::ifstream in(entry_path());
-  if (!in) return std::unexpected("autostart: cannot open " + entry_path().string());
+  const auto text =
+      infra::file_text::read_bytes(entry_path(), infra::file_text::File::autostart_entry);
+  if (!text)
+    return std::unexpected("autostart: cannot read " + entry_path().string() + ": " + text.error());
+  std::istringstream in(*text);
   // A session manager that switches an entry off marks it hidden instead of removing it.
   std::string line;
   while (std::getline(in, line)) {

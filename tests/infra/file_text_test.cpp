@@ -85,6 +85,10 @@ TEST(FileText, EveryKindReadsAFileAtItsBoundAndRefusesOneByteMore) {
       {File::package_version, b::MAX_PACKAGE_VERSION_BYTES, "4 КиБ"},
       {File::launcher_log, b::MAX_LAUNCHER_LOG_BYTES, "16 МиБ"},
       {File::env_file, b::MAX_ENV_FILE_BYTES, "1 МиБ"},
+      {File::autostart_entry, b::MAX_AUTOSTART_ENTRY_BYTES, "64 КиБ"},
+      {File::user_dirs, b::MAX_USER_DIRS_FILE_BYTES, "64 КиБ"},
+      {File::credential_file, b::MAX_CREDENTIAL_FILE_BYTES, "16 МиБ"},
+      {File::credential_record, b::MAX_CREDENTIAL_RECORD_BYTES, "4 КиБ"},
   };
   fakes::TempDir dir;
   const fs::path file = dir / "f";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "infra/debug_form.hpp"
 #include "java_runtime/runtime_server.hpp"
 
@@ -44,6 +46,29 @@ TEST(VerifyCache, SizeAndSha1Rules) {
   EXPECT_EQ(verify_cache(file, 0, runtime_tests::sha1_of("")), false);  // empty never passes
   fs::create_directories(dir / "folder");
   EXPECT_EQ(verify_cache(dir / "folder", 0, ""), false);
+}
+
+// A runtime file is hashed within the bound of what its download may bring: one of exactly that
+// size is checked by its digest, one a byte larger is not the file listed, whatever its digest.
+TEST(VerifyCache, AFilePastARuntimeFilesBoundIsNotTheFileListed) {
+  fakes::TempDir dir;
+  const fs::path file = dir / "lib/modules";
+  const std::uint64_t bound = infra::body_bounds::MAX_RUNTIME_FILE_BYTES;
+  static_assert(infra::body_bounds::MAX_RUNTIME_FILE_BYTES == 512ull << 20,
+                "the digests below are of 512 MiB of zero bytes and of one byte more");
+  const struct {
+    std::uint64_t size;
+    const char* sha1;
+    bool valid;
+  } cases[] = {
+      {bound, "5b088492c9f4778f409b7ae61477dec124c99033", true},
+      {bound + 1, "3e1bb536d18494c32e66ef9f479d65bbe0d863de", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    fakes::sparse_file(file, c.size);
+    EXPECT_EQ(verify_cache(file, 0, c.sha1), c.valid);
+  }
 }
 
 TEST(ExecuteBits, SetClearAndEnsure) {

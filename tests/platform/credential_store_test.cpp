@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fakes/guarded_pipe.hpp"
 #include "fakes/lock_waiters.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/file_lock.hpp"
@@ -178,6 +179,57 @@ TEST_F(CredentialStore, ABackendLeftBehindIsEmptiedOnlyOnceTheChangeIsRecorded) 
   auto store = credentials::open_store(folder);  // the note does not change the backend read
   ASSERT_TRUE(store.has_value()) << store.error();
   EXPECT_EQ((*store)->backend(), "file");
+}
+
+// Both files of the store are read within their bounds: at its bound each is read, one byte
+// past it the read is refused naming the file and the bound, and a pipe in a file's place is
+// refused at once, never waited on (one that nothing writes to would hold every token read).
+TEST_F(CredentialStore, ItsFilesAreReadWithinTheirBoundsAndAPipeIsRefusedAtOnce) {
+  const fs::path record = folder / "backend";
+  const fs::path secrets = folder / "credentials.json";
+  const auto padded = [](std::string text, std::uint64_t size, std::string_view end) {
+    text.resize(size - end.size(), ' ');
+    return text + std::string(end);
+  };
+  const auto read_item = [&]() -> std::expected<std::optional<std::string>, std::string> {
+    auto store = credentials::open_store(folder);
+    if (!store) return std::unexpected("open: " + store.error());
+    return (*store)->read("profile.json");
+  };
+  const std::string json_start = R"({"profile.json": "one", "pad": ")";
+  for (const std::uint64_t extra : {0u, 1u}) {
+    SCOPED_TRACE(extra ? "one byte past the bounds" : "at the bounds");
+    fakes::write_file(record, padded("file\n", credentials::MAX_CREDENTIAL_RECORD_BYTES, "\n"));
+    fakes::write_file(secrets,
+                      padded(json_start, credentials::MAX_CREDENTIAL_FILE_BYTES + extra, "\"}"));
+    auto read = read_item();
+    if (extra)
+      EXPECT_EQ(read ? "read" : read.error(), "Файл " + secrets.string() + " больше 16 МиБ");
+    else
+      EXPECT_EQ(read.value_or("refused"), "one");
+    fakes::write_file(record,
+                      padded("file\n", credentials::MAX_CREDENTIAL_RECORD_BYTES + extra, "\n"));
+    read = read_item();
+    if (extra)
+      EXPECT_EQ(read ? "read" : read.error(), "open: Файл " + record.string() + " больше 4 КиБ");
+    else
+      EXPECT_EQ(read.value_or("refused"), "one");
+  }
+
+  fs::remove(secrets);
+  fakes::write_file(record, "file\n");
+  {
+    const fakes::GuardedPipe pipe(secrets);
+    auto read = read_item();
+    EXPECT_EQ(read ? "read" : read.error(),
+              "Файл " + secrets.string() + " не является обычным файлом");
+  }
+  fs::remove(secrets);
+  fs::remove(record);
+  const fakes::GuardedPipe pipe(record, "file\n");
+  auto read = read_item();
+  EXPECT_EQ(read ? "read" : read.error(),
+            "open: Файл " + record.string() + " не является обычным файлом");
 }
 
 // Runs for real under dbus-run-session with an unlocked gnome-keyring (the CTest entry

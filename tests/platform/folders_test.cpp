@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fakes/guarded_pipe.hpp"
 #include "fakes/temp_dir.hpp"
 
 namespace {
@@ -65,6 +66,34 @@ TEST(Folders, UserDirsFileGivesDesktopAndDownload) {
     EXPECT_EQ(platform::desktop_dir(), expect(c.desktop));
     EXPECT_EQ(platform::download_dir(), expect(c.download));
   }
+}
+
+// user-dirs.dirs is read within its bound: at it, a folder set on its last line is taken; one
+// byte past it, or a pipe in its place (refused at once, never waited on), the file is left
+// unread, said on stderr naming it, and the folders under $HOME are taken.
+TEST(Folders, AUserDirsFilePastItsBoundOrNotARegularFileIsLeftUnread) {
+  fakes::IsolatedHome home;
+  const fs::path h = home / "home";
+  const fs::path file = home / "xdg-config/user-dirs.dirs";
+  const std::string line = "XDG_DESKTOP_DIR=\"$HOME/Wide\"\n";
+  for (const std::uint64_t extra : {0u, 1u}) {
+    SCOPED_TRACE(extra);
+    std::string text = "# comment\n#";
+    text.resize(platform::MAX_USER_DIRS_FILE_BYTES + extra - line.size() - 1, 'x');
+    fakes::write_file(file, text + "\n" + line);
+    testing::internal::CaptureStderr();
+    const auto desktop = platform::desktop_dir();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(desktop, extra ? h / "Desktop" : h / "Wide");
+    EXPECT_EQ(said,
+              extra ? "[Quarnel] Файл " + file.string() + " больше 64 КиБ: не прочитан\n" : "");
+  }
+  fs::remove(file);
+  const fakes::GuardedPipe pipe(file, line);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::desktop_dir(), h / "Desktop");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Quarnel] Файл " + file.string() + " не является обычным файлом: не прочитан\n");
 }
 
 }  // namespace

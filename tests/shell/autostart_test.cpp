@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 
 namespace {
 
@@ -50,6 +51,27 @@ TEST(ShellAutostart, EnableQueryDisable) {
 
   shell::XdgAutoLaunch odd("Quarnel", "/usr/bin/quar\nnel", dir.path() / "autostart");
   EXPECT_FALSE(odd.enable());
+}
+
+// The entry is read within its bound: at it, a switch-off on its last line counts; one byte past
+// it, the query fails naming the entry and the bound.
+TEST(ShellAutostart, AnEntryPastItsBoundIsRefusedNamingIt) {
+  fakes::TempDir dir;
+  shell::XdgAutoLaunch agent("Quarnel", "/usr/bin/quarnel", dir.path() / "autostart");
+  const std::string last = "Hidden=true\n";
+  for (const std::uint64_t extra : {0u, 1u}) {
+    SCOPED_TRACE(extra);
+    std::string text = "[Desktop Entry]\nComment=";
+    text.resize(infra::body_bounds::MAX_AUTOSTART_ENTRY_BYTES + extra - last.size() - 1, 'x');
+    fakes::write_file(agent.entry_path(), text + "\n" + last);
+    const auto enabled = agent.is_enabled();
+    if (extra)
+      EXPECT_EQ(enabled ? "read" : enabled.error(),
+                "autostart: cannot read " + agent.entry_path().string() + ": Файл " +
+                    agent.entry_path().string() + " больше 64 КиБ");
+    else
+      EXPECT_EQ(enabled, false);
+  }
 }
 
 }  // namespace

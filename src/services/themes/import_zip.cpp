@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "infra/body_bounds.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -62,15 +63,37 @@ bool resolves_inside(const fs::path& root, const fs::path& inner) {
   return root_end == real_root.end();
 }
 
-// One entry as a new plain file: no link at the target is followed and no mode is copied.
-std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader, const fs::path& folder,
+// The entry's bytes, refused once more of them come than `bound` allows (whatever the archive
+// declared), naming the entry and the bound.
+infra::unpack::ReadChunk bounded_entry(infra::ZipReader& reader, const std::string& name,
+                                       std::uint64_t bound) {
+  return [&reader, name, bound, taken = std::uint64_t{0}](
+             std::span<char> buffer) mutable -> std::expected<std::size_t, std::string> {
+    auto got = reader.read(buffer);
+    if (got && (taken += *got) > bound)
+      return std::unexpected(infra::body_bounds::too_large_message("Файл " + name, bound));
+    return got;
+  };
+}
+
+// One entry as a new plain file: no link at the target is followed and no mode is copied. The
+// theme's own style sheet is held to the bound its read and its save hold it to, so that no
+// import answers a theme whose sheet could not be read.
+std::expected<void, std::string> write_theme_entry(infra::ZipReader& reader,
+                                                   const infra::ZipEntryHeader& header,
+                                                   const fs::path& folder,
                                                    const std::string& relative,
                                                    infra::unpack::Writer& writer) {
   const auto target = infra::entry_path_inside(folder, relative);
   // Checked before any folder is made: a link on the way must not lead new folders out.
   if (!target || !resolves_inside(folder, target->parent_path()))
     return std::unexpected("Не удалось создать файл " + relative + ": путь выходит за папку темы");
-  auto written = writer.write_file(*target, reader);
+  // "./style.css" lands there too.
+  const bool sheet = target->lexically_normal() == (folder / "style.css").lexically_normal();
+  const std::uint64_t sheet_bound =
+      infra::body_bounds::max_bytes(infra::body_bounds::File::style_sheet);
+  auto written = sheet ? writer.write_file(*target, bounded_entry(reader, header.name, sheet_bound))
+                       : writer.write_file(*target, reader);
   if (written) return {};
   const bool copying = written.error().step == infra::unpack::Step::copy;
   return std::unexpected((copying ? "Не удалось записать файл " : "Не удалось создать файл ") +
@@ -126,7 +149,7 @@ std::expected<ThemeInfo, std::string> import_theme_zip(const fs::path& source) {
     if (!top.empty() && relative.starts_with(top)) relative.erase(0, top.size());
     if (relative.empty() || relative.find("..") != std::string::npos || relative.starts_with('/'))
       continue;
-    TRY(write_theme_entry(reader, folder, relative, writer));
+    TRY(write_theme_entry(reader, *header, folder, relative, writer));
   }
   writer.commit();
   auto info = read_theme_info(folder);

@@ -73,7 +73,8 @@ inline constexpr infra::unpack::Limits THEME_UNPACK_LIMITS{.max_total_bytes = 25
                                                            .max_entries = 10'000};
 
 // Writes the archive's theme into its folder; an archive that cannot be unpacked whole (past the
-// bounds above, or an entry that cannot be written) leaves the folder as it was.
+// bounds above, a style.css past the bound get_theme_css reads it under, or an entry that cannot
+// be written) leaves the folder as it was.
 std::expected<ThemeInfo, std::string> import_theme_zip(const std::filesystem::path& source);
 std::expected<ThemeInfo, std::string> create_empty_theme(std::string_view name);
 std::expected<std::string, std::string> get_theme_css(std::string_view id);

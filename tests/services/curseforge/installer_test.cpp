@@ -46,6 +46,29 @@ std::size_t cf_installer_instance_count() {
   return n;
 }
 
+// An install of `zip` into an existing instance whose mods folder holds `own_mod`: refused with
+// `refusal`, and the instance left as it was, its overrides undone.
+void expect_refused_into_existing(fakes::RecordingAppHandle& app, const fs::path& zip,
+                                  const std::string& refusal, const std::string& own_mod) {
+  auto existing = services::game::profiles::create_profile_impl({.name = "Old",
+                                                                 .game_version = "1.20.1",
+                                                                 .loader = "vanilla",
+                                                                 .loader_version = {},
+                                                                 .icon_source_path = {},
+                                                                 .initial_settings = {}});
+  ASSERT_TRUE(existing);
+  const fs::path folder = existing->directory;
+  fakes::write_file(folder / "mods" / own_mod, "own");
+  const auto before = fakes::entry_names(folder);
+  auto into = installer::install_curseforge_zip_into_profile(app, existing->id, zip.string());
+  ASSERT_FALSE(into);
+  EXPECT_EQ(into.error(), refusal);
+  EXPECT_EQ(fakes::entry_names(folder), before) << "the overrides are undone";
+  EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{own_mod});
+  EXPECT_EQ(fakes::read_file(folder / "mods" / own_mod), "own");
+  ASSERT_TRUE(services::game::profiles::delete_profile(existing->id));
+}
+
 TEST(CurseforgeModResolution, LinkRoutesAndTheirMessages) {
   fakes::IsolatedHome home;
   CurseforgeProxyFake fake;
@@ -138,25 +161,43 @@ TEST(CurseforgeInstaller, CoreEventLogWithOneFailedMod) {
   for (const auto& t : fake.proxy_targets()) EXPECT_FALSE(t.starts_with("/mods/4/")) << t;
 }
 
-TEST(CurseforgeInstaller, TwoModsOfOneNameLeaveOneWhole) {
+// Two files of the manifest that one name would put on one path (two projects' shared.jar, one
+// of them in a folder of its name) refuse the pack by both before any is fetched, a new instance
+// removed and an existing one left as it was; one file listed twice is one file, fetched whole.
+TEST(CurseforgeInstaller, TwoFilesSavedUnderOneNameAreRefusedAndOneListedTwiceStaysOne) {
   fakes::IsolatedHome home;
+  fakes::RecordingAppHandle app;
   CurseforgeProxyFake fake;
   const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
-  fake.publish_file(1, 10, "same.jar", a);
-  fake.publish_file(2, 20, "same.jar", b);
-  const fs::path zip = home.path() / "twins.zip";
-  fakes::write_file(zip,
-                    make_zip({{"manifest.json",
-                               manifest_of({manifest_file(1, 10), manifest_file(2, 20)}).dump()}}));
-  auto result = installer::install_curseforge_zip([](const installer::InstallProgress&) {}, zip,
+  fake.publish_file(1, 10, "shared.jar", a);
+  fake.publish_file(2, 20, "lib/shared.jar", b);
+  const auto pack = [&](const std::string& name, const Json& files) {
+    const fs::path zip = home.path() / name;
+    fakes::write_file(zip, make_zip({{"manifest.json", manifest_of(files).dump()},
+                                     {"overrides/config/kept.txt", "k"}}));
+    return zip;
+  };
+
+  const fs::path twins = pack("twins.zip", {manifest_file(1, 10), manifest_file(2, 20)});
+  const std::string refusal =
+      "Не удалось сохранить мод mods/shared.jar: projectID=1 fileID=10 и projectID=2 fileID=20 "
+      "легли бы в один файл";
+  auto made = installer::install_curseforge_zip_as_new_profile(app, twins.string());
+  ASSERT_FALSE(made) << "one mod was written over the other";
+  EXPECT_EQ(made.error(), refusal);
+  EXPECT_EQ(cf_installer_instance_count(), 0u);
+  expect_refused_into_existing(app, twins, refusal, "shared.jar");
+  EXPECT_TRUE(fake.file_requests().empty()) << "nothing is fetched for a refused pack";
+
+  const fs::path twice = pack("twice.zip", {manifest_file(1, 10), manifest_file(1, 10)});
+  auto result = installer::install_curseforge_zip([](const installer::InstallProgress&) {}, twice,
                                                   home.path() / "inst", 8);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->mods_downloaded, 2u);
-  const std::string saved = fakes::read_file(home.path() / "inst/mods/same.jar");
-  EXPECT_TRUE(saved == a || saved == b) << "one download whole, never a mix";
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home.path() / "inst/mods")) ++files;
-  EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
+  EXPECT_EQ(fakes::read_file(home.path() / "inst/mods/shared.jar"), a)
+      << "one download whole, never a mix";
+  EXPECT_EQ(fakes::entry_names(home.path() / "inst/mods"), std::vector<std::string>{"shared.jar"})
+      << "no temporary file is left beside it";
 }
 
 // The mods' names are known before any is fetched: two that a disk ignoring letter case makes
@@ -212,23 +253,8 @@ TEST(CurseforgeInstaller, ModsTheDiskMakesOneWithAnotherFileAreRefusedBeforeAnyD
     EXPECT_EQ(refused.error(), c.refusal);
     EXPECT_EQ(cf_installer_instance_count(), instances);
 
-    auto existing = services::game::profiles::create_profile_impl({.name = "Old",
-                                                                   .game_version = "1.20.1",
-                                                                   .loader = "vanilla",
-                                                                   .loader_version = {},
-                                                                   .icon_source_path = {},
-                                                                   .initial_settings = {}});
-    ASSERT_TRUE(existing);
-    const fs::path folder = existing->directory;
-    fakes::write_file(folder / "mods/own.jar", "own");
-    const auto before = fakes::entry_names(folder);
-    auto into = installer::install_curseforge_zip_into_profile(app, existing->id, c.zip.string());
-    ASSERT_FALSE(into);
-    EXPECT_EQ(into.error(), c.refusal);
-    EXPECT_EQ(fakes::entry_names(folder), before) << "the overrides are undone";
-    EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{"own.jar"});
+    expect_refused_into_existing(app, c.zip, c.refusal, "own.jar");
     EXPECT_EQ(fake.file_requests().size(), fetched) << "nothing is fetched for a refused pack";
-    ASSERT_TRUE(services::game::profiles::delete_profile(existing->id));
   }
 }
 

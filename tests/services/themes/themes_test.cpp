@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_opener.hpp"
 #include "fakes/sparse_file.hpp"
@@ -200,6 +202,37 @@ TEST_F(Themes, ASheetPastTheReadsBoundIsRefusedAtTheSave) {
   EXPECT_EQ(refused.error(), "Не удалось сохранить style.css: Файл " +
                                  (themes_dir() / "wide" / "style.css").string() + " больше 4 МиБ");
   EXPECT_EQ(themes::get_theme_css("wide").value(), "p{}");
+}
+
+// The import takes the same bound: a stored or incompressible sheet passes every ratio bound,
+// and one past the read's bound would be listed as a theme whose sheet no read could take. It is
+// refused by its name and the bound, and leaves no theme folder, or the old theme as it was.
+TEST_F(Themes, ASheetPastTheReadsBoundIsRefusedAtTheImportAndLeavesNothing) {
+  const std::uint64_t bound = infra::body_bounds::MAX_STYLE_SHEET_BYTES;
+  std::mt19937 random(5);
+  std::string sheet(bound, ' ');
+  for (char& c : sheet) c = static_cast<char>('a' + random() % 26);
+  // `sheet_name` below the theme's folder in the archive: "./style.css" lands as the sheet too.
+  const auto pack = [&](const std::string& name, const std::string& sheet_name,
+                        const std::string& css) {
+    return archive(name + ".zip", {{name + "/theme.json", R"({"name":")" + name + R"("})"},
+                                   {name + "/" + sheet_name, css}});
+  };
+  auto at = themes::import_theme_zip(pack("Kept", "style.css", sheet));
+  ASSERT_TRUE(at) << at.error();
+  EXPECT_EQ(themes::get_theme_css("Kept").value(), sheet);
+
+  for (const auto& [name, sheet_name] : std::vector<std::pair<std::string, std::string>>{
+           {"Fresh", "style.css"}, {"Kept", "./style.css"}}) {
+    SCOPED_TRACE(name);
+    auto past = themes::import_theme_zip(pack(name, sheet_name, sheet + "z"));
+    ASSERT_FALSE(past) << "a theme was imported whose sheet no read takes";
+    EXPECT_EQ(past.error(), "Не удалось записать файл " + sheet_name + ": Файл " + name + "/" +
+                                sheet_name + " больше 4 МиБ");
+  }
+  EXPECT_FALSE(fs::exists(themes_dir() / "Fresh"));
+  EXPECT_EQ(themes::get_theme_css("Kept").value(), sheet);
+  EXPECT_EQ(fakes::entry_names(themes_dir()), std::vector<std::string>{"Kept"});
 }
 
 TEST_F(Themes, StyleSheetFolderAndDeletionStayInsideTheThemesFolder) {

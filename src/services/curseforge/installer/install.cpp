@@ -53,17 +53,22 @@ void emit_start_without_counts(app::EventSink& events) {
               models::events::to_json(payload));
 }
 
-// The mods against the overrides and against each other: a name that the disk takes for another
-// file's (mods/A.jar and mods/a.jar where letter case is ignored) refuses the pack by both names.
+// The mods against the overrides and against each other: two files of the manifest saved under
+// one name, or a name that the disk takes for another file's (mods/A.jar and mods/a.jar where
+// letter case is ignored), refuse the pack by both names. One file listed twice is one file.
 std::expected<void, std::string> check_mod_names(const fs::path& instance,
-                                                 const std::vector<fs::path>& targets,
+                                                 const std::vector<ModTarget>& targets,
                                                  const infra::unpack::Writer& overrides) {
   std::vector<std::string> relative;
-  for (const auto& target : targets)
-    relative.push_back(target.lexically_relative(instance).string());
-  if (auto apart = infra::unpack::check_names_kept_apart(
-          instance, std::vector<std::string_view>(relative.begin(), relative.end()), &overrides);
-      !apart)
+  std::vector<std::string> what;
+  for (const auto& target : targets) {
+    relative.push_back(target.path.lexically_relative(instance).string());
+    what.push_back("projectID=" + std::to_string(target.file->project_id) +
+                   " fileID=" + std::to_string(target.file->file_id));
+  }
+  std::vector<infra::unpack::ListedFile> files;
+  for (std::size_t i = 0; i < targets.size(); ++i) files.push_back({relative[i], what[i]});
+  if (auto apart = infra::unpack::check_names_kept_apart(instance, files, &overrides); !apart)
     return std::unexpected("Не удалось сохранить мод " + apart.error().entry + ": " +
                            apart.error().message);
   return {};
@@ -108,7 +113,7 @@ std::expected<InstallationResult, std::string> install_curseforge_zip(const Prog
   for (const auto& file : manifest.files)
     if (file.required) ++mods_total;
   const auto names_apart =
-      [&](const std::vector<fs::path>& targets) -> std::expected<void, std::string> {
+      [&](const std::vector<ModTarget>& targets) -> std::expected<void, std::string> {
     TRY(check_mod_names(instance, targets, overrides));
     overrides.commit();
     return {};

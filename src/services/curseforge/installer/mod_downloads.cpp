@@ -96,8 +96,8 @@ std::expected<ModDownloadsOutcome, std::string> download_manifest_mods(
   for (auto& mod : resolved)
     if (mod) to_fetch.push_back(std::move(*mod));
   if (before_downloads) {
-    std::vector<fs::path> targets;
-    for (const auto& mod : to_fetch) targets.push_back(mods_dir / mod.saved_name);
+    std::vector<ModTarget> targets;
+    for (const auto& mod : to_fetch) targets.push_back({mods_dir / mod.saved_name, mod.file});
     if (auto allowed = before_downloads(targets); !allowed)
       return std::unexpected(std::move(allowed.error()));
   }

@@ -21,11 +21,17 @@ struct ModDownloadsOutcome {
   std::vector<FailedMod> failed;  // in the order the failures completed
 };
 
+// Where one required file is to be saved, and which file of the manifest it is.
+struct ModTarget {
+  std::filesystem::path path;
+  const ManifestFile* file;
+};
+
 // Called once the link and name of every required file that has them is known, before any is
 // fetched, with the targets they would take in manifest order; a failure refuses the whole call
 // with its message.
 using BeforeDownloads =
-    std::function<std::expected<void, std::string>(const std::vector<std::filesystem::path>&)>;
+    std::function<std::expected<void, std::string>(const std::vector<ModTarget>&)>;
 
 // Every file's link and name first, then the files themselves; each step at most `concurrency`
 // (1..16) at once, started in manifest order. A mod that cannot be had is a FailedMod; only a

@@ -15,6 +15,7 @@
 
 #include "infra/file_text.hpp"
 #include "infra/fs_query.hpp"
+#include "infra/owned_file.hpp"
 #include "infra/place_new.hpp"
 #include "infra/random_id.hpp"
 #include "infra/temp_file.hpp"
@@ -53,8 +54,8 @@ fs::path suffixed(const fs::path& folder, const std::string& backup_id) {
   return folder / (backup_id + "_" + infra::random_alphanumeric(4) + ".zip");
 }
 
-// Not ending in ".zip", so a half-written archive is never listed as a backup; the process id
-// in its tail lets a later sweep tell one left by a killed process from one being written.
+// Not ending in ".zip", so a half-written archive is never listed as a backup; its writer holds
+// it locked, which lets a later sweep tell one left by a killed process from one being written.
 fs::path temporary_name(const fs::path& folder, const std::string& backup_id) {
   static std::atomic<unsigned> counter{0};
   return folder / ("." + backup_id + ".zip" + std::string(infra::PART_MARK) +
@@ -134,7 +135,7 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку бэкапов: " + ec.message());
   // What a killed backup left would fill the disk for ever.
-  infra::remove_stale_temp_files_in(folder);
+  infra::remove_abandoned_partial_files_in(folder);
   fs::path target = folder / (backup_id + ".zip");
   if (infra::fs_query::anything_at(target)) target = suffixed(folder, backup_id);
 
@@ -151,13 +152,15 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   const std::string manifest_text = json::write_pretty(manifest);
   total = saturating_add(total, manifest_text.size());
 
-  const fs::path temp = temporary_name(folder, backup_id);
-  infra::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!out)
-    return std::unexpected(errno == ENOSPC ? "Недостаточно места"
-                                           : std::system_category().message(errno));
+  // Held until the archive has its name (or is removed), so that no sweep takes it meanwhile.
+  auto partial = infra::create_held([&] { return temporary_name(folder, backup_id); });
+  if (!partial)
+    return std::unexpected(partial.error() == ENOSPC
+                               ? "Недостаточно места"
+                               : std::system_category().message(partial.error()));
+  const fs::path temp = partial->path;
   RemoveOnFailure cleanup{temp};
-  auto zip = TRY(infra::ZipWriter::to_file(std::move(out)));
+  auto zip = TRY(infra::ZipWriter::to_file(std::move(partial->file)));
   const std::time_t started = static_cast<std::time_t>(now);
   if (!zip.add_entry(kManifestEntry, manifest_text, started)) return write_failed(zip, target);
   std::uint64_t written = manifest_text.size();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "infra/temp_file.hpp"
+#include "infra/owned_file.hpp"
 #include "infra/try.hpp"
 
 namespace services::game::profile_backups {
@@ -18,8 +18,8 @@ std::expected<std::vector<ProfileBackupInfo>, std::string> list_profile_backups(
   const fs::path folder = TRY(profile_backups_dir(profile_id));
   std::error_code ec;
   if (!fs::exists(folder, ec)) return out;
-  // A backup killed while it was written left its partial file here.
-  infra::remove_stale_temp_files_in(folder);
+  // A backup killed while it was written left its partial file here; one being written is held.
+  infra::remove_abandoned_partial_files_in(folder);
   fs::directory_iterator it(folder, ec);
   if (ec) return std::unexpected("Ошибка чтения бэкапов: " + ec.message());
   for (fs::directory_iterator end; it != end; it.increment(ec)) {

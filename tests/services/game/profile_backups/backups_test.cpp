@@ -12,6 +12,7 @@
 #include "fakes/recording_opener.hpp"
 #include "fakes/tiny_device.hpp"
 #include "fakes/zip_names.hpp"
+#include "infra/file_lock.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -129,25 +130,73 @@ struct KilledAtFirstFile : app::EventSink {
   std::shared_ptr<app::WindowControl> window_control(std::string_view) override { return {}; }
 };
 
-TEST_F(Backups, AKilledBackupsPartialFileGoesAtTheNextListingOrBackup) {
+// Stops at the first file of its backup until it is let go on, as a backup still being written:
+// it says so on `reached` and waits for a byte on `resume`.
+struct PausedAtFirstFile : app::EventSink {
+  int reached;
+  int resume;
+  bool paused = false;
+  PausedAtFirstFile(int reached, int resume) : reached(reached), resume(resume) {}
+  void emit(std::string_view event, std::string payload) override {
+    if (paused || event != "profile-backup-progress" ||
+        payload.find(R"("current_file":"quarnel-backup.json")") != std::string::npos)
+      return;
+    paused = true;
+    char byte = 1;
+    if (::write(reached, &byte, 1) != 1 || ::read(resume, &byte, 1) != 1) ::_exit(3);
+  }
+  std::shared_ptr<app::WindowControl> window_control(std::string_view) override { return {}; }
+};
+
+// A partial file goes once no writer holds it: a killed backup's at the next listing or backup.
+// The process id in its name proves nothing: one of a backup written from another machine (an
+// NFS home) or from another process-id namespace names a process that does not run here, and
+// it stays while its writer holds it, as a backup running in another process does.
+TEST_F(Backups, APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt) {
   file("saves/w/level.dat", "world");
-  const std::string live = ".2023-11-14_22-13-20.zip.part-" + std::to_string(::getpid()) + "-999";
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const std::string elsewhere = ".2023-11-14_22-13-20.zip.part-" + std::to_string(gone) + "-999";
   for (const bool by_listing : {true, false}) {
     SCOPED_TRACE(by_listing ? "listing" : "backup");
-    const pid_t child = ::fork();
-    if (child == 0) {
-      KilledAtFirstFile killed;
-      infra::ignore_failure(backups::create_profile_backup(killed, "inst"));
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+      KilledAtFirstFile sink;
+      infra::ignore_failure(backups::create_profile_backup(sink, "inst"));
       ::_exit(0);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the backup ran to its end";
     const auto left = folder_names(backups_dir);
     ASSERT_EQ(left.size(), 1u);
     ASSERT_TRUE(infra::is_temporary_file_name(left[0])) << left[0];
-    // One of a backup still being written, by a process that runs.
-    fakes::write_file(backups_dir / live, "writing");
+
+    fakes::write_file(backups_dir / elsewhere, "writing");
+    auto held =
+        infra::file_lock::try_lock(backups_dir / elsewhere, infra::file_lock::Kind::exclusive);
+    ASSERT_TRUE(held && *held) << "the test's writer holds its file";
+    int reached[2], resume[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t running = ::fork();
+    if (running == 0) {
+      PausedAtFirstFile sink(reached[1], resume[0]);
+      ::_exit(backups::create_profile_backup(sink, "inst") ? 0 : 1);
+    }
+    // Its ends only: a child that ends before it reaches its first file is seen at once.
+    ::close(reached[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(reached[0], &byte, 1), 1) << "the running backup reached its first file";
+    std::vector<std::string> partial = folder_names(backups_dir);
+    std::erase(partial, left[0]);
+    std::erase(partial, elsewhere);
+    ASSERT_EQ(partial.size(), 1u);
 
     if (by_listing) {
       auto listed = backups::list_profile_backups("inst");
@@ -158,7 +207,16 @@ TEST_F(Backups, AKilledBackupsPartialFileGoesAtTheNextListingOrBackup) {
     }
     auto names = folder_names(backups_dir);
     std::erase_if(names, [](const std::string& n) { return n.ends_with(".zip"); });
-    EXPECT_EQ(names, std::vector<std::string>{live});
+    std::vector<std::string> kept{elsewhere, partial[0]};
+    std::ranges::sort(kept);
+    EXPECT_EQ(names, kept) << "the killed backup's file goes, the held ones stay";
+
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    ASSERT_EQ(::waitpid(running, &status, 0), running);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the running backup failed";
+    ::close(reached[0]);
+    ::close(resume[1]);
+    held->reset();
     fs::remove_all(backups_dir);
   }
 }
