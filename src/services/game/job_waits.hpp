@@ -1,7 +1,7 @@
 #pragma once
 // How a job says that it waits for another's hold of a lock (a removal of its version, a move
-// of the game root, another process's Java install): at once, in the console lines the job
-// writes, and, for an install, in its progress.
+// of the game root, another Java install): at once, in the console lines the job writes, and,
+// for an install or a launch, in its progress.
 #include <string>
 #include <string_view>
 
@@ -16,7 +16,12 @@ namespace services::game::job_waits {
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
                                          std::string version_id);
 
-// "[Launch] Ожидание: {awaited}" in the console; the launch waits until the holder is done.
-infra::file_lock::WaitWatch launch_wait(app::EventSink& app);
+// The same for a launch of `version_id`, tagged "[Launch]": the play screen shows the figure at
+// its controls, whose cancel (the download cancel) ends the wait and the launch with it.
+infra::file_lock::WaitWatch launch_wait(app::EventSink& app, std::string version_id);
+
+// "[Java] Ожидание: {awaited}" in the console for a reinstall of Java runtimes; the download
+// cancel ends the wait.
+infra::file_lock::WaitWatch java_reinstall_wait(app::EventSink& app);
 
 }  // namespace services::game::job_waits
