@@ -1,7 +1,7 @@
 // A launch that meets another job's hold before its game starts (a removal of its version, an
-// install of its Java runtime in another process or in this one) says at once what it waits for,
-// in the console and in the figure the play screen shows at its controls, and the download cancel
-// ends it with nothing started. The game is a stand-in (stand_in_game.hpp).
+// install of its Java runtime in another process or in this one, another launch) says at once
+// what it waits for, in the console and in the figure the play screen shows at its controls, and
+// the download cancel ends it with nothing started. The game is a stand-in (stand_in_game.hpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +100,22 @@ TEST_F(LaunchWait, EachWaitIsSaidAtOnceAndTheCancelEndsItWithNothingStarted) {
       {"a Java install of another process",
        [](const fs::path& root) { return hold_file(java_runtime::install_lock_file(root)); },
        "Ожидание: Java устанавливается другим процессом"},
+      {"another launch of this process",
+       [this](const fs::path& root) {
+         // It waits, in its turn, for a removal of the version it inherits from.
+         auto removal =
+             hold_file(services::game::version_remove::version_lock_files(root, "base").removing);
+         auto other =
+             std::make_shared<std::future<commands::Result>>(std::async(std::launch::async, [this] {
+               return call("launch_game", {{"versionId", "child"}});
+             }));
+         EXPECT_TRUE(figure_says("Ожидание: версия base сейчас удаляется"));
+         return std::function<void()>([removal, other] {
+           removal();
+           other->wait();
+         });
+       },
+       "Ожидание: идёт другой запуск игры"},
       {"a Java install of this process",
        [](const fs::path&) {
          java_runtime::JAVA_INSTALL_LOCK.lock();

@@ -30,7 +30,7 @@ using infra::fill;
 using models::profile::InstanceSettings;
 
 // Overlapping launches would both pass the running-game guard before either spawns.
-std::mutex LAUNCH_LOCK;
+std::timed_mutex LAUNCH_LOCK;
 
 struct JavaRuntime {
   std::uint8_t major = 0;
@@ -138,9 +138,22 @@ struct LaunchWaits {
   bool waited = false;
 };
 
+// The turn after a launch under way, waited for as the launch's other waits are.
+std::expected<std::unique_lock<std::timed_mutex>, std::string> take_turn(
+    const infra::file_lock::WaitWatch& watch) {
+  std::unique_lock turn(LAUNCH_LOCK, std::try_to_lock);
+  if (turn) return turn;
+  watch.began("идёт другой запуск игры");
+  while (!turn.try_lock_for(infra::file_lock::WATCHED_RETRY))
+    if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+  watch.ended();
+  return turn;
+}
+
 std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
                                                        const LaunchRequest& request) {
   LaunchWaits waits(app, request.version_id);
+  const auto turn = TRY(take_turn(waits.watch));
   auto prepared = TRY(prepare_launch(app, request, waits.watch));
   const PreparedLaunch& p = prepared;
 
@@ -231,7 +244,6 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
 
 std::expected<std::uint64_t, std::string> launch_game(app::EventSink& app,
                                                       const LaunchRequest& request) {
-  std::lock_guard lock(LAUNCH_LOCK);
   return run_pipeline(app, request);
 }
 
