@@ -113,8 +113,8 @@ arguments::LaunchPlaceholderValues placeholders_for(
   return v;
 }
 
-// The launch's waits for another's hold (a removal of its version, another Java install), each
-// said at once on the play screen and ended by the download cancel.
+// The launch's waits for another job (a removal of its version, another Java install, another
+// launch), each said at once on the play screen and ended by the download cancel.
 struct LaunchWaits {
   LaunchWaits(app::EventSink& app, const std::string& version_id)
       : watch(job_waits::launch_wait(app, version_id)) {
