@@ -6,6 +6,8 @@ set(QUARNEL_JAVA_TESTS
   LaunchEndToEnd.*
   GameStartGuard.*
   RunningGameHold.*
+  LaunchWait.*
+  HeldInstance.*
   JavaVersionProbe.RunsTheRealJava
   JavaDetection.JavaHomeFirstThenThePathEachByItsResolvedExecutable
   JavaArgsValidation.RealJavaWithoutArgumentsIsOk

@@ -9,6 +9,7 @@
 #include "java_runtime/installed.hpp"
 #include "java_runtime/reinstall.hpp"
 #include "java_runtime/verify.hpp"
+#include "services/game/job_waits.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/java/detect.hpp"
 #include "services/java/validate.hpp"
@@ -28,11 +29,13 @@ Result verify_java_runtimes(const Args& args, const Context&) {
       java_runtime::verify_installed_java_runtimes(TRY(settings::game_root_dir()), majors));
 }
 
-Result reinstall_java_runtimes(const Args& args, const Context&) {
+Result reinstall_java_runtimes(const Args& args, const Context& context) {
   auto majors = TRY(args.optional<std::vector<std::uint8_t>>("majors"));
-  // The wait for another process's install is written to the runtime manager's log.
-  return answer_of(
-      java_runtime::reinstall_java_runtimes(TRY(settings::game_root_dir()), majors, {}));
+  // A wait for another install is said in the console; the download cancel ends it, as it ends
+  // the downloads.
+  return answer_of(java_runtime::reinstall_java_runtimes(
+      TRY(settings::game_root_dir()), majors,
+      services::game::job_waits::java_reinstall_wait(context.app)));
 }
 
 Result detect_java_runtimes(const Args&, const Context&) {

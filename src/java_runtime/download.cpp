@@ -1,7 +1,9 @@
 #include "java_runtime/download.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
@@ -52,15 +54,19 @@ std::expected<void, std::string> attempt(const infra::http::Client& client,
   infra::remove_quietly(old_temp_path(file.target));
   std::uint64_t received = 0;
   infra::sha1::Hasher sha1;
+  // Set once the user's cancel is seen: the transfer stops at its next chunk.
+  std::atomic<bool> stop = false;
   // The install's completion marker vouches for every file it finds, so each is on the disk
-  // before it takes its place. No progress is reported and the user's cancel does not apply.
+  // before it takes its place. No progress is reported.
   const downloads::StreamOnce download{
       .url = file.url,
       .max_bytes = max_bytes,
+      .cancel = &stop,
       .on_chunk =
           [&](std::span<const char> chunk) {
             received += chunk.size();
             sha1.update(chunk);
+            if (!unless_cancelled()) stop = true;
           },
       .flush_to_disk = true,
   };
@@ -80,6 +86,21 @@ std::expected<void, std::string> attempt(const infra::http::Client& client,
 std::chrono::milliseconds retry_delay(unsigned attempt) {
   const unsigned exponent = std::min(attempt == 0 ? 0u : attempt - 1, 5u);
   return std::chrono::milliseconds(1000LL << exponent);
+}
+
+std::expected<void, std::string> unless_cancelled() {
+  if (services::game::runtime::download_cancelled()) return downloads::cancelled();
+  return {};
+}
+
+void sleep_unless_cancelled(std::chrono::milliseconds duration) {
+  constexpr std::chrono::milliseconds slice{100};
+  const auto until = std::chrono::steady_clock::now() + duration;
+  while (unless_cancelled()) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, slice));
+  }
 }
 
 fs::path old_temp_path(const fs::path& target) {
@@ -105,8 +126,11 @@ std::expected<void, std::string> download_java_file(const infra::http::Client& c
           file.relative_path + " через " + std::to_string(delay.count()) + "ms");
       sleep(delay);
     }
+    // A cancelled download is not tried again.
+    TRY(unless_cancelled());
     auto result = attempt(client, file, max_bytes);
     if (result) return {};
+    TRY(unless_cancelled());
     last_error = std::move(result.error());
   }
   return std::unexpected(last_error);

@@ -74,6 +74,7 @@ std::expected<fs::path, std::string> install_into(const fs::path& folder,
   fs::remove(folder / INSTALL_MARKER, ec);
 
   for (const auto& [rel, entry] : install_order(manifest)) {
+    TRY(unless_cancelled());
     TRY(install_entry(client, folder, rel, entry, sleep));
   }
 

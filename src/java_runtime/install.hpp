@@ -16,7 +16,8 @@ namespace java_runtime {
 enum class Force : bool { no, yes };
 
 // `game_root` is the root the settings name. Takes JAVA_INSTALL_LOCK for the whole call, waiting
-// for another process's install under `watch`; reuses a complete install without any request.
+// for another install of this process or of another under `watch`; reuses a complete install
+// without any request. The user's download cancel ends the install's downloads.
 std::expected<std::string, std::string> ensure_java_runtime(
     const std::filesystem::path& game_root, std::string_view component, std::uint8_t major,
     const infra::file_lock::WaitWatch& watch);
@@ -26,7 +27,7 @@ std::expected<std::string, std::string> ensure_java_runtime(
 // it is complete, so a failed reinstall keeps the old one.
 std::expected<std::string, std::string> ensure_java_runtime_inner(
     const std::filesystem::path& game_root, std::string_view component, std::uint8_t major,
-    Force force, const Sleeper& sleep = infra::retry::real_sleep);
+    Force force, const Sleeper& sleep = sleep_unless_cancelled);
 
 // The java path of a complete install; none (and a stale marker removed) otherwise.
 std::expected<std::optional<std::string>, std::string> resolve_existing(

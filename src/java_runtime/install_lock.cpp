@@ -4,29 +4,59 @@
 
 #include "app/paths.hpp"
 #include "infra/file_lock.hpp"
+#include "infra/try.hpp"
 #include "java_runtime/log.hpp"
 
 namespace java_runtime {
 
 namespace fs = std::filesystem;
 
+std::uint64_t InstallLock::join_queue() {
+  const std::uint64_t ticket = next_ticket_++;
+  queue_.push_back(ticket);
+  return ticket;
+}
+
 void InstallLock::lock() {
   std::unique_lock guard(mutex_);
-  const std::uint64_t ticket = next_ticket_++;
-  turn_.wait(guard, [&] { return serving_ == ticket; });
+  const std::uint64_t ticket = join_queue();
+  turn_.wait(guard, [&] { return queue_.front() == ticket; });
+}
+
+std::expected<void, std::string> InstallLock::lock_watched(const infra::file_lock::WaitWatch& watch,
+                                                           std::string_view awaited) {
+  std::unique_lock guard(mutex_);
+  const std::uint64_t ticket = join_queue();
+  const auto my_turn = [&] { return queue_.front() == ticket; };
+  if (my_turn()) return {};
+  guard.unlock();
+  if (watch.began) watch.began(awaited);
+  guard.lock();
+  while (!turn_.wait_for(guard, infra::file_lock::WATCHED_RETRY, my_turn)) {
+    if (!watch.stop) continue;
+    guard.unlock();
+    auto stopped = watch.stop();
+    guard.lock();
+    if (!stopped || my_turn()) continue;
+    queue_.remove(ticket);
+    return std::unexpected(std::move(*stopped));
+  }
+  guard.unlock();
+  if (watch.ended) watch.ended();
+  return {};
 }
 
 void InstallLock::unlock() {
   {
     std::lock_guard guard(mutex_);
-    ++serving_;
+    queue_.pop_front();
   }
   turn_.notify_all();
 }
 
 std::uint64_t InstallLock::waiting() const {
   std::lock_guard guard(mutex_);
-  return next_ticket_ - serving_ - (next_ticket_ > serving_ ? 1 : 0);
+  return queue_.empty() ? 0 : queue_.size() - 1;
 }
 
 fs::path install_lock_file(const fs::path& game_root) {
@@ -35,7 +65,12 @@ fs::path install_lock_file(const fs::path& game_root) {
 
 std::expected<InstallLockGuard, std::string> InstallLockGuard::take(
     InstallLock& lock, const fs::path& game_root, const infra::file_lock::WaitWatch& watch) {
-  lock.lock();
+  infra::file_lock::WaitWatch logged = watch;
+  logged.began = [&watch](std::string_view awaited) {
+    log("Ожидание: " + std::string(awaited));
+    if (watch.began) watch.began(awaited);
+  };
+  TRY(lock.lock_watched(logged, "Java устанавливается другой задачей"));
   const fs::path file = install_lock_file(game_root);
   constexpr std::string_view what = "установку Java";
   std::error_code ec;
@@ -44,12 +79,7 @@ std::expected<InstallLockGuard, std::string> InstallLockGuard::take(
     lock.unlock();
     return std::unexpected(infra::file_lock::failure_message(what, file, ec.message()));
   }
-  infra::file_lock::WaitWatch logged = watch;
   // This process's installs take their turns above: the file's holder is another process.
-  logged.began = [&watch](std::string_view awaited) {
-    log("Ожидание: " + std::string(awaited));
-    if (watch.began) watch.began(awaited);
-  };
   auto held = infra::file_lock::lock_watched(file, infra::file_lock::Kind::exclusive, what,
                                              "Java устанавливается другим процессом", logged);
   if (!held) {

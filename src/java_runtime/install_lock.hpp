@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "infra/file_lock.hpp"
 #include "infra/unique_fd.hpp"
@@ -18,15 +20,23 @@ namespace java_runtime {
 class InstallLock {
  public:
   void lock();
+  // The same under `watch`: a turn not had at once is reported with `awaited`, and the watch
+  // is asked every WATCHED_RETRY whether to stop; a stop gives up the place in the queue and
+  // is the failure.
+  std::expected<void, std::string> lock_watched(const infra::file_lock::WaitWatch& watch,
+                                                std::string_view awaited);
   void unlock();
   // Callers waiting now (tests watch a second install queue up).
   std::uint64_t waiting() const;
 
  private:
+  std::uint64_t join_queue();
+
   mutable std::mutex mutex_;
   std::condition_variable turn_;
   std::uint64_t next_ticket_ = 0;
-  std::uint64_t serving_ = 0;
+  // The tickets in the order they asked; the first one holds the lock.
+  std::list<std::uint64_t> queue_;
 };
 
 // The process-wide lock; never dropped, holds no data of its own.
@@ -38,9 +48,8 @@ std::filesystem::path install_lock_file(const std::filesystem::path& game_root);
 // Holds the lock and the game root's lock file for its lifetime.
 class InstallLockGuard {
  public:
-  // Waits for this process's turn, then for the lock file, under `watch`; a wait for another
-  // process's install is also written to the runtime manager's log. A lock file that cannot be
-  // had is the failure.
+  // Waits for this process's turn, then for the lock file, both under `watch`; each wait is
+  // also written to the runtime manager's log. A lock file that cannot be had is the failure.
   static std::expected<InstallLockGuard, std::string> take(
       InstallLock& lock, const std::filesystem::path& game_root,
       const infra::file_lock::WaitWatch& watch);

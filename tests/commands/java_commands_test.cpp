@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+
 #include "fakes/command_table_fixture.hpp"
+#include "infra/file_lock.hpp"
+#include "java_runtime/install_lock.hpp"
 #include "java_runtime/runtime_server.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/java/test_java.hpp"
 
 namespace {
@@ -48,6 +54,37 @@ TEST_F(JavaCommands, RuntimeCommandsAnswerJson) {
       refused.error().starts_with("invalid args `majors` for command `reinstall_java_runtimes`"))
       << refused.error();
   EXPECT_FALSE(call("verify_java_runtimes", {{"majors", "8"}}));
+}
+
+// Another process's Java install holds the game root's lock: a reinstall says so at once in the
+// console, and the download cancel ends its wait, nothing fetched.
+TEST_F(JavaCommands, AReinstallSaysItWaitsForAnotherInstallAndTheCancelEndsTheWait) {
+  service.publish("jre-legacy", runtime_tests::ready_runtime_files(8));
+  const auto lock_file = java_runtime::install_lock_file(service.game_root());
+  std::filesystem::create_directories(lock_file.parent_path());
+  auto other = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
+  ASSERT_TRUE(other) << other.error();
+  testing::internal::CaptureStderr();
+  auto reinstall = std::async(std::launch::async, [&] {
+    return call("reinstall_java_runtimes", {{"majors", {8}}});
+  });
+  const bool said = app.wait_until([](const auto& events) {
+    for (const auto& e : events)
+      if (e.name == "game-console-line" &&
+          nlohmann::json::parse(e.payload)["line"] ==
+              "[Java] Ожидание: Java устанавливается другим процессом")
+        return true;
+    return false;
+  });
+  services::game::runtime::cancel_running_jobs();
+  const bool ended = reinstall.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  other = infra::UniqueFd();  // a reinstall that still waits goes on from here
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(said);
+  ASSERT_TRUE(ended) << "the cancel did not end the wait";
+  const auto answer = reinstall.get();
+  EXPECT_EQ(answer ? answer->dump() : answer.error(), "Загрузка отменена пользователем");
+  EXPECT_EQ(service.requests(), 0u);
 }
 
 TEST_F(JavaCommands, ValidateAndDetectRunJava) {

@@ -8,6 +8,7 @@
 #include "app/profile_launch.hpp"
 #include "commands/command_table.hpp"
 #include "commands/context.hpp"
+#include "fakes/command_job.hpp"
 #include "fakes/recording_app_handle.hpp"
 
 namespace fakes {
@@ -21,6 +22,7 @@ class CommandTableFixture : public ::testing::Test {
   commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
     const commands::Command* command = table.find(name);
     if (!command) return std::unexpected("no command " + name);
+    const CommandJob job;  // as the dispatcher runs each command of the page
     return command->handler(commands::Args(command->name, args), context);
   }
 

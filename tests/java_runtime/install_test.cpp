@@ -16,12 +16,14 @@
 #include <future>
 #include <thread>
 
+#include "fakes/command_job.hpp"
 #include "fakes/traced_file_changes.hpp"
 #include "infra/file_lock.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/reinstall.hpp"
 #include "java_runtime/runtime_folder.hpp"
 #include "java_runtime/runtime_server.hpp"
+#include "services/game/runtime/cancel.hpp"
 
 namespace {
 
@@ -382,6 +384,71 @@ TEST(InstallLockOrder, WaitersAreAdmittedInTheOrderTheyAsked) {
   lock.unlock();
   for (auto& t : threads) t.join();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// A waiter of this process that stops waiting gives up its place: it says what it waited for,
+// ends with the stop's message, and those after it are still admitted, in order.
+TEST(InstallLockOrder, AWaiterThatStopsLeavesTheQueueToTheOthers) {
+  InstallLock lock;
+  lock.lock();
+  std::atomic<bool> stop = false;
+  std::string awaited;
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&](std::string_view text) { awaited = text; };
+  watch.stop = [&]() -> std::optional<std::string> {
+    if (stop) return "остановлено";
+    return std::nullopt;
+  };
+  std::expected<void, std::string> stopped;
+  std::thread quitter([&] { stopped = lock.lock_watched(watch, "другая установка"); });
+  while (lock.waiting() != 1) std::this_thread::yield();
+  std::atomic<bool> admitted = false;
+  std::thread next([&] {
+    lock.lock();
+    admitted = true;
+    lock.unlock();
+  });
+  while (lock.waiting() != 2) std::this_thread::yield();
+  stop = true;
+  quitter.join();
+  EXPECT_EQ(stopped ? "admitted" : stopped.error(), "остановлено");
+  EXPECT_EQ(awaited, "другая установка");
+  EXPECT_EQ(lock.waiting(), 1u);
+  lock.unlock();
+  next.join();
+  EXPECT_TRUE(admitted);
+  EXPECT_EQ(lock.waiting(), 0u);
+}
+
+// The user's download cancel ends a runtime install in the middle of a file: no other attempt,
+// nothing of the file left, the folder unmarked.
+TEST_F(RuntimeInstall, TheDownloadCancelEndsAnInstallInTheMiddleOfAFile) {
+  const std::string java = "#!/bin/sh\n" + std::string(64 * 1024, '#');
+  service.publish("jre-legacy", ready_runtime_files(8, java));
+  const std::string java_route = RuntimeService::file_route("jre-legacy", "bin/java");
+  Reply slow = Reply::ok(java);
+  slow.chunk_size = 256;
+  slow.chunk_delay = std::chrono::milliseconds(20);
+  service.server.on_get(java_route, {slow});
+  testing::internal::CaptureStderr();
+  auto install = std::async(std::launch::async, [&] {
+    const fakes::CommandJob job;
+    return ensure_java_runtime(service.game_root(), "jre-legacy", 8, {});
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (service.server.count("GET", java_route) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  services::game::runtime::cancel_running_jobs();
+  const bool ended = install.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ended);
+  const auto result = install.get();
+  EXPECT_EQ(result ? "installed" : result.error(), "Загрузка отменена пользователем");
+  EXPECT_EQ(service.server.count("GET", java_route), 1u);
+  const fs::path folder = service.folder("jre-legacy-java8");
+  EXPECT_FALSE(fs::exists(folder / "bin/java"));
+  EXPECT_FALSE(fs::exists(folder / INSTALL_MARKER));
 }
 
 class ForcedReinstall : public RuntimeInstall {

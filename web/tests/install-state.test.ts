@@ -119,6 +119,53 @@ describe("install progress", () => {
   });
 });
 
+describe("a launch that waits", () => {
+  it("shows what it waits for at the play controls, and its cancel ends it silently, with the cancel reset", async () => {
+    const answer = deferred<{ launch_id: number }>();
+    const { launcher, emit, named } = await started({
+      list_installed_versions: ["1.21.1"],
+      launch_game: () => answer.promise,
+      set_profile: null,
+      cancel_download: () => {
+        answer.reject("Загрузка отменена пользователем");
+        return null;
+      },
+    });
+    const launched = launcher.game.launch();
+    await settle();
+    const waiting = "Ожидание: версия 1.21.1 сейчас удаляется";
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0, waiting });
+    expect(launcher.play.get()).toMatchObject({ launching: true, launchWaiting: waiting });
+    // Another job's figure says nothing of the launch.
+    emit("download-progress", { version_id: "1.20.4", downloaded: 0, total: 0, percent: 0, waiting: "Ожидание: другое" });
+    expect(launcher.play.get().launchWaiting).toBe(waiting);
+    // The launch's job is no install's: no job card takes its wait.
+    expect(launcher.jobs.list.get()).toEqual([]);
+
+    launcher.game.cancelLaunch();
+    await launched;
+    expect(named("cancel_download")).toHaveLength(1);
+    expect(launcher.play.get()).toMatchObject({ launching: false, launchWaiting: null, status: "idle" });
+    expect(launcher.notifications.state.get().centre).toEqual([]);
+    expect(named("reset_download_cancel").length).toBeGreaterThan(0);
+    expect(launcher.online.launchContext.get()).toBeNull();
+  });
+
+  it("a figure without the wait clears it, and a failure with no cancel pressed is shown", async () => {
+    const answer = deferred<{ launch_id: number }>();
+    const { launcher, emit, named } = await started({ list_installed_versions: ["1.21.1"], launch_game: () => answer.promise, set_profile: null });
+    const launched = launcher.game.launch();
+    await settle();
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0, waiting: "Ожидание: Java устанавливается другим процессом" });
+    emit("download-progress", { version_id: "1.21.1", downloaded: 0, total: 0, percent: 0 });
+    expect(launcher.play.get().launchWaiting).toBeNull();
+    answer.reject("java missing");
+    await launched;
+    expect(named("reset_download_cancel")).toEqual([]);
+    expect(launcher.notifications.state.get().centre.map((i) => i.message)).toEqual([expect.stringContaining("java missing")]);
+  });
+});
+
 describe("launch and exit", () => {
   it.each([
     [1, 60_000, "error", "(код 1)", "stopped"],

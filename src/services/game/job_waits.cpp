@@ -36,18 +36,26 @@ void send_job_waiting(app::EventSink& app, const std::string& job, const std::st
   }
 }
 
+// "{tag} Ожидание: {awaited}" in the console; the download cancel ends the wait.
+infra::file_lock::WaitWatch console_wait(app::EventSink& app, std::string_view tag) {
+  infra::file_lock::WaitWatch watch;
+  watch.began = [&app, tag = std::string(tag)](std::string_view awaited) {
+    console::log_to_console(app, tag + " " + waiting_text(awaited));
+  };
+  watch.stop = stopped_by_cancel;
+  return watch;
+}
+
 }  // namespace
 
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
                                          std::string version_id) {
-  infra::file_lock::WaitWatch watch;
-  watch.began = [&app, tag = std::string(tag), version_id](std::string_view awaited) {
-    const std::string text = waiting_text(awaited);
-    console::log_to_console(app, tag + " " + text);
-    send_figure(app, version_id, text);
+  infra::file_lock::WaitWatch watch = console_wait(app, tag);
+  watch.began = [&app, said = std::move(watch.began), version_id](std::string_view awaited) {
+    said(awaited);
+    send_figure(app, version_id, waiting_text(awaited));
   };
   watch.ended = [&app, version_id] { send_figure(app, version_id, std::nullopt); };
-  watch.stop = stopped_by_cancel;
   return watch;
 }
 
@@ -61,12 +69,12 @@ infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std:
   return watch;
 }
 
-infra::file_lock::WaitWatch launch_wait(app::EventSink& app) {
-  infra::file_lock::WaitWatch watch;
-  watch.began = [&app](std::string_view awaited) {
-    console::log_to_console(app, "[Launch] " + waiting_text(awaited));
-  };
-  return watch;
+infra::file_lock::WaitWatch launch_wait(app::EventSink& app, std::string version_id) {
+  return install_wait(app, "[Launch]", std::move(version_id));
+}
+
+infra::file_lock::WaitWatch java_reinstall_wait(app::EventSink& app) {
+  return console_wait(app, "[Java]");
 }
 
 }  // namespace services::game::job_waits

@@ -1,7 +1,7 @@
 #pragma once
 // How a job says that it waits for another's hold of a lock (a removal of its version, a move
-// of the game root, another process's Java install, another job on its instance): at once, in
-// the console lines the job writes and, for an install, in its progress, or in an event of its
+// of the game root, another Java install, another job on its instance): at once, in the console
+// lines the job writes and, for an install or a launch, in its progress, or in an event of its
 // own.
 #include <string>
 #include <string_view>
@@ -18,11 +18,17 @@ infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view t
                                          std::string version_id);
 
 // A "job-waiting" event of `job` and `subject` whose `waiting` is "Ожидание: {awaited}", then
-// one with it null once the wait is over, however it ended; the download cancel ends the wait. For the jobs that
-// work on an instance or remove a version, which the page shows where they were asked for.
+// one with it null once the wait is over, however it ended; the download cancel ends the wait.
+// For the jobs that work on an instance or remove a version, which the page shows where they
+// were asked for.
 infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std::string subject);
 
-// "[Launch] Ожидание: {awaited}" in the console; the launch waits until the holder is done.
-infra::file_lock::WaitWatch launch_wait(app::EventSink& app);
+// The same for a launch of `version_id`, tagged "[Launch]": the play screen shows the figure at
+// its controls, whose cancel (the download cancel) ends the wait and the launch with it.
+infra::file_lock::WaitWatch launch_wait(app::EventSink& app, std::string version_id);
+
+// "[Java] Ожидание: {awaited}" in the console for a reinstall of Java runtimes; the download
+// cancel ends the wait.
+infra::file_lock::WaitWatch java_reinstall_wait(app::EventSink& app);
 
 }  // namespace services::game::job_waits

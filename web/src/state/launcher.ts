@@ -160,6 +160,7 @@ export class Launcher {
       installing: false,
       paused: false,
       progress: null,
+      launchWaiting: null,
       runningSince: null,
     });
     this.manageConsole = new ManageConsolePanel(deps.storage);
@@ -519,6 +520,8 @@ export class Launcher {
   private progress(payload: DownloadProgress): void {
     if (!payload || typeof payload !== "object") return;
     this.play.update({ progress: payload });
+    // The launch's own figures are no install's: what it waits for shows at the play controls.
+    if (this.game.launchFigure(payload)) return;
     const own = typeof payload.version_id === "string" ? `version:${payload.version_id}` : null;
     const percent = (payload.total ?? 0) > 0 ? (payload.percent ?? null) : null;
     const waiting = typeof payload.waiting === "string" && payload.waiting ? payload.waiting : null;

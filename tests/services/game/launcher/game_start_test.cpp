@@ -24,6 +24,7 @@
 #include "services/game/launcher/process/state.hpp"
 #include "services/game/launcher/process/stop.hpp"
 #include "services/game/launcher/process/supervision.hpp"
+#include "shell_game.hpp"
 
 namespace {
 
@@ -39,17 +40,9 @@ class GameStartGuard : public ::testing::Test {
     EXPECT_TRUE(app.wait_until([](const auto&) { return process::no_supervised_game(); }, 2min));
   }
 
-  // A "game" of the shell: `script` runs as the whole program.
   launch::GameStart game(const std::string& script, std::chrono::milliseconds poll) {
-    return {.java = "/bin/sh",
-            .jvm_args = {"-c", script},
-            .main_class = "game",
-            .game_args = {},
-            .game_dir = folder.path(),
-            .client_jar = folder / "client.jar",
-            .instance_id = std::nullopt,
-            .hide_launcher = false,
-            .timing = {.watch = {.poll = poll, .flush_every = 30s}}};
+    return launch_test::shell_game(script, folder.path(), std::nullopt,
+                                   {.poll = poll, .flush_every = 30s});
   }
 
   std::size_t exits() const { return app.events_named("game-process-exited").size(); }

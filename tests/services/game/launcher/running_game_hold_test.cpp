@@ -1,7 +1,7 @@
 // A running game holds the versions it plays (the launched one and the one it inherits from)
 // and the game root, against a removal or a move from another process, until it ends; whichever
-// process launched it, since the game's own process keeps the hold. The game is a stand-in: the
-// Java runtime's "java" is a script that answers the version probe and otherwise sleeps.
+// process launched it, since the game's own process keeps the hold. The game is a stand-in
+// (stand_in_game.hpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "services/game/launcher/process/supervision.hpp"
 #include "services/game/settings/change.hpp"
 #include "services/game/version_remove/details.hpp"
+#include "stand_in_game.hpp"
 #include "tools/invoke_tool.hpp"
 
 namespace {
@@ -37,22 +38,7 @@ class RunningGameHold : public ::testing::Test {
  protected:
   void SetUp() override {
     root = home.launcher_dir() / "game";
-    fakes::write_file(home.launcher_dir() / "profile.json", R"({"nickname": "Alex"})");
-    fakes::write_file(root / "versions/base/base.json", R"({"mainClass": "game.Main"})");
-    fakes::write_file(root / "base.jar", "client");
-    fakes::write_file(root / "versions/child/child.json",
-                      R"({"inheritsFrom": "base", "mainClass": "game.Main"})");
-    // A version without a Java requirement runs on the Java 8 runtime, complete here.
-    const fs::path runtime = root / "runtimes/jre-legacy-java8";
-    const fs::path java = runtime / "bin/java";
-    fakes::write_file(java, R"(#!/bin/sh
-if [ "$1" = "-version" ]; then echo 'openjdk version "1.8.0_402"' >&2; exit 0; fi
-echo $$ > game.pid.tmp && mv game.pid.tmp game.pid
-exec sleep 600
-)");
-    fs::permissions(java, fs::perms::owner_all);
-    fakes::write_file(runtime / "lib/jvm.cfg", "-server KNOWN\n");
-    fakes::write_file(runtime / ".install-complete", "ok");
+    launch_test::lay_out_stand_in_game(home.launcher_dir());
   }
 
   void TearDown() override {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/instance_lock.hpp"
 #include "instance_fixture.hpp"
 #include "services/game/profiles/config_file.hpp"
 
@@ -19,7 +20,8 @@ class Playtime : public ::testing::Test, protected profiles_test::Instances {
     return profiles::read_instance_config(folder / "config.json")->play_time_seconds;
   }
   std::chrono::steady_clock::time_point now{};
-  profiles::PlaytimeTracker tracker{[this] { return now; }};
+  profiles::OwedRecords owed;
+  profiles::PlaytimeTracker tracker{[this] { return now; }, owed};
   fs::path folder;
 };
 
@@ -55,6 +57,37 @@ TEST_F(Playtime, FailedFlushKeepsSecondsForTheNextStep) {
   auto step = tracker.flush();
   ASSERT_TRUE(step);
   EXPECT_EQ(step->delta_seconds, 15u);
+}
+
+// Another writer of the instance (a copy of it, say) holds it: no step waits for it. A flush keeps
+// its seconds for the next step, the last step owes them, and once the hold is let go they are
+// written whole, with the start time owed meanwhile (the later of two).
+TEST_F(Playtime, StepsBehindAnotherWritersHoldWaitForNobodyAndLoseNothing) {
+  auto other =
+      app::instance_lock::hold(home.launcher_dir() / "game", "inst", app::instance_lock::Use::write,
+                               infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
+  ASSERT_TRUE(other) << other.error();
+  tracker.start("inst");
+  now += 30s;
+  EXPECT_FALSE(tracker.flush());
+  now += 12s;
+  EXPECT_FALSE(tracker.finish());
+  owed.owe_last_played("inst", 1000);
+  owed.owe_last_played("inst", 900);
+  EXPECT_TRUE(owed.write(profiles::HoldWait::no).empty());
+  EXPECT_EQ(stored(), 0u);
+  EXPECT_FALSE(owed.empty());
+
+  other = infra::UniqueFd();
+  const auto written = owed.write(profiles::HoldWait::no);
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_TRUE(written[0].play);
+  EXPECT_EQ(written[0].play->delta_seconds, 42u);
+  EXPECT_EQ(written[0].play->total_seconds, 42u);
+  EXPECT_EQ(written[0].last_played_at, 1000u);
+  EXPECT_EQ(stored(), 42u);
+  EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, 1000u);
+  EXPECT_TRUE(owed.empty());
 }
 
 TEST_F(Playtime, RestartDropsUnsavedSeconds) {

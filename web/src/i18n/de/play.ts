@@ -26,6 +26,7 @@ export const play: Section<"play"> = {
     logTitle: "Installationsprotokoll",
     logWaiting: "Warte auf Installationsereignisse…",
   },
+  launch: { cancel: "Start abbrechen" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Spielordner öffnen", alt: "Spielordner" },
   home: {

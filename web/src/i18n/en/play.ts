@@ -26,6 +26,7 @@ export const play: Section<"play"> = {
     logTitle: "Install log",
     logWaiting: "Waiting for install events…",
   },
+  launch: { cancel: "Cancel launch" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Open game folder", alt: "Game folder" },
   home: {

@@ -26,6 +26,7 @@ export const play: Section<"play"> = {
     logTitle: "Registro de instalación",
     logWaiting: "Esperando eventos de instalación…",
   },
+  launch: { cancel: "Cancelar el inicio" },
   loader: { label: "Cargador" },
   gameFolder: { openTitle: "Abrir carpeta del juego", alt: "Carpeta del juego" },
   home: {

@@ -24,6 +24,7 @@ export const play = {
     logTitle: "Журнал установки",
     logWaiting: "Ожидание событий установки…",
   },
+  launch: { cancel: "Отменить запуск" },
   loader: { label: "Загрузчик" },
   gameFolder: { openTitle: "Открыть папку игры", alt: "Папка игры" },
   home: {

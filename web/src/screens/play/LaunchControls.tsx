@@ -52,6 +52,23 @@ function InstallControls() {
   );
 }
 
+// A launch that waits for another job's hold: what it waits for, where the primary button stood,
+// and its cancel.
+function LaunchWaitControls({ waiting }: { waiting: string }) {
+  const launcher = useLauncher();
+  const t = useT();
+  return (
+    <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="launch-wait">
+      <Button variant="danger" fullWidth data-testid="launch-cancel" onClick={() => launcher.game.cancelLaunch()}>
+        {t("play.launch.cancel")}
+      </Button>
+      <div className="ui-caption truncate" title={waiting} data-tip-overflow data-testid="launch-waiting">
+        {waiting}
+      </div>
+    </div>
+  );
+}
+
 function PrimaryButton() {
   const launcher = useLauncher();
   const t = useT();
@@ -93,7 +110,13 @@ export function LaunchControls() {
     <section data-tour-id="tour-launch-controls" className="glass-panel flex items-end justify-between gap-4 px-5 py-4 @max-4xl:flex-wrap">
       <VersionPicker />
       <div className="flex items-end gap-3 @max-4xl:order-last @max-4xl:w-full">
-        {play.installing || play.paused ? <InstallControls /> : <PrimaryButton />}
+        {play.installing || play.paused ? (
+          <InstallControls />
+        ) : play.launching && play.launchWaiting ? (
+          <LaunchWaitControls waiting={play.launchWaiting} />
+        ) : (
+          <PrimaryButton />
+        )}
       </div>
       <div className="flex items-end gap-2">
         <LoaderPicker />

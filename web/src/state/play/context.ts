@@ -28,6 +28,8 @@ export interface PlayState {
   installing: boolean;
   paused: boolean;
   progress: DownloadProgress | null;
+  // What the launch under way waits for (another job's hold), as its figure says; none otherwise.
+  launchWaiting: string | null;
   runningSince: number | null;
 }
 

@@ -1,6 +1,6 @@
 // Launching, stopping and the end of a game started from this window.
 import { errorText } from "../../bridge/core";
-import type { GameExitPayload, GameLaunched } from "../../bridge/records";
+import type { DownloadProgress, GameExitPayload, GameLaunched } from "../../bridge/records";
 import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
 import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
@@ -16,6 +16,9 @@ export interface ServerLaunchOptions {
 }
 const CRASH_WORDS = ["exception", "fatal", "crash", "ошибка"];
 
+// A launch that its cancel ended: nothing started, and nothing to report but its own text.
+export class LaunchCancelled extends Error {}
+
 export class GameLauncher {
   // The launch this window started and whose game still runs, as launch_game's answer named it.
   private ownLaunch: number | null = null;
@@ -24,6 +27,9 @@ export class GameLauncher {
   // its answer, every exit heard is kept, and the answer claims the one naming its launch.
   private waitingLaunches = 0;
   private heldExits: GameExitPayload[] = [];
+  // The launch under way (its figures carry its version's id) and whether its cancel was pressed.
+  private launchingVersion: string | null = null;
+  private cancelPressed = false;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -118,6 +124,24 @@ export class GameLauncher {
     state.update({ stopping: false });
   }
 
+  // A "download-progress" figure of the launch under way, which it sends while it waits for
+  // another job's hold; false for any other job's figure.
+  launchFigure(payload: DownloadProgress): boolean {
+    if (!this.ctx.state.get().launching || payload.version_id !== this.launchingVersion) return false;
+    const waiting = typeof payload.waiting === "string" && payload.waiting ? payload.waiting : null;
+    this.ctx.state.update({ launchWaiting: waiting });
+    return true;
+  }
+
+  // The cancel of a launch that waits: the download cancel ends its wait, and the launch with it,
+  // before its game starts.
+  cancelLaunch(): void {
+    const { state, deps } = this.ctx;
+    if (!state.get().launching || this.cancelPressed) return;
+    this.cancelPressed = true;
+    deps.call("cancel_download").catch((error) => deps.log("Не удалось отменить запуск:", error));
+  }
+
   exited(payload: GameExitPayload | null): void {
     if (!payload) return;
     if (this.waitingLaunches > 0) this.heldExits.push(payload);
@@ -158,12 +182,22 @@ export class GameLauncher {
       this.waitingLaunches += 1;
       const heardFrom = this.heldExits.length;
       let launched: GameLaunched;
+      this.launchingVersion = versionId;
       try {
         launched = await deps.call("launch_game", server === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress: server.address });
         early = this.heldExits.slice(heardFrom).find((exit) => exit.launch_id === launched.launch_id);
+      } catch (error) {
+        if (this.cancelPressed) throw new LaunchCancelled(errorText(error));
+        throw error;
       } finally {
         this.waitingLaunches -= 1;
         if (this.waitingLaunches === 0) this.heldExits = [];
+        this.launchingVersion = null;
+        state.update({ launchWaiting: null });
+        if (this.cancelPressed) {
+          this.cancelPressed = false;
+          await deps.call("reset_download_cancel").catch((e) => deps.log("Не удалось сбросить состояние загрузки:", e));
+        }
       }
       this.ownLaunch = launched.launch_id;
       this.launchTime = deps.clock.now();
@@ -179,6 +213,7 @@ export class GameLauncher {
 
   private failed(error: unknown): void {
     this.ctx.console.target = undefined;
+    if (error instanceof LaunchCancelled) return;
     this.ctx.deps.log("Ошибка запуска игры:", error);
     this.ctx.notify("error", "app.errors.launchError", { msg: errorText(error) });
   }

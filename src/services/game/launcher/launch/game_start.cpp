@@ -9,10 +9,11 @@
 #include "infra/fill.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
-#include "models/events.hpp"
 #include "platform/child_process.hpp"
 #include "services/game/launcher/process/exit_watcher.hpp"
 #include "services/game/launcher/process/output_reader.hpp"
+#include "services/game/launcher/process/owed_records_writer.hpp"
+#include "services/game/launcher/process/playtime_events.hpp"
 #include "services/game/launcher/process/running.hpp"
 #include "services/game/launcher/process/state.hpp"
 #include "services/game/launcher/process/supervision.hpp"
@@ -79,15 +80,12 @@ std::expected<void, std::string> check_no_game_running(const StartTiming& timing
   return {};
 }
 
+// Tried, not waited for: while another writer holds the instance the time is owed to it and
+// written once the hold is let go.
 void record_last_played(app::EventSink& app, const std::string& id) {
   auto at = profiles::record_profile_last_played(id);
-  if (!at || *at == 0) return;
-  models::events::LastPlayedUpdatedPayload payload{id, *at};
-  try {
-    app.emit(models::events::LastPlayedUpdatedPayload::event_name,
-             models::events::to_json(payload));
-  } catch (...) {
-  }
+  if (at) proc::announce_last_played(app, id, *at);
+  if (!profiles::owed_records().empty()) proc::write_owed_records_later(app);
 }
 
 void hide_launcher_window(app::EventSink& app) {
@@ -119,17 +117,19 @@ std::expected<std::uint64_t, std::string> start_game(app::EventSink& app, const 
         fill("Не удалось запустить игру (установите Java): {}", child.error().message));
   }
 
-  // The game plays from here: the steps before the watcher (the last-played write, the readers)
-  // can take seconds on a busy disk, and they were lost from the play time.
+  // The game plays from here, and its output and its end are read from here: nothing that can
+  // wait (a file lock, a busy disk) comes before the readers and the watcher, or the game
+  // would block on a full pipe and its end go unseen.
   if (start.instance_id) profiles::start_playtime_session(*start.instance_id);
   const std::uint64_t launch_id = proc::LAST_LAUNCH_ID.fetch_add(1, std::memory_order_acq_rel) + 1;
   proc::begin_supervision(launch_id, child->pid());
   proc::GAME_PROCESS_PID.store(child->pid(), std::memory_order_release);
-  std::cerr << "[Launch] PID: " << child->pid() << '\n';
-  if (start.instance_id) record_last_played(app, *start.instance_id);
   proc::start_output_reader(app, child->take_stdout(), "stdout");
   proc::start_output_reader(app, child->take_stderr(), "stderr");
+  const std::uint64_t pid = child->pid();
   proc::start_exit_watcher(app, std::move(*child), launch_id, start.timing.watch, std::move(held));
+  std::cerr << "[Launch] PID: " << pid << '\n';
+  if (start.instance_id) record_last_played(app, *start.instance_id);
   if (start.hide_launcher) hide_launcher_window(app);
   return launch_id;
 }

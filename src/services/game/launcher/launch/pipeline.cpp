@@ -30,7 +30,7 @@ using infra::fill;
 using models::profile::InstanceSettings;
 
 // Overlapping launches would both pass the running-game guard before either spawns.
-std::mutex LAUNCH_LOCK;
+std::timed_mutex LAUNCH_LOCK;
 
 struct JavaRuntime {
   std::uint8_t major = 0;
@@ -47,8 +47,9 @@ bool is_neoforge(std::string_view version_id, const version_types::VersionDetail
 }
 
 // Step 13: the runtime the version asks for, else the one its game version gets.
-std::expected<JavaRuntime, std::string> ensure_runtime(app::EventSink& app, const PreparedLaunch& p,
-                                                       std::string_view version_id) {
+std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
+                                                       std::string_view version_id,
+                                                       const infra::file_lock::WaitWatch& wait) {
   if (!infra::utf8::is_valid(p.libraries_dir.native()))
     return std::unexpected("Путь к папке libraries не в UTF-8");
   JavaRuntime runtime;
@@ -67,8 +68,8 @@ std::expected<JavaRuntime, std::string> ensure_runtime(app::EventSink& app, cons
               << unsigned(runtime.major) << " (" << runtime.component << ")\n";
   }
   const auto game_root = TRY(services::game::settings::game_root_dir());
-  runtime.java = TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major,
-                                                       job_waits::launch_wait(app)));
+  runtime.java =
+      TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major, wait));
   std::cerr << "[Launch] Java: " << runtime.java << " (runtime " << unsigned(runtime.major) << " "
             << runtime.component << ")\n";
   return runtime;
@@ -112,16 +113,55 @@ arguments::LaunchPlaceholderValues placeholders_for(
   return v;
 }
 
+// The launch's waits for another job (a removal of its version, another Java install, another
+// launch), each said at once on the play screen and ended by the download cancel.
+struct LaunchWaits {
+  LaunchWaits(app::EventSink& app, const std::string& version_id)
+      : watch(job_waits::launch_wait(app, version_id)) {
+    watch.began = [this, said = std::move(watch.began)](std::string_view awaited) {
+      waited = true;
+      said(awaited);
+    };
+  }
+  LaunchWaits(const LaunchWaits&) = delete;
+  LaunchWaits& operator=(const LaunchWaits&) = delete;
+
+  // A cancel pressed while a wait was shown, which came as the wait ended, still ends the launch
+  // before its game starts.
+  std::expected<void, std::string> unless_cancelled() const {
+    if (waited)
+      if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+    return {};
+  }
+
+  infra::file_lock::WaitWatch watch;
+  bool waited = false;
+};
+
+// The turn after a launch under way, waited for as the launch's other waits are.
+std::expected<std::unique_lock<std::timed_mutex>, std::string> take_turn(
+    const infra::file_lock::WaitWatch& watch) {
+  std::unique_lock turn(LAUNCH_LOCK, std::try_to_lock);
+  if (turn) return turn;
+  watch.began("идёт другой запуск игры");
+  while (!turn.try_lock_for(infra::file_lock::WATCHED_RETRY))
+    if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+  watch.ended();
+  return turn;
+}
+
 std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
                                                        const LaunchRequest& request) {
-  auto prepared = TRY(prepare_launch(app, request));
+  LaunchWaits waits(app, request.version_id);
+  const auto turn = TRY(take_turn(waits.watch));
+  auto prepared = TRY(prepare_launch(app, request, waits.watch));
   const PreparedLaunch& p = prepared;
 
   auto account =
       TRY(runtime::session::prepare_launch_account({.game_dir = p.game_dir,
                                                     .version_id = request.version_id,
                                                     .raw_server_address = request.server_address}));
-  auto runtime = TRY(ensure_runtime(app, p, request.version_id));
+  auto runtime = TRY(ensure_runtime(p, request.version_id, waits.watch));
 
   const models::settings::Settings effective = profiles::effective_settings_for_launch();
   const std::optional<InstanceSettings> instance = read_instance_settings();
@@ -187,6 +227,7 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
       arguments::finish_jvm_list(std::move(command.jvm_args), agent, p.forge, command.java);
   console::log_to_console(app, fill("[Launch] Запуск {} ({})", request.version_id, command.java));
 
+  TRY(waits.unless_cancelled());
   std::vector<infra::UniqueFd> held;
   for (version_remove::VersionHold& hold : prepared.holds)
     for (infra::UniqueFd& fd : std::move(hold).release()) held.push_back(std::move(fd));
@@ -206,7 +247,6 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
 
 std::expected<std::uint64_t, std::string> launch_game(app::EventSink& app,
                                                       const LaunchRequest& request) {
-  std::lock_guard lock(LAUNCH_LOCK);
   return run_pipeline(app, request);
 }
 

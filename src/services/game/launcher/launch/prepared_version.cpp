@@ -11,7 +11,6 @@
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
-#include "services/game/job_waits.hpp"
 #include "services/game/launcher/launch/game_assets.hpp"
 #include "services/game/launcher/launch/log_config_prep.hpp"
 #include "services/game/library_coordinates.hpp"
@@ -42,11 +41,9 @@ std::expected<void, std::string> create_folder(const fs::path& folder, std::stri
 }
 
 // Steps 1 and 2: folders, selection, and the merged description.
-std::expected<void, std::string> resolve_folders_and_version(app::EventSink& app,
-                                                             const LaunchRequest& request,
-                                                             PreparedLaunch& out) {
+std::expected<void, std::string> resolve_folders_and_version(
+    const LaunchRequest& request, const infra::file_lock::WaitWatch& wait, PreparedLaunch& out) {
   // Held before the game root is read and the version is, until the game ends.
-  const auto wait = job_waits::launch_wait(app);
   out.holds.push_back(TRY(version_remove::hold_for_launch({request.version_id}, wait)));
   const auto settings = settings::load_settings_from_disk();
   auto root =
@@ -123,12 +120,13 @@ std::expected<void, std::string> prepare_game_dir(const PreparedLaunch& out) {
 }  // namespace
 
 std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
-                                                          const LaunchRequest& request) {
+                                                          const LaunchRequest& request,
+                                                          const infra::file_lock::WaitWatch& wait) {
   // The id names folders and files under the versions folder, whatever source the
   // description comes from.
   TRY(app::paths::validate_path_component(request.version_id));
   PreparedLaunch out;
-  TRY(resolve_folders_and_version(app, request, out));
+  TRY(resolve_folders_and_version(request, wait, out));
   TRY(resolve_client_jar(request, out));
   resolve_join(request, out);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/event_sink.hpp"
+#include "infra/file_lock.hpp"
 #include "services/game/arguments/features.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/version_detail.hpp"
@@ -45,8 +46,9 @@ struct PreparedLaunch {
 };
 
 // Runs the preparation steps in order; the first failure ends it with its message (files
-// written before stay).
+// written before stay). A wait for a removal of the versions goes under `wait`.
 std::expected<PreparedLaunch, std::string> prepare_launch(app::EventSink& app,
-                                                          const LaunchRequest& request);
+                                                          const LaunchRequest& request,
+                                                          const infra::file_lock::WaitWatch& wait);
 
 }  // namespace services::game::launcher::launch

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "models/events.hpp"
+#include "services/game/launcher/process/owed_records_writer.hpp"
 #include "services/game/launcher/process/playtime_events.hpp"
 #include "services/game/launcher/process/state.hpp"
 #include "services/game/launcher/process/supervision.hpp"
@@ -61,8 +62,10 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
   // them free.
   held.clear();
   // The session is closed before the id is cleared: once the id is gone a new launch may start
-  // its own session, which this game's last step must not close.
+  // its own session, which this game's last step must not close. Seconds that another writer's
+  // hold of the instance keeps from being saved now are written once it lets go.
   const auto last_step = profiles::finish_playtime_session();
+  if (!profiles::owed_records().empty()) write_owed_records_later(app);
   std::uint64_t own = child.pid();
   GAME_PROCESS_PID.compare_exchange_strong(own, 0, std::memory_order_acq_rel);
   emit(app, models::events::GameProcessExitedPayload{exit_code, launch_id});

@@ -1,0 +1,20 @@
+#pragma once
+// Writes what games owe their instances (profiles::owed_records) once another writer lets go of
+// them, on a thread of its own that runs while anything is owed and tries each instance's hold
+// again at a short interval; each record it writes is announced. It never keeps a game's watcher
+// or a launch waiting.
+#include <chrono>
+
+#include "app/event_sink.hpp"
+
+namespace services::game::launcher::process {
+
+inline constexpr std::chrono::milliseconds OWED_RETRY{500};
+
+// Starts the thread unless it runs. The handle must outlive it (the program's lives to the end).
+void write_owed_records_later(app::EventSink& app);
+
+// No thread runs (tests wait for it before their handle goes).
+bool owed_records_writer_idle();
+
+}  // namespace services::game::launcher::process

@@ -1,0 +1,55 @@
+#include "services/game/profiles/instance_records.hpp"
+
+#include <iostream>
+#include <limits>
+#include <thread>
+
+#include "infra/file_lock.hpp"
+#include "infra/try.hpp"
+#include "services/game/profiles/config_file.hpp"
+#include "services/game/settings/game_root.hpp"
+
+namespace services::game::profiles {
+
+namespace fs = std::filesystem;
+
+std::expected<std::optional<settings::InstanceHold>, std::string> hold_for_records(
+    std::string_view id, HoldWait wait) {
+  bool told = false;
+  for (;;) {
+    auto held = TRY(settings::try_hold_instance(id));
+    if (held || wait == HoldWait::no) return held;
+    if (!told) std::cerr << "[Playtime] Ожидание: сборка " << id << " занята другой задачей\n";
+    told = true;
+    std::this_thread::sleep_for(infra::file_lock::WATCHED_RETRY);
+  }
+}
+
+std::expected<std::uint64_t, std::string> add_play_time(std::string_view id, std::uint64_t delta) {
+  auto dir = TRY(find_instance_dir(id));
+  if (!dir || !has_instance_config(*dir))
+    return std::unexpected("config.json не найден для профиля " + std::string(id));
+  const fs::path config_path = *dir / "config.json";
+  auto config = read_instance_config(config_path);
+  if (!config) return std::unexpected("Ошибка чтения config.json для playtime: " + config.error());
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  config->play_time_seconds =
+      delta > max - config->play_time_seconds ? max : config->play_time_seconds + delta;
+  if (auto w = write_instance_config(config_path, *config); !w)
+    return std::unexpected("Ошибка записи config.json для playtime: " + w.error());
+  return config->play_time_seconds;
+}
+
+std::expected<std::uint64_t, std::string> set_last_played(std::string_view id, std::uint64_t at) {
+  auto dir = TRY(find_instance_dir(id));
+  if (!dir || !has_instance_config(*dir)) return 0;
+  const fs::path config_path = *dir / "config.json";
+  auto config = read_instance_config(config_path);
+  if (!config) return 0;
+  config->last_played_at = at;
+  if (auto w = write_instance_config(config_path, *config); !w)
+    return std::unexpected("Ошибка записи config.json для last_played_at: " + w.error());
+  return at;
+}
+
+}  // namespace services::game::profiles
