@@ -638,6 +638,9 @@ TEST_F(LaunchEndToEnd, NoteLinesAndAJavaPathThatIsNoProgramAreTakenAsMeant) {
   wait_for([&] { return count("game-process-exited") == 1; }, "the exit");
   EXPECT_EQ(payloads("game-process-exited")[0]["exit_code"], 0);
   EXPECT_FALSE(console_has("[Launch] Запуск custom (" + picked.string() + ")", "stdout"));
+  EXPECT_TRUE(console_has("[Launch] Кастомный Java путь недоступен (" + picked.string() +
+                              "), используем runtime лаунчера",
+                          "stdout"));
 
   const auto report = launch_test::read_report(instance_dir);
   ASSERT_GE(report.jvm.size(), 3u);

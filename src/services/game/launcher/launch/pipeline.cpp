@@ -75,6 +75,18 @@ std::expected<JavaRuntime, std::string> ensure_runtime(const PreparedLaunch& p,
   return runtime;
 }
 
+// The notes of what the user's Java settings could not have (a custom Java that is no program,
+// a flag left out) go to the console too, where the user who pressed Play reads them.
+runtime::jvm::JvmProbe probe_telling(app::EventSink& app) {
+  runtime::jvm::JvmProbe probe = runtime::jvm::real_jvm_probe();
+  probe.diagnostic = [&app](std::string_view note) {
+    runtime::jvm::write_to_stderr(note);
+    while (note.ends_with('\n')) note.remove_suffix(1);
+    console::log_to_console(app, std::string(note));
+  };
+  return probe;
+}
+
 std::optional<InstanceSettings> read_instance_settings() {
   auto loaded = profiles::load_selected_instance_settings();
   if (!loaded || !*loaded) return std::nullopt;
@@ -198,19 +210,21 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
   const bool custom_java = java.java_path && !infra::text::trim(*java.java_path).empty();
   std::optional<std::string> forced;
   if ((p.forge || p.fabric_profile) && !custom_java) forced = runtime.java;
-  auto command = runtime::jvm::build_java_command({
-      .runtime_java = runtime.java,
-      .settings = effective,
-      .instance = instance,
-      .java = java,
-      .places = {.classpath = p.classpath_text,
-                 .natives_dir = input.placeholders.natives_dir,
-                 .game_dir = p.game_dir.string(),
-                 .assets_dir = p.assets_dir.string(),
-                 .version_id = request.version_id},
-      .jvm_args = std::move(stage.jvm_args),
-      .forced_java = forced,
-  });
+  auto command = runtime::jvm::build_java_command(
+      {
+          .runtime_java = runtime.java,
+          .settings = effective,
+          .instance = instance,
+          .java = java,
+          .places = {.classpath = p.classpath_text,
+                     .natives_dir = input.placeholders.natives_dir,
+                     .game_dir = p.game_dir.string(),
+                     .assets_dir = p.assets_dir.string(),
+                     .version_id = request.version_id},
+          .jvm_args = std::move(stage.jvm_args),
+          .forced_java = forced,
+      },
+      probe_telling(app));
   if (auto found = services::java::detect::detect_java_major_version(command.java);
       found && *found < runtime.major)
     return std::unexpected(fill(
