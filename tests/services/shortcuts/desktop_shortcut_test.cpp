@@ -9,27 +9,18 @@
 #include "fakes/temp_dir.hpp"
 #include "platform/folders.hpp"
 #include "platform/run_program.hpp"
-#include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/instance_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace shortcuts = services::shortcuts;
 
-models::profile::InstanceProfileSummary make_instance(const std::string& name) {
-  auto made = services::game::profiles::create_profile_impl({.name = name,
-                                                             .game_version = "1.20.1",
-                                                             .loader = "vanilla",
-                                                             .loader_version = std::nullopt,
-                                                             .icon_source_path = std::nullopt,
-                                                             .initial_settings = std::nullopt});
-  EXPECT_TRUE(made) << made.error();
-  return made ? *made : models::profile::InstanceProfileSummary{};
-}
+using profiles_test::created_instance_summary;
 
 TEST(DesktopShortcut, WritesAValidEntryThatStartsTheLauncherWithTheExactArguments) {
   fakes::IsolatedHome home;
-  const auto instance = make_instance("Big: \"Quote\" 100%");
+  const auto instance = created_instance_summary("Big: \"Quote\" 100%");
   // A launcher path with every character the Exec quoting reserves.
   const fs::path launcher = home / "we ird $dir `x` \\ 'q'" / "quarnel";
   // The program records its arguments under another name and renames the file when it is

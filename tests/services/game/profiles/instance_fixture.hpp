@@ -19,8 +19,8 @@ inline std::string config_json(const std::string& id, const std::string& name = 
          loader_version + R"(, "created_at": )" + std::to_string(created_at) + "}";
 }
 
-// A vanilla 1.20.1 instance named `name` made as the create command makes it; its id.
-inline std::string created_instance(const std::string& name) {
+// A vanilla 1.20.1 instance named `name` made as the create command makes it.
+inline models::profile::InstanceProfileSummary created_instance_summary(const std::string& name) {
   auto made = services::game::profiles::create_profile_impl({.name = name,
                                                              .game_version = "1.20.1",
                                                              .loader = "vanilla",
@@ -28,7 +28,12 @@ inline std::string created_instance(const std::string& name) {
                                                              .icon_source_path = std::nullopt,
                                                              .initial_settings = std::nullopt});
   EXPECT_TRUE(made) << made.error();
-  return made ? made->id : "";
+  return made ? *made : models::profile::InstanceProfileSummary{};
+}
+
+// The same, its id.
+inline std::string created_instance(const std::string& name) {
+  return created_instance_summary(name).id;
 }
 
 struct Instances {
