@@ -101,6 +101,9 @@ function build(area: HTMLElement): Scene3d {
     fov: 48,
     // Our pacer draws it (frame-pacer.ts), not the library's loop of every display frame.
     renderPaused: true,
+    // The window paints the canvas without compositing: a buffer cleared after each frame shows
+    // the frame before the last one, and a model that stands after a change stays blank.
+    preserveDrawingBuffer: true,
   });
   viewer.autoRotate = false;
   viewer.globalLight.intensity = 1.05;
@@ -165,8 +168,9 @@ function tearDown(scene: Scene3d): void {
   canvas.remove();
 }
 
-// Throws when the page has no WebGL; `lost` is called when the context goes later.
-export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
+// Throws when the page has no WebGL; `lost` is called when the context goes later, `drawn` with
+// the canvas's size after each frame that shows a skin.
+export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (width: number, height: number) => void): Viewer3d {
   let scene: Scene3d;
   if (parked) {
     window.clearTimeout(parked.timer);
@@ -195,6 +199,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       } finally {
         drawing = false;
       }
+      if (dressed) drawn(viewer.width, viewer.height);
     },
     now: () => performance.now(),
     animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
@@ -215,6 +220,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   // Hidden until it wears this account's skin, so another account's never shows.
   canvas.style.visibility = "hidden";
   area.appendChild(canvas);
+  let dressed = false;
   let gone = false;
   return {
     showSkin(skin) {
@@ -222,6 +228,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       player.ears.visible = false;
       voxelLayer(player, viewer.skinCanvas);
       canvas.style.visibility = "visible";
+      dressed = true;
       wake();
     },
     showCape(cape) {
