@@ -154,6 +154,12 @@ function releaseGpuObjects(viewer: SkinViewer): void {
   viewer.composer.dispose();
 }
 
+// Clears what the canvas shows (the post-processing passes draw into targets of their own).
+function blank(viewer: SkinViewer): void {
+  viewer.renderer.setRenderTarget(null);
+  viewer.renderer.clear();
+}
+
 function tearDown(scene: Scene3d): void {
   const { canvas, viewer, lights } = scene;
   canvas.removeEventListener("webglcontextlost", scene.onLost);
@@ -177,6 +183,8 @@ export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (widt
     scene = parked.scene;
     parked = null;
     setSize(scene.viewer, Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
+    // The canvas keeps its buffer, so it still holds the last account's frame.
+    blank(scene.viewer);
   } else {
     scene = build(area);
   }
@@ -191,6 +199,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (widt
   let drawing = false;
   const pacer = new FramePacer({
     draw(stepMs) {
+      if (!dressed) return blank(viewer);
       drawing = true;
       try {
         viewer.animation?.update(player, stepMs / 1000);
@@ -217,17 +226,17 @@ export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (widt
   canvas.addEventListener("pointerdown", moved);
   canvas.addEventListener("wheel", moved, { passive: true });
   viewer.controls.addEventListener("change", turned);
-  // Hidden until it wears this account's skin, so another account's never shows.
-  canvas.style.visibility = "hidden";
-  area.appendChild(canvas);
+  // Blank until it wears this account's skin, so another account's never shows. The canvas itself
+  // stays visible: the web engine now and then left a change of its inline style unapplied, and a
+  // canvas shown that way stayed hidden with the player drawn on it.
   let dressed = false;
+  area.appendChild(canvas);
   let gone = false;
   return {
     showSkin(skin) {
       viewer.loadSkin(skin, { ears: false, model: "auto-detect" });
       player.ears.visible = false;
       voxelLayer(player, viewer.skinCanvas);
-      canvas.style.visibility = "visible";
       dressed = true;
       wake();
     },
