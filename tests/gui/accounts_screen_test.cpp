@@ -18,6 +18,7 @@
 #include "gui/child_process.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "gui/viewer_picture.hpp"
 #include "infra/png.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 
@@ -87,20 +88,13 @@ void prepare_home(const fakes::IsolatedHome& home) {
 }
 
 // The share of the viewer's pixels that are of the served skin's green.
-double green_share(LauncherUnderTest& app) {
-  const json rect = app.run_async(
-      "const r = " + query("[data-testid=skin-viewer-area]") +
-      ".getBoundingClientRect(); done([r.left, r.top, r.width, r.height].map(Math.round));");
-  auto image = infra::png::decode_rgba(app.screenshot_png());
-  if (!image || !rect.is_array()) return 0;
-  const int left = rect[0], top = rect[1], width = rect[2], height = rect[3];
-  long green = 0, all = 0;
-  for (int y = top; y < top + height && y < image->height; ++y)
-    for (int x = left; x < left + width && x < image->width; ++x) {
-      const unsigned char* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
-      ++all;
-      if (p[1] > 110 && p[0] < 90 && p[2] < 90) ++green;
-    }
+double green_share(const infra::png::Rgba& area) {
+  long green = 0;
+  for (std::size_t i = 0; i + 3 < area.pixels.size(); i += 4) {
+    const unsigned char* p = &area.pixels[i];
+    if (p[1] > 110 && p[0] < 90 && p[2] < 90) ++green;
+  }
+  const long all = static_cast<long>(area.width) * area.height;
   return all ? static_cast<double>(green) / all : 0;
 }
 
@@ -252,8 +246,14 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
   ASSERT_NE(gui::wait_for(app, query("[data-testid=cape-button]")), nullptr) << app.app_log();
   ASSERT_EQ(gui::wait_for(app, viewer_in("model")), true);
   double share = 0;
-  for (int attempt = 0; attempt < 100 && share < 0.02; ++attempt) share = green_share(app);
-  EXPECT_GE(share, 0.02) << app.app_log();
+  EXPECT_EQ(gui::wait_for_viewer_picture(app, "accounts-microsoft-failed",
+                                         [&](const infra::png::Rgba& area) {
+                                           share = green_share(area);
+                                           return share >= 0.02;
+                                         }),
+            "")
+      << app.app_log();
+  EXPECT_GE(share, 0.02);
   accounts_shot(app, "accounts-microsoft");
 
   accounts_click(app, "[data-testid=cape-button]");

@@ -15,6 +15,7 @@
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "gui/viewer_picture.hpp"
 #include "infra/png.hpp"
 
 // Named, so that its helpers keep to themselves when the window tests are compiled together.
@@ -110,38 +111,38 @@ struct PlayerPixels {
   long on_edges = 0;
 };
 
-PlayerPixels player_pixels(LauncherUnderTest& app) {
-  const json rect = app.run_async(
-      "const r = " + query("[data-testid=skin-viewer-area]") +
-      ".getBoundingClientRect(); done([r.left, r.top, r.width, r.height].map(Math.round));");
-  auto image = infra::png::decode_rgba(app.screenshot_png());
-  if (!image || !rect.is_array()) return {};
-  const int left = rect[0], top = rect[1], width = rect[2], height = rect[3];
+PlayerPixels player_pixels(const infra::png::Rgba& area) {
   constexpr int EDGE = 4;
   constexpr int CORNER = 64;
-  long player = 0, all = 0, edges = 0;
-  for (int y = top; y < top + height && y < image->height; ++y)
-    for (int x = left; x < left + width && x < image->width; ++x) {
-      const unsigned char* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
+  long player = 0, edges = 0;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const unsigned char* p = &area.pixels[(static_cast<std::size_t>(y) * area.width + x) * 4];
       const int high = std::max({p[0], p[1], p[2]});
       const int low = std::min({p[0], p[1], p[2]});
       // The panel is a dark grey glass; the default skin is coloured or light.
       const bool drawn = high - low > 40 || high > 90;
-      ++all;
       if (!drawn) continue;
       ++player;
-      const bool edge =
-          x < left + EDGE || x >= left + width - EDGE || y < top + EDGE || y >= top + height - EDGE;
-      const bool corner = x < left + CORNER && y < top + CORNER;
+      const bool edge = x < EDGE || x >= area.width - EDGE || y < EDGE || y >= area.height - EDGE;
+      const bool corner = x < CORNER && y < CORNER;
       if (edge && !corner) ++edges;
     }
+  const long all = static_cast<long>(area.width) * area.height;
   return {all ? static_cast<double>(player) / all : 0, edges};
 }
 
-// The player once the viewer has drawn it (the window shows a frame a little after it is drawn).
-PlayerPixels drawn_player(LauncherUnderTest& app) {
+// The player as the window shows it once the viewer has drawn it at its area's size: a good share
+// of the area and clear of its edges (a frame of the size before shows it cut); the figures of the
+// last picture read, with a failure when the window never showed that.
+PlayerPixels shown_player(LauncherUnderTest& app, const std::string& name) {
   PlayerPixels pixels;
-  for (int attempt = 0; attempt < 40 && pixels.share < 0.05; ++attempt) pixels = player_pixels(app);
+  EXPECT_EQ(gui::wait_for_viewer_picture(app, name,
+                                         [&](const infra::png::Rgba& area) {
+                                           pixels = player_pixels(area);
+                                           return pixels.share >= 0.05 && pixels.on_edges == 0;
+                                         }),
+            "");
   return pixels;
 }
 
@@ -160,13 +161,13 @@ TEST_P(SkinViewer, DrawsTheWholePlayerInALargeWindowAndAfterItShrank) {
   EXPECT_EQ(app.run_async("done(" + query("[data-testid=skin-viewer]") +
                           ".getBoundingClientRect().width >= innerWidth / 4)"),
             true);
-  PlayerPixels large = drawn_player(app);
+  PlayerPixels large = shown_player(app, "sizes-" + std::string(lang.code) + "-viewer-2560-failed");
   EXPECT_GE(large.share, 0.05);
   EXPECT_EQ(large.on_edges, 0) << "the player is cut by the panel's edges";
   ASSERT_NO_FATAL_FAILURE(shot(app, lang.code, "viewer-2560"));
 
   ASSERT_NO_FATAL_FAILURE(resize(app, 1280, 720));
-  PlayerPixels small = drawn_player(app);
+  PlayerPixels small = shown_player(app, "sizes-" + std::string(lang.code) + "-viewer-1280-failed");
   EXPECT_GE(small.share, 0.05) << "the viewer is blank after the window shrank";
   EXPECT_EQ(small.on_edges, 0);
   ASSERT_NO_FATAL_FAILURE(shot(app, lang.code, "viewer-1280"));

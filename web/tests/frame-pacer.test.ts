@@ -69,20 +69,20 @@ describe("the viewer's frame pacer", () => {
     expect(Math.max(...d.steps)).toBeLessThanOrEqual(100);
   });
 
-  it("a change is drawn on the next two display frames and the model then stands, also long after the viewer went still", () => {
+  it("a change is drawn on the next display frame and the model then stands, also long after the viewer went still", () => {
     const d = display();
     d.pacer.wake();
     d.run(2 * FRAME_MS + 1);
-    expect(d.drawnAt.length).toBe(2);
+    expect(d.drawnAt.length).toBe(1);
     // A screen opened and left alone: nothing more is drawn and no timer waits.
     expect(d.pacer.running).toBe(false);
     d.run(IDLE_MS + 1_000);
-    expect(d.drawnAt.length).toBe(2);
+    expect(d.drawnAt.length).toBe(1);
     // A skin that arrives now (a change while still) is still drawn.
     const before = d.drawnAt.length;
     d.pacer.wake();
     d.run(2 * FRAME_MS + 1);
-    expect(d.drawnAt.length).toBe(before + 2);
+    expect(d.drawnAt.length).toBe(before + 1);
   });
 
   it("draws nothing while hidden, and wakes when shown again", () => {
@@ -117,7 +117,7 @@ describe("the viewer's frame pacer", () => {
     // The window resized while another has the focus: the cleared canvas is drawn again.
     d.pacer.wake();
     d.run(2 * FRAME_MS + 1);
-    expect(d.drawnAt.length).toBe(before + 2);
+    expect(d.drawnAt.length).toBe(before + 1);
     expect(d.pacer.running).toBe(false);
   });
 
@@ -131,7 +131,7 @@ describe("the viewer's frame pacer", () => {
     const before = d.drawnAt.length;
     d.pacer.wake();
     d.run(2_000);
-    expect(d.drawnAt.length).toBe(before + 2);
+    expect(d.drawnAt.length).toBe(before + 1);
     expect(d.pacer.running).toBe(false);
   });
 

@@ -34,8 +34,10 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
   const viewer = useRef<Viewer3d | null>(null);
   const [mode, setMode] = useState<Mode>("starting");
   const [head, setHead] = useState<string | null>(null);
-  // Whether the model wears the skin of the current inputs yet (tests and screenshots wait on it).
+  // Whether the model wears the skin of the current inputs yet, and the canvas's size ("640x480")
+  // in the last frame drawn with the skin it wears (tests and screenshots wait on both).
   const [skinShown, setSkinShown] = useState(false);
+  const [drawnSize, setDrawnSize] = useState<string | null>(null);
   const tools = useMemo(
     () =>
       new SkinTools({
@@ -65,10 +67,16 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
         if (!live || !area.current) return;
         const box = area.current;
         try {
-          viewer.current = createViewer3d(box, () => {
-            stop();
-            if (live) setMode("head");
-          });
+          viewer.current = createViewer3d(
+            box,
+            () => {
+              stop();
+              if (live) setMode("head");
+            },
+            (width, height) => {
+              if (live) setDrawnSize(`${width}x${height}`);
+            },
+          );
         } catch (error) {
           launcher.deps.log("Не удалось создать 3D-просмотр скина:", error);
           setMode("head");
@@ -101,6 +109,7 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
     const show = async (url: string) => {
       const bitmap = await raster.bitmap(await raster.fetchPng(url, "Skin"));
       if (!live || !viewer.current) return bitmap.close();
+      setDrawnSize(null);
       viewer.current.showSkin(bitmap);
       bitmap.close();
       setSkinShown(true);
@@ -195,7 +204,7 @@ export function SkinViewer({ profile, username, showTools, onSettings, settingsT
   };
   const toolsShown = showTools && !!mc_uuid?.trim();
   return (
-    <div ref={panel} className={`relative overflow-hidden ${frameClassName}`} onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode} data-skin={(mode === "model" ? skinShown : !!head) ? "shown" : "pending"}>
+    <div ref={panel} className={`relative overflow-hidden ${frameClassName}`} onPointerMove={onMove} onPointerLeave={() => viewer.current?.point(0, 0)} data-testid="skin-viewer" data-mode={mode} data-skin={(mode === "model" ? skinShown : !!head) ? "shown" : "pending"} data-drawn={mode === "model" ? (drawnSize ?? undefined) : undefined}>
       <div ref={area} className={`absolute inset-x-0 top-0 [&>canvas]:absolute [&>canvas]:left-0 [&>canvas]:top-0 ${toolsShown ? "bottom-20" : "bottom-0"}`} data-testid="skin-viewer-area" />
       {mode === "head" && head && (
         <div className="absolute inset-0 flex items-center justify-center">

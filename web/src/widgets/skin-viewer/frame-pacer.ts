@@ -6,7 +6,8 @@ import type { PageSeen } from "../page-shown";
 // drag, the wheel), at IDLE_FPS by a timer while the idle animation plays on after that, and not
 // at all once it has gone IDLE_MS unmoved, or while the page is hidden or its window has no
 // focus. A change of what it shows (a new skin, cape or size, the window shown again) is drawn on
-// two frames and the model then stands as it is: a screen opened and left alone draws those two.
+// the next frame and the model then stands as it is: a screen opened and left alone draws that one
+// (the canvas keeps its buffer, so the window shows the frame last drawn).
 // A window without the focus is still on screen, so a change is drawn there too: a resized canvas
 // is blank until it is drawn again.
 // With the launcher's animations switched off the model never moves on its own: it is drawn while
@@ -16,7 +17,7 @@ export const ACTIVE_MS = 1_000;
 export const IDLE_MS = 5_000;
 // A longer gap (a wake after a pause) moves the animation on by one ordinary frame, not a leap.
 const MAX_STEP_MS = 100;
-const CHANGE_FRAMES = 2;
+const CHANGE_FRAMES = 1;
 
 export type Pace = "active" | "idle" | "still";
 
@@ -43,8 +44,7 @@ export class FramePacer {
   private frame: number | null = null;
   private timer: number | null = null;
   private movedAt = -Infinity;
-  // Display frames a change is still drawn on, also when the pace says "still": the window
-  // shows a frame of the canvas once the next one is drawn, so a change takes two.
+  // Display frames a change is still drawn on, also when the pace says "still".
   private changedFrames = 0;
   private drawnAt: number | null = null;
   private seen: PageSeen = "focused";

@@ -101,6 +101,9 @@ function build(area: HTMLElement): Scene3d {
     fov: 48,
     // Our pacer draws it (frame-pacer.ts), not the library's loop of every display frame.
     renderPaused: true,
+    // The window paints the canvas without compositing: a buffer cleared after each frame shows
+    // the frame before the last one, and a model that stands after a change stays blank.
+    preserveDrawingBuffer: true,
   });
   viewer.autoRotate = false;
   viewer.globalLight.intensity = 1.05;
@@ -151,6 +154,12 @@ function releaseGpuObjects(viewer: SkinViewer): void {
   viewer.composer.dispose();
 }
 
+// Clears what the canvas shows (the post-processing passes draw into targets of their own).
+function blank(viewer: SkinViewer): void {
+  viewer.renderer.setRenderTarget(null);
+  viewer.renderer.clear();
+}
+
 function tearDown(scene: Scene3d): void {
   const { canvas, viewer, lights } = scene;
   canvas.removeEventListener("webglcontextlost", scene.onLost);
@@ -165,14 +174,17 @@ function tearDown(scene: Scene3d): void {
   canvas.remove();
 }
 
-// Throws when the page has no WebGL; `lost` is called when the context goes later.
-export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
+// Throws when the page has no WebGL; `lost` is called when the context goes later, `drawn` with
+// the canvas's size after each frame that shows a skin.
+export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (width: number, height: number) => void): Viewer3d {
   let scene: Scene3d;
   if (parked) {
     window.clearTimeout(parked.timer);
     scene = parked.scene;
     parked = null;
     setSize(scene.viewer, Math.max(area.clientWidth, MIN_WIDTH), Math.max(area.clientHeight, MIN_HEIGHT));
+    // The canvas keeps its buffer, so it still holds the last account's frame.
+    blank(scene.viewer);
   } else {
     scene = build(area);
   }
@@ -187,6 +199,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   let drawing = false;
   const pacer = new FramePacer({
     draw(stepMs) {
+      if (!dressed) return blank(viewer);
       drawing = true;
       try {
         viewer.animation?.update(player, stepMs / 1000);
@@ -195,6 +208,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       } finally {
         drawing = false;
       }
+      if (dressed) drawn(viewer.width, viewer.height);
     },
     now: () => performance.now(),
     animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
@@ -212,8 +226,10 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
   canvas.addEventListener("pointerdown", moved);
   canvas.addEventListener("wheel", moved, { passive: true });
   viewer.controls.addEventListener("change", turned);
-  // Hidden until it wears this account's skin, so another account's never shows.
-  canvas.style.visibility = "hidden";
+  // Blank until it wears this account's skin, so another account's never shows. The canvas itself
+  // stays visible: the web engine now and then left a change of its inline style unapplied, and a
+  // canvas shown that way stayed hidden with the player drawn on it.
+  let dressed = false;
   area.appendChild(canvas);
   let gone = false;
   return {
@@ -221,7 +237,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void): Viewer3d {
       viewer.loadSkin(skin, { ears: false, model: "auto-detect" });
       player.ears.visible = false;
       voxelLayer(player, viewer.skinCanvas);
-      canvas.style.visibility = "visible";
+      dressed = true;
       wake();
     },
     showCape(cape) {
