@@ -1,10 +1,10 @@
 import { errorText } from "../../bridge/core";
 import { useLauncher, useT } from "../../shell/launcher-context";
-import { jobPercentText } from "../../state/jobs";
 import { isInstalled } from "../../state/play/catalogue";
 import { selectedEntry } from "../../state/play/context";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
+import { JobProgress, WaitingText } from "../../widgets/JobProgress";
 import { LoaderPicker } from "./LoaderPicker";
 import { VersionPicker } from "./VersionPicker";
 
@@ -15,8 +15,6 @@ function InstallControls() {
   // One figure for one job: the bar shows what the job's card shows.
   const jobs = useStore(launcher.jobs.list);
   const job = jobs.find((j) => j.id === launcher.installer.job());
-  const percent = Math.min(100, Math.max(0, job?.percent ?? 0));
-  const text = jobPercentText(job?.percent ?? null);
   return (
     <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="install-controls">
       <div className="flex gap-2">
@@ -34,20 +32,7 @@ function InstallControls() {
         </Button>
       </div>
       {/* What the install waits for takes the bar's place until its figures go on. */}
-      {job?.waiting ? (
-        <div className="ui-caption truncate" title={job.waiting} data-tip-overflow data-testid="install-waiting">
-          {job.waiting}
-        </div>
-      ) : (
-        <div className="flex items-center gap-2">
-          <div className="h-2 flex-1 overflow-hidden rounded-full bg-white/10">
-            <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${percent}%` }} />
-          </div>
-          <span className="ui-caption w-28 text-right" data-testid="install-percent">
-            {text ?? t("play.install.preparing")}
-          </span>
-        </div>
-      )}
+      <JobProgress percent={job?.percent} waiting={job?.waiting} preparing={t("play.install.preparing")} waitingTestId="install-waiting" percentTestId="install-percent" />
     </div>
   );
 }
@@ -62,9 +47,7 @@ function LaunchWaitControls({ waiting }: { waiting: string }) {
       <Button variant="danger" fullWidth data-testid="launch-cancel" onClick={() => launcher.game.cancelLaunch()}>
         {t("play.launch.cancel")}
       </Button>
-      <div className="ui-caption truncate" title={waiting} data-tip-overflow data-testid="launch-waiting">
-        {waiting}
-      </div>
+      <WaitingText waiting={waiting} testId="launch-waiting" />
     </div>
   );
 }
