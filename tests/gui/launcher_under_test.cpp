@@ -32,6 +32,8 @@ constexpr auto REQUEST_LIMIT = std::chrono::seconds(90);
 // The program's exit steps unload its page for at most two seconds; a loaded machine may take
 // far longer, but not this long.
 constexpr auto EXIT_LIMIT = std::chrono::minutes(1);
+// A screenshot's reads of the page's place, asked again while the driver answers with an error.
+constexpr auto SCREENSHOT_LIMIT = std::chrono::minutes(2);
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
@@ -246,6 +248,11 @@ nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std
   return parsed.is_discarded() ? nlohmann::json{{"bad_answer", response->body}} : parsed;
 }
 
+bool is_driver_error(const nlohmann::json& value) {
+  return value.is_object() && value.contains("error") && value.contains("message") &&
+         value.contains("stacktrace");
+}
+
 nlohmann::json LauncherUnderTest::run_async(const std::string& body) {
   // A program that has ended answers nothing more: said at once, with its log, instead of
   // through every wait that follows. One that ends while the script runs (a script that closes
@@ -309,11 +316,15 @@ std::string LauncherUnderTest::screenshot_png() {
         " done([window.screenX, window.screenY, window.innerWidth, window.innerHeight])))");
   };
   // The window shows a frame a little after the page drew it: the picture is taken once two
-  // reads a frame apart agree (an animating page gives its last read).
+  // reads a frame apart agree (an animating page gives its last read). The frames of a starved
+  // page can keep the read's script past the driver's limit: such a read is asked again.
   std::string last;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  const auto until = std::chrono::steady_clock::now() + SCREENSHOT_LIMIT;
+  for (int reads = 0; reads < 20 && std::chrono::steady_clock::now() < until;) {
     const nlohmann::json rect = framed_rect();
+    if (is_driver_error(rect)) continue;
     if (!rect.is_array() || rect.size() != 4) return {};
+    ++reads;
     if (!display_) display_ = std::make_unique<DisplayReader>(env_.at("DISPLAY"));
     std::string png = display_->read_png(
         {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()});

@@ -48,6 +48,10 @@ VirtualDisplay start_virtual_display(const std::filesystem::path& log, int width
 std::map<std::string, std::string> program_environment(const std::filesystem::path& home,
                                                        const std::string& display);
 
+// Whether a script's answer is an error of the driver's own (a script past its limit of 30 s, an
+// answer it could not read while the page was busy) rather than the page's value.
+bool is_driver_error(const nlohmann::json& value);
+
 class LauncherUnderTest {
  public:
   // `home` holds HOME and the XDG folders of the program. The news feed, the release endpoint,

@@ -60,9 +60,7 @@ nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
         " else setTimeout(poll, 50); }); poll();");
     // The driver now and then answers a round with an error of its own ("Could not parse script
     // result") while the page is busy: that round says nothing about the page.
-    const bool driver_error = value.is_object() && value.contains("error") &&
-                              value.contains("message") && value.contains("stacktrace");
-    if (!driver_error && !value.is_null() && value != false) return value;
+    if (!is_driver_error(value) && !value.is_null() && value != false) return value;
   }
   return nullptr;
 }
