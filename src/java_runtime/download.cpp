@@ -1,7 +1,6 @@
 #include "java_runtime/download.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -54,19 +53,17 @@ std::expected<void, std::string> attempt(const infra::http::Client& client,
   infra::remove_quietly(old_temp_path(file.target));
   std::uint64_t received = 0;
   infra::sha1::Hasher sha1;
-  // Set once the user's cancel is seen: the transfer stops at its next chunk.
-  std::atomic<bool> stop = false;
   // The install's completion marker vouches for every file it finds, so each is on the disk
-  // before it takes its place. No progress is reported.
+  // before it takes its place. No progress is reported; the user's cancel of the job stops the
+  // transfer, also while it waits for the answer.
   const downloads::StreamOnce download{
       .url = file.url,
       .max_bytes = max_bytes,
-      .cancel = &stop,
+      .cancel = &services::game::runtime::download_cancel_flag(),
       .on_chunk =
           [&](std::span<const char> chunk) {
             received += chunk.size();
             sha1.update(chunk);
-            if (!unless_cancelled()) stop = true;
           },
       .flush_to_disk = true,
   };

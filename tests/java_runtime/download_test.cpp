@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "fakes/command_job.hpp"
 #include "fakes/fake_server.hpp"
 #include "fakes/temp_dir.hpp"
 #include "fakes/traced_file_changes.hpp"
@@ -108,6 +109,28 @@ TEST_F(JavaFileDownload, SixFailuresGiveTheLastMessageAndLeaveNothing) {
   EXPECT_EQ(waits, (std::vector<long long>{1000, 2000, 4000, 8000, 16000}));
   // The stale file was cleared by the first attempt, and no attempt left a file.
   EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{});
+}
+
+// The user cancels while the request waits for its answer: the download ends with the cancel
+// whatever then arrives, a whole matching body or an empty file that brings no chunk at all, and
+// nothing takes the target's place.
+TEST_F(JavaFileDownload, ACancelWhileTheAnswerIsAwaitedEndsIt) {
+  fs::create_directories(target.parent_path());
+  for (const std::string& sent : {body, std::string()}) {
+    SCOPED_TRACE(sent.size());
+    const fakes::CommandJob job;  // a cancel holds for its job until that ends
+    server.on("GET", "/f", [&](const fakes::RecordedRequest&) {
+      services::game::runtime::cancel_running_jobs();
+      Reply late = Reply::ok(sent);
+      late.delay = std::chrono::seconds(2);
+      return late;
+    });
+    auto r = fetch(sha1_of(sent), sent.size());
+    EXPECT_EQ(r ? "downloaded" : r.error(), "Загрузка отменена пользователем");
+    EXPECT_TRUE(waits.empty());
+    EXPECT_FALSE(fs::exists(target));
+  }
+  EXPECT_EQ(server.count("GET", "/f"), 2u);
 }
 
 TEST_F(JavaFileDownload, ChecksOfSizeAndSha1) {

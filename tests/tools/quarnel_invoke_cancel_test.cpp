@@ -7,7 +7,6 @@
 
 #include "fakes/game_version_fake.hpp"
 #include "fakes/temp_dir.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 #include "tools/invoke_tool.hpp"
 
@@ -49,9 +48,8 @@ TEST(QuarnelInvokeCancel, ACancelBeforeALoadersInnerBaseInstallEndsItThere) {
   EXPECT_NE(answer.errors.find(WAIT_OVER), std::string::npos) << answer.errors;
   EXPECT_EQ(game.server.count("GET", "/v.json"), 0u);
   EXPECT_EQ(game.server.count("GET", "/client.jar"), 0u);
-  const auto root = services::game::settings::game_root_dir();
-  ASSERT_TRUE(root.has_value()) << root.error();
-  EXPECT_FALSE(fs::exists(*root / "versions" / BASE / (std::string(BASE) + ".json")));
+  EXPECT_FALSE(
+      fs::exists(invoke_tool::game_root() / "versions" / BASE / (std::string(BASE) + ".json")));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/file_lock.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/version_lock_files.hpp"
 #include "tools/invoke_tool.hpp"
 

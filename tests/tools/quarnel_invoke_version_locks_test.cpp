@@ -22,7 +22,6 @@
 #include "services/game/install/custom_import.hpp"
 #include "services/game/install/loader.hpp"
 #include "services/game/install/vanilla.hpp"
-#include "services/game/settings/game_root.hpp"
 #include "services/game/version_remove/details.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_remove/version_lock_files.hpp"
