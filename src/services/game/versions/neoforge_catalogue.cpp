@@ -1,7 +1,5 @@
 #include "services/game/versions/neoforge_catalogue.hpp"
 
-#include <algorithm>
-
 #include "infra/api_base.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
@@ -29,24 +27,15 @@ std::expected<std::string, std::string> fetch_neoforge_maven_metadata(const Fetc
 std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_versions(
     const Fetcher& fetch) {
   auto text = TRY(fetch_neoforge_maven_metadata(fetch));
-  std::vector<NeoForgeVersionSummary> out;
-  for (const std::string& v : parse_maven_metadata_versions(text)) {
-    if (v.empty() || v.front() < '0' || v.front() > '9') continue;
-    auto mc = parse_neoforge_mc_version(v);
-    if (!mc) continue;
-    out.push_back({*mc + "-neoforge-" + v, *mc, v, neoforge_installer_url(v)});
-  }
+  std::vector<std::string> builds;
+  for (std::string& v : parse_maven_metadata_versions(text))
+    if (!v.empty() && v.front() >= '0' && v.front() <= '9') builds.push_back(std::move(v));
   // Newest first by number, as the build lists: 21.10.5 is newer than 21.9.1.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const NeoForgeVersionSummary& a, const NeoForgeVersionSummary& b) {
-                     return cmp_dot_version_desc(a.neoforge_build, b.neoforge_build) ==
-                            std::strong_ordering::less;
-                   });
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](const NeoForgeVersionSummary& a, const NeoForgeVersionSummary& b) {
-                          return a.neoforge_build == b.neoforge_build;
-                        }),
-            out.end());
+  dedupe_sort_versions(builds);
+  std::vector<NeoForgeVersionSummary> out;
+  for (const std::string& v : builds)
+    if (auto mc = parse_neoforge_mc_version(v))
+      out.push_back({*mc + "-neoforge-" + v, *mc, v, neoforge_installer_url(v)});
   return out;
 }
 

@@ -19,7 +19,7 @@ std::string neoforge_installer_url(std::string_view build);
 // The repository's maven-metadata.xml text, else the same through the fetch proxy.
 std::expected<std::string, std::string> fetch_neoforge_maven_metadata(const Fetcher& fetch);
 
-// Every build with a readable game version, largest build text first, each once.
+// Every build with a readable game version, newest build number first, each once.
 std::expected<std::vector<NeoForgeVersionSummary>, std::string> fetch_neoforge_versions(
     const Fetcher& fetch);
 

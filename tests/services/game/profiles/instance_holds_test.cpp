@@ -45,8 +45,8 @@ std::size_t world_entries(const Names& names) {
       names, [](const std::string& n) { return n.starts_with("saves/World/region/"); }));
 }
 
-// The world: an instance of many small region files, the rename asked once the reader
-// has taken a hundred of them.
+// A world of many small region files, the rename asked once the reader has taken a hundred of
+// them.
 TEST(InstanceHolds, AReaderHoldsEveryFileItListsWhileARenameIsAsked) {
   fakes::IsolatedHome home;
   ASSERT_TRUE(fs::is_regular_file(invoke_tool::tool_path()));

@@ -85,7 +85,7 @@ std::expected<void, std::string> check_no_game_running(const StartTiming& timing
 void record_last_played(app::EventSink& app, const std::string& id) {
   auto at = profiles::record_profile_last_played(id);
   if (at) proc::announce_last_played(app, id, *at);
-  if (!profiles::owed_records().empty()) proc::write_owed_records_later(app);
+  proc::write_owed_records_later(app);
 }
 
 void hide_launcher_window(app::EventSink& app) {

@@ -65,7 +65,7 @@ void watch_until_exit(app::EventSink& app, platform::ChildProcess& child, std::u
   // its own session, which this game's last step must not close. Seconds that another writer's
   // hold of the instance keeps from being saved now are written once it lets go.
   const auto last_step = profiles::finish_playtime_session();
-  if (!profiles::owed_records().empty()) write_owed_records_later(app);
+  write_owed_records_later(app);
   std::uint64_t own = child.pid();
   GAME_PROCESS_PID.compare_exchange_strong(own, 0, std::memory_order_acq_rel);
   emit(app, models::events::GameProcessExitedPayload{exit_code, launch_id});

@@ -33,14 +33,9 @@ void write_while_owed(app::EventSink& app) {
 
 void write_owed_records_later(app::EventSink& app) {
   std::lock_guard lock(WRITER_MUTEX);
-  if (WRITER_RUNS) return;
+  if (WRITER_RUNS || profiles::owed_records().empty()) return;
   WRITER_RUNS = true;
   std::thread([&app] { write_while_owed(app); }).detach();
-}
-
-bool owed_records_writer_idle() {
-  std::lock_guard lock(WRITER_MUTEX);
-  return !WRITER_RUNS;
 }
 
 }  // namespace services::game::launcher::process

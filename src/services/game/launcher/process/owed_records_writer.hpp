@@ -11,10 +11,8 @@ namespace services::game::launcher::process {
 
 inline constexpr std::chrono::milliseconds OWED_RETRY{500};
 
-// Starts the thread unless it runs. The handle must outlive it (the program's lives to the end).
+// Starts the thread when anything is owed, unless it runs. The handle must outlive it (the
+// program's lives to the end).
 void write_owed_records_later(app::EventSink& app);
-
-// No thread runs (tests wait for it before their handle goes).
-bool owed_records_writer_idle();
 
 }  // namespace services::game::launcher::process
