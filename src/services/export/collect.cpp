@@ -88,11 +88,12 @@ void walk_folder_collect(const fs::path& root, const fs::path& start, const Igno
       // The bytes to export: the file's own, or those of the file a link leads to inside the
       // build. A link to a file outside is left out, by name.
       std::optional<fs::path> source;
-      if (fs::is_regular_file(status)) {
-        source = path;
-      } else if (const auto linked =
-                     fs::is_symlink(status) ? linked_file(root, path) : std::nullopt) {
+      if (fs::is_symlink(status)) {
+        const auto linked = linked_file(root, path);
+        if (!linked) continue;  // to a folder, or to nothing
         if (linked->inside) source = linked->target;
+      } else if (fs::is_regular_file(status)) {
+        source = path;
       } else {
         continue;
       }

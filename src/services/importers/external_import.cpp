@@ -72,8 +72,8 @@ std::expected<void, std::string> refuse_instances_holder(const fs::path& folder,
 // A source that is one of this launcher's own instances (its folder, or a folder in it) is held
 // as that instance's reader while it is copied, so that no writer moves or changes it meanwhile.
 std::expected<std::optional<services::game::settings::InstanceHold>, std::string> hold_own_source(
-    const fs::path& source, const infra::file_lock::WaitWatch& watch) {
-  const auto instances = resolved_instances_root();
+    const fs::path& source, const std::optional<fs::path>& instances,
+    const infra::file_lock::WaitWatch& watch) {
   std::error_code ec;
   const fs::path resolved = fs::canonical(source, ec);
   if (!instances || ec) return std::nullopt;
@@ -139,12 +139,13 @@ std::expected<InstanceProfileSummary, std::string> import_selected_external_inst
     app::EventSink& events, const ExternalImportRequest& request) {
   const fs::path source{request.instance_path};
   if (!infra::fs_query::is_folder(source)) return std::unexpected(kInstanceMissing);
-  TRY(refuse_instances_holder(source, resolved_instances_root()));
+  const auto instances = resolved_instances_root();
+  TRY(refuse_instances_holder(source, instances));
   if (!blank(request.base_path))
     TRY(normalize_launcher_path(request.launcher_type, infra::text::trim(*request.base_path)));
 
   const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
-  const auto source_hold = TRY(hold_own_source(source, brief));
+  const auto source_hold = TRY(hold_own_source(source, instances, brief));
   emit_progress(events, "start", std::nullopt, std::nullopt, std::nullopt);
   const InstanceLoaderMeta meta = read_instance_loader_meta(request.launcher_type, source);
 

@@ -25,13 +25,16 @@ struct ExternalImportRequest {
   std::optional<std::string> icon_path = std::nullopt;
 };
 
-// The summary of the new instance as it was created (before the copy).
+// The summary of the new instance as it was created (before the copy). A source that is one of
+// this launcher's own instances is held as its reader while it is copied.
 std::expected<models::profile::InstanceProfileSummary, std::string>
 import_selected_external_instance(app::EventSink& events, const ExternalImportRequest& request);
 
 // Copies the other launcher's instance folder into `destination`, leaving out its own top-level
 // config.json and settings.json (and their ".bak" copies), which name another launcher's data.
-// A link to a folder that holds this launcher's instances folder stops the copy with a refusal.
+// A link to a folder that holds this launcher's instances folder stops the copy with a refusal,
+// and so do two names that the destination's disk takes for one (letter case on FAT or exFAT),
+// naming both, before one could replace the other.
 std::expected<void, std::string> copy_instance_payload(const std::filesystem::path& source,
                                                        const std::filesystem::path& destination);
 

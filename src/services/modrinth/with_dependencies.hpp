@@ -20,8 +20,10 @@ struct WithDependenciesRequest {
 };
 
 // Every target, with `skipped` set for those already installed; the others are saved in order,
-// dependencies first. The first failure ends it and leaves what was saved. The instance is held
-// as their writer meanwhile (game::profiles::hold_for_content).
+// dependencies first. Two to be saved whose names the folder's disk takes for one (letter case
+// on FAT or exFAT) refuse the call, naming both, before any is fetched. The first failure ends
+// it and leaves what was saved. The instance is held as their writer meanwhile
+// (game::profiles::hold_for_content).
 std::expected<std::vector<types::ModrinthDownloadTarget>, std::string>
 download_modrinth_with_dependencies(app::EventSink& events, const WithDependenciesRequest& request);
 

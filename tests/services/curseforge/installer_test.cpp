@@ -15,6 +15,7 @@
 #include "services/curseforge/installer/modpack_download.hpp"
 #include "services/curseforge/pack_builder.hpp"
 #include "services/game/cache.hpp"
+#include "services/game/profiles/instance_fixture.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -50,23 +51,18 @@ std::size_t cf_installer_instance_count() {
 // `refusal`, and the instance left as it was, its overrides undone.
 void expect_refused_into_existing(fakes::RecordingAppHandle& app, const fs::path& zip,
                                   const std::string& refusal, const std::string& own_mod) {
-  auto existing = services::game::profiles::create_profile_impl({.name = "Old",
-                                                                 .game_version = "1.20.1",
-                                                                 .loader = "vanilla",
-                                                                 .loader_version = {},
-                                                                 .icon_source_path = {},
-                                                                 .initial_settings = {}});
-  ASSERT_TRUE(existing);
-  const fs::path folder = existing->directory;
+  const auto existing = profiles_test::created_instance_summary("Old");
+  ASSERT_FALSE(existing.id.empty());
+  const fs::path folder = existing.directory;
   fakes::write_file(folder / "mods" / own_mod, "own");
   const auto before = fakes::entry_names(folder);
-  auto into = installer::install_curseforge_zip_into_profile(app, existing->id, zip.string());
+  auto into = installer::install_curseforge_zip_into_profile(app, existing.id, zip.string());
   ASSERT_FALSE(into);
   EXPECT_EQ(into.error(), refusal);
   EXPECT_EQ(fakes::entry_names(folder), before) << "the overrides are undone";
   EXPECT_EQ(fakes::entry_names(folder / "mods"), std::vector<std::string>{own_mod});
   EXPECT_EQ(fakes::read_file(folder / "mods" / own_mod), "own");
-  ASSERT_TRUE(services::game::profiles::delete_profile(existing->id));
+  ASSERT_TRUE(services::game::profiles::delete_profile(existing.id));
 }
 
 TEST(CurseforgeModResolution, LinkRoutesAndTheirMessages) {
