@@ -30,10 +30,6 @@ export class JobWaits {
     });
   }
 
-  of(job: WaitingJob, subject: string): string | null {
-    return this.list.get().get(waitKey(job, subject)) ?? null;
-  }
-
   // The download cancel, which ends a job's wait as it ends a download.
   cancel(): void {
     this.deps.call("cancel_download").catch((error) => this.deps.log("Не удалось отменить ожидание:", error));

@@ -12,15 +12,15 @@ export function useJobWait(job: WaitingJob, subject: string | null | undefined, 
   return useSelected(jobWaits.list, (waits) => (active && subject ? (waits.get(waitKey(job, subject)) ?? null) : null));
 }
 
-// `oneLine` cuts the text to one line (the full text in its tip), where the place must keep its
-// height, as a job card's bar does.
-export function JobWaitLine({ waiting, className = "", oneLine = false }: { waiting: string | null; className?: string; oneLine?: boolean }) {
+// `compact` (a job card, 20rem wide) gives the text the card's whole width, at most two lines of it
+// (the full text in its tip), with the cancel under it: beside the cancel only a few words showed.
+export function JobWaitLine({ waiting, className = "", compact = false }: { waiting: string | null; className?: string; compact?: boolean }) {
   const { jobWaits } = useLauncher();
   const t = useT();
   if (!waiting) return null;
   return (
-    <div className={`flex items-center gap-2 text-xs text-amber-100/90 ${className}`} data-testid="job-wait">
-      <span className={`min-w-0 flex-1 ${oneLine ? "truncate" : "break-words"}`} title={waiting} data-tip-overflow>
+    <div className={`flex gap-2 text-xs text-amber-100/90 ${compact ? "flex-col items-end" : "items-center"} ${className}`} data-testid="job-wait">
+      <span className={`min-w-0 ${compact ? "line-clamp-2 self-stretch" : "flex-1 break-words"}`} title={waiting} data-tip-overflow>
         {waiting}
       </span>
       <Button size="sm" onClick={() => jobWaits.cancel()} data-testid="job-wait-cancel">

@@ -13,9 +13,9 @@ function JobCard({ job }: { job: BackgroundJob }) {
         <span className="truncate text-sm font-semibold" title={job.label} data-tip-overflow>{job.label}</span>
         <span className="ui-caption shrink-0">{job.status === "paused" ? t("app.downloads.paused") : t(`app.downloads.kind.${job.kind}`)}</span>
       </div>
-      {/* A wait takes the bar's place, so the card keeps its height. */}
+      {/* A wait takes the bar's place. */}
       {held ? (
-        <JobWaitLine waiting={held} className="mt-2" oneLine />
+        <JobWaitLine waiting={held} className="mt-2" compact />
       ) : (
         <JobProgress percent={job.percent} waiting={job.waiting} preparing={t("app.downloads.preparing")} waitingTestId="job-waiting" compact className="mt-2" />
       )}

@@ -171,6 +171,9 @@ describe("content browser", () => {
     await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting });
     // The wait takes the bar's place on the job's card.
     await poll(() => page.getByTestId("job").getByTestId("job-wait").textContent()).toContain(waiting);
+    // The message shows whole on the narrow card: beside its cancel it kept a few words.
+    const whole = (e: HTMLElement) => e.scrollWidth <= e.clientWidth + 1 && e.scrollHeight <= e.clientHeight + 1;
+    expect(await page.getByTestId("job").getByTestId("job-wait").locator("span").evaluate(whole)).toBe(true);
     await shot(page, "mods-download-waits");
     await page.getByTestId("job-wait-cancel").click();
     await poll(async () => (await calls(page, "cancel_download")).length).toBe(1);

@@ -208,7 +208,7 @@ export function createViewer3d(area: HTMLElement, lost: () => void, drawn: (widt
       } finally {
         drawing = false;
       }
-      if (dressed) drawn(viewer.width, viewer.height);
+      drawn(viewer.width, viewer.height);
     },
     now: () => performance.now(),
     animated: () => !document.documentElement.classList.contains("launcher-no-animations"),
