@@ -148,6 +148,7 @@ export const settings: Section<"settings"> = {
       clearButton: "Cache leeren",
       cleared: "Launcher-Cache geleert.",
       clearFailed: "Der Launcher-Cache konnte nicht geleert werden.",
+      clearedKept: "Launcher-Cache geleert. Dateien laufender Downloads wurden behalten: {{count}} ({{size}}).",
     },
     sidebarPosition: { label: "Position der Seitenleiste:", left: "Links", right: "Rechts", top: "Oben", bottom: "Unten" },
     sidebarOrder: { label: "Reihenfolge der Tabs:", moveUp: "Nach oben", moveDown: "Nach unten" },

@@ -148,6 +148,7 @@ export const settings: Section<"settings"> = {
       clearButton: "Clear cache",
       cleared: "Launcher cache cleared.",
       clearFailed: "Failed to clear launcher cache.",
+      clearedKept: "Launcher cache cleared. Files of downloads still running were kept: {{count}} ({{size}}).",
     },
     sidebarPosition: { label: "Sidebar position:", left: "Left", right: "Right", top: "Top", bottom: "Bottom" },
     sidebarOrder: { label: "Tab order:", moveUp: "Move up", moveDown: "Move down" },

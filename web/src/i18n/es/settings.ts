@@ -148,6 +148,7 @@ export const settings: Section<"settings"> = {
       clearButton: "Vaciar caché",
       cleared: "Caché del launcher vaciada.",
       clearFailed: "No se pudo vaciar la caché del launcher.",
+      clearedKept: "Caché del launcher vaciada. Se conservaron archivos de descargas en curso: {{count}} ({{size}}).",
     },
     sidebarPosition: { label: "Posición de la barra lateral:", left: "Izquierda", right: "Derecha", top: "Arriba", bottom: "Abajo" },
     sidebarOrder: { label: "Orden de las pestañas:", moveUp: "Subir", moveDown: "Bajar" },

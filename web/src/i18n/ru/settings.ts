@@ -156,6 +156,7 @@ export const settings = {
       clearButton: "Очистить кэш",
       cleared: "Кэш лаунчера очищен.",
       clearFailed: "Не удалось очистить кэш лаунчера.",
+      clearedKept: "Кэш лаунчера очищен. Файлы идущих загрузок оставлены: {{count}} ({{size}}).",
     },
     sidebarPosition: { label: "Положение боковой панели:", left: "Слева", right: "Справа", top: "Сверху", bottom: "Снизу" },
     sidebarOrder: { label: "Порядок вкладок:", moveUp: "Переместить выше", moveDown: "Переместить ниже" },
