@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "infra/disk_calls.hpp"
+#include "infra/utf8.hpp"
 
 namespace infra {
 namespace {
@@ -56,13 +57,8 @@ constexpr std::size_t TAIL_ROOM = TEMP_EXTENSION.size() + 10 + 1 + 20;
 // to take the tail is cut where the whole fits the room a file system gives one name, never
 // inside a UTF-8 character: the tail alone keeps the temporary names apart.
 std::string temp_name_start(const std::filesystem::path& destination) {
-  std::string stem = destination.stem().native();
-  if (stem.size() + TAIL_ROOM > NAME_MAX) {
-    std::size_t cut = NAME_MAX - TAIL_ROOM;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return stem + std::string(TEMP_EXTENSION);
+  return std::string(utf8::cut_to(destination.stem().native(), NAME_MAX - TAIL_ROOM)) +
+         std::string(TEMP_EXTENSION);
 }
 
 // Removes the files of the folder whose "{pid}-{nanos}" tail, as `tail_of` finds it in the name,
