@@ -151,6 +151,16 @@ describe("settings screen", () => {
     expect(await toasts(page)).toContain("Кэш лаунчера очищен.");
   });
 
+  it("a theme that cannot be imported says why", async () => {
+    const page = await openSettings({
+      "plugin:dialog|open": ok("/home/u/broken-theme.zip"),
+      import_theme_zip: fail("ZIP-архив не содержит style.css."),
+    });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("launcher.customThemes").getByRole("button", { name: "Импорт ZIP" }).click();
+    await expect.poll(() => toasts(page)).toContain("Не удалось импортировать тему: ZIP-архив не содержит style.css.");
+  });
+
   it("a clear that kept the files of running downloads says how many it kept", async () => {
     const page = await openSettings({ clear_launcher_cache: ok({ keptFiles: 2, keptBytes: 2048 }) });
     await tab(page, "Лаунчер").click();
