@@ -4,6 +4,7 @@
 import { invoke } from "./core";
 import type {
   CatalogueEntry,
+  ClearedCache,
   ContentCategory,
   ContentUpdateChoice,
   ExternalLauncherType,
@@ -90,7 +91,7 @@ export interface CommandMap {
   read_picked_icon: { args: { path: string }; result: string };
   reset_settings_to_default: { args: NoArgs; result: Settings };
   get_launcher_cache_size: { args: NoArgs; result: number };
-  clear_launcher_cache: { args: NoArgs; result: null };
+  clear_launcher_cache: { args: NoArgs; result: ClearedCache };
   get_java_settings: { args: NoArgs; result: JavaSettings };
   get_profile_java_settings: { args: { id: string }; result: JavaSettings };
   set_java_settings: { args: { settings: JavaSettings }; result: null };

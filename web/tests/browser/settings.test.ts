@@ -142,12 +142,30 @@ describe("settings screen", () => {
   });
 
   it("clearing the cache with a failing size read shows 0 B", async () => {
-    const page = await openSettings({ clear_launcher_cache: ok(null) });
+    const page = await openSettings({ clear_launcher_cache: ok({ keptFiles: 0, keptBytes: 0 }) });
     await tab(page, "Лаунчер").click();
     await expect.poll(() => page.getByTestId("cache-size").textContent()).toContain("МБ");
     await answer(page, "get_launcher_cache_size", fail("no folder"));
     await page.getByTestId("cache-clear").click();
     await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 0 Б");
+    expect(await toasts(page)).toContain("Кэш лаунчера очищен.");
+  });
+
+  it("a theme that cannot be imported says why", async () => {
+    const page = await openSettings({
+      "plugin:dialog|open": ok("/home/u/broken-theme.zip"),
+      import_theme_zip: fail("ZIP-архив не содержит style.css."),
+    });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("launcher.customThemes").getByRole("button", { name: "Импорт ZIP" }).click();
+    await expect.poll(() => toasts(page)).toContain("Не удалось импортировать тему: ZIP-архив не содержит style.css.");
+  });
+
+  it("a clear that kept the files of running downloads says how many it kept", async () => {
+    const page = await openSettings({ clear_launcher_cache: ok({ keptFiles: 2, keptBytes: 2048 }) });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("cache-clear").click();
+    await expect.poll(() => toasts(page)).toContain("Кэш лаунчера очищен. Файлы идущих загрузок оставлены: 2 (2 КБ).");
   });
 });
 
