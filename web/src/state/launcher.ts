@@ -151,6 +151,7 @@ export class Launcher {
       selectedId: null,
       loading: true,
       installedIds: [],
+      unfinishedIds: [],
       loaderSet: [],
       fabricProfile: null,
       quiltProfile: null,

@@ -37,6 +37,8 @@ export function jobLabel(e: CatalogueEntry): string {
 export interface InstalledView {
   loader: Loader;
   installedIds: string[];
+  // Versions whose install began and did not finish: offered to be finished, never played.
+  unfinishedIds: string[];
   loaderSet: string[];
   fabricProfile: string | null;
   quiltProfile: string | null;
@@ -47,6 +49,13 @@ export function isInstalled(view: InstalledView, e: CatalogueEntry | undefined):
   if (view.loader === "fabric" && isPlain(e)) return view.fabricProfile !== null || view.loaderSet.includes(e.id);
   if (view.loader === "quilt" && isPlain(e)) return view.quiltProfile !== null || view.loaderSet.includes(e.id);
   return view.installedIds.includes(e.id);
+}
+
+// An entry that is not installed because its install stopped on the way.
+export function isUnfinished(view: InstalledView, e: CatalogueEntry | undefined): boolean {
+  if (!e || isInstalled(view, e)) return false;
+  if ((view.loader === "fabric" || view.loader === "quilt") && isPlain(e)) return false;
+  return view.unfinishedIds.includes(e.id);
 }
 
 // Whether a row of the version list shows as installed.

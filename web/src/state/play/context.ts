@@ -19,6 +19,7 @@ export interface PlayState {
   selectedId: string | null;
   loading: boolean;
   installedIds: string[];
+  unfinishedIds: string[];
   loaderSet: string[];
   fabricProfile: string | null;
   quiltProfile: string | null;
