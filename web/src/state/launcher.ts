@@ -163,6 +163,7 @@ export class Launcher {
       progress: null,
       launchWaiting: null,
       runningSince: null,
+      otherVersionAsk: null,
     });
     this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {
