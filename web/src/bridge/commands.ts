@@ -67,6 +67,7 @@ export interface CommandMap {
   remove_launcher_account: { args: { accountId: string }; result: null };
   ely_login_with_password: { args: { username: string; password: string; totpToken: string | null }; result: unknown };
   list_installed_versions: { args: NoArgs; result: string[] };
+  list_unfinished_versions: { args: NoArgs; result: string[] };
   fetch_forge_versions: { args: NoArgs; result: ForgeVersionSummary[] };
   fetch_neoforge_versions: { args: NoArgs; result: NeoForgeVersionSummary[] };
   fetch_versions_for_loader: { args: { loader: string; showSnapshots: boolean; showAlpha: boolean }; result: VersionSummary[] };

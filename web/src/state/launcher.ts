@@ -151,6 +151,7 @@ export class Launcher {
       selectedId: null,
       loading: true,
       installedIds: [],
+      unfinishedIds: [],
       loaderSet: [],
       fabricProfile: null,
       quiltProfile: null,
@@ -162,6 +163,7 @@ export class Launcher {
       progress: null,
       launchWaiting: null,
       runningSince: null,
+      otherVersionAsk: null,
     });
     this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {

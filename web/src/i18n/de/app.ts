@@ -50,7 +50,7 @@ export const app: Section<"app"> = {
     reportBug: "Einen Fehler gefunden?",
     close: "Schließen",
   },
-  playAction: { play: "SPIELEN", launching: "Startet...", install: "Installieren", stop: "STOPPEN" },
+  playAction: { play: "SPIELEN", launching: "Startet...", install: "Installieren", finish: "Fertig installieren", stop: "STOPPEN" },
   errors: {
     openFolderFailed: "Ordner konnte nicht geöffnet werden: {{msg}}",
     forgeVersionsLoadFailed: "Forge-Versionen konnten nicht geladen werden. Prüfe den Zugriff auf files.minecraftforge.net: {{msg}}",

@@ -50,7 +50,7 @@ export const app: Section<"app"> = {
     reportBug: "Found an error?",
     close: "Close",
   },
-  playAction: { play: "PLAY", launching: "Launching...", install: "Install", stop: "STOP" },
+  playAction: { play: "PLAY", launching: "Launching...", install: "Install", finish: "Finish install", stop: "STOP" },
   errors: {
     openFolderFailed: "Failed to open folder: {{msg}}",
     forgeVersionsLoadFailed: "Failed to load Forge versions. Check access to files.minecraftforge.net: {{msg}}",

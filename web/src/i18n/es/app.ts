@@ -50,7 +50,7 @@ export const app: Section<"app"> = {
     reportBug: "¿Encontraste un error?",
     close: "Cerrar",
   },
-  playAction: { play: "JUGAR", launching: "Iniciando...", install: "Instalar", stop: "DETENER" },
+  playAction: { play: "JUGAR", launching: "Iniciando...", install: "Instalar", finish: "Terminar instalación", stop: "DETENER" },
   errors: {
     openFolderFailed: "No se pudo abrir la carpeta: {{msg}}",
     forgeVersionsLoadFailed: "No se pudieron cargar las versiones de Forge. Comprueba el acceso a files.minecraftforge.net: {{msg}}",

@@ -57,7 +57,7 @@ export const app = {
     reportBug: "Нашли ошибку?",
     close: "Закрыть",
   },
-  playAction: { play: "ИГРАТЬ", launching: "Запуск...", install: "Установить", stop: "ОСТАНОВИТЬ" },
+  playAction: { play: "ИГРАТЬ", launching: "Запуск...", install: "Установить", finish: "Доустановить", stop: "ОСТАНОВИТЬ" },
   errors: {
     openFolderFailed: "Не удалось открыть папку: {{msg}}",
     forgeVersionsLoadFailed:
