@@ -115,6 +115,7 @@ export class Launcher {
     this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
+      gameDirectoryRefused: (msg) => this.notify("error", "app.toast.gameDirectoryRefused", { msg }),
       patched: (patch) => {
         if (patch.open_launcher_on_profiles_tab !== undefined) this.tabs.switchTo(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
       },

@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
+    gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
     downloadStarted: "Download gestartet!",
     downloadFinished: "Download abgeschlossen!",
     gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Öffne die Konsole für Details.",

@@ -23,7 +23,7 @@ export const settings: Section<"settings"> = {
       label: "Spielordner:",
       choose: "Wählen",
       defaultPathHint: "Standard (Datenordner des Launchers)",
-      hint: "Hier liegen Versionen, Bibliotheken, Modpacks, Welten und Mods. Beim Wechsel des Ordners werden die Daten automatisch kopiert.",
+      hint: "Hier liegen Versionen, Bibliotheken, Modpacks, Welten und Mods. Beim Wechsel des Ordners werden die Daten automatisch dorthin verschoben.",
     },
     windowSize: { label: "Größe des Spielfensters:", widthPlaceholder: "Breite", heightPlaceholder: "Höhe" },
     ram: { label: "Arbeitsspeicher:", mbUnit: "MB", editInMbHint: "Klicken, um in MB einzugeben", gbValue: "{{gb}} GB" },

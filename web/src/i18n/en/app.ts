@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "Settings saved!",
+    gameDirectoryRefused: "The game folder was not changed: {{msg}}",
     downloadStarted: "Download started!",
     downloadFinished: "Download finished!",
     gameExitedEarly: "The game exited right after launch (code {{code}}). Open the console for details.",

@@ -23,7 +23,7 @@ export const settings: Section<"settings"> = {
       label: "Game folder:",
       choose: "Choose",
       defaultPathHint: "Default (launcher data folder)",
-      hint: "Versions, libraries, modpacks, worlds, and mods are stored here. Changing the folder copies your data automatically.",
+      hint: "Versions, libraries, modpacks, worlds, and mods are stored here. Changing the folder moves your data there automatically.",
     },
     windowSize: { label: "Game window size:", widthPlaceholder: "Width", heightPlaceholder: "Height" },
     ram: { label: "Memory:", mbUnit: "MB", editInMbHint: "Click to enter in MB", gbValue: "{{gb}}GB" },

@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "¡Ajustes guardados!",
+    gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
     downloadStarted: "¡Descarga iniciada!",
     downloadFinished: "¡Descarga completada!",
     gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). Abre la consola para ver los detalles.",

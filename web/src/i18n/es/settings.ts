@@ -23,7 +23,7 @@ export const settings: Section<"settings"> = {
       label: "Carpeta del juego:",
       choose: "Elegir",
       defaultPathHint: "Predeterminada (carpeta de datos del launcher)",
-      hint: "Aquí se guardan versiones, bibliotecas, modpacks, mundos y mods. Al cambiar de carpeta, los datos se copian automáticamente.",
+      hint: "Aquí se guardan versiones, bibliotecas, modpacks, mundos y mods. Al cambiar de carpeta, los datos se trasladan allí automáticamente.",
     },
     windowSize: { label: "Tamaño de la ventana del juego:", widthPlaceholder: "Ancho", heightPlaceholder: "Alto" },
     ram: { label: "Memoria:", mbUnit: "MB", editInMbHint: "Pulsa para introducir en MB", gbValue: "{{gb}} GB" },

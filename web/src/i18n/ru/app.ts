@@ -34,6 +34,7 @@ export const app = {
   accounts,
   toast: {
     settingsSaved: "Настройки сохранены!",
+    gameDirectoryRefused: "Папка игры не изменена: {{msg}}",
     downloadStarted: "Загрузка началась!",
     downloadFinished: "Загрузка завершена!",
     gameExitedEarly: "Игра завершилась сразу после запуска (код {{code}}). Откройте консоль для подробностей.",
