@@ -43,6 +43,12 @@ std::string nickname_outside(LauncherUnderTest& app) {
   return gui::invoke_outside(app, "get_profile").value("nickname", "");
 }
 
+// The notices of the round before leave, so that the picture shows the field.
+void dismiss_toasts(LauncherUnderTest& app) {
+  app.run_async("document.querySelectorAll('[data-testid=toast]').forEach((t) => t.click()); done(true)");
+  ASSERT_TRUE(seen(app, "!document.querySelector('[data-testid=toast]')"));
+}
+
 // Opens the editor and types `text` over the name it shows, key by key.
 void type_name(LauncherUnderTest& app, const std::string& text) {
   ASSERT_TRUE(gui::click(app, "[data-testid=nickname-edit]"));
@@ -72,6 +78,7 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
     ASSERT_TRUE(seen(app, FIELD + ".value === 'Steve Builder'"));
     EXPECT_EQ(gui::wait_for(app, RULE + "?.textContent"),
               std::string(language.rule) + " · " + language.blank);
+    ASSERT_NO_FATAL_FAILURE(dismiss_toasts(app));
     ASSERT_TRUE(gui::save_settled_screenshot(app, shot + "blank"));
     ASSERT_TRUE(app.press_keys({gui::keys::enter}));
     EXPECT_TRUE(seen(app, gui::toast_with(language.refused))) << gui::toasts_shown(app);
@@ -82,6 +89,7 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
     EXPECT_TRUE(seen(app, FIELD + ".value === " + json(cut).dump()))
         << gui::wait_for(app, FIELD + ".value");
     EXPECT_EQ(gui::wait_for(app, RULE + "?.textContent"), language.rule);
+    ASSERT_NO_FATAL_FAILURE(dismiss_toasts(app));
     ASSERT_TRUE(gui::save_settled_screenshot(app, shot + "sixteen"));
     ASSERT_TRUE(app.press_keys({gui::keys::enter}));
     EXPECT_TRUE(seen(app, gui::toast_with(language.saved))) << gui::toasts_shown(app);

@@ -28,6 +28,12 @@ function firstFocus(panel: HTMLElement): HTMLElement {
   return all.find((e) => e.matches(TEXT_FIELD)) ?? footer[footer.length - 1] ?? all.find((e) => !e.hasAttribute(CLOSE_MARK)) ?? all[0] ?? panel;
 }
 
+// Shift+Tab comes from GTK as ISO_Left_Tab, which WebKitGTK names "Unidentified": the key's
+// code still says Tab.
+export function isTab(e: { key: string; code: string }): boolean {
+  return e.key === "Tab" || e.code === "Tab";
+}
+
 // The dialogs open now, the topmost last; only the topmost answers keys.
 const open: HTMLElement[] = [];
 
@@ -91,7 +97,7 @@ export function useModalFocus(panel: RefObject<HTMLElement | null>, active: bool
       if (e.key === "Escape") {
         e.preventDefault();
         escape.current();
-      } else if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      } else if (isTab(e) && !e.altKey && !e.ctrlKey && !e.metaKey) {
         e.preventDefault();
         moveFocus(box, e.shiftKey);
       }
