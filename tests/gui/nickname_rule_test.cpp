@@ -31,9 +31,9 @@ struct LanguageCase {
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
 const LanguageCase RUSSIAN = {"ru", "3–16 символов: латинские буквы, цифры и _", "Нельзя: пробел",
-                              "Никнейм не сохранён: в нём нельзя пробел.", "Изменения сохранены!"};
+                              "Никнейм не сохранён: нельзя использовать пробел.", "Изменения сохранены!"};
 const LanguageCase ENGLISH = {"en", "3–16 characters: Latin letters, digits and _",
-                              "Not allowed: space", "Nickname not saved: it cannot hold space.",
+                              "Not allowed: space", "Nickname not saved: space not allowed.",
                               "Changes saved!"};
 
 const std::string FIELD = "document.querySelector('[data-testid=nickname-input]')";
@@ -76,8 +76,8 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
 
     ASSERT_NO_FATAL_FAILURE(type_name(app, "Steve Builder"));
     ASSERT_TRUE(seen(app, FIELD + ".value === 'Steve Builder'"));
-    EXPECT_EQ(gui::wait_for(app, RULE + "?.textContent"),
-              std::string(language.rule) + " · " + language.blank);
+    EXPECT_EQ(gui::wait_for(app, RULE + "?.textContent"), language.rule);
+    EXPECT_EQ(gui::wait_for(app, gui::text_of("nickname-bad-chars")), language.blank);
     ASSERT_NO_FATAL_FAILURE(dismiss_toasts(app));
     ASSERT_TRUE(gui::save_settled_screenshot(app, shot + "blank"));
     ASSERT_TRUE(app.press_keys({gui::keys::enter}));
@@ -89,6 +89,7 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
     EXPECT_TRUE(seen(app, FIELD + ".value === " + json(cut).dump()))
         << gui::wait_for(app, FIELD + ".value");
     EXPECT_EQ(gui::wait_for(app, RULE + "?.textContent"), language.rule);
+    EXPECT_TRUE(seen(app, "!document.querySelector('[data-testid=nickname-bad-chars]')"));
     ASSERT_NO_FATAL_FAILURE(dismiss_toasts(app));
     ASSERT_TRUE(gui::save_settled_screenshot(app, shot + "sixteen"));
     ASSERT_TRUE(app.press_keys({gui::keys::enter}));

@@ -116,9 +116,9 @@ describe("nickname upkeep", () => {
 
 describe("nicknames the game cannot use", () => {
   it.each([
-    ["Steve Builder", "Nickname not saved: it cannot hold space. Use Latin letters, digits and _."],
-    ["ab cd!", "Nickname not saved: it cannot hold space, “!”. Use Latin letters, digits and _."],
-    ["Игрок", "Nickname not saved: it cannot hold “И”, “г”, “р”, “о”, “к”. Use Latin letters, digits and _."],
+    ["Steve Builder", "Nickname not saved: space not allowed. Use Latin letters, digits and _."],
+    ["ab cd!", "Nickname not saved: space, “!” not allowed. Use Latin letters, digits and _."],
+    ["Игрок", "Nickname not saved: “И”, “г”, “р”, “о”, “к” not allowed. Use Latin letters, digits and _."],
     ["ab", "Nickname not saved: it needs 3 to 16 characters."],
     ["a".repeat(17), "Nickname not saved: it needs 3 to 16 characters."],
   ])("%s is refused, saying why, and the view goes back", async (name, why) => {

@@ -53,9 +53,15 @@ export function NicknameEditor({ shown, editable, onEditing }: { shown: string; 
           onBlur={(e) => finish(() => void nickname.commit(e.currentTarget.value, previous.current))}
           data-testid="nickname-input"
         />
-        <span id={ruleId} className="max-w-[18rem] text-[11px] leading-4" data-testid="nickname-rule" data-problem={problem?.kind ?? "none"}>
-          <span className={problem?.kind === "length" ? "text-amber-300" : "text-white/45"}>{t("app.accounts.nicknameRule")}</span>
-          {problem?.kind === "chars" && <span className="text-amber-300"> · {t("app.accounts.nicknameBadChars", { chars: charsText(problem.chars, t) })}</span>}
+        <span id={ruleId} className="flex max-w-[18rem] flex-col text-[11px] leading-4" data-problem={problem?.kind ?? "none"}>
+          <span className={problem?.kind === "length" ? "text-amber-300" : "text-white/45"} data-testid="nickname-rule">
+            {t("app.accounts.nicknameRule")}
+          </span>
+          {problem?.kind === "chars" && (
+            <span className="text-amber-300" data-testid="nickname-bad-chars">
+              {t("app.accounts.nicknameBadChars", { chars: charsText(problem.chars, t) })}
+            </span>
+          )}
         </span>
       </span>
     );
