@@ -56,9 +56,8 @@ void tab_around(LauncherUnderTest& app, const std::string& what) {
   for (bool back : {false, true})
     for (int i = 1; i <= 8; ++i) {
       ASSERT_TRUE(app.press_keys({gui::keys::tab}, back));
-      ASSERT_TRUE(focus_in_dialog(app))
-          << what << ": " << (back ? "Shift+Tab " : "Tab ") << i << " left the dialog for "
-          << focused(app);
+      ASSERT_TRUE(focus_in_dialog(app)) << what << ": " << (back ? "Shift+Tab " : "Tab ") << i
+                                        << " left the dialog for " << focused(app);
     }
   EXPECT_TRUE(app.run_async("done(document.activeElement === window.__start)") == true)
       << what << ": back on " << focused(app);
@@ -86,8 +85,8 @@ TEST_P(DialogKeyboard, DialogsHoldTheFocusAndGiveItBackAndEscapeClosesTheAccount
     ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=detail-view]')"));
 
     // Each dialog of the detail's header, opened with Enter on its button.
-    const std::string info = "[data-testid=detail-view] button[title=" +
-                             json(language.info_title).dump() + "]";
+    const std::string info =
+        "[data-testid=detail-view] button[title=" + json(language.info_title).dump() + "]";
     for (const auto& [what, opener] : {std::pair<std::string, std::string>{"info", info},
                                        {"export", "[data-testid=open-export]"},
                                        {"backups", "[data-testid=open-backups]"}}) {
@@ -112,8 +111,8 @@ TEST_P(DialogKeyboard, DialogsHoldTheFocusAndGiveItBackAndEscapeClosesTheAccount
     ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", language.delete_item));
     ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=confirm-delete]')"));
     ASSERT_TRUE(focus_in_dialog(app)) << "the confirmation took no focus: " << focused(app);
-    EXPECT_TRUE(
-        seen(app, "document.activeElement === document.querySelector('[data-testid=cancel-delete]')"))
+    EXPECT_TRUE(seen(
+        app, "document.activeElement === document.querySelector('[data-testid=cancel-delete]')"))
         << focused(app);
     ASSERT_NO_FATAL_FAILURE(shot("delete"));
     ASSERT_NO_FATAL_FAILURE(tab_around(app, "delete"));

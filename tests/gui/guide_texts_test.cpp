@@ -47,8 +47,9 @@ class GuideTexts : public testing::TestWithParam<LanguageCase> {};
 TEST_P(GuideTexts, OnboardingAndTourTextsNameTheControlsAsShown) {
   const LanguageCase language = GetParam();
   fakes::IsolatedHome home;
-  fakes::write_file(home.launcher_dir() / "settings.json",
-                    json{{"interface_language", language.code}, {"animations_disabled", true}}.dump());
+  fakes::write_file(
+      home.launcher_dir() / "settings.json",
+      json{{"interface_language", language.code}, {"animations_disabled", true}}.dump());
   LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
 
   press_id(app, "onboarding-start");
@@ -56,18 +57,20 @@ TEST_P(GuideTexts, OnboardingAndTourTextsNameTheControlsAsShown) {
   press_id(app, "onboarding-skip");
   ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=import-empty]')")) << app.app_log();
   const std::string hint = gui::wait_for(app, gui::text_of("import-empty")).get<std::string>();
-  const std::string scan = gui::wait_for(app, gui::text_of("import-scan") + "?.trim()").get<std::string>();
+  const std::string scan =
+      gui::wait_for(app, gui::text_of("import-scan") + "?.trim()").get<std::string>();
   EXPECT_NE(hint.find(scan), std::string::npos) << hint << "\nnames no button " << scan;
   EXPECT_NE(hint.find(language.later_import), std::string::npos) << hint;
   ASSERT_NO_FATAL_FAILURE(shoot_both(app, language.code, "import-hint"));
 
   press_id(app, "import-next");
   press_id(app, "onboarding-finish");
-  for (const char* step : {"welcome", "sidebar", "launch-controls", "profiles", "settings", "mods",
-                           "modpacks"}) {
+  for (const char* step :
+       {"welcome", "sidebar", "launch-controls", "profiles", "settings", "mods", "modpacks"}) {
     ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=product-tour][data-step=" +
                               std::string(step) + "]')"))
-        << step << "\n" << app.app_log();
+        << step << "\n"
+        << app.app_log();
     press_id(app, "tour-next");
   }
   ASSERT_TRUE(seen(app,
@@ -75,8 +78,9 @@ TEST_P(GuideTexts, OnboardingAndTourTextsNameTheControlsAsShown) {
                    "[data-positioned=true]')"));
   const std::string body = gui::wait_for(app, gui::text_of("tour-card")).get<std::string>();
   const std::string tab =
-      gui::wait_for(app, "document.querySelector('[data-testid=tab-accounts]')?.getAttribute("
-                         "'aria-label')")
+      gui::wait_for(app,
+                    "document.querySelector('[data-testid=tab-accounts]')?.getAttribute("
+                    "'aria-label')")
           .get<std::string>();
   EXPECT_NE(body.find(tab), std::string::npos) << body << "\nnames no tab " << tab;
   ASSERT_NO_FATAL_FAILURE(shoot_both(app, language.code, "tour-account"));

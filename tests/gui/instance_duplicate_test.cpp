@@ -24,10 +24,10 @@ using nlohmann::json;
 
 struct LanguageCase {
   const char* code;
-  const char* duplicate;   // the menu's item
-  const char* copy_name;   // the copy's name, as the native side gives it
-  const char* done;        // the start of the notice of a copy made
-  const char* failed;      // the notice of a copy that failed
+  const char* duplicate;  // the menu's item
+  const char* copy_name;  // the copy's name, as the native side gives it
+  const char* done;       // the start of the notice of a copy made
+  const char* failed;     // the notice of a copy that failed
 };
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
@@ -58,9 +58,10 @@ TEST_P(InstanceDuplicate, TheMenuDuplicatesIntoTheListAndAFailedCopySaysWhy) {
     const std::string shot = "duplicate-" + std::string(language.code) + "-" +
                              std::to_string(width) + "x" + std::to_string(height) + "-";
     ASSERT_TRUE(gui::open_context_menu(app, "[data-testid=card-fab]"));
-    ASSERT_TRUE(seen(app, "[...document.querySelectorAll('[role=menu] [role=menuitem]')]"
-                          ".some((b) => b.textContent.trim() === " +
-                              json(language.duplicate).dump() + ")"))
+    ASSERT_TRUE(seen(app,
+                     "[...document.querySelectorAll('[role=menu] [role=menuitem]')]"
+                     ".some((b) => b.textContent.trim() === " +
+                         json(language.duplicate).dump() + ")"))
         << app.run_async("done(document.querySelector('[role=menu]')?.textContent ?? 'no menu')");
     ASSERT_TRUE(gui::save_settled_screenshot(app, shot + "menu"));
     ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", language.duplicate));
@@ -77,9 +78,9 @@ TEST_P(InstanceDuplicate, TheMenuDuplicatesIntoTheListAndAFailedCopySaysWhy) {
   for (const auto& profile : profiles) {
     if (profile["id"] == "fab") continue;
     EXPECT_EQ(profile["name"], language.copy_name);
-    EXPECT_EQ(fakes::read_file(fs::path(profile["directory"].get<std::string>()) / "mods" /
-                               "sodium.jar"),
-              "mod bytes");
+    EXPECT_EQ(
+        fakes::read_file(fs::path(profile["directory"].get<std::string>()) / "mods" / "sodium.jar"),
+        "mod bytes");
   }
 
   // A copy of an instance whose folder went away after the list showed it.

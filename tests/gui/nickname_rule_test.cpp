@@ -31,7 +31,8 @@ struct LanguageCase {
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
 const LanguageCase RUSSIAN = {"ru", "3–16 символов: латинские буквы, цифры и _", "Нельзя: пробел",
-                              "Никнейм не сохранён: нельзя использовать пробел.", "Изменения сохранены!"};
+                              "Никнейм не сохранён: нельзя использовать пробел.",
+                              "Изменения сохранены!"};
 const LanguageCase ENGLISH = {"en", "3–16 characters: Latin letters, digits and _",
                               "Not allowed: space", "Nickname not saved: space not allowed.",
                               "Changes saved!"};
@@ -45,7 +46,8 @@ std::string nickname_outside(LauncherUnderTest& app) {
 
 // The notices of the round before leave, so that the picture shows the field.
 void dismiss_toasts(LauncherUnderTest& app) {
-  app.run_async("document.querySelectorAll('[data-testid=toast]').forEach((t) => t.click()); done(true)");
+  app.run_async(
+      "document.querySelectorAll('[data-testid=toast]').forEach((t) => t.click()); done(true)");
   ASSERT_TRUE(seen(app, "!document.querySelector('[data-testid=toast]')"));
 }
 
@@ -67,8 +69,8 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
   ASSERT_TRUE(gui::click(app, "[data-testid=tab-accounts]")) << app.app_log();
 
   // One long name for each size: the second must differ from what the first saved.
-  for (const auto& [width, height, long_name] :
-       {std::tuple{1280, 720, "Steve_Long_Name_123"}, std::tuple{960, 600, "Alex_The_Builder_99"}}) {
+  for (const auto& [width, height, long_name] : {std::tuple{1280, 720, "Steve_Long_Name_123"},
+                                                 std::tuple{960, 600, "Alex_The_Builder_99"}}) {
     ASSERT_TRUE(gui::resize_window(app, width, height)) << width << "x" << height;
     const std::string shot = "nickname-" + std::string(language.code) + "-" +
                              std::to_string(width) + "x" + std::to_string(height) + "-";

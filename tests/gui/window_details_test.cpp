@@ -41,8 +41,8 @@ void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language
 
 const LanguageCase LANGUAGES[] = {
     {"en", "Changes saved!", "Nickname not saved: space, “!” not allowed.", "1.5 MB", "1 mods"},
-    {"de", "Änderungen gespeichert!", "Spitzname nicht gespeichert, nicht erlaubt: Leerzeichen, „!“.",
-     "1.5 MB", "Mods: 1"},
+    {"de", "Änderungen gespeichert!",
+     "Spitzname nicht gespeichert, nicht erlaubt: Leerzeichen, „!“.", "1.5 MB", "Mods: 1"},
 };
 
 class WindowDetails : public testing::TestWithParam<LanguageCase> {
