@@ -16,7 +16,7 @@ function usable(element: HTMLElement): boolean {
 }
 
 // The controls Tab visits inside `root`, in document order.
-export function tabbablesOf(root: HTMLElement): HTMLElement[] {
+function tabbablesOf(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(TABBABLE)].filter(usable);
 }
 
