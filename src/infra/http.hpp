@@ -33,6 +33,9 @@ struct ClientSettings {
   std::optional<std::chrono::milliseconds> connect_timeout{};
   std::optional<std::string> user_agent{};
   HttpVersion version = HttpVersion::negotiate;
+  // The client's requests and answers carry credentials (a sign-in's): their values are kept
+  // as live secrets before anything could quote them (infra/http_secrets.hpp).
+  bool carries_credentials = false;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;

@@ -10,6 +10,7 @@
 
 #include "infra/bounded_body.hpp"
 #include "infra/http.hpp"
+#include "infra/http_secrets.hpp"
 #include "infra/random_text.hpp"
 #include "infra/text.hpp"
 #include "platform/socket_buffers.hpp"
@@ -310,6 +311,7 @@ void Client::Impl::set_client_options(CURL* h) const {
 
 std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& request,
                                                                  BodySink& sink) {
+  if (settings.carries_credentials) keep_request_secrets(request);
   const bool plain_get = request.method == Method::get && !request.body;
   Pooled pooled = acquire(plain_get);
   if (!pooled.handle)
@@ -434,6 +436,7 @@ std::expected<Response, TransferError> Client::send(const Request& request, body
   Response response;
   static_cast<ResponseHead&>(response) = std::move(*head);
   response.body = response.success() ? sink.take_bytes() : sink.status_body();
+  if (impl_->settings.carries_credentials && response.success()) keep_answer_secrets(response.body);
   return response;
 }
 
