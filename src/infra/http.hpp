@@ -56,7 +56,10 @@ struct Request {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// Status and headers of the final response (after redirects). Header names are lower-case.
+// Status and headers of the final response (after redirects). A request with a body follows a
+// redirect only to its own origin (scheme, host and port): a 307 or 308 elsewhere would post the
+// body, a code or a token, to a server it was never meant for. Such a redirect is the response.
+// Header names are lower-case.
 struct ResponseHead {
   int status = 0;
   Headers headers;
