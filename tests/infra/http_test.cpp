@@ -440,15 +440,19 @@ TEST(HttpClient, ALengthThatIsNotKeptReservesNoMoreThanTheBytesThatCame) {
 
 TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {
   fakes::TempDir dir;
+  env::reset_for_tests();
   fakes::write_file(dir / ".env",
-                    "QUARNEL_HTTP_TEST_NEW=from-file\nQUARNEL_HTTP_TEST_SET=from-file\n");
+                    "DISCORD_APPLICATION_ID=from-file\nDISCORD_RPC_SMALL_IMAGE_KEY=from-file\n");
   std::filesystem::create_directories(dir / "deeper");
   fakes::WorkingFolder restore;
   ASSERT_EQ(chdir((dir / "deeper").c_str()), 0);
-  setenv("QUARNEL_HTTP_TEST_SET", "from-environment", 1);
+  unsetenv("DISCORD_APPLICATION_ID");
+  setenv("DISCORD_RPC_SMALL_IMAGE_KEY", "from-environment", 1);
   (void)infra::http::http_client();
-  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_NEW"), "from-file");
-  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_SET"), "from-environment");
+  EXPECT_EQ(env::get("DISCORD_APPLICATION_ID"), "from-file");
+  EXPECT_EQ(env::get("DISCORD_RPC_SMALL_IMAGE_KEY"), "from-environment");
+  unsetenv("DISCORD_RPC_SMALL_IMAGE_KEY");
+  env::reset_for_tests();
 }
 
 }  // namespace
