@@ -106,8 +106,9 @@ class Client {
  public:
   // Fails only when curl cannot set up its handles.
   static std::expected<Client, std::string> create(ClientSettings settings);
-  // A client with no time-outs, no user agent and no shared caches; never fails.
-  static Client plain();
+  // A client with no time-outs, no user agent and no shared caches; never fails. One that
+  // carries credentials still keeps them from the log.
+  static Client plain(bool carries_credentials = false);
 
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;

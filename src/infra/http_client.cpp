@@ -426,9 +426,11 @@ std::expected<Client, std::string> Client::create(ClientSettings settings) {
   return Client(std::move(impl));
 }
 
-Client Client::plain() {
+Client Client::plain(bool carries_credentials) {
   global_init();
-  return Client(std::make_unique<Impl>());
+  auto impl = std::make_unique<Impl>();
+  impl->settings.carries_credentials = carries_credentials;
+  return Client(std::move(impl));
 }
 
 const ClientSettings& Client::settings() const { return impl_->settings; }

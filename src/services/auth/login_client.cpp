@@ -13,7 +13,7 @@ infra::http::Client http_client() {
                                              .connect_timeout = 15s,
                                              .user_agent = std::string(LOGIN_USER_AGENT),
                                              .carries_credentials = true});
-  if (!client) return infra::http::Client::plain();
+  if (!client) return infra::http::Client::plain(/*carries_credentials=*/true);
   return std::move(*client);
 }
 
