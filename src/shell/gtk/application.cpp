@@ -149,10 +149,12 @@ void Application::finish(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
+  // Let go first: a start from now on is a launcher of its own, whatever the exit steps below
+  // still wait for, and is never handed to a process on its way out.
+  release_single_instance();
   RunEvent event = ExitEvent{};
   if (on_event_) on_event_(*this, event);
   for (const auto& hook : exit_hooks_) hook();
-  release_single_instance();
   gtk_main_quit();
 }
 
