@@ -26,6 +26,12 @@ std::filesystem::path locks_dir(const std::filesystem::path& game_root);
 std::expected<std::filesystem::path, std::string> instance_dir(
     const std::filesystem::path& game_root, std::string_view id);
 
+// The same for a command that changes or removes the instance: where two folders claim the id
+// (instances/{id} and another, or two others: a copy cut short before it took its own id), it is
+// refused with a message naming both, since picking one could remove or change the other.
+std::expected<std::filesystem::path, std::string> instance_dir_to_change(
+    const std::filesystem::path& game_root, std::string_view id);
+
 inline constexpr std::string_view INSTANCE_NOT_FOUND = "Папка сборки не найдена";
 
 // launcher data folder / "build_preset_icons" / "{id}.png"; the folder is not created.
