@@ -6,6 +6,7 @@
 
 #include "app/game_root_lock.hpp"
 #include "infra/file_lock.hpp"
+#include "infra/inside_path.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -46,13 +47,14 @@ std::expected<Source, std::string> read_source(const fs::path& file) {
     auto header = reader.next();
     if (!header || !*header) break;
     if (!(*header)->is_file) continue;
-    if ((*header)->name == kManifestEntry && !manifest) {
+    const auto name = infra::normalized_relative_path((*header)->name);
+    if (name == kManifestEntry && !manifest) {
       auto text = reader.read_all(kMaxDocumentBytes);
       if (!text) return std::unexpected("Ошибка чтения манифеста: " + text.error());
       if (!infra::utf8::is_valid(*text))
         return std::unexpected("Ошибка чтения манифеста: stream did not contain valid UTF-8");
       if (auto parsed = json::read<BackupManifest>(*text)) manifest = std::move(*parsed);
-    } else if ((*header)->name == "config.json" && !config) {
+    } else if (name == "config.json" && !config) {
       if (auto text = reader.read_all(kMaxDocumentBytes))
         if (auto parsed = json::read<InstanceConfig>(*text)) config = std::move(*parsed);
     }
@@ -97,10 +99,10 @@ std::expected<void, std::string> unpack_into(const fs::path& file, const fs::pat
     auto header = reader.next();
     if (!header) return std::unexpected("Ошибка чтения файла в ZIP: " + header.error());
     if (!*header) break;
-    std::string name = (*header)->name;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (!(*header)->is_file || !unpacked(name)) continue;
-    const auto target = infra::entry_path_inside(folder, name);
+    // One spelling before any filter: "./config.json" is the config, "./logs/x" a log.
+    const auto name = infra::normalized_relative_path((*header)->name);
+    if (!(*header)->is_file || !name || !unpacked(*name)) continue;
+    const auto target = infra::entry_path_inside(folder, *name);
     if (!target) continue;
     // Written as a plain file that replaces what creation put there; a link planted at the
     // name is replaced, never followed.
