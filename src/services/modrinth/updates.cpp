@@ -95,7 +95,7 @@ std::expected<std::uint32_t, std::string> apply_profile_content_updates(
   const auto hold = TRY(game::profiles::hold_for_content(events, profile_id));
   const std::string content_type = TRY(modrinth_download_category(category));
   const std::string subdir = TRY(modrinth_category_from_profile_category(category));
-  const fs::path folder = TRY(game::settings::instance_dir(profile_id)) / subdir;
+  const fs::path folder = TRY(game::settings::instance_dir_to_change(profile_id)) / subdir;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку '" + subdir + "': " + ec.message());

@@ -162,6 +162,8 @@ void Application::end_on_signal() {
   // A second signal can come while a page unloads, inside that wait's own loop.
   if (exiting_ || ending_on_signal_) return;
   ending_on_signal_ = true;
+  // Before the pages' unload is waited for, as before every wait of an exit.
+  release_single_instance();
   // As a window the user closes: each page unloads first (two seconds for all), so its
   // page-hide calls (leaving a room, going offline) go out.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);

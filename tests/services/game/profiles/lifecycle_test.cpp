@@ -4,11 +4,13 @@
 
 #include <functional>
 
+#include "fakes/recording_app_handle.hpp"
 #include "instance_fixture.hpp"
 #include "services/game/profile_tools/maintenance.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/selected_profile.hpp"
+#include "services/modrinth/updates.hpp"
 
 namespace {
 
@@ -163,6 +165,7 @@ TEST_F(InstanceLifecycle, TwoFoldersOfOneIdAreNeverChangedAtRandom) {
   write_file(first / "mods/a.jar", "a");
   write_file(second / "mods/a.jar", "a");
   write_file(first / "logs/latest.log", "log");
+  fakes::RecordingAppHandle events;
   const std::pair<const char*, std::function<std::expected<void, std::string>()>> commands[] = {
       {"delete", [] { return profiles::delete_profile("dup"); }},
       {"rename", [] { return profiles::rename_profile("dup", "Beta"); }},
@@ -171,6 +174,11 @@ TEST_F(InstanceLifecycle, TwoFoldersOfOneIdAreNeverChangedAtRandom) {
       {"clean up",
        [] { return outcome(services::game::profile_tools::cleanup_profile("dup", std::nullopt)); }},
       {"delete a content item", [] { return profiles::delete_item("dup", "mods", "a.jar"); }},
+      {"update a content item",
+       [&] {
+         return outcome(services::modrinth::updates::apply_profile_content_updates(
+             events, "dup", "mods", {{"a.jar", true, "http://127.0.0.1:9/b.jar", "b.jar", {}}}));
+       }},
   };
   for (const auto& [name, command] : commands) {
     SCOPED_TRACE(name);
@@ -184,7 +192,7 @@ TEST_F(InstanceLifecycle, TwoFoldersOfOneIdAreNeverChangedAtRandom) {
   EXPECT_EQ(config_of(first).game_version, "1.20.1");
   EXPECT_TRUE(fs::exists(first / "mods/a.jar") && fs::exists(second / "mods/a.jar"));
   EXPECT_TRUE(fs::exists(first / "logs/latest.log"));
-  // Reading either still works, and once one is gone the other is the instance again.
+  // Reading still works, and once one folder is gone the other is the instance again.
   EXPECT_TRUE(profiles::list_profile_items("dup", "mods"));
   fs::remove_all(second);
   EXPECT_TRUE(profiles::rename_profile("dup", "Beta"));
