@@ -1,6 +1,5 @@
 #include "services/game/profile_backups/restore_backup.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
