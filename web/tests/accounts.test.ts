@@ -18,11 +18,12 @@ function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (ur
     set_profile: null,
     ...handlers,
   });
-  const toasts: [string, string][] = [];
+  // [kind, message] or, with the reason shown beneath it, [kind, message, detail].
+  const toasts: string[][] = [];
   const sounds: string[] = [];
   const opened: string[] = [];
   const store = new Accounts(world.deps, {
-    notify: (kind, message) => void toasts.push([kind, message]),
+    notify: (kind, message, detail) => void toasts.push(detail ? [kind, message, detail] : [kind, message]),
     text,
     language: () => "en",
     openUrl: (url) => (opened.push(url), openUrl(url)),
@@ -177,16 +178,26 @@ describe("saved accounts", () => {
 });
 
 describe("browser sign-ins", () => {
-  it("Ely.by: the failure event's text is the toast, and the wait ends", async () => {
+  it("Ely.by: the toast says the sign-in failed, with the failure event's text beneath, and the wait ends", async () => {
     const a = accounts({ start_ely_oauth: "https://ely/authorize?x" });
     await a.store.signIns.startEly();
     expect(a.store.state.get().ely).toEqual({ busy: true, url: "https://ely/authorize?x" });
     expect(a.opened).toEqual(["https://ely/authorize?x"]);
     a.emit("ely-login-failed", "Таймаут");
-    expect(a.toasts).toEqual([["error", "Таймаут"]]);
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.elyLoginFailed", "Таймаут"]]);
     expect(a.store.state.get().ely).toEqual({ busy: false, url: null });
     a.emit("ely-login-complete", { ely_username: "late" });
     expect(a.store.state.get().identity.ely_username).toBeNull();
+  });
+
+  it("a failed Ely.by sign-out says so in the page's words, with the native reason beneath", async () => {
+    const a = accounts({
+      ely_logout: () => {
+        throw "Ошибка запроса https://account.ely.by: Couldn't connect to server";
+      },
+    });
+    expect(await a.store.elyLogout()).toBe(false);
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.elyLogoutFailed", "Ошибка запроса https://account.ely.by: Couldn't connect to server"]]);
   });
 
   it("Ely.by: the completion keeps only identity fields; a Microsoft sign-in is known by its flag alone", async () => {

@@ -129,7 +129,7 @@ describe("install outcomes", () => {
     [new Error("Download CANCELED by user"), null, { kind: "info", key: "mods.modpackImport.cancelled" }],
     ["network down", "cancel", { kind: "info", key: "mods.modpackImport.cancelled" }],
     ["  ", null, { kind: "error", key: "mods.downloadFailedModrinth" }],
-    [{ message: "boom" }, null, { kind: "error", text: "boom" }],
+    [{ message: "boom" }, null, { kind: "error", key: "mods.downloadFailedModrinth", detail: "boom" }],
   ] as const)("failure %j", (error, stop, outcome) => {
     expect(failureOutcome(error, "modrinth", stop)).toEqual(outcome);
   });
@@ -163,13 +163,14 @@ function browser(routes: Record<string, unknown> = {}, handlers: Record<string, 
     return typeof answer === "function" ? (answer as Handler)({ url, signal }) : answer;
   };
   const fake = fakeDeps({ fetch: fetchHandler, reset_download_cancel: null, cancel_download: null, set_selected_profile: null, ...handlers }, storage);
-  const notes: [string, string][] = [];
+  // [kind, text] or, with the reason shown beneath it, [kind, text, detail].
+  const notes: string[][] = [];
   const opened: string[] = [];
   const jobs: string[] = [];
   const host: BrowserHost = {
     deps: fake.deps,
     t: (key, values) => (values ? `${key} ${JSON.stringify(values)}` : key),
-    notify: (kind, text) => void notes.push([kind, text]),
+    notify: (kind, text, detail) => void notes.push(detail ? [kind, text, detail] : [kind, text]),
     jobs: { start: (id) => void jobs.push(`start ${id}`), setPercent: (_id, p) => void jobs.push(`percent ${Math.round(p ?? 0)}`), finish: (id) => void jobs.push(`finish ${id}`), makeId: (p) => `${p}-1` },
     endpoints: () => ({ ...DEFAULT_ENDPOINTS, modrinthApi: "http://mr", modrinthSite: "http://site", curseforgeSite: "http://cf" }),
     openModpacksTab: (id) => void opened.push(id),
@@ -210,7 +211,7 @@ describe("content browser store", () => {
     expect(store.state.get().page).toBe(0);
   });
 
-  it("a failed CurseForge query after Modrinth shows neither Modrinth's total nor an empty-state text under its error", async () => {
+  it("a failed CurseForge query after Modrinth says the search failed, the native reason beneath, with neither Modrinth's total nor an empty-state text", async () => {
     let curseforge: "fails" | "answers" = "fails";
     const b = browser(
       { "/v2/search": { ...hits("A", "B"), total_hits: 1500 } },
@@ -225,24 +226,25 @@ describe("content browser store", () => {
     await settle();
     const { store } = b;
     const shown = () => ({ cards: store.cards().map((c) => c.key), pages: store.pageTotal(), error: store.state.get().error, empty: store.emptyText() });
-    expect(shown()).toEqual({ cards: ["A", "B"], pages: 1500, error: "", empty: "mods.nothingFoundModrinth" });
+    expect(shown()).toEqual({ cards: ["A", "B"], pages: 1500, error: null, empty: "mods.nothingFoundModrinth" });
     store.setProvider("curseforge");
     await settle();
-    expect(shown()).toEqual({ cards: [], pages: 0, error: "Сервер лаунчера недоступен", empty: null });
-    expect(b.notes).toEqual([["error", "Сервер лаунчера недоступен"]]);
+    const failed = { text: "mods.searchFailedCurseforge", detail: "Сервер лаунчера недоступен" };
+    expect(shown()).toEqual({ cards: [], pages: 0, error: failed, empty: null });
+    expect(b.notes).toEqual([["error", "mods.searchFailedCurseforge", "Сервер лаунчера недоступен"]]);
     // Each service keeps its own page: Modrinth's comes back whole, and a later CurseForge
     // failure leaves CurseForge's last page and total.
     store.setProvider("modrinth");
     await settle();
-    expect(shown()).toMatchObject({ cards: ["A", "B"], pages: 1500, error: "" });
+    expect(shown()).toMatchObject({ cards: ["A", "B"], pages: 1500, error: null });
     curseforge = "answers";
     store.setProvider("curseforge");
     await settle();
-    expect(shown()).toMatchObject({ cards: ["7"], pages: 40, error: "" });
+    expect(shown()).toMatchObject({ cards: ["7"], pages: 40, error: null });
     curseforge = "fails";
     store.setPage(1);
     await settle();
-    expect(shown()).toEqual({ cards: ["7"], pages: 40, error: "Сервер лаунчера недоступен", empty: null });
+    expect(shown()).toEqual({ cards: ["7"], pages: 40, error: failed, empty: null });
   });
 
   it("debounces the search text into one query", async () => {
@@ -479,6 +481,28 @@ describe("requests asked once", () => {
     await settle();
     expect(queries(b.fetched.slice(again))).toEqual([]);
     expect(b.store.state.get().page).toBe(0);
+  });
+
+  it("a failed Modrinth search and a project's versions that do not load each say what failed, the service's words beneath", async () => {
+    let search: "fails" | "answers" = "fails";
+    const b = browser({
+      "/v2/search": () => (search === "fails" ? new Response("", { status: 503 }) : Response.json(hits("A"))),
+      "/v2/project/A": { id: "A", title: "A" },
+      "/v2/project/A/version": () => new Response("", { status: 502 }),
+    });
+    await b.store.mount(null, "ru");
+    await settle();
+    expect(b.store.state.get().error).toEqual({ text: "mods.searchFailedModrinth", detail: "Modrinth HTTP 503" });
+    search = "answers";
+    b.store.setPage(1);
+    b.store.setPage(0);
+    await settle();
+    await b.store.openProject(card("A"));
+    await settle();
+    expect(b.notes).toEqual([
+      ["error", "mods.searchFailedModrinth", "Modrinth HTTP 503"],
+      ["error", "mods.versionsLoadFailed", "Modrinth HTTP 502"],
+    ]);
   });
 
   it("answers a page, a project and its versions already read from memory", async () => {

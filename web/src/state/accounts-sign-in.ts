@@ -2,11 +2,11 @@
 // address and later announces the saved account by event. Both buttons wait while either runs.
 // Each start names who hears the outcome: the title bar and the accounts screen by notification
 // (the default), onboarding in its step's own boxes.
-import { errorText } from "../bridge/core";
 import type { ProfileView } from "../bridge/records";
 import { identityFrom, type AccountIdentity } from "./account-identity";
 import type { AccountsState, SignInState } from "./accounts";
 import type { Deps, Unlisten } from "./deps";
+import { reasonOf } from "./failure";
 import type { Store } from "./store";
 
 // The native Microsoft listener gives up after 300 s and says nothing: the page stops waiting
@@ -26,7 +26,8 @@ export interface SignInReport {
 }
 
 export interface SignInHooks {
-  notify(kind: "success" | "error" | "info", message: string): void;
+  // `detail`, beneath the message, is the native side's reason as it came.
+  notify(kind: "success" | "error" | "info", message: string, detail?: string): void;
   text(key: string): string;
   language(): string;
   openUrl(url: string): Promise<void>;
@@ -68,7 +69,7 @@ export class BrowserSignIns {
       } else if (stage === "browser") {
         this.hooks.notify("error", this.hooks.text("app.accounts.toast.elyOpenBrowserFailed"));
       } else {
-        this.hooks.notify("error", typeof error === "string" ? error : errorText(error));
+        this.hooks.notify("error", this.hooks.text("app.accounts.toast.elyLoginFailed"), reasonOf(error));
       }
     },
   };

@@ -7,6 +7,7 @@ import { displayName, EMPTY_IDENTITY, identityFrom, type AccountIdentity } from 
 import { NicknameUpkeep } from "./accounts-nickname";
 import { BrowserSignIns } from "./accounts-sign-in";
 import type { Deps } from "./deps";
+import { reasonOf } from "./failure";
 import { Store } from "./store";
 
 export { EMPTY_IDENTITY, identityFrom, displayName, authorised, appearanceOf } from "./account-identity";
@@ -41,7 +42,7 @@ export function activeKind(state: Pick<AccountsState, "list">): LauncherAccountS
 }
 
 export interface AccountHooks {
-  notify(kind: "success" | "error" | "info", message: string): void;
+  notify(kind: "success" | "error" | "info", message: string, detail?: string): void;
   text(key: string, values?: Record<string, unknown>): string;
   language(): string;
   openUrl(url: string): Promise<void>;
@@ -176,7 +177,9 @@ export class Accounts {
     try {
       await run();
     } catch (error) {
-      this.hooks.notify("error", failureKey ? this.hooks.text(failureKey) : errorText(error));
+      // A failure worded by the page keeps the native reason beneath it.
+      if (failureKey) this.hooks.notify("error", this.hooks.text(failureKey), reasonOf(error));
+      else this.hooks.notify("error", errorText(error));
       return false;
     }
     this.hooks.notify(kind, this.hooks.text(key));

@@ -132,7 +132,7 @@ export class Launcher {
       toast: (message) => void this.notifications.show("info", message, { sound: true }),
     });
     this.accounts = new Accounts(deps, {
-      notify: (kind, message) => this.notifications.show(kind, message),
+      notify: (kind, message, detail) => this.notifications.show(kind, message, { detail }),
       text: (key, values) => this.t(key, values),
       language: () => this.settings.state.get().language,
       openUrl,

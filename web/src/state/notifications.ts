@@ -8,6 +8,8 @@ export interface NotificationItem {
   id: number;
   kind: NotificationKind | null;
   message: string;
+  // What the native side or a service said, shown beneath the message as it came.
+  detail?: string;
   colorMsg?: string;
   iconMsg?: string;
   at: number;
@@ -22,6 +24,8 @@ export interface Toast extends NotificationItem {
 
 export interface NotificationOptions {
   sound?: boolean;
+  // Shown beneath the message in smaller type: the page's own words lead, the reason follows.
+  detail?: string;
   colorMsg?: string;
   iconMsg?: string;
   // Shown even while info notifications are turned off (the news feed's announcements).
@@ -53,6 +57,7 @@ function sameContent(a: NotificationItem, b: Omit<NotificationItem, "id" | "at" 
   return (
     a.kind === b.kind &&
     a.message === b.message &&
+    (a.detail ?? "") === (b.detail ?? "") &&
     (a.colorMsg ?? "") === (b.colorMsg ?? "") &&
     (a.iconMsg ?? "") === (b.iconMsg ?? "")
   );
@@ -77,6 +82,7 @@ export class Notifications {
       id: now + this.random(),
       kind,
       message,
+      detail: options.detail?.trim() || undefined,
       colorMsg: options.colorMsg,
       iconMsg: options.iconMsg,
       at: now,

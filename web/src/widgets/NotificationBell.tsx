@@ -3,6 +3,7 @@ import { localeTag } from "../i18n";
 import { useLauncher, useT } from "../shell/launcher-context";
 import { centreRows, iconFor, unseenBadge, unseenCount } from "../state/notifications";
 import { useStore } from "../state/react";
+import { MessageLines } from "./MessageLines";
 import { modalOpen } from "./modal-focus";
 
 const KIND_LABEL: Record<string, [string, string]> = {
@@ -92,7 +93,7 @@ export function NotificationBell() {
                           </span>
                         )}
                       </div>
-                      <div className="whitespace-pre-line break-words text-xs text-white/85">{item.message}</div>
+                      <MessageLines message={item.message} detail={item.detail} className="text-xs text-white/85" />
                     </div>
                     {unread && <span className="mt-1 h-2 w-2 shrink-0 rounded-full bg-sky-400" />}
                   </div>

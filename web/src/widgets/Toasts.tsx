@@ -2,6 +2,7 @@ import { createPortal } from "react-dom";
 import { useLauncher } from "../shell/launcher-context";
 import { customColours, iconFor, type Toast } from "../state/notifications";
 import { useStore } from "../state/react";
+import { MessageLines } from "./MessageLines";
 
 const KIND_CLASSES: Record<string, string> = {
   info: "bg-neutral-800/90 border-white/35 text-white",
@@ -29,7 +30,7 @@ function ToastCard({ toast }: { toast: Toast }) {
       <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-black/20">
         <img src={iconFor(toast)} alt="" className="h-4 w-4" />
       </span>
-      <span className="whitespace-pre-line break-words text-sm font-medium">{toast.message}</span>
+      <MessageLines message={toast.message} detail={toast.detail} className="text-sm font-medium" />
       {toast.count > 1 && <span className="text-xs font-bold opacity-80">×{toast.count}</span>}
     </div>
   );

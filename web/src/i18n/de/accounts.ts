@@ -78,6 +78,7 @@ export const accounts: Section<"app">["accounts"] = {
     added: "Neues Konto erstellt und ausgewählt.",
     nicknameLength: "Spitzname nicht gespeichert: Er braucht 3 bis 16 Zeichen.",
     nicknameBadChars: "Spitzname nicht gespeichert, nicht erlaubt: {{chars}}. Erlaubt sind lateinische Buchstaben, Ziffern und _.",
+    elyLoginFailed: "Anmeldung mit Ely.by fehlgeschlagen.",
   },
   nicknameRule: "3–16 Zeichen: lateinische Buchstaben, Ziffern und _",
   nicknameBadChars: "Nicht erlaubt: {{chars}}",

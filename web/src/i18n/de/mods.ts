@@ -94,4 +94,7 @@ export const mods: Section<"mods"> = {
     source: "Quellcode",
     discord: "Discord",
   },
+  searchFailedModrinth: "Die Suche auf Modrinth ist fehlgeschlagen.",
+  searchFailedCurseforge: "Die Suche auf CurseForge ist fehlgeschlagen.",
+  versionsLoadFailed: "Die Versionen des Projekts konnten nicht geladen werden.",
 };

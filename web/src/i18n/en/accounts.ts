@@ -78,6 +78,7 @@ export const accounts: Section<"app">["accounts"] = {
     added: "New account created and selected.",
     nicknameLength: "Nickname not saved: it needs 3 to 16 characters.",
     nicknameBadChars: "Nickname not saved: {{chars}} not allowed. Use Latin letters, digits and _.",
+    elyLoginFailed: "Failed to sign in with Ely.by.",
   },
   nicknameRule: "3–16 characters: Latin letters, digits and _",
   nicknameBadChars: "Not allowed: {{chars}}",

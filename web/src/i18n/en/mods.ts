@@ -94,4 +94,7 @@ export const mods: Section<"mods"> = {
     source: "Source",
     discord: "Discord",
   },
+  searchFailedModrinth: "Modrinth search failed.",
+  searchFailedCurseforge: "CurseForge search failed.",
+  versionsLoadFailed: "Couldn't load the project's versions.",
 };

@@ -78,6 +78,7 @@ export const accounts: Section<"app">["accounts"] = {
     added: "Nueva cuenta creada y seleccionada.",
     nicknameLength: "Apodo no guardado: necesita de 3 a 16 caracteres.",
     nicknameBadChars: "Apodo no guardado: no se permite {{chars}}. Usa letras latinas, números y _.",
+    elyLoginFailed: "No se pudo iniciar sesión con Ely.by.",
   },
   nicknameRule: "3–16 caracteres: letras latinas, números y _",
   nicknameBadChars: "No permitido: {{chars}}",

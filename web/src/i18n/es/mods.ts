@@ -94,4 +94,7 @@ export const mods: Section<"mods"> = {
     source: "Código fuente",
     discord: "Discord",
   },
+  searchFailedModrinth: "La búsqueda en Modrinth falló.",
+  searchFailedCurseforge: "La búsqueda en CurseForge falló.",
+  versionsLoadFailed: "No se pudieron cargar las versiones del proyecto.",
 };

@@ -77,6 +77,7 @@ export const accounts = {
     added: "Создан новый аккаунт и выбран.",
     nicknameLength: "Никнейм не сохранён: нужно от 3 до 16 символов.",
     nicknameBadChars: "Никнейм не сохранён: нельзя использовать {{chars}}. Можно латинские буквы, цифры и _.",
+    elyLoginFailed: "Не удалось войти через Ely.by.",
   },
   nicknameRule: "3–16 символов: латинские буквы, цифры и _",
   nicknameBadChars: "Нельзя: {{chars}}",

@@ -93,4 +93,7 @@ export const mods = {
     source: "Исходники",
     discord: "Discord",
   },
+  searchFailedModrinth: "Поиск на Modrinth не удался.",
+  searchFailedCurseforge: "Поиск на CurseForge не удался.",
+  versionsLoadFailed: "Не удалось загрузить версии проекта.",
 };

@@ -4,6 +4,7 @@ import { useT } from "../../shell/launcher-context";
 import { PAGE_SIZE, type ContentProject, type Layout } from "../../state/mods/records";
 import { useSelected, useStore } from "../../state/react";
 import { EmptyState } from "../../widgets/EmptyState";
+import { MessageLines } from "../../widgets/MessageLines";
 import { Spinner } from "../../widgets/Spinner";
 import { useBrowser } from "./use-browser";
 import { ContentCardSkeleton } from "../../widgets/Skeletons";
@@ -130,7 +131,7 @@ export function ResultList() {
     <div className="flex flex-col gap-3" data-testid="mods-results" data-loading={s.loading || undefined}>
       {s.error && s.source === "catalog" && (
         <div className="rounded-xl border border-red-400/30 bg-red-500/10 px-3 py-2 text-sm text-red-100" data-testid="mods-error">
-          {s.error}
+          <MessageLines message={s.error.text} detail={s.error.detail} className="font-medium" />
         </div>
       )}
       {s.loading && cards.length === 0 && s.source === "catalog" ? (

@@ -18,7 +18,7 @@ export function useContentBrowser(launcher: Launcher): ContentBrowser {
       new ContentBrowser({
         deps: launcher.deps,
         t: launcher.t,
-        notify: (kind, text) => launcher.notifications.show(kind, text),
+        notify: (kind, text, detail) => launcher.notifications.show(kind, text, { detail }),
         jobs: launcher.jobs,
         endpoints,
         // The new instance is in the list before its detail opens.

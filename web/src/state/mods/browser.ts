@@ -1,10 +1,10 @@
 // The content browser's state: filters and their resets, the catalog of both providers, the open
 // project with its versions, installed-state detection and the synchronisation with the selected
 // instance. Installs live beside it (./installs).
-import { errorText } from "../../bridge/core";
 import type { Endpoints } from "../../bridge/endpoints";
 import type { TextValues } from "../../i18n";
 import type { Deps, Unlisten } from "../deps";
+import { failure, type Failure } from "../failure";
 import type { Jobs } from "../jobs";
 import type { NotificationKind } from "../notifications";
 import { Store } from "../store";
@@ -54,7 +54,8 @@ export interface BrowserState {
   results: Record<Provider, ContentProject[]>;
   totals: Record<Provider, number>;
   loading: boolean;
-  error: string;
+  // The last catalog query's failure, shown above the list; none after one that answered.
+  error: Failure | null;
   layout: Layout;
   detail: DetailState;
   versions: RawVersions | null;
@@ -73,7 +74,8 @@ export interface BrowserState {
 export interface BrowserHost {
   deps: Deps;
   t(key: string, values?: TextValues): string;
-  notify(kind: NotificationKind, text: string): void;
+  // `detail`, beneath the text, is the reason as the native side or the service gave it.
+  notify(kind: NotificationKind, text: string, detail?: string): void;
   jobs: Pick<Jobs, "start" | "setPercent" | "finish" | "makeId">;
   endpoints(): Endpoints;
   openModpacksTab(profileId: string): void;
@@ -131,7 +133,7 @@ export class ContentBrowser {
       results: { modrinth: [], curseforge: [] },
       totals: { modrinth: 0, curseforge: 0 },
       loading: false,
-      error: "",
+      error: null,
       layout: prefs.readLayout(storage),
       detail: NO_DETAIL,
       versions: null,
@@ -348,7 +350,7 @@ export class ContentBrowser {
     this.catalogQueries++;
     this.catalogDropped = false;
     const { provider, type } = s;
-    this.change({ loading: true, error: "" });
+    this.change({ loading: true, error: null });
     try {
       const page =
         provider === "modrinth"
@@ -360,9 +362,9 @@ export class ContentBrowser {
     } catch (error) {
       if (!request.current()) return;
       this.deps.log("Не удалось загрузить каталог:", error);
-      const text = provider === "curseforge" ? errorText(error).trim() || this.t("mods.downloadFailedCurseforge") : this.t("mods.downloadFailed");
-      this.change({ error: text });
-      this.host.notify("error", text);
+      const told = failure(this.t(provider === "curseforge" ? "mods.searchFailedCurseforge" : "mods.searchFailedModrinth"), error);
+      this.change({ error: told });
+      this.host.notify("error", told.text, told.detail);
     } finally {
       if (request.current()) this.change({ loading: false });
     }
@@ -549,7 +551,8 @@ export class ContentBrowser {
     } catch (error) {
       if (!current()) return;
       this.change({ versions: null, versionsLoading: false });
-      this.host.notify("error", s.provider === "curseforge" ? errorText(error).trim() || this.t("mods.downloadFailedCurseforge") : this.t("mods.downloadFailed"));
+      const told = failure(this.t("mods.versionsLoadFailed"), error);
+      this.host.notify("error", told.text, told.detail);
     }
   }
 

@@ -4,10 +4,10 @@ import type { ContentType, Provider } from "./records";
 
 export interface Outcome {
   kind: "success" | "info" | "error" | "warning";
-  key?: string;
+  key: string;
   values?: Record<string, unknown>;
-  // A text shown as it stands (a native message).
-  text?: string;
+  // The native message, shown beneath the key's text as it came.
+  detail?: string;
 }
 
 const FOLDERS: Record<ContentType, string> = { mod: "mods", resourcepack: "resourcepacks", shader: "shaderpacks", modpack: "modpacks" };
@@ -43,11 +43,13 @@ function failureText(error: unknown): string {
   return typeof message === "string" && message.trim() ? message : "";
 }
 
+// A failed install says that the download failed, in the interface language, and what the
+// native side said beneath it; a cancelled one only that it was cancelled.
 export function failureOutcome(error: unknown, provider: Provider, stopReason: "cancel" | null): Outcome {
   const text = failureText(error);
   if (isCancelled(text, stopReason)) return { kind: "info", key: "mods.modpackImport.cancelled" };
-  if (text) return { kind: "error", text };
-  return { kind: "error", key: provider === "curseforge" ? "mods.downloadFailedCurseforge" : "mods.downloadFailedModrinth" };
+  const key = provider === "curseforge" ? "mods.downloadFailedCurseforge" : "mods.downloadFailedModrinth";
+  return text ? { kind: "error", key, detail: text } : { kind: "error", key };
 }
 
 // The bar of the import box: current ÷ total, whole percent, 0 to 100; 0 without a total.

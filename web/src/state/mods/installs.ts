@@ -31,7 +31,7 @@ export class Installs {
   }
 
   private report(outcome: Outcome): void {
-    this.browser.host.notify(outcome.kind, outcome.text ?? this.browser.t(outcome.key ?? "", outcome.values));
+    this.browser.host.notify(outcome.kind, this.browser.t(outcome.key, outcome.values), outcome.detail);
   }
 
   // The card's install button, or the page's for the open project: the first version that fits.
