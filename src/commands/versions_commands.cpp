@@ -2,6 +2,7 @@
 
 #include "commands/results.hpp"
 #include "infra/try.hpp"
+#include "models/events.hpp"
 #include "services/game/files.hpp"
 #include "services/game/install/custom_import.hpp"
 #include "services/game/integrity.hpp"
@@ -23,15 +24,33 @@ Result answer(std::expected<T, std::string> value) {
 
 // The catalogue: one fresh client per command.
 
+// The fetcher of a list the play screen waits for: before each pause between attempts the page
+// hears that the list `catalogue` tries again, so that it says so instead of only loading.
+Fetcher telling_retries(const Context& context, std::string catalogue) {
+  Fetcher fetch;
+  fetch.sleep = [&app = context.app,
+                 catalogue = std::move(catalogue)](std::chrono::milliseconds wait) {
+    const models::events::CatalogueRetryingPayload payload{
+        catalogue, static_cast<std::uint64_t>(wait.count())};
+    try {
+      app.emit(payload.event_name, models::events::to_json(payload));
+    } catch (...) {
+    }
+    versions::downloads::real_sleep(wait);
+  };
+  return fetch;
+}
+
 Result fetch_all_versions(const Args&, const Context&) {
   return answer(versions::load_all_versions(Fetcher{}));
 }
 
-Result fetch_versions_for_loader(const Args& args, const Context&) {
+Result fetch_versions_for_loader(const Args& args, const Context& context) {
   auto loader = TRY(args.required<std::string>("loader"));
   auto snapshots = TRY(args.required<bool>("showSnapshots"));
   auto alpha = TRY(args.required<bool>("showAlpha"));
-  return answer(versions::fetch_versions_for_loader(Fetcher{}, loader, snapshots, alpha));
+  return answer(versions::fetch_versions_for_loader(telling_retries(context, loader), loader,
+                                                    snapshots, alpha));
 }
 
 Result fetch_vanilla_releases(const Args&, const Context&) {
@@ -45,8 +64,8 @@ Result for_game_version(const Args& args, const Context&) {
   return answer(Operation(Fetcher{}, game));
 }
 
-Result fetch_forge_versions(const Args&, const Context&) {
-  return answer(versions::fetch_forge_versions(Fetcher{}));
+Result fetch_forge_versions(const Args&, const Context& context) {
+  return answer(versions::fetch_forge_versions(telling_retries(context, "forge")));
 }
 
 Result fetch_forge_builds_for_game(const Args& args, const Context&) {
@@ -55,8 +74,8 @@ Result fetch_forge_builds_for_game(const Args& args, const Context&) {
   return answer(versions::fetch_forge_builds_for_game(Fetcher{}, game, fallback));
 }
 
-Result fetch_neoforge_versions(const Args&, const Context&) {
-  return answer(versions::fetch_neoforge_versions(Fetcher{}));
+Result fetch_neoforge_versions(const Args&, const Context& context) {
+  return answer(versions::fetch_neoforge_versions(telling_retries(context, "neoforge")));
 }
 
 // Installed and custom versions.

@@ -129,6 +129,21 @@ struct JobWaitingPayload {
   }
 };
 
+// A catalogue list of the play screen that got no answer and tries again: `catalogue` names the
+// list ("vanilla", "fabric", "quilt", "forge" or "neoforge"), `wait_ms` the pause before the next
+// attempt. The command's own answer, or its failure, ends the retries.
+struct CatalogueRetryingPayload {
+  std::string catalogue;
+  std::uint64_t wait_ms = 0;
+
+  static constexpr std::string_view event_name = "catalogue-retrying";
+  static constexpr std::string_view json_name = "CatalogueRetryingPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("catalogue", &CatalogueRetryingPayload::catalogue),
+                      json::field("wait_ms", &CatalogueRetryingPayload::wait_ms)};
+  }
+};
+
 // The state of one LAN bridge session; `detail` is left out when the state has none.
 struct LanBridgeStatusPayload {
   std::string session_id;
@@ -167,6 +182,7 @@ std::string to_json(const MrpackImportProgressPayload& p);
 std::string to_json(const CurseforgeInstallProgressPayload& p);
 std::string to_json(const ExternalImportProgressPayload& p);
 std::string to_json(const JobWaitingPayload& p);
+std::string to_json(const CatalogueRetryingPayload& p);
 std::string to_json(const LanBridgeStatusPayload& p);
 std::string to_json(const LanBridgeDataPayload& p);
 

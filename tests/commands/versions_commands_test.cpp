@@ -107,4 +107,23 @@ TEST_F(VersionsCommands, CatalogueCommandsAnswerListsFromTheServices) {
             "Для проверки файлов не найден локальный version.json и не передан versionUrl.");
 }
 
+// The play screen's lists say while they retry: the page hears which list waits for another
+// attempt and how long, before the command answers.
+TEST_F(VersionsCommands, AListWhoseServiceIsRetriedSaysSoBeforeItAnswers) {
+  fakes::FakeServer server;
+  setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
+  server.on_get(
+      "/mc/game/version_manifest_v2.json",
+      {Reply::status_only(503, "busy"),
+       Reply::ok(
+           R"({"versions": [{"id": "1.20.1", "type": "release", "url": "u", "releaseTime": "t"}]})")});
+  auto listed = call("fetch_versions_for_loader",
+                     {{"loader", "vanilla"}, {"showSnapshots", false}, {"showAlpha", false}});
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(listed->size(), 1u);
+  const auto retries = app.events_named("catalogue-retrying");
+  ASSERT_EQ(retries.size(), 1u);
+  EXPECT_EQ(retries[0].payload, R"({"catalogue":"vanilla","wait_ms":1000})");
+}
+
 }  // namespace

@@ -9,7 +9,8 @@ import { deferred, fakeDeps, settle } from "./fake-deps";
 
 const VERSION = { id: "1.21.1", version_type: "release", url: "http://v/1.21.1.json", release_time: "" };
 
-async function started(handlers: Record<string, unknown> = {}) {
+// The launcher while its start runs (its last step loads the version list).
+function starting(handlers: Record<string, unknown> = {}) {
   const world = fakeDeps({
     get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: true },
     set_settings: null,
@@ -24,8 +25,13 @@ async function started(handlers: Record<string, unknown> = {}) {
     ...handlers,
   });
   const launcher = new Launcher(world.deps);
-  await launcher.start();
-  return { ...world, launcher };
+  return { ...world, launcher, running: launcher.start() };
+}
+
+async function started(handlers: Record<string, unknown> = {}) {
+  const world = starting(handlers);
+  await world.running;
+  return world;
 }
 
 describe("install runs", () => {
@@ -195,6 +201,25 @@ describe("a launch that waits", () => {
     await launched;
     expect(named("reset_download_cancel")).toEqual([]);
     expect(launcher.notifications.state.get().centre.map((i) => i.message)).toEqual([expect.stringContaining("java missing")]);
+  });
+});
+
+describe("the version list", () => {
+  it("says so while its service is tried again, and its failure leads with the page's words, the native reason beneath", async () => {
+    const answer = deferred<unknown>();
+    const { launcher, emit, running } = starting({ fetch_versions_for_loader: () => answer.promise });
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ loading: true, retrying: false });
+    // Another list's retries are not this one's.
+    emit("catalogue-retrying", { catalogue: "forge", wait_ms: 1000 });
+    expect(launcher.play.get().retrying).toBe(false);
+    emit("catalogue-retrying", { catalogue: "vanilla", wait_ms: 1000 });
+    expect(launcher.play.get().retrying).toBe(true);
+    const native = "Ошибка загрузки манифеста версий: Ошибка запроса http://127.0.0.1:9/m.json: Couldn't connect to server";
+    answer.reject(native);
+    await running;
+    expect(launcher.play.get()).toMatchObject({ loading: false, retrying: false, loadFailed: true, entries: [] });
+    expect(launcher.notifications.state.get().toasts.map((t) => [t.kind, t.message, t.detail])).toEqual([["error", "Не удалось загрузить список версий.", native]]);
   });
 });
 

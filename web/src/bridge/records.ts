@@ -147,6 +147,13 @@ export interface JobWaitingPayload {
   waiting: string | null;
 }
 
+// "catalogue-retrying": a list of the play screen got no answer and is tried again after
+// `wait_ms`.
+export interface CatalogueRetryingPayload {
+  catalogue: string;
+  wait_ms: number;
+}
+
 export interface ConsoleLinePayload {
   line: string;
   source: "stdout" | "stderr";

@@ -1,6 +1,6 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
-import type { ConsoleLinePayload, DownloadProgress, GameExitPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
+import type { CatalogueRetryingPayload, ConsoleLinePayload, DownloadProgress, GameExitPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
 import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
@@ -151,6 +151,8 @@ export class Launcher {
       entries: [],
       selectedId: null,
       loading: true,
+      retrying: false,
+      loadFailed: false,
       installedIds: [],
       unfinishedIds: [],
       loaderSet: [],
@@ -352,6 +354,7 @@ export class Launcher {
       }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<JobWaitingPayload>("job-waiting", (p) => this.jobWaits.received(p)),
+      listen<CatalogueRetryingPayload>("catalogue-retrying", (p) => this.catalogue.retrying(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
     ]);

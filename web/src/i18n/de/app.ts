@@ -54,9 +54,9 @@ export const app: Section<"app"> = {
   playAction: { play: "SPIELEN", launching: "Startet...", install: "Installieren", finish: "Fertig installieren", stop: "STOPPEN" },
   errors: {
     openFolderFailed: "Ordner konnte nicht geöffnet werden: {{msg}}",
-    forgeVersionsLoadFailed: "Forge-Versionen konnten nicht geladen werden. Prüfe den Zugriff auf files.minecraftforge.net: {{msg}}",
-    neoforgeVersionsLoadFailed: "NeoForge-Versionen konnten nicht geladen werden: {{msg}}",
-    versionsLoadFailed: "Versionsliste konnte nicht geladen werden: {{msg}}",
+    forgeVersionsLoadFailed: "Forge-Versionen konnten nicht geladen werden. Prüfe den Zugriff auf files.minecraftforge.net.",
+    neoforgeVersionsLoadFailed: "NeoForge-Versionen konnten nicht geladen werden.",
+    versionsLoadFailed: "Versionsliste konnte nicht geladen werden.",
     launchError: "Startfehler: {{msg}}",
     installError: "Installationsfehler: {{msg}}",
     stopError: "Fehler beim Stoppen: {{msg}}",

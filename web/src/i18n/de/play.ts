@@ -17,6 +17,8 @@ export const play: Section<"play"> = {
     searchPlaceholder: "Version eingeben...",
     snapshotHint: "Sieht nach einem Snapshot aus. Aktiviere „Snapshots anzeigen“ unter Einstellungen → Versionen.",
     nothingFound: "Nichts gefunden.",
+    retrying: "Keine Verbindung, neuer Versuch…",
+    loadFailed: "Versionen nicht geladen",
   },
   install: {
     resume: "Fortsetzen",

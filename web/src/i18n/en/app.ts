@@ -54,9 +54,9 @@ export const app: Section<"app"> = {
   playAction: { play: "PLAY", launching: "Launching...", install: "Install", finish: "Finish install", stop: "STOP" },
   errors: {
     openFolderFailed: "Failed to open folder: {{msg}}",
-    forgeVersionsLoadFailed: "Failed to load Forge versions. Check access to files.minecraftforge.net: {{msg}}",
-    neoforgeVersionsLoadFailed: "Failed to load NeoForge versions: {{msg}}",
-    versionsLoadFailed: "Failed to load versions list: {{msg}}",
+    forgeVersionsLoadFailed: "Failed to load Forge versions. Check access to files.minecraftforge.net.",
+    neoforgeVersionsLoadFailed: "Failed to load NeoForge versions.",
+    versionsLoadFailed: "Failed to load the versions list.",
     launchError: "Launch error: {{msg}}",
     installError: "Installation error: {{msg}}",
     stopError: "Stop error: {{msg}}",

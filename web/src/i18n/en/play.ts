@@ -17,6 +17,8 @@ export const play: Section<"play"> = {
     searchPlaceholder: "Type version...",
     snapshotHint: "Looks like a snapshot. Enable “Show snapshot versions” in Settings → Versions.",
     nothingFound: "Nothing found.",
+    retrying: "No connection, retrying…",
+    loadFailed: "Versions did not load",
   },
   install: {
     resume: "Resume",

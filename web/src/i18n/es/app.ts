@@ -54,9 +54,9 @@ export const app: Section<"app"> = {
   playAction: { play: "JUGAR", launching: "Iniciando...", install: "Instalar", finish: "Terminar instalación", stop: "DETENER" },
   errors: {
     openFolderFailed: "No se pudo abrir la carpeta: {{msg}}",
-    forgeVersionsLoadFailed: "No se pudieron cargar las versiones de Forge. Comprueba el acceso a files.minecraftforge.net: {{msg}}",
-    neoforgeVersionsLoadFailed: "No se pudieron cargar las versiones de NeoForge: {{msg}}",
-    versionsLoadFailed: "No se pudo cargar la lista de versiones: {{msg}}",
+    forgeVersionsLoadFailed: "No se pudieron cargar las versiones de Forge. Comprueba el acceso a files.minecraftforge.net.",
+    neoforgeVersionsLoadFailed: "No se pudieron cargar las versiones de NeoForge.",
+    versionsLoadFailed: "No se pudo cargar la lista de versiones.",
     launchError: "Error al iniciar: {{msg}}",
     installError: "Error de instalación: {{msg}}",
     stopError: "Error al detener: {{msg}}",

@@ -17,6 +17,8 @@ export const play: Section<"play"> = {
     searchPlaceholder: "Escribe una versión...",
     snapshotHint: "Parece una snapshot. Activa «Mostrar snapshots» en Ajustes → Versiones.",
     nothingFound: "No se encontró nada.",
+    retrying: "Sin conexión, reintentando…",
+    loadFailed: "No se cargaron las versiones",
   },
   install: {
     resume: "Reanudar",

@@ -62,9 +62,9 @@ export const app = {
   errors: {
     openFolderFailed: "Не удалось открыть папку: {{msg}}",
     forgeVersionsLoadFailed:
-      "Не удалось загрузить Forge версии. Проверь доступ к files.minecraftforge.net (часто блокируется/режется провайдерами): {{msg}}",
-    neoforgeVersionsLoadFailed: "Не удалось загрузить версии NeoForge: {{msg}}",
-    versionsLoadFailed: "Не удалось загрузить список версий: {{msg}}",
+      "Не удалось загрузить Forge версии. Проверь доступ к files.minecraftforge.net (часто блокируется/режется провайдерами).",
+    neoforgeVersionsLoadFailed: "Не удалось загрузить версии NeoForge.",
+    versionsLoadFailed: "Не удалось загрузить список версий.",
     launchError: "Ошибка запуска: {{msg}}",
     installError: "Ошибка установки: {{msg}}",
     stopError: "Ошибка остановки: {{msg}}",

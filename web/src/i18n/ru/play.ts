@@ -15,6 +15,8 @@ export const play = {
     searchPlaceholder: "Введите версию...",
     snapshotHint: "Похоже на снапшот. Включите «Показывать снапшоты» в настройках → Версии.",
     nothingFound: "Ничего не найдено.",
+    retrying: "Нет связи, повторяем…",
+    loadFailed: "Версии не загрузились",
   },
   install: {
     resume: "Продолжить",

@@ -36,10 +36,12 @@ export function VersionPicker() {
     </>
   );
   return (
-    <div className="w-56">
+    // Where the controls take two rows, it shares the first with the loader picker and takes
+    // what that leaves.
+    <div className="w-60 @max-3xl:w-auto @max-3xl:min-w-0 @max-3xl:flex-1">
       <div className="ui-caption mb-1">{t("play.version.label")}</div>
       <Dropdown
-        label={play.loading ? t("play.version.loading") : entry ? entryLabel(entry) : t("play.version.select")}
+        label={play.loading ? t(play.retrying ? "play.version.retrying" : "play.version.loading") : entry ? entryLabel(entry) : t(play.loadFailed ? "play.version.loadFailed" : "play.version.select")}
         open={open}
         setOpen={(next) => {
           if (next) setQuery("");

@@ -1,7 +1,7 @@
 // Loading the catalogue for the chosen loader, remembering the choice, and following the
 // selected instance.
-import { errorText } from "../../bridge/core";
-import type { CatalogueEntry, Loader } from "../../bridge/records";
+import type { CatalogueEntry, CatalogueRetryingPayload, Loader } from "../../bridge/records";
+import { reasonOf } from "../failure";
 import { entryForInstance, isLoader, LOADER_KEY, versionKey } from "./catalogue";
 import { readStoredCatalogue, storedCatalogueKey } from "./stored-catalogue";
 import type { PlayContext } from "./context";
@@ -35,7 +35,7 @@ export class Catalogue {
     const { deps, state } = this.ctx;
     const run = ++this.loadRun;
     const loader = state.get().loader;
-    state.update({ loading: true });
+    state.update({ loading: true, retrying: false, loadFailed: false });
     const settings = this.ctx.settings.state.get().settings;
     const storedKey = storedCatalogueKey(loader, settings?.show_snapshots ?? false, settings?.show_alpha_versions ?? false);
     // The list the last start read is shown at once; the services' answer replaces it.
@@ -70,13 +70,20 @@ export class Catalogue {
     } catch (error) {
       if (run !== this.loadRun) return;
       deps.log("Не удалось загрузить список версий:", error);
-      this.ctx.notify("error", LOAD_FAILED_KEYS[loader] ?? "app.errors.versionsLoadFailed", { msg: errorText(error) });
+      this.ctx.notify("error", LOAD_FAILED_KEYS[loader] ?? "app.errors.versionsLoadFailed", undefined, { detail: reasonOf(error) });
       // Without an answer the stored list stays: its versions are as installable as before.
-      if (!stored) state.update({ entries: [], selectedId: null, loaderSet: [] });
+      if (!stored) state.update({ entries: [], selectedId: null, loaderSet: [], loadFailed: true });
     }
-    if (run === this.loadRun) state.update({ loading: false });
+    if (run === this.loadRun) state.update({ loading: false, retrying: false });
     this.followInstance();
     await this.refreshLoaderProfile();
+  }
+
+  // The list being loaded got no answer and is asked for again: the picker says so until the
+  // load ends. Another loader's list (a load given up for this one) is not this load's.
+  retrying(payload: CatalogueRetryingPayload | null): void {
+    const s = this.ctx.state.get();
+    if (s.loading && !s.retrying && payload?.catalogue === s.loader) this.ctx.state.update({ retrying: true });
   }
 
   setLoader(loader: Loader): void {

@@ -27,6 +27,10 @@ export interface PlayState {
   entries: CatalogueEntry[];
   selectedId: string | null;
   loading: boolean;
+  // The list being loaded got no answer and its service is tried again.
+  retrying: boolean;
+  // The last load failed and left no list to show.
+  loadFailed: boolean;
   installedIds: string[];
   unfinishedIds: string[];
   loaderSet: string[];
