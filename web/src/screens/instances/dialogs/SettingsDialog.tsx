@@ -113,7 +113,7 @@ export function SettingsDialog({ profileId, onClose }: { profileId: string; onCl
           </>
         ) : (
           <Suspense fallback={<div className="text-sm text-white/50">{t("common.loading")}</div>}>
-            <JavaSettingsPanel language={language} systemMemoryGb={s.memoryGb} profileId={profileId} />
+            <JavaSettingsPanel language={language} systemMemoryGb={s.memoryGb} profileId={profileId} scrollBox />
           </Suspense>
         )}
       </div>

@@ -29,6 +29,9 @@ export interface JavaSettingsPanelProps {
   language: string;
   systemMemoryGb: number;
   profileId?: string;
+  // Inside a dialog the settings scroll in a box of their own; on the settings screen, whose
+  // page scrolls already, they do not, and the buttons stay at the bottom of the page's view.
+  scrollBox?: boolean;
 }
 
 // The Java binary on Linux has no extension, so the picker also offers every file.
@@ -47,7 +50,7 @@ function Switch({ label, tooltip, hint, value, onChange, testId }: { label: stri
   );
 }
 
-export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaSettingsPanelProps) {
+export function JavaSettingsPanel({ language, systemMemoryGb, profileId, scrollBox = false }: JavaSettingsPanelProps) {
   const launcher = useLauncher();
   const t = useT();
   const call = launcher.deps.call;
@@ -224,10 +227,11 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
   const xmx = parseMemoryMb(current.xmx);
   const section = "glass-inset flex flex-col gap-3 p-3";
   return (
-    // The settings scroll in a box of 240 to 520 px (45 % of the window between); the buttons
-    // stay below it, in view whatever is scrolled.
+    // In a dialog the settings scroll in a box of 240 to 520 px (45 % of the window between), the
+    // buttons below it; on the settings screen the screen's one scroll bar carries them, and the
+    // buttons hold to the bottom of its view. Either way they are in view whatever is scrolled.
     <div className="flex flex-col gap-4" data-testid="java-settings">
-      <div className="flex max-h-[clamp(240px,45vh,520px)] flex-col gap-4 overflow-y-auto pr-1" data-testid="java-settings-scroll">
+      <div className={`flex flex-col gap-4 ${scrollBox ? "max-h-[clamp(240px,45vh,520px)] overflow-y-auto pr-1" : ""}`} data-testid="java-settings-scroll">
         <p className="ui-body text-sm text-white/70">{t("javaSettings.description")}</p>
         {profileId && <p className="text-sm text-amber-200/90">{t("javaSettings.runtime.profileHint")}</p>}
 
@@ -380,7 +384,7 @@ export function JavaSettingsPanel({ language, systemMemoryGb, profileId }: JavaS
         )}
       </div>
 
-      <div className="flex flex-wrap gap-2" data-testid="java-actions">
+      <div className={`flex flex-wrap gap-2 ${scrollBox ? "" : "sticky bottom-0 z-10 rounded-xl border border-white/10 bg-[#0c0e14] p-2 shadow-lg"}`} data-testid="java-actions">
         <Button variant="primary" loading={busy === "saving"} onClick={() => void save()} data-testid="java-save">
           {t("javaSettings.actions.save")}
         </Button>
