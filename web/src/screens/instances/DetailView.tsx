@@ -110,13 +110,19 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
         </div>
       </div>
       <div ref={row} className={`flex min-h-0 flex-1 gap-3 ${split.wide ? "flex-row" : "flex-col"}`}>
-        <div className="glass-panel flex min-h-0 flex-col gap-3 rounded-3xl p-4" style={split.wide ? { flexBasis: `${split.share * 100}%`, flexGrow: 0, flexShrink: 0 } : { flex: 1 }}>
+        {/* Over the console it keeps room for a few rows at least: the page scrolls before the
+            list shrinks to nothing. */}
+        <div className={`glass-panel @container flex flex-col gap-3 rounded-3xl p-4 ${split.wide ? "min-h-0" : "min-h-56"}`} style={split.wide ? { flexBasis: `${split.share * 100}%`, flexGrow: 0, flexShrink: 0 } : { flex: 1 }} data-testid="content-panel">
+          {/* The search joins the tabs' row where it has room, so the list keeps that row too. */}
           <div className="flex flex-wrap items-center gap-2">
             {CONTENT_TABS.map((tab) => (
               <button key={tab} aria-pressed={s.tab === tab} className={`rounded-xl px-3 py-1.5 text-sm ${s.tab === tab ? "bg-white/15 font-semibold" : "text-white/60"}`} onClick={() => screen.requestTab(tab)} data-testid={`content-tab-${tab}`}>
                 {t(`modpacks.contentTabs.${tab}`)}
               </button>
             ))}
+            <div className="order-last min-w-0 basis-full @3xl:order-none @3xl:basis-48 @3xl:grow">
+              <TextInput value={d.search} placeholder={t("modpacks.manage.searchFiles")} onChange={(e) => detail.setSearch(e.target.value)} data-testid="file-search" />
+            </div>
             <div className="ml-auto flex items-center gap-2">
               {s.tab === "resourcepacks" && (
                 <Button size="sm" disabled={d.loading || enabledCount < 2} onClick={() => detail.setReorder(!d.reorder)} data-testid="reorder-toggle">
@@ -152,7 +158,6 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
               </div>
             </div>
           </div>
-          <TextInput value={d.search} placeholder={t("modpacks.manage.searchFiles")} onChange={(e) => detail.setSearch(e.target.value)} data-testid="file-search" />
           <ContentRows />
         </div>
         {split.wide && (

@@ -84,7 +84,9 @@ export function ManageConsole({ entryId, splitBar }: { entryId: string; splitBar
     timer.current = window.setTimeout(() => setCopied(false), 1200);
   };
   return (
-    <div className="glass-panel @container flex min-h-0 min-w-0 flex-1 flex-col gap-2 rounded-3xl p-4" data-testid="manage-console">
+    // Beside the list it takes the row's height; under it, a share of the height (a few lines at
+    // least), so that the list above keeps most of it.
+    <div className={`glass-panel @container flex min-w-0 flex-col gap-2 rounded-3xl p-4 ${splitBar ? "min-h-0 flex-1" : expanded ? "h-[clamp(8rem,28%,18rem)] shrink-0" : "shrink-0"}`} data-testid="manage-console">
       {/* One row whatever the panel's width and the language: the title gives way first (and goes
           where it would show a letter or two), and a narrow panel shows the clear and hide buttons
           as icons with their labels as tooltips, so the source keeps its whole choice. */}
