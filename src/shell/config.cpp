@@ -127,6 +127,10 @@ const WindowConfig& main_window() {
       .title = "Quarnel",
       .width = 1280,
       .height = 720,
+      // The smallest window whose screens still show their main controls (the play screen's
+      // launch controls and console among them).
+      .min_width = 640,
+      .min_height = 480,
       .decorations = false,
   };
   return value;

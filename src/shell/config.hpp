@@ -25,6 +25,9 @@ struct WindowConfig {
   std::string_view title;
   int width = 0;
   int height = 0;
+  // The least size the user can give it (0: none).
+  int min_width = 0;
+  int min_height = 0;
   bool resizable = true;
   bool maximizable = true;
   bool minimizable = true;

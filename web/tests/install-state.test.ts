@@ -240,6 +240,25 @@ describe("launch and exit", () => {
     if (text) expect(shown[0].message).toContain(text);
   });
 
+  it("an early exit's notice opens the console, even while the setting keeps it off, until the next launch", async () => {
+    const { launcher, emit } = await started({
+      get_settings: { ...FALLBACK_SETTINGS, show_console_on_launch: false },
+      list_installed_versions: ["1.21.1"],
+      launch_game: { launch_id: 1 },
+      set_profile: null,
+    });
+    launcher.console.toggleVisible();
+    launcher.manageConsole.setExpanded(false);
+    const opened = () => [launcher.consoleEnabled(), launcher.console.state.get().visible, launcher.manageConsole.state.get().expanded];
+    await launcher.game.launch();
+    expect(opened()).toEqual([false, false, false]);
+    emit("game-process-exited", { exit_code: 1, launch_id: 1 });
+    expect(opened()).toEqual([true, true, true]);
+    expect(launcher.notifications.state.get().toasts.map((t) => t.message)).toEqual([expect.stringContaining("смотрите в консоли")]);
+    await launcher.game.launch();
+    expect(launcher.consoleEnabled()).toBe(false);
+  });
+
   it("a last line with Exception turns the exit into a crash, and an exit of another window's game is ignored", async () => {
     const { launcher, emit } = await started({ list_installed_versions: ["1.21.1"], launch_game: { launch_id: 1 }, set_profile: null });
     emit("game-process-exited", { exit_code: 1, launch_id: 9 });

@@ -312,6 +312,8 @@ ApplicationBuilder::build(ApplicationContext context, bool automation,
   options.title = std::string(main.title);
   options.width = main.width;
   options.height = main.height;
+  options.min_width = main.min_width;
+  options.min_height = main.min_height;
   options.resizable = main.resizable;
   options.decorations = main.decorations;
   options.center = main.center;

@@ -43,7 +43,6 @@ export function GameConsoleRoot() {
         status={state.gameStatus}
         t={translator(state.language)}
         detached
-        showHint={false}
         onClear={() => send("clear")}
         onToggleShown={() => send("toggle-visible")}
         onToggleDetached={() => {

@@ -185,6 +185,7 @@ export class Launcher {
       jobs: this.jobs,
       notify: (kind, key, values, options) => this.notify(kind, key, values, options),
       showConsole: () => this.showConsole(),
+      openConsoleForNotice: () => this.openConsoleForNotice(),
       launchContext: this.online.launchContext,
       reportLaunch: () => this.online.reportLaunch(),
     };
@@ -271,10 +272,11 @@ export class Launcher {
     this.notifications.show(kind, this.t(key, values), options);
   }
 
-  // The console is on while the setting asks for it or a version install runs or waits.
+  // The console is on while the setting asks for it, a version install runs or waits, or a notice
+  // sent the user to it.
   consoleEnabled(): boolean {
     const p = this.play.get();
-    return this.settings.effective().show_console_on_launch || p.installing || p.paused;
+    return this.settings.effective().show_console_on_launch || p.installing || p.paused || this.console.state.get().openedForNotice;
   }
 
   // Someone looks at the console: the play screen's (shown while on), the detached window, or
@@ -295,6 +297,14 @@ export class Launcher {
   showConsole(): void {
     this.console.state.update({ visible: true });
     this.console.releaseHeld();
+  }
+
+  // A notice that sends the user to the console opens it, wherever it is: the play screen's, on
+  // even while the setting keeps it off, and the instance detail's, at the live output.
+  openConsoleForNotice(): void {
+    this.console.state.update({ visible: true, openedForNotice: true });
+    this.console.releaseHeld();
+    this.manageConsole.showLive();
   }
 
   setSidebarOrder(order: MainTab[]): void {

@@ -31,7 +31,7 @@ export const app: Section<"app"> = {
     gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
     downloadStarted: "Download gestartet!",
     downloadFinished: "Download abgeschlossen!",
-    gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Öffne die Konsole für Details.",
+    gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Die Konsole zeigt, warum.",
     copy: "Kopieren",
     copied: "Kopiert!",
   },

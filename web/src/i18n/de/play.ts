@@ -55,6 +55,8 @@ export const play: Section<"play"> = {
     detach: "Lösen",
     attach: "Andocken",
     empty: "Protokolle erscheinen nach dem Spielstart.",
-    hint: "Gesteuert durch die Einstellung „Konsole beim Start anzeigen“ im Spielbereich.",
+    hint: "Angezeigt, weil „{{setting}}“ eingeschaltet ist (Einstellungen → {{tab}}).",
+    installHint: "Angezeigt, solange eine Version installiert wird; sonst entscheidet „{{setting}}“ (Einstellungen → {{tab}}).",
+    noticeHint: "Geöffnet, um zu zeigen, warum das Spiel endete; sonst entscheidet „{{setting}}“ (Einstellungen → {{tab}}).",
   },
 };

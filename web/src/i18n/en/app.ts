@@ -31,7 +31,7 @@ export const app: Section<"app"> = {
     gameDirectoryRefused: "The game folder was not changed: {{msg}}",
     downloadStarted: "Download started!",
     downloadFinished: "Download finished!",
-    gameExitedEarly: "The game exited right after launch (code {{code}}). Open the console for details.",
+    gameExitedEarly: "The game exited right after launch (code {{code}}). The console shows why.",
     copy: "Copy",
     copied: "Copied!",
   },

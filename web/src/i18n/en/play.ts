@@ -55,6 +55,8 @@ export const play: Section<"play"> = {
     detach: "Detach",
     attach: "Attach",
     empty: "Logs will appear after the game starts.",
-    hint: "Controlled by the “Show console on game start” setting in the game section.",
+    hint: "Shown because “{{setting}}” is on (Settings → {{tab}}).",
+    installHint: "Shown while a version installs; otherwise “{{setting}}” (Settings → {{tab}}) decides.",
+    noticeHint: "Opened to show why the game ended; otherwise “{{setting}}” (Settings → {{tab}}) decides.",
   },
 };

@@ -31,7 +31,7 @@ export const app: Section<"app"> = {
     gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
     downloadStarted: "¡Descarga iniciada!",
     downloadFinished: "¡Descarga completada!",
-    gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). Abre la consola para ver los detalles.",
+    gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). La consola muestra por qué.",
     copy: "Copiar",
     copied: "¡Copiado!",
   },

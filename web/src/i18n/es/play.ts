@@ -55,6 +55,8 @@ export const play: Section<"play"> = {
     detach: "Separar",
     attach: "Acoplar",
     empty: "Los registros aparecerán al iniciar el juego.",
-    hint: "Se controla con el ajuste «Mostrar consola al iniciar» de la sección del juego.",
+    hint: "Se muestra porque «{{setting}}» está activado (Ajustes → {{tab}}).",
+    installHint: "Se muestra mientras se instala una versión; si no, lo decide «{{setting}}» (Ajustes → {{tab}}).",
+    noticeHint: "Abierta para mostrar por qué terminó el juego; si no, lo decide «{{setting}}» (Ajustes → {{tab}}).",
   },
 };

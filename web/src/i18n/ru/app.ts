@@ -37,7 +37,7 @@ export const app = {
     gameDirectoryRefused: "Папка игры не изменена: {{msg}}",
     downloadStarted: "Загрузка началась!",
     downloadFinished: "Загрузка завершена!",
-    gameExitedEarly: "Игра завершилась сразу после запуска (код {{code}}). Откройте консоль для подробностей.",
+    gameExitedEarly: "Игра завершилась сразу после запуска (код {{code}}). Почему — смотрите в консоли.",
     copy: "Скопировать",
     copied: "Скопировано!",
   },

@@ -61,8 +61,9 @@ function BannerSlide({ banner, shown }: { banner: NewsBanner; shown: boolean }) 
   );
 }
 
-// The news banner at the top of the play screen.
-export function BannerPanel() {
+// The news banner at the top of the play screen, `height` high; kept (with its turns) but not
+// drawn while the screen has no room for it (null).
+export function BannerPanel({ height }: { height: number | null }) {
   const launcher = useLauncher();
   const t = useT();
   const enabled = useStore(launcher.settings.state).settings?.show_launcher_banners !== false;
@@ -79,14 +80,14 @@ export function BannerPanel() {
     };
   }, [enabled, launcher]);
   if (!enabled || !store) return null;
-  return <BannerView store={store} t={t} />;
+  return <BannerView store={store} t={t} height={height} />;
 }
 
-function BannerView({ store, t }: { store: BannerPanelStore; t: (key: string) => string }) {
+function BannerView({ store, t, height }: { store: BannerPanelStore; t: (key: string) => string; height: number | null }) {
   const { banners, index, loading, failed } = useStore(store.state);
   const current = banners[index];
   return (
-    <section className="play-banner glass-panel relative h-[260px] shrink-0 overflow-hidden" data-testid="banner-panel">
+    <section className="play-banner glass-panel relative shrink-0 overflow-hidden" style={{ height: height ?? undefined }} hidden={height === null} data-testid="banner-panel">
       {current ? (
         // A turn changes which slide is shown: no slide is made again, and its picture is neither
         // asked for nor decoded again.

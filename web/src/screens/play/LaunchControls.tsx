@@ -1,3 +1,4 @@
+import type { Ref } from "react";
 import { errorText } from "../../bridge/core";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { isInstalled, isUnfinished } from "../../state/play/catalogue";
@@ -16,8 +17,9 @@ function InstallControls() {
   const jobs = useStore(launcher.jobs.list);
   const job = jobs.find((j) => j.id === launcher.installer.job());
   return (
-    <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="install-controls">
-      <div className="flex gap-2">
+    // On a row of their own (a small window) the buttons and the bar share one line.
+    <div className="flex w-80 flex-col gap-2 @max-4xl:w-56 @max-3xl:w-full @max-3xl:flex-row @max-3xl:items-center" data-testid="install-controls">
+      <div className="flex gap-2 @max-3xl:w-64 @max-3xl:shrink-0">
         {play.paused ? (
           <Button variant="emerald" className="flex-1" onClick={() => launcher.installer.resume()}>
             {t("play.install.resume")}
@@ -32,7 +34,7 @@ function InstallControls() {
         </Button>
       </div>
       {/* What the install waits for takes the bar's place until its figures go on. */}
-      <JobProgress percent={job?.percent} waiting={job?.waiting} preparing={t("play.install.preparing")} waitingTestId="install-waiting" percentTestId="install-percent" />
+      <JobProgress percent={job?.percent} waiting={job?.waiting} preparing={t("play.install.preparing")} waitingTestId="install-waiting" percentTestId="install-percent" className="@max-3xl:min-w-0 @max-3xl:flex-1" />
     </div>
   );
 }
@@ -43,7 +45,7 @@ function LaunchWaitControls({ waiting }: { waiting: string }) {
   const launcher = useLauncher();
   const t = useT();
   return (
-    <div className="flex w-80 flex-col gap-2 @max-4xl:w-full" data-testid="launch-wait">
+    <div className="flex w-80 flex-col gap-2 @max-4xl:w-56 @max-3xl:w-full" data-testid="launch-wait">
       <Button variant="danger" fullWidth data-testid="launch-cancel" onClick={() => launcher.game.cancelLaunch()}>
         {t("play.launch.cancel")}
       </Button>
@@ -71,7 +73,7 @@ function PrimaryButton() {
       variant={variant}
       data-testid="primary-action"
       data-state={play.launching ? "launching" : running ? "running" : installed ? "installed" : unfinished ? "unfinished" : "missing"}
-      className={`w-80 py-3.5 text-lg tracking-wide @max-4xl:w-full ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
+      className={`w-80 py-3.5 text-lg tracking-wide @max-4xl:w-56 @max-3xl:w-full ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
       disabled={!entry || play.loading}
       onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}
     >
@@ -80,7 +82,7 @@ function PrimaryButton() {
   );
 }
 
-export function LaunchControls() {
+export function LaunchControls({ sectionRef }: { sectionRef?: Ref<HTMLElement> }) {
   const launcher = useLauncher();
   const t = useT();
   const play = useStore(launcher.play);
@@ -92,11 +94,12 @@ export function LaunchControls() {
     });
   };
   return (
-    // Narrower than its three parts (a split pane), the pickers share the first row and the
-    // primary button takes the second.
-    <section data-tour-id="tour-launch-controls" className="glass-panel flex items-end justify-between gap-4 px-5 py-4 @max-4xl:flex-wrap">
+    // A little narrower than its three parts the middle one narrows; narrower still (a small
+    // window, a split pane), the pickers share the first row and the primary button takes the
+    // second.
+    <section ref={sectionRef} data-tour-id="tour-launch-controls" className="glass-panel flex shrink-0 items-end justify-between gap-4 px-5 py-4 @max-3xl:flex-wrap">
       <VersionPicker />
-      <div className="flex items-end gap-3 @max-4xl:order-last @max-4xl:w-full">
+      <div className="flex items-end gap-3 @max-3xl:order-last @max-3xl:w-full">
         {play.installing || play.paused ? (
           <InstallControls />
         ) : play.launching && play.launchWaiting ? (

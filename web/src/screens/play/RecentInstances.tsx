@@ -1,4 +1,5 @@
 import { Play } from "lucide-react";
+import type { Ref } from "react";
 import { formatPlaytimeShort } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { recentInstances } from "../../state/instances";
@@ -11,16 +12,18 @@ import { InstanceBackdrop } from "../../widgets/InstanceBackdrop";
 // first instance appears.
 const SLOT_HEIGHT = "h-[5.25rem]";
 
-export function RecentInstances() {
+// `rows` of two cards each, as many as the screen has room for (none: the section is not drawn).
+export function RecentInstances({ rows, sectionRef }: { rows: 0 | 1 | 2; sectionRef: Ref<HTMLElement> }) {
   const launcher = useLauncher();
   const t = useT();
   const { list, selected } = useStore(launcher.instances.state);
   const { language } = useStore(launcher.settings.state);
-  const recent = recentInstances(list);
-  const empty = Math.max(0, 4 - recent.length);
+  const slots = rows * 2;
+  const recent = recentInstances(list).slice(0, slots);
+  const empty = Math.max(0, slots - recent.length);
   const openInstances = () => launcher.setTab("modpacks");
   return (
-    <section data-tour-id="tour-profiles" className="flex flex-col gap-2.5">
+    <section ref={sectionRef} data-tour-id="tour-profiles" className="flex shrink-0 flex-col gap-2.5" hidden={rows === 0}>
       <div className="flex items-baseline justify-between">
         <h2 className="ui-section">{t("play.home.recentTitle")}</h2>
         <button className="text-xs font-semibold text-white/60 hover:text-white" onClick={openInstances}>

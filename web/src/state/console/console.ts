@@ -31,6 +31,9 @@ export interface ConsoleState {
   byTarget: ConsoleByTarget;
   visible: boolean;
   detached: boolean;
+  // Opened by a notice that sends the user to it (a game that ended at once): on until the next
+  // launch or install, whatever the setting says.
+  openedForNotice: boolean;
 }
 
 export class GameConsole {
@@ -57,6 +60,7 @@ export class GameConsole {
       byTarget: loadStoredConsole((k) => storage.get(k), now, random),
       visible: true,
       detached: false,
+      openedForNotice: false,
     });
     this.state.subscribe(() => this.scheduleWrite());
   }
@@ -114,6 +118,7 @@ export class GameConsole {
   }
 
   startSession(target: string): void {
+    if (this.state.get().openedForNotice) this.state.update({ openedForNotice: false });
     this.filter.resetBurst();
     this.pending.delete(target);
     this.held.delete(target);
@@ -131,6 +136,7 @@ export class GameConsole {
   // target; returns the target used.
   prepareInstall(given?: string): string {
     const target = given ?? this.context.selectedId() ?? INSTALL_TARGET;
+    if (this.state.get().openedForNotice) this.state.update({ openedForNotice: false });
     this.emptyCurrent(target);
     return target;
   }

@@ -58,6 +58,8 @@ export interface PlayContext {
   jobs: Jobs;
   notify(kind: NotificationKind, key: string, values?: TextValues, options?: NotificationOptions): void;
   showConsole(): void;
+  // Opens the console a notice sends the user to.
+  openConsoleForNotice(): void;
   // How the running game was started, for the announced presence; none while no game runs.
   launchContext: Store<LaunchContext | null>;
   // The statistics report of a launch that succeeded.

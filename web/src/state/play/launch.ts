@@ -177,8 +177,12 @@ export class GameLauncher {
     const elapsed = deps.clock.now() - this.launchTime;
     this.ctx.launchContext.set(null);
     const code = typeof payload.exit_code === "number" ? payload.exit_code : null;
-    if (code !== null && code !== 0) this.ctx.notify("error", "app.toast.gameExitedEarly", { code });
-    else if (elapsed < EARLY_EXIT_MS) this.ctx.notify("warning", "app.toast.gameExitedEarly", { code: code ?? 0 });
+    // The notice sends the user to the console: it opens, with the game's last lines in it.
+    const early = code !== null && code !== 0 ? "error" : elapsed < EARLY_EXIT_MS ? "warning" : null;
+    if (early) {
+      this.ctx.openConsoleForNotice();
+      this.ctx.notify(early, "app.toast.gameExitedEarly", { code: code ?? 0 });
+    }
     if (state.get().status === "running") {
       const last = console.lastRawLine.toLowerCase();
       state.update({ status: CRASH_WORDS.some((w) => last.includes(w)) ? "crashed" : "stopped", runningSince: null });
