@@ -265,10 +265,10 @@ TEST_F(ElyAccount, SignOutClearsTheElyIdentityEvenWithoutANetwork) {
   EXPECT_EQ(sent("/auth/invalidate").size(), 1u);
   EXPECT_FALSE(active().ely_uuid.has_value());
 
-  std::ofstream(home.launcher_dir() / "profile.json") << "{";
+  std::ofstream(home.launcher_dir() / "accounts.json") << "{";
   auto broken = ely::ely_logout();
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора профиля: ")) << broken.error();
+  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора accounts.json: ")) << broken.error();
 }
 
 TEST(LoginHelpers, RandomTextsAreLettersAndDigits) {
