@@ -13,6 +13,14 @@
 
 namespace services::auth::microsoft {
 
+// Every way a sign-in ends without an account is announced with this event, its message the
+// payload; "ms-login-complete" announces the account.
+inline constexpr std::string_view MS_LOGIN_FAILED = "ms-login-failed";
+inline constexpr std::string_view SIGN_IN_DECLINED =
+    "Вход через Microsoft отменён: вы отказались от входа на странице Microsoft.";
+inline constexpr std::string_view SIGN_IN_TIMED_OUT =
+    "Время ожидания входа через Microsoft истекло.";
+
 // How long one connection may take to send its request line, from its accept.
 inline constexpr std::chrono::seconds REDIRECT_READ_DEADLINE{30};
 
@@ -26,7 +34,9 @@ struct ListenerOptions {
 std::string html_http_response(std::string_view status_line, const std::string& html);
 
 // Serves connections until one carries the pending state (the sign-in's answer) or the deadline
-// passes; other requests (favicon, preconnects, a wrong or no state) get the error page.
+// passes; other requests (favicon, preconnects, a wrong or no state) get the error page. The
+// answer to the sign-in's callback waits for the code exchange, so the browser's page, like the
+// event, tells how the sign-in ended.
 std::expected<void, std::string> run_server(app::EventSink& events, const ListenerOptions& options);
 
 // Ends the listener of an earlier start, prepares the pending sign-in, starts the listener on its

@@ -55,8 +55,12 @@ class AccountsStoreCrash : public ::testing::Test {
     ASSERT_TRUE(store.has_value()) << store.error();
     for (const auto& entry : store->accounts) {
       SCOPED_TRACE(launcher_account_label(entry.profile));
-      if (entry.profile.ely_uuid) EXPECT_EQ(entry.profile.ely_access_token, "eve-access");
-      if (entry.profile.mc_uuid) EXPECT_EQ(entry.profile.mc_access_token, "mc-access");
+      if (entry.profile.ely_uuid) {
+        EXPECT_EQ(entry.profile.ely_access_token, "eve-access");
+      }
+      if (entry.profile.mc_uuid) {
+        EXPECT_EQ(entry.profile.mc_access_token, "mc-access");
+      }
     }
   }
   void expect_list_and_selection_agree() {
