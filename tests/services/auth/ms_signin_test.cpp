@@ -41,6 +41,12 @@ std::string query_value(const std::string& url, const std::string& key) {
   return ms::parse_param(url.substr(url.find('?') + 1), key).value_or("");
 }
 
+// An "ms-login-failed" event as "{reason} {message}".
+std::string failure_told(const fakes::RecordedEvent& event) {
+  const auto payload = nlohmann::json::parse(event.payload);
+  return payload.value("reason", "") + " " + payload.value("message", "");
+}
+
 class MsSignIn : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,7 +172,7 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
     std::string query;
     bool ends;
     std::string shown;    // on the German page
-    std::string message;  // of the event, when the sign-in ends
+    std::string failure;  // the event's reason and message, when the sign-in ends
   };
   const std::string error = "<h1>Anmeldung konnte nicht abgeschlossen werden</h1>";
   // An error or a code with the pending state ends the sign-in; anything else leaves it pending.
@@ -178,9 +184,10 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
            {"code=C&state=T", false, error, ""},
            {"error=x&state=T", false, error, ""},
            {"error=access_denied&state=S", true, "<h1>Microsoft-Anmeldung abgelehnt</h1>",
-            std::string(ms::SIGN_IN_DECLINED)},
+            "declined " + std::string(ms::SIGN_IN_DECLINED)},
            {"error=server_error&error_description=a%20%3Cb%3E&state=S", true,
-            "<p>Microsoft: server_error — a &lt;b&gt;</p>", "Microsoft: server_error — a <b>"}}) {
+            "<p>Microsoft: server_error — a &lt;b&gt;</p>",
+            "failed Microsoft: server_error — a <b>"}}) {
     SCOPED_TRACE(c.query);
     ms::store_session({"S", "V", ms::RedirectLanguage::German});
     const std::size_t failures = app.events_named("ms-login-failed").size();
@@ -197,8 +204,7 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
     if (c.ends) {
       EXPECT_EQ(ms::session_language(), ms::RedirectLanguage::Russian);
       ASSERT_EQ(app.events_named("ms-login-failed").size(), failures + 1);
-      EXPECT_EQ(nlohmann::json::parse(app.events_named("ms-login-failed").back().payload),
-                c.message);
+      EXPECT_EQ(failure_told(app.events_named("ms-login-failed").back()), c.failure);
     } else {
       // Still pending, so the listener waits on; a callback with the state ends it.
       EXPECT_EQ(ms::session_language(), ms::RedirectLanguage::German);
@@ -242,8 +248,8 @@ TEST_F(MsSignIn, NoRedirectInTimeEndsTheSignInWithAFailureThePageHears) {
   options.deadline = std::chrono::milliseconds(100);
   ASSERT_TRUE(ms::start_ms_oauth(app, "ru", options).has_value());
   app.wait_for_events("ms-login-failed", 1);
-  EXPECT_EQ(nlohmann::json::parse(app.events_named("ms-login-failed")[0].payload),
-            ms::SIGN_IN_TIMED_OUT);
+  EXPECT_EQ(failure_told(app.events_named("ms-login-failed")[0]),
+            "timed_out " + std::string(ms::SIGN_IN_TIMED_OUT));
 }
 
 TEST_F(MsSignIn, QueryValuesAndLanguages) {
@@ -271,17 +277,19 @@ TEST_F(MsSignIn, AFailedSignInStoresNothingAndSaysWhyAtOnce) {
     std::string name;
     std::string path;  // the step that fails
     Reply reply;
+    std::string reason;
     std::string message;  // of the event and the log line
     std::string shown;    // on the English page
   };
   const Case cases[] = {
       {"an account without the game", "/minecraft/profile",
        Reply::status_only(404, R"({"path":"/minecraft/profile","errorType":"NOT_FOUND"})"),
-       std::string(ms::NO_MINECRAFT), "<p>This Microsoft account has no Minecraft: Java Edition"},
-      {"a refused code", "/oauth20_token.srf", Reply::status_only(400, refused),
+       "no_minecraft", std::string(ms::NO_MINECRAFT),
+       "<p>This Microsoft account has no Minecraft: Java Edition"},
+      {"a refused code", "/oauth20_token.srf", Reply::status_only(400, refused), "failed",
        "MS OAuth2 token error 400 Bad Request: " + refused,
        "<p>MS OAuth2 token error 400 Bad Request: {&quot;error&quot;:&quot;invalid_grant&quot;"},
-      {"Xbox Live refusing the token", "/user/authenticate", Reply::status_only(401),
+      {"Xbox Live refusing the token", "/user/authenticate", Reply::status_only(401), "failed",
        "XBL authenticate error 401 Unauthorized: ",
        "<p>XBL authenticate error 401 Unauthorized: </p>"},
   };
@@ -298,7 +306,7 @@ TEST_F(MsSignIn, AFailedSignInStoresNothingAndSaysWhyAtOnce) {
     EXPECT_NE(page.find("Could not complete sign-in"), std::string::npos);
     EXPECT_NE(page.find(c.shown), std::string::npos) << page;
     ASSERT_FALSE(app.events_named("ms-login-failed").empty());
-    EXPECT_EQ(nlohmann::json::parse(app.events_named("ms-login-failed").back().payload), c.message);
+    EXPECT_EQ(failure_told(app.events_named("ms-login-failed").back()), c.reason + " " + c.message);
     EXPECT_NE(log.find("[MsAuth] Callback processing error: " + c.message), std::string::npos)
         << log;
     EXPECT_EQ(stored(), before);

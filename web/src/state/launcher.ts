@@ -132,7 +132,7 @@ export class Launcher {
     });
     this.accounts = new Accounts(deps, {
       notify: (kind, message) => this.notifications.show(kind, message),
-      text: (key) => this.t(key),
+      text: (key, values) => this.t(key, values),
       language: () => this.settings.state.get().language,
       openUrl,
       playSound: (url, volume) => deps.page.playSound(url, volume),

@@ -1,7 +1,6 @@
 #include "services/auth/microsoft/redirect_listener.hpp"
 
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "infra/try.hpp"
 #include "services/auth/callback_listener.hpp"
@@ -52,12 +51,21 @@ void write_page(int fd, std::string_view status_line, const std::string& html) {
   write_ignoring_failure(fd, html_http_response(status_line, html));
 }
 
+void emit_failure(app::EventSink& events, std::string_view reason, const std::string& message) {
+  events.emit(MsLoginFailedPayload::event_name,
+              json::write_compact(MsLoginFailedPayload{std::string(reason), message}));
+}
+
 // A sign-in that ended without an account: the line, the page's event, the browser's page.
 void tell_failure(app::EventSink& events, int fd, RedirectLanguage language,
                   ms_redirect::Failure failure, const std::string& message) {
   const std::string shown = loggable_message(message);
   std::cerr << "[MsAuth] Callback processing error: " << shown << "\n";
-  events.emit(std::string(MS_LOGIN_FAILED), nlohmann::json(shown).dump());
+  emit_failure(events,
+               failure == ms_redirect::Failure::declined       ? "declined"
+               : failure == ms_redirect::Failure::no_minecraft ? "no_minecraft"
+                                                               : "failed",
+               shown);
   write_page(fd, "HTTP/1.1 400 Bad Request", ms_redirect::failure_html(language, failure, shown));
 }
 
@@ -97,7 +105,7 @@ std::expected<void, std::string> serve(app::EventSink& events, const CallbackPor
   switch (serve_callbacks(ports, limits, handle, stop)) {
     case ListenEnd::wait_ran_out:
     case ListenEnd::budget_spent:
-      events.emit(std::string(MS_LOGIN_FAILED), nlohmann::json(SIGN_IN_TIMED_OUT).dump());
+      emit_failure(events, "timed_out", std::string(SIGN_IN_TIMED_OUT));
       return std::unexpected("OAuth callback timeout");
     case ListenEnd::sign_in_over:
     case ListenEnd::stopped:

@@ -7,15 +7,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "app/event_sink.hpp"
+#include "json/record.hpp"
 #include "services/auth/listener_port.hpp"
 
 namespace services::auth::microsoft {
 
-// Every way a sign-in ends without an account is announced with this event, its message the
-// payload; "ms-login-complete" announces the account.
-inline constexpr std::string_view MS_LOGIN_FAILED = "ms-login-failed";
+// Every way a sign-in ends without an account is announced with this payload, at once;
+// "ms-login-complete" announces the account. `reason` names the ends the page says in its own
+// words ("declined", "no_minecraft", "timed_out"), else "failed"; `message` says it natively.
+struct MsLoginFailedPayload {
+  std::string reason;
+  std::string message;
+
+  static constexpr std::string_view event_name = "ms-login-failed";
+  static constexpr std::string_view json_name = "MsLoginFailedPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("reason", &MsLoginFailedPayload::reason),
+                      json::field("message", &MsLoginFailedPayload::message)};
+  }
+};
 inline constexpr std::string_view SIGN_IN_DECLINED =
     "Вход через Microsoft отменён: вы отказались от входа на странице Microsoft.";
 inline constexpr std::string_view SIGN_IN_TIMED_OUT =
