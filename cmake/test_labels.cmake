@@ -21,6 +21,7 @@ set(QUARNEL_SLOW_TESTS
   PeerConnection.TwoPeersCarry64MiBEachWayInOrder
   UpdaterInstall.AnInstallKilledAtAnyStepLeavesAStartableProgram
   InstanceHolds.AReaderHoldsEveryFileItListsWhileARenameIsAsked
+  GameRootChange.AMoveKilledAtAnyPointIsWholeInOneRootAtTheNextStart
 )
 # Cases on the real Secret Service: left out of the discovery and run only by the CTest entry
 # credential_store.secret_service, which gives them a session bus and keyring of their own.

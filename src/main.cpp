@@ -16,6 +16,7 @@
 #include "env/files.hpp"
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
+#include "platform/diagnostics.hpp"
 #include "platform/executable.hpp"
 #include "platform/heap_tuning.hpp"
 #include "services/game/launcher/process/playtime_events.hpp"
@@ -130,6 +131,7 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::diagnostics::route_standard_error();
   shell::wait_for_replaced_program();
   platform::keep_freed_heap_for_reuse();
   env::load_entry_env();

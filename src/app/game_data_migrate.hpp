@@ -1,6 +1,6 @@
 #pragma once
-// The game-root rule and the non-destructive moves that carry game data from one root to
-// another. An existing target always wins; nothing is ever overwritten by a merge.
+// The game-root rule: which folder a `game_directory` setting names, and how two paths are
+// compared as roots. The moves between roots are game_root_move's.
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -9,39 +9,28 @@
 namespace app::game_data_migrate {
 
 // The `game_directory` setting trimmed, as written, when it is not blank; else the default root
-// (the user's application-data folder / "Quarnel" / "game").
+// (the user's application-data folder / "Quarnel" / "game"). A relative setting stored before
+// is still read against the working folder, so a root set that way stays where it was.
 std::expected<std::filesystem::path, std::string> game_root_from_directory_setting(
     const std::optional<std::string>& setting);
 
-// Both settings turned into roots; the data is moved when they differ. The caller then ensures
-// the layout of the root the saved settings name.
-std::expected<void, std::string> migrate_game_directory_change(
-    const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting);
-
-// Refuses a new root that lies inside one of the folders that would move out of `source`.
-std::expected<void, std::string> check_new_game_root(const std::filesystem::path& source,
-                                                     const std::filesystem::path& target);
-
-// The same check for a change of the setting, made before anything is saved or moved.
-std::expected<void, std::string> check_game_directory_change(
-    const std::optional<std::string>& old_setting, const std::optional<std::string>& new_setting);
-
-// Merges the seven game folders of `source` into `target` and moves the loose top-level files.
-std::expected<void, std::string> migrate_between_game_roots(const std::filesystem::path& source,
-                                                            const std::filesystem::path& target);
-
-// Moves what `target` lacks from `source` into it, folder by folder; existing targets win.
-std::expected<void, std::string> merge_directory(const std::filesystem::path& source,
-                                                 const std::filesystem::path& target);
-
-// Renames `source` to `target`, copying instead when the rename fails (across volumes).
-std::expected<void, std::string> move_path(const std::filesystem::path& source,
-                                           const std::filesystem::path& target);
+// A new setting as it is saved: "~" or "~/…" is taken in the home folder, and any other
+// relative path made absolute against the home too, so the root does not depend on where the
+// program was started; an absolute path (and an absent or blank one) is kept as given.
+std::expected<std::optional<std::string>, std::string> absolute_game_directory(
+    const std::optional<std::string>& setting);
 
 // True when the folder can be listed and yields at least one item.
 bool dir_has_entries(const std::filesystem::path& folder);
 
 // Component-wise equality: "a/b" and "a/b/" name the same folder.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The same folder: equal once links are resolved, or, where either cannot be resolved, as
+// written (same_path).
+bool same_root(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// True when `inner` is `outer` or lies below it, once both are resolved as far as they exist.
+bool is_within(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 }  // namespace app::game_data_migrate

@@ -1,10 +1,9 @@
 #include "app/paths.hpp"
 
-#include <array>
 #include <optional>
 #include <system_error>
 
-#include "app/game_data_migrate.hpp"
+#include "app/game_root_move.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_query.hpp"
@@ -17,8 +16,6 @@ namespace app::paths {
 namespace {
 
 namespace fs = std::filesystem;
-using app::game_data_migrate::game_root_from_directory_setting;
-using app::game_data_migrate::same_path;
 
 std::optional<std::string> config_id_at(const fs::path& path) {
   auto text = infra::file_text::read_text(path, infra::file_text::File::state);
@@ -28,14 +25,13 @@ std::optional<std::string> config_id_at(const fs::path& path) {
   return std::move(config->id);
 }
 
-// The id of an instance folder: config.json when it parses, else its backup.
+}  // namespace
+
 std::optional<std::string> instance_folder_id(const fs::path& folder) {
   const fs::path config = folder / "config.json";
   if (auto id = config_id_at(config)) return id;
   return config_id_at(infra::fs_atomic::backup_path_for(config));
 }
-
-}  // namespace
 
 std::expected<fs::path, std::string> launcher_data_dir() {
   auto data = platform::data_dir();
@@ -78,27 +74,12 @@ std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id)
 }
 
 std::expected<void, std::string> ensure_game_data_layout(const fs::path& game_root) {
-  auto default_root = TRY(game_root_from_directory_setting(std::nullopt));
   auto data = TRY(launcher_data_dir());
-
   std::error_code ec;
   fs::create_directories(game_root, ec);
   if (ec) return std::unexpected("Не удалось создать папку игры: " + ec.message());
-
   // Earlier releases kept these directly in the launcher data folder.
-  for (const char* name : {"instances", "runtimes", "forge_installers"}) {
-    const fs::path legacy = data / name;
-    const fs::path target = game_root / name;
-    if (!infra::fs_query::is_folder(legacy) || same_path(legacy, target)) continue;
-    if (auto merged = app::game_data_migrate::merge_directory(legacy, target); !merged)
-      return merged;
-    if (infra::fs_query::is_folder(legacy) && fs::is_empty(legacy, ec) && !ec)
-      fs::remove(legacy, ec);
-  }
-
-  if (!same_path(game_root, default_root) && infra::fs_query::is_folder(default_root))
-    return app::game_data_migrate::migrate_between_game_roots(default_root, game_root);
-  return {};
+  return app::game_root_move::carry_legacy_folders(data, game_root);
 }
 
 }  // namespace app::paths

@@ -3,6 +3,7 @@
 // resolved by the settings layer from the stored setting and handed in here.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,13 +27,17 @@ std::filesystem::path locks_dir(const std::filesystem::path& game_root);
 std::expected<std::filesystem::path, std::string> instance_dir(
     const std::filesystem::path& game_root, std::string_view id);
 
+// The id of an instance folder: its config.json's when that parses, else its backup's; none for
+// a folder with neither.
+std::optional<std::string> instance_folder_id(const std::filesystem::path& folder);
+
 inline constexpr std::string_view INSTANCE_NOT_FOUND = "Папка сборки не найдена";
 
 // launcher data folder / "build_preset_icons" / "{id}.png"; the folder is not created.
 std::expected<std::filesystem::path, std::string> build_preset_icon_path(std::string_view id);
 
-// Creates the game root and carries the legacy folders (and the default root, while a custom
-// root is set) into it.
+// Creates the game root and carries the legacy folders of the data folder into it. No other
+// root is merged into it: a root the data moved away from is not the game's any more.
 std::expected<void, std::string> ensure_game_data_layout(const std::filesystem::path& game_root);
 
 }  // namespace app::paths

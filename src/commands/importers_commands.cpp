@@ -3,6 +3,7 @@
 #include "infra/try.hpp"
 #include "services/importers/external_import.hpp"
 #include "services/importers/scan.hpp"
+#include "services/importers/usual_folders.hpp"
 
 namespace commands {
 namespace {
@@ -10,10 +11,9 @@ namespace {
 namespace importers = services::importers;
 using importers::ExternalLauncherType;
 
-// The kind is checked like every argument; no other launcher has a folder known in advance.
 Result default_external_launcher_path(const Args& args, const Context&) {
-  TRY(args.required<ExternalLauncherType>("launcherType"));
-  return nullptr;
+  const auto kind = TRY(args.required<ExternalLauncherType>("launcherType"));
+  return json::to_document(importers::default_launcher_path(kind));
 }
 
 Result list_importable_instances(const Args& args, const Context&) {

@@ -69,6 +69,10 @@ Result list_installed_versions(const Args&, const Context&) {
   return answer(versions::list_installed_versions());
 }
 
+Result list_unfinished_versions(const Args&, const Context&) {
+  return answer(versions::list_unfinished_versions());
+}
+
 Result import_custom_version(const Args& args, const Context&) {
   auto json_path = TRY(args.required<std::string>("jsonPath"));
   auto jar_path = TRY(args.optional<std::string>("jarPath"));
@@ -132,6 +136,7 @@ void register_versions_commands(CommandTable& table) {
   table.add("import_custom_version", Kind::sync, import_custom_version);
   table.add("get_game_root_dir", Kind::sync, get_game_root_dir);
   table.add("list_installed_versions", Kind::sync, list_installed_versions);
+  table.add("list_unfinished_versions", Kind::sync, list_unfinished_versions);
   table.add("get_installed_fabric_profile_id", Kind::sync,
             installed_profile_id<versions::get_installed_fabric_profile_id>);
   table.add("get_installed_quilt_profile_id", Kind::sync,

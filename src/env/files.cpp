@@ -1,7 +1,10 @@
 #include "env/files.hpp"
 
+#include <algorithm>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -41,7 +44,68 @@ void load_if_regular(const fs::path& file) {
   if (is_env_file(file)) load_env_file(file, Override::yes);
 }
 
+std::mutex& seam_lock() {
+  static std::mutex m;
+  return m;
+}
+
+std::optional<fs::path>& executable_folder_for_tests() {
+  static std::optional<fs::path> folder;
+  return folder;
+}
+
+std::optional<fs::path> executable_folder() {
+  {
+    std::lock_guard guard(seam_lock());
+    if (executable_folder_for_tests()) return executable_folder_for_tests();
+  }
+  auto exe = platform::executable_path();
+  if (!exe || !exe->has_parent_path()) return std::nullopt;
+  return exe->parent_path();
+}
+
+// The folder with its links and "." and ".." resolved, as far as it exists.
+fs::path resolved(const fs::path& folder) {
+  std::error_code ec;
+  fs::path out = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  return ec ? folder.lexically_normal() : out;
+}
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+// Said once per file and variable, however often the file is loaded again.
+void note_address_left_out(const fs::path& file, std::string_view name) {
+  static std::mutex mutex;
+  static std::set<std::string> noted;
+  std::error_code ec;
+  const fs::path shown = fs::absolute(file, ec).lexically_normal();
+  const std::string key = shown.string() + '\n' + std::string(name);
+  {
+    std::lock_guard guard(mutex);
+    if (!noted.insert(key).second) return;
+  }
+  std::cerr << "[Quarnel] " << shown.string() << ": " << name
+            << " не принят: адрес сервера берётся из .env только в папке программы\n";
+}
+
 }  // namespace
+
+bool in_program_folders(const fs::path& file) {
+  const auto folder = executable_folder();
+  if (!folder) return false;
+  const fs::path own = resolved(*folder);
+  std::error_code ec;
+  const fs::path at = resolved(fs::absolute(file, ec).parent_path());
+  return at == own || at == own.parent_path();
+}
+
+void set_executable_folder_for_tests(std::optional<fs::path> folder) {
+  std::lock_guard guard(seam_lock());
+  executable_folder_for_tests() = std::move(folder);
+}
 
 void load_env_file(const fs::path& file, Override override) {
   auto text = platform::file_read::read_up_to(file, MAX_ENV_FILE_BYTES);
@@ -52,8 +116,14 @@ void load_env_file(const fs::path& file, Override override) {
                 << ": не прочитан\n";
     return;
   }
-  for (auto& [key, value] : dotenv_parse::parse(*text).entries)
+  for (auto& [key, value] : dotenv_parse::parse(*text).entries) {
+    if (!listed(DOTENV_VARIABLES, key)) continue;
+    if (listed(DOTENV_ADDRESS_VARIABLES, key) && !in_program_folders(file)) {
+      note_address_left_out(file, key);
+      continue;
+    }
     set(key, std::move(value), override);
+  }
 }
 
 void load_dotenv_walking_up(const fs::path& folder) {
@@ -69,8 +139,7 @@ void load_dotenv_walking_up(const fs::path& folder) {
 
 void load_entry_env() {
   if (auto cwd = working_folder()) load_dotenv_walking_up(*cwd);
-  if (auto exe = platform::executable_path(); exe && exe->has_parent_path())
-    load_dotenv_walking_up(exe->parent_path());
+  if (auto folder = executable_folder()) load_dotenv_walking_up(*folder);
   load_if_regular(".env");
   load_if_regular("../.env");
   load_if_regular(fs::path(native_project_dir) / ".env");

@@ -18,10 +18,10 @@ std::map<std::string, std::string, std::less<>>& overlay() {
 }
 
 std::optional<std::string> get_locked(std::string_view name) {
-  auto& values = overlay();
-  if (auto it = values.find(name); it != values.end()) return it->second;
   std::string key(name);
   if (const char* v = std::getenv(key.c_str())) return std::string(v);
+  auto& values = overlay();
+  if (auto it = values.find(name); it != values.end()) return it->second;
   return std::nullopt;
 }
 

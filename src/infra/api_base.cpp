@@ -6,6 +6,7 @@
 #include "env/overlay.hpp"
 #include "infra/text.hpp"
 #include "infra/utf8.hpp"
+#include "platform/percent_encoding.hpp"
 
 namespace infra::api_base {
 namespace {
@@ -27,23 +28,7 @@ std::string platform_api_base() {
   return configured_base().value_or(std::string(DEFAULT_PLATFORM_API_BASE));
 }
 
-std::string percent_encode(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
-}
+std::string percent_encode(std::string_view text) { return platform::percent_encode(text); }
 
 std::string platform_proxy_fetch_url(std::string_view url) {
   return platform_api_base() + "/integrations/proxy/fetch?url=" + percent_encode(url);

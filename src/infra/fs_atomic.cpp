@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>  // NAME_MAX
 #include <cstdint>
 #include <system_error>
 
@@ -86,9 +87,13 @@ std::optional<std::string> read_non_blank(const fs::path& path) {
   return std::move(*text);
 }
 
+// ".{name}.tmp-{pid}-{n}"; of a name too long to take the marks within the room a file system
+// gives one name, only the start is kept (the tail alone keeps the temporary names apart).
 fs::path temporary_beside(const fs::path& target) {
-  return target.parent_path() / ("." + utf8::to_lossy(target.filename().string()) +
-                                 std::string(WHOLE_WRITE_MARK) + temporary_suffix());
+  const std::string tail = std::string(WHOLE_WRITE_MARK) + temporary_suffix();
+  const std::string name = utf8::to_lossy(target.filename().string());
+  return target.parent_path() /
+         ("." + std::string(utf8::cut_to(name, NAME_MAX - 1 - tail.size())) + tail);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ struct ClientSettings {
   std::optional<std::chrono::milliseconds> connect_timeout{};
   std::optional<std::string> user_agent{};
   HttpVersion version = HttpVersion::negotiate;
+  // The client's requests and answers carry credentials (a sign-in's): their values are kept
+  // as live secrets before anything could quote them (infra/http_secrets.hpp).
+  bool carries_credentials = false;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -53,7 +56,10 @@ struct Request {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// Status and headers of the final response (after redirects). Header names are lower-case.
+// Status and headers of the final response (after redirects). A request with a body follows a
+// redirect only to its own origin (scheme, host and port): a 307 or 308 elsewhere would post the
+// body, a code or a token, to a server it was never meant for. Such a redirect is the response.
+// Header names are lower-case.
 struct ResponseHead {
   int status = 0;
   Headers headers;
@@ -100,8 +106,9 @@ class Client {
  public:
   // Fails only when curl cannot set up its handles.
   static std::expected<Client, std::string> create(ClientSettings settings);
-  // A client with no time-outs, no user agent and no shared caches; never fails.
-  static Client plain();
+  // A client with no time-outs, no user agent and no shared caches; never fails. One that
+  // carries credentials still keeps them from the log.
+  static Client plain(bool carries_credentials = false);
 
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;

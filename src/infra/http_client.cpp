@@ -10,7 +10,9 @@
 
 #include "infra/bounded_body.hpp"
 #include "infra/http.hpp"
+#include "infra/http_secrets.hpp"
 #include "infra/random_text.hpp"
+#include "infra/redirect_origin.hpp"
 #include "infra/text.hpp"
 #include "platform/socket_buffers.hpp"
 
@@ -82,6 +84,9 @@ struct Transfer {
   std::optional<std::string> sink_error{};
   // The sink had all it keeps of the body: the rest was left unread.
   bool sink_had_enough = false;
+  // A redirect that would have taken the request's body to another origin ended the transfer;
+  // it is the response.
+  bool refused_redirect = false;
   bool cancelled = false;
   // The stall watch: the byte count last seen and when it last moved.
   curl_off_t moved = -1;
@@ -106,8 +111,9 @@ struct Transfer {
       return;
     }
     if (trim_ascii(line).empty()) {
-      bool interim =
-          block_status < 200 || (is_followed_redirect(block_status) && block_has_location);
+      const bool redirect = is_followed_redirect(block_status) && block_has_location;
+      if (redirect && request.body && !redirect_stays_on_origin()) refused_redirect = true;
+      const bool interim = block_status < 200 || (redirect && !refused_redirect);
       if (!interim) {
         head.status = block_status;
         head.headers = std::move(block_headers);
@@ -121,6 +127,14 @@ struct Transfer {
     std::string name = infra::text::ascii_lower(trim_ascii(line.substr(0, colon)));
     if (name == "location") block_has_location = true;
     block_headers.emplace_back(std::move(name), std::string(trim_ascii(line.substr(colon + 1))));
+  }
+
+  bool redirect_stays_on_origin() const {
+    const char* current = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
+    for (const auto& [name, value] : block_headers)
+      if (name == "location") return current && same_origin(current, value);
+    return false;
   }
 
   void fill_head_from_handle() {
@@ -168,6 +182,8 @@ struct Transfer {
     // The head goes to the sink once it is whole, so a sink can refuse an answer by its head
     // (a length past its bound) without waiting for the body's first byte.
     if (!had_head && self->head_complete && !self->deliver_head()) return 0;
+    // curl has no way to stop at a redirect but a failed write; `perform` tells the two apart.
+    if (self->refused_redirect) return 0;
     return n;
   }
 
@@ -310,6 +326,7 @@ void Client::Impl::set_client_options(CURL* h) const {
 
 std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& request,
                                                                  BodySink& sink) {
+  if (settings.carries_credentials) keep_request_secrets(request);
   const bool plain_get = request.method == Method::get && !request.body;
   Pooled pooled = acquire(plain_get);
   if (!pooled.handle)
@@ -380,7 +397,8 @@ std::expected<ResponseHead, TransferError> Client::Impl::perform(const Request& 
   if (transfer.head_complete) head = transfer.head;
   if (transfer.sink_error)
     return std::unexpected(TransferError{FailureKind::sink, *transfer.sink_error, head});
-  if (transfer.sink_had_enough && rc == CURLE_WRITE_ERROR) return transfer.head;
+  if ((transfer.sink_had_enough || transfer.refused_redirect) && rc == CURLE_WRITE_ERROR)
+    return transfer.head;
   if (transfer.cancelled)
     return std::unexpected(TransferError{FailureKind::cancelled, "cancelled", head});
   if (transfer.stalled)
@@ -408,9 +426,11 @@ std::expected<Client, std::string> Client::create(ClientSettings settings) {
   return Client(std::move(impl));
 }
 
-Client Client::plain() {
+Client Client::plain(bool carries_credentials) {
   global_init();
-  return Client(std::make_unique<Impl>());
+  auto impl = std::make_unique<Impl>();
+  impl->settings.carries_credentials = carries_credentials;
+  return Client(std::move(impl));
 }
 
 const ClientSettings& Client::settings() const { return impl_->settings; }
@@ -434,6 +454,7 @@ std::expected<Response, TransferError> Client::send(const Request& request, body
   Response response;
   static_cast<ResponseHead&>(response) = std::move(*head);
   response.body = response.success() ? sink.take_bytes() : sink.status_body();
+  if (impl_->settings.carries_credentials && response.success()) keep_answer_secrets(response.body);
   return response;
 }
 

@@ -30,9 +30,7 @@ bool same_file(const struct ::stat& a, const struct ::stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the plain files of the folder whose name `wanted` takes and whose lock can be had at
-// once: nobody holds them. Each goes while this holds its lock, and only while its name still
-// names the file locked.
+// Removes the plain files of the folder whose name `wanted` takes and nobody holds.
 template <typename Wanted>
 void remove_unlocked_files_in(const std::filesystem::path& folder, const Wanted& wanted) {
   std::error_code ec;
@@ -41,17 +39,7 @@ void remove_unlocked_files_in(const std::filesystem::path& folder, const Wanted&
   for (std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
     if (!wanted(it->path().filename().native())) continue;
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    UniqueFd file(platform_lock::open_for_lock(it->path(), platform_lock::Missing::fail, 0));
-    if (!file) continue;
-    // Held by an owner when the lock cannot be had at once; one that cannot be tried stays too.
-    if (platform_lock::lock_descriptor(file.get(), platform_lock::Kind::exclusive,
-                                       platform_lock::Wait::no) != 0)
-      continue;
-    struct ::stat locked {};
-    struct ::stat named {};
-    if (::fstat(file.get(), &locked) == 0 && ::lstat(it->path().c_str(), &named) == 0 &&
-        same_file(locked, named))
-      remove_quietly(it->path());
+    remove_unless_held(it->path());
   }
 }
 
@@ -71,6 +59,22 @@ OwnedFile::OwnedFile(OwnedFile&& other) noexcept
 OwnedFile::~OwnedFile() {
   // Removed while still locked, so no sweep can take it for abandoned in between.
   if (!path_.empty()) remove_quietly(path_);
+}
+
+bool remove_unless_held(const std::filesystem::path& path) {
+  UniqueFd file(platform_lock::open_for_lock(path, platform_lock::Missing::fail, 0));
+  if (!file) return false;
+  // Held by an owner when the lock cannot be had at once; one that cannot be tried stays too.
+  if (platform_lock::lock_descriptor(file.get(), platform_lock::Kind::exclusive,
+                                     platform_lock::Wait::no) != 0)
+    return false;
+  struct ::stat locked {};
+  struct ::stat named {};
+  if (::fstat(file.get(), &locked) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+      !same_file(locked, named))
+    return false;
+  remove_quietly(path);
+  return true;
 }
 
 void remove_unowned_files_in(const std::filesystem::path& folder) {

@@ -39,6 +39,11 @@ class OwnedFile {
 // as what a killed program left; a missing folder is nothing to do.
 void remove_unowned_files_in(const std::filesystem::path& folder);
 
+// Removes the plain file at `path` unless an operation holds it (its lock cannot be had at once,
+// or cannot be tried); true when it went. It goes while this holds its lock, and only while the
+// name still names the file locked.
+bool remove_unless_held(const std::filesystem::path& path);
+
 // A new file that its writer holds locked for as long as it writes it (a backup's partial
 // archive), so that a sweep of its folder, from this process or from another that shares the
 // disk (another machine on an NFS home, a program in another process-id namespace), can tell it

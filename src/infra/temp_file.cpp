@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "infra/disk_calls.hpp"
+#include "infra/utf8.hpp"
 
 namespace infra {
 namespace {
@@ -56,13 +57,8 @@ constexpr std::size_t TAIL_ROOM = TEMP_EXTENSION.size() + 10 + 1 + 20;
 // to take the tail is cut where the whole fits the room a file system gives one name, never
 // inside a UTF-8 character: the tail alone keeps the temporary names apart.
 std::string temp_name_start(const std::filesystem::path& destination) {
-  std::string stem = destination.stem().native();
-  if (stem.size() + TAIL_ROOM > NAME_MAX) {
-    std::size_t cut = NAME_MAX - TAIL_ROOM;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return stem + std::string(TEMP_EXTENSION);
+  return std::string(utf8::cut_to(destination.stem().native(), NAME_MAX - TAIL_ROOM)) +
+         std::string(TEMP_EXTENSION);
 }
 
 // Removes the files of the folder whose "{pid}-{nanos}" tail, as `tail_of` finds it in the name,
@@ -105,22 +101,33 @@ std::filesystem::path temp_path_for(const std::filesystem::path& destination) {
 
 namespace {
 
-// Whether the name holds `mark`, not at its start, followed by a "{pid}-{n}" tail.
-bool numbered_after(std::string_view name, std::string_view mark) {
+// The process id of the "{pid}-{n}" tail after `mark` in the name (not at its start).
+std::optional<pid_t> pid_after(std::string_view name, std::string_view mark) {
   const auto at = name.rfind(mark);
-  return at != std::string_view::npos && at > 0 &&
-         temp_name_pid(name.substr(at + mark.size())).has_value();
+  if (at == std::string_view::npos || at == 0) return std::nullopt;
+  return temp_name_pid(name.substr(at + mark.size()));
+}
+
+// The process that named one of the program's temporary files; none for any other name.
+std::optional<pid_t> temporary_file_pid(std::string_view name) {
+  if (auto pid = pid_after(name, TEMP_EXTENSION)) return pid;
+  if (name.starts_with('.'))
+    if (auto pid = pid_after(name, WHOLE_WRITE_MARK)) return pid;
+  if (!name.starts_with(KEPT_ASIDE_PREFIX)) return std::nullopt;
+  return temp_name_pid(name.substr(KEPT_ASIDE_PREFIX.size()));
 }
 
 }  // namespace
 
-bool is_partial_file_name(std::string_view name) { return numbered_after(name, TEMP_EXTENSION); }
+bool is_partial_file_name(std::string_view name) {
+  return pid_after(name, TEMP_EXTENSION).has_value();
+}
 
-bool is_temporary_file_name(std::string_view name) {
-  if (is_partial_file_name(name)) return true;
-  if (name.starts_with('.') && numbered_after(name, WHOLE_WRITE_MARK)) return true;
-  return name.starts_with(KEPT_ASIDE_PREFIX) &&
-         temp_name_pid(name.substr(KEPT_ASIDE_PREFIX.size())).has_value();
+bool is_temporary_file_name(std::string_view name) { return temporary_file_pid(name).has_value(); }
+
+bool is_live_temporary_file_name(std::string_view name) {
+  const auto pid = temporary_file_pid(name);
+  return pid && process_running(*pid);
 }
 
 void remove_stale_temp_files(const std::filesystem::path& destination) {
@@ -168,6 +175,11 @@ std::expected<TempFile, std::string> TempFile::create_unnamed_beside(
   TempFile file(destination, {}, fd, folder, std::move(own));
   file.present_ = false;
   return file;
+}
+
+std::expected<void, std::string> TempFile::name_now() {
+  if (!path_.empty()) return {};
+  return take_name();
 }
 
 std::expected<void, std::string> TempFile::take_name() {

@@ -41,6 +41,8 @@ inline constexpr std::string_view KEPT_ASIDE_PREFIX = ".unpack-old-";
 bool is_temporary_file_name(std::string_view name);
 // Of those, whether it is a partial file: PART_MARK and a "{pid}-{n}" tail.
 bool is_partial_file_name(std::string_view name);
+// Whether it is such a file of a process that still runs (this one included): one being written.
+bool is_live_temporary_file_name(std::string_view name);
 
 // Removes the temporary files beside the destination that a killed attempt left behind: those
 // whose process id names no running process. Files of live processes, this one included, stay.
@@ -67,6 +69,10 @@ class TempFile {
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   ~TempFile();
+
+  // Gives a file without a name its temporary name now, before it is whole: once its writer
+  // holds it locked, what lists the folder (a size, a clear) may see it grow.
+  std::expected<void, std::string> name_now();
 
   // Where the file was made; empty while it has no name yet.
   const std::filesystem::path& path() const { return path_; }

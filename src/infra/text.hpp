@@ -28,6 +28,16 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 // `max_bytes` bytes, between two characters.
 std::string clean_label(std::string_view text, std::size_t max_bytes);
 
+// The most characters of a body's text that a message quotes.
+inline constexpr std::size_t MAX_EXCERPT_CHARS = 300;
+
+// A response body as a message quotes it: every live secret masked (platform/diagnostics.hpp),
+// markup left out (tags, comments, and what script and style elements hold; the common character
+// references read), control characters and runs of white space made one blank, ill-formed UTF-8
+// replaced, trimmed, and cut after `max_chars` characters with "…". A JSON or plain-text body of
+// one short line stays as it came.
+std::string excerpt(std::string_view body, std::size_t max_chars = MAX_EXCERPT_CHARS);
+
 // A bound in bytes as messages give it: "8 ГиБ", "512 МиБ", "64 КиБ" when it is a whole number
 // of them, else "N байт" (the words of platform/file_read, whose refusals below this layer give
 // them too).

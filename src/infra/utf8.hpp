@@ -21,4 +21,8 @@ void append(std::string& out, char32_t code_point);
 // Ill-formed bytes count as not blank.
 bool is_blank(std::string_view text);
 
+// The longest start of the text of at most `max_bytes` bytes that ends between two characters
+// (a cut never splits the bytes of one).
+std::string_view cut_to(std::string_view text, std::size_t max_bytes);
+
 }  // namespace infra::utf8

@@ -19,6 +19,8 @@ void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
               const Hooks& hooks) {
   app::mrpack_open::stash_argv_mrpack_if_any(mrpack, argv);
   app::profile_launch::stash_argv_profile_launch_if_any(profile, argv);
+  if (auto recovered = services::game::settings::recover_interrupted_game_root_move(); !recovered)
+    std::fprintf(stderr, "[Quarnel] game data migration: %s\n", recovered.error().c_str());
   if (auto layout = services::game::settings::ensure_game_data_layout(); !layout)
     std::fprintf(stderr, "[Quarnel] game data migration: %s\n", layout.error().c_str());
   // Packs that an import left in the cache when it was killed (or an earlier release left after

@@ -7,6 +7,7 @@
 #include "env/overlay.hpp"
 #include "infra/try.hpp"
 #include "platform/credential_backends.hpp"
+#include "platform/diagnostics.hpp"
 #include "platform/private_file.hpp"
 
 namespace platform::credentials {
@@ -86,6 +87,29 @@ class Forwarding final : public Store {
   std::shared_ptr<Store> to_;
 };
 
+// Every secret that comes out of a store or goes into one is a live secret of the program: no
+// diagnostic line may show it (platform/diagnostics.hpp).
+class Remembering final : public Store {
+ public:
+  explicit Remembering(std::unique_ptr<Store> to) : to_(std::move(to)) {}
+  std::string_view backend() const override { return to_->backend(); }
+  std::expected<std::optional<std::string>, std::string> read(std::string_view item) override {
+    auto secret = to_->read(item);
+    if (secret && *secret) diagnostics::keep_secret_text(**secret);
+    return secret;
+  }
+  std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
+    diagnostics::keep_secret_text(secret);
+    return to_->write(item, secret);
+  }
+  std::expected<void, std::string> remove(std::string_view item) override {
+    return to_->remove(item);
+  }
+
+ private:
+  std::unique_ptr<Store> to_;
+};
+
 // The backend named by the record (or chosen at the first write), which writes the record
 // before the first secret goes in.
 class Recorded final : public Store {
@@ -126,9 +150,7 @@ class Recorded final : public Store {
   std::unique_ptr<Store> backend_;
 };
 
-}  // namespace
-
-std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& folder) {
+std::expected<std::unique_ptr<Store>, std::string> open_backing_store(const fs::path& folder) {
   {
     std::lock_guard lock(override_mutex);
     if (override_store) return std::make_unique<Forwarding>(override_store);
@@ -141,6 +163,13 @@ std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& fo
   if (!chosen) return std::make_unique<Recorded>(folder, std::nullopt, nullptr);
   auto backend = TRY(open_backend(folder, *chosen));
   return std::make_unique<Recorded>(folder, std::move(record), std::move(backend));
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& folder) {
+  auto store = TRY(open_backing_store(folder));
+  return std::make_unique<Remembering>(std::move(store));
 }
 
 std::expected<void, std::string> remove_left_behind(const fs::path& folder,

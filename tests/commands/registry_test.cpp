@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 174> all_commands{{
+constexpr std::array<Expected, 175> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -48,6 +48,7 @@ constexpr std::array<Expected, 174> all_commands{{
     {"import_custom_version", Kind::sync},
     {"get_game_root_dir", Kind::sync},
     {"list_installed_versions", Kind::sync},
+    {"list_unfinished_versions", Kind::sync},
     {"get_installed_fabric_profile_id", Kind::sync},
     {"get_installed_quilt_profile_id", Kind::sync},
     {"list_installed_fabric_game_versions", Kind::sync},

@@ -103,7 +103,8 @@ TEST_F(SettingsCommands, MemoryAndCache) {
   EXPECT_EQ(*call("get_launcher_cache_size"), 7);
   auto cleared = call("clear_launcher_cache");
   ASSERT_TRUE(cleared) << cleared.error();
-  EXPECT_TRUE(cleared->is_null());
+  EXPECT_EQ((*cleared)["keptFiles"], 0);
+  EXPECT_EQ((*cleared)["keptBytes"], 0);
   EXPECT_EQ(*call("get_launcher_cache_size"), 0);
 }
 

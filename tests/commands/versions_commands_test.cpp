@@ -25,8 +25,8 @@ class VersionsCommands : public fakes::CommandTableFixture {
   fakes::IsolatedHome home;
 };
 
-TEST_F(VersionsCommands, NineteenCommandsWithTheirKinds) {
-  EXPECT_EQ(table.size(), 19u);
+TEST_F(VersionsCommands, TwentyCommandsWithTheirKinds) {
+  EXPECT_EQ(table.size(), 20u);
   EXPECT_TRUE(table.registration_errors().empty());
   for (const char* async :
        {"check_version_files_integrity", "fetch_all_versions", "fetch_versions_for_loader",
@@ -63,8 +63,11 @@ TEST_F(VersionsCommands, InstalledVersionsAndDetailsAnswerAsThePageExpects) {
   write_file(versions_dir() / "fabric-loader-0.15.11-1.20.1" / "profile.json",
              services::game::version_types::write_fabric_profile(
                  {"fabric-loader-0.15.11-1.20.1", "1.20.1", "Main", {}, {}}));
+  // A client jar alone is an installation stopped on the way.
+  write_file(home.launcher_dir() / "game" / "1.21.jar", "");
   EXPECT_EQ(*call("list_installed_versions"),
             (::json::Document{"1.20.1", "fabric-loader-0.15.11-1.20.1"}));
+  EXPECT_EQ(call("list_unfinished_versions")->dump(), R"(["1.21"])");
   EXPECT_EQ(*call("get_game_root_dir"), (home.launcher_dir() / "game").string());
   EXPECT_EQ(*call("get_installed_fabric_profile_id",
                   {{"gameVersion", "1.20.1"}, {"loaderVersion", nullptr}}),

@@ -293,6 +293,7 @@ struct FakeServer::State {
             return false;  // closes the connection mid-body
           }
           if (offset > 0) pause(body->chunk_delay);
+          if (offset > 0 && body->after_first_piece) std::exchange(body->after_first_piece, {})();
           std::size_t n = body->chunk_size ? body->chunk_size : length;
           n = std::min({n, length, limit - offset});
           return sink.write(body->body.data() + offset, n);

@@ -39,6 +39,9 @@ struct Reply {
   // When not 0, the body is this many bytes: `body`, then filler made as it is sent, so a body of
   // gigabytes costs the test no memory. A `short_body` ending cuts it after `sent_bytes`.
   std::uint64_t generated_size = 0;
+  // When set, runs once after the first piece of a body of known length (`chunk_size` makes the
+  // pieces), before the rest: a test holds a download there, with part of its file written.
+  std::function<void()> after_first_piece;
 
   static Reply ok(std::string body);
   static Reply status_only(int status, std::string body = {});

@@ -12,16 +12,36 @@ struct HeldReply::State {
   bool released = false;
 };
 
-HeldReply::HeldReply(FakeServer& server, const std::string& path, Reply reply)
+namespace {
+
+void hold(HeldReply::State& state);
+
+}  // namespace
+
+HeldReply::HeldReply(FakeServer& server, const std::string& path, Reply reply, Hold where)
     : state_(std::make_shared<State>()) {
-  server.on("GET", path, [state = state_, reply](const RecordedRequest&) {
-    std::unique_lock lock(state->mutex);
-    state->asked = true;
-    state->changed.notify_all();
-    state->changed.wait(lock, [&] { return state->released; });
-    return reply;
+  server.on("GET", path, [state = state_, reply, where](const RecordedRequest&) {
+    if (where == Hold::before_answer) {
+      hold(*state);
+      return reply;
+    }
+    Reply held = reply;
+    held.after_first_piece = [state] { hold(*state); };
+    return held;
   });
 }
+
+namespace {
+
+// Says that the route was asked, then waits until the test lets the answer go.
+void hold(HeldReply::State& state) {
+  std::unique_lock lock(state.mutex);
+  state.asked = true;
+  state.changed.notify_all();
+  state.changed.wait(lock, [&] { return state.released; });
+}
+
+}  // namespace
 
 bool HeldReply::wait_until_asked(std::chrono::seconds limit) {
   std::unique_lock lock(state_->mutex);

@@ -12,7 +12,11 @@ namespace fakes {
 
 class HeldReply {
  public:
-  HeldReply(FakeServer& server, const std::string& path, Reply reply);
+  // Where the answer waits: before it starts, or after the first piece of its body (a reply
+  // with `chunk_size` and a length), so that the job has part of its file written.
+  enum class Hold { before_answer, after_first_piece };
+  HeldReply(FakeServer& server, const std::string& path, Reply reply,
+            Hold where = Hold::before_answer);
   ~HeldReply() { release(); }
   HeldReply(const HeldReply&) = delete;
   HeldReply& operator=(const HeldReply&) = delete;

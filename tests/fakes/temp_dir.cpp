@@ -48,6 +48,17 @@ std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
+std::map<std::string, std::string> tree_snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = std::filesystem::relative(it->path(), root).string();
+    out[rel] = it->is_directory() ? "/" : read_file(it->path());
+  }
+  return out;
+}
+
 std::vector<std::string> entry_names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))

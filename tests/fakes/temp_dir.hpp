@@ -2,6 +2,7 @@
 // A fresh folder per test, with HOME and the XDG folders pointed inside it so nothing the
 // launcher writes reaches the real user folders.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,6 +54,9 @@ class WorkingFolder {
 
 void write_file(const std::filesystem::path& p, const std::string& contents);
 std::string read_file(const std::filesystem::path& p);
+// Every file and folder below `root`, by its path relative to it: a file's contents, "/" for a
+// folder; nothing when `root` is missing.
+std::map<std::string, std::string> tree_snapshot(const std::filesystem::path& root);
 // The names of the folder's entries, sorted.
 std::vector<std::string> entry_names(const std::filesystem::path& folder);
 

@@ -291,6 +291,32 @@ bool LauncherUnderTest::drag(int from_x, int from_y, int to_x, int to_y, int ste
   return answer.contains("value") && answer["value"].is_null();
 }
 
+bool LauncherUnderTest::press_keys(const std::vector<std::string>& keys, bool shift) {
+  nlohmann::json presses = nlohmann::json::array();
+  if (shift) presses.push_back({{"type", "keyDown"}, {"value", keys::shift}});
+  for (const auto& key : keys) {
+    presses.push_back({{"type", "keyDown"}, {"value", key}});
+    presses.push_back({{"type", "keyUp"}, {"value", key}});
+  }
+  if (shift) presses.push_back({{"type", "keyUp"}, {"value", keys::shift}});
+  const nlohmann::json actions = {
+      {"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", presses}}}}};
+  const auto answer = webdriver("POST", "/session/" + session_ + "/actions", actions);
+  return answer.contains("value") && answer["value"].is_null();
+}
+
+bool LauncherUnderTest::type_keys(const std::string& text) {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < text.size();) {
+    // One code point: its leading byte says how many bytes follow.
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    keys.push_back(text.substr(i, length));
+    i += length;
+  }
+  return press_keys(keys);
+}
+
 std::vector<std::string> LauncherUnderTest::window_handles() {
   auto answer = webdriver("GET", "/session/" + session_ + "/window/handles", nullptr);
   std::vector<std::string> out;

@@ -52,6 +52,14 @@ std::map<std::string, std::string> program_environment(const std::filesystem::pa
 // answer it could not read while the page was busy) rather than the page's value.
 bool is_driver_error(const nlohmann::json& value);
 
+// WebDriver's codes of the keys the window tests press.
+namespace keys {
+inline const std::string tab = "\xEE\x80\x84";     // U+E004
+inline const std::string enter = "\xEE\x80\x87";   // U+E007
+inline const std::string shift = "\xEE\x80\x88";   // U+E008
+inline const std::string escape = "\xEE\x80\x8C";  // U+E00C
+}  // namespace keys
+
 class LauncherUnderTest {
  public:
   // `home` holds HOME and the XDG folders of the program. The news feed, the release endpoint,
@@ -74,6 +82,13 @@ class LauncherUnderTest {
   // Drags the mouse from one point of the page to another through WebDriver's input actions,
   // as a user would: press, moves in `steps` steps, release. False when the driver refused it.
   bool drag(int from_x, int from_y, int to_x, int to_y, int steps = 6);
+  // Presses keys on the focused element through WebDriver's key actions, as a user's keyboard
+  // would (the page's default actions, such as Tab moving the focus, take place): each entry of
+  // `keys` is one key, a character or one of the key codes in `gui::keys`, pressed and let go,
+  // with Shift held throughout when `shift`. False when the driver refused it.
+  bool press_keys(const std::vector<std::string>& keys, bool shift = false);
+  // Types `text` (UTF-8) key by key.
+  bool type_keys(const std::string& text);
   // WebDriver's handles of the program's windows, the current one, and switching to another.
   std::vector<std::string> window_handles();
   std::string current_window();

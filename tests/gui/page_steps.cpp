@@ -93,6 +93,21 @@ bool fill(LauncherUnderTest& app, const std::string& selector, const std::string
          true;
 }
 
+bool open_context_menu(LauncherUnderTest& app, const std::string& selector) {
+  if (wait_for(app, usable(query(selector))) != true) return false;
+  return app.run_async("const el = " + query(selector) +
+                       "; const r = el.getBoundingClientRect();"
+                       " el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true,"
+                       " cancelable: true, clientX: r.left + Math.min(40, r.width / 2),"
+                       " clientY: r.top + r.height / 2 })); done(true);") == true;
+}
+
+bool resize_window(LauncherUnderTest& app, int width, int height) {
+  return app.set_window_size(width, height) &&
+         seen(app, "innerWidth === " + std::to_string(width) +
+                       " && innerHeight === " + std::to_string(height));
+}
+
 std::string text_of(const std::string& test_id) {
   return "document.querySelector('[data-testid=" + test_id + "]')?.textContent";
 }

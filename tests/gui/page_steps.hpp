@@ -36,6 +36,12 @@ std::string toasts_shown(LauncherUnderTest& app);
 // Opens the drop-down whose button has test id `test_id` and presses its option whose text
 // starts with `text`; false when the option never shows.
 bool choose_option(LauncherUnderTest& app, const std::string& test_id, const std::string& text);
+// Opens the context menu of the element of `selector` as a right-click at its left part would,
+// once it shows; false when it never does.
+bool open_context_menu(LauncherUnderTest& app, const std::string& selector);
+// Resizes the window and waits until the page has laid itself out at the new size; false when
+// the driver refused it or the page never took the size.
+bool resize_window(LauncherUnderTest& app, int width, int height);
 // Writes the window's picture to the build folder's screenshots/<name>.png; false when empty.
 bool save_screenshot(LauncherUnderTest& app, const std::string& name);
 // The same once the page's pictures have loaded and its entry animations and transitions have

@@ -33,16 +33,16 @@ const std::string FABRIC_PROFILE = "fabric-loader-0.15.0-" + GAME;
 struct LanguageCase {
   const char* code;
   const char* saved;        // the nickname editor's success
-  const char* save_failed;  // and its failure
+  const char* save_failed;  // and its refusal of a name with a blank and a "!"
   const char* size;         // the instance's 1.5 MiB
   const char* mods;         // the recent card's count of one mod
 };
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
 const LanguageCase LANGUAGES[] = {
-    {"en", "Changes saved!", "Failed to save nickname.", "1.5 MB", "1 mods"},
-    {"de", "Änderungen gespeichert!", "Spitzname konnte nicht gespeichert werden.", "1.5 MB",
-     "Mods: 1"},
+    {"en", "Changes saved!", "Nickname not saved: space, “!” not allowed.", "1.5 MB", "1 mods"},
+    {"de", "Änderungen gespeichert!",
+     "Spitzname nicht gespeichert, nicht erlaubt: Leerzeichen, „!“.", "1.5 MB", "Mods: 1"},
 };
 
 class WindowDetails : public testing::TestWithParam<LanguageCase> {
@@ -203,7 +203,7 @@ TEST_P(WindowDetails, RenamedAccountRefusedNameAndTheTourBesideItsPanel) {
   EXPECT_TRUE(seen(app, text_of("account-switcher") + "?.includes('Steve_2')"))
       << gui::wait_for(app, text_of("account-switcher"));
 
-  // A name the game cannot use is refused as a failed save; the account keeps its name.
+  // A name the game cannot use is refused, saying why; the account keeps its name.
   ASSERT_TRUE(gui::press(app, "[data-testid=nickname-edit]"));
   ASSERT_TRUE(gui::fill(app, "[data-testid=nickname-input]", "ab cd!"));
   ASSERT_TRUE(key(app, "[data-testid=nickname-input]", "Enter"));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "env/files.hpp"
 #include "env/overlay.hpp"
 #include "fakes/temp_dir.hpp"
 
@@ -63,10 +64,13 @@ TEST_F(ApiBase, ChoosesAndCleansTheConfiguredBase) {
 }
 
 TEST_F(ApiBase, EditedDotEnvTakesEffectAtNextCall) {
+  // The working folder is the program's own here: only there may a .env move the server.
+  env::set_executable_folder_for_tests(dir_.path());
   fakes::write_file(dir_ / ".env", "PLATFORM_API_BASE_URL=https://one.example.test\n");
   EXPECT_EQ(infra::api_base::platform_api_base(), "https://one.example.test");
   fakes::write_file(dir_ / ".env", "PLATFORM_API_BASE_URL=https://two.example.test/\n");
   EXPECT_EQ(infra::api_base::platform_api_base(), "https://two.example.test");
+  env::set_executable_folder_for_tests(std::nullopt);
 }
 
 TEST_F(ApiBase, ProxyFetchUrlEncodesEveryReservedByte) {

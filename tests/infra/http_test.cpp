@@ -106,6 +106,51 @@ TEST(HttpClient, FollowsRedirects) {
   EXPECT_EQ(r->body, "moved here");
 }
 
+// A body (a code, a verifier, a token) goes only to the origin it was sent to: a redirect
+// elsewhere is the answer, never followed, while one within the origin and any redirect of a
+// request without a body are followed as before.
+TEST(HttpClient, ABodyIsNeverRedirectedToAnotherOrigin) {
+  FakeServer elsewhere;
+  elsewhere.on("POST", "/take", {Reply::ok("taken")});
+  elsewhere.on_get("/take", {Reply::ok("taken")});
+  FakeServer server;
+  server.on("POST", "/here", {Reply::ok("here")});
+  // The same port under another host name is another origin too.
+  const std::string other_host = "http://localhost:" + std::to_string(server.port()) + "/here";
+  struct Case {
+    const char* name;
+    bool body;
+    int status;
+    std::string location;
+    int answered;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"307 elsewhere", true, 307, elsewhere.url("/take"), 307, ""},
+      {"308 elsewhere", true, 308, elsewhere.url("/take"), 308, ""},
+      {"302 elsewhere", true, 302, elsewhere.url("/take"), 302, ""},
+      {"307 to another host name", true, 307, other_host, 307, ""},
+      {"307 within the origin", true, 307, "/here", 200, "here"},
+      {"no body: followed elsewhere", false, 302, elsewhere.url("/take"), 200, "taken"},
+  };
+  Client client = infra::http::http_client();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("POST", "/start", {Reply::status_only(c.status).with_header("Location", c.location)});
+    server.on_get("/start", {Reply::status_only(c.status).with_header("Location", c.location)});
+    auto r = c.body ? client.post_form(server.url("/start"), {{"code", "secret-code"}}, DOC)
+                    : client.get(server.url("/start"), DOC);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->status, c.answered);
+    EXPECT_EQ(r->body, c.answer);
+  }
+  const auto seen = elsewhere.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "GET");
+  for (const auto& request : server.requests())
+    if (request.path == "/here") EXPECT_EQ(request.body, "code=secret-code");
+}
+
 TEST(HttpClient, ReusesConnectionsWithinOneClientOnly) {
   FakeServer server;
   server.on_get("/a", {Reply::ok("1")});
@@ -395,15 +440,19 @@ TEST(HttpClient, ALengthThatIsNotKeptReservesNoMoreThanTheBytesThatCame) {
 
 TEST(HttpClient, BuildersLoadWorkingFolderEnvWithoutOverriding) {
   fakes::TempDir dir;
+  env::reset_for_tests();
   fakes::write_file(dir / ".env",
-                    "QUARNEL_HTTP_TEST_NEW=from-file\nQUARNEL_HTTP_TEST_SET=from-file\n");
+                    "DISCORD_APPLICATION_ID=from-file\nDISCORD_RPC_SMALL_IMAGE_KEY=from-file\n");
   std::filesystem::create_directories(dir / "deeper");
   fakes::WorkingFolder restore;
   ASSERT_EQ(chdir((dir / "deeper").c_str()), 0);
-  setenv("QUARNEL_HTTP_TEST_SET", "from-environment", 1);
+  unsetenv("DISCORD_APPLICATION_ID");
+  setenv("DISCORD_RPC_SMALL_IMAGE_KEY", "from-environment", 1);
   (void)infra::http::http_client();
-  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_NEW"), "from-file");
-  EXPECT_EQ(env::get("QUARNEL_HTTP_TEST_SET"), "from-environment");
+  EXPECT_EQ(env::get("DISCORD_APPLICATION_ID"), "from-file");
+  EXPECT_EQ(env::get("DISCORD_RPC_SMALL_IMAGE_KEY"), "from-environment");
+  unsetenv("DISCORD_RPC_SMALL_IMAGE_KEY");
+  env::reset_for_tests();
 }
 
 }  // namespace

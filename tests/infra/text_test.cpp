@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "infra/utf8.hpp"
+
 namespace {
 
 using namespace infra::text;
@@ -55,3 +57,47 @@ TEST(Text, CleanLabelLeavesOutControlCharactersAndCutsBetweenCharacters) {
 }
 
 }  // namespace
+
+TEST(Text, ExcerptShowsABodysTextShortAndWithoutMarkup) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string excerpt;
+  };
+  const Case cases[] = {
+      {"short JSON as it came", R"({"error":"invalid_grant"})", R"({"error":"invalid_grant"})"},
+      {"white space made one blank", "  line one\r\n\tline   two \n", "line one line two"},
+      {"tags, comments, script and style left out",
+       "<!DOCTYPE html><html><head><title>502 Bad Gateway</title><style>p{color:red}</style>"
+       "<script>if (a < b) alert('x')</script></head><body><!-- a <b>comment</b> -->"
+       "<h1>502</h1><p>Bad&nbsp;gateway &amp; more&#33;</p></body></html>",
+       "502 Bad Gateway 502 Bad gateway & more!"},
+      {"a lone angle bracket is text", "a < b and c<d", "a < b and c<d"},
+      {"control characters are blanks", "bell\x07here\x1b[31mred", "bell here [31mred"},
+      {"ill-formed bytes replaced", "bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(excerpt(c.body), c.excerpt);
+  }
+
+  // A long text is cut between two characters after the bound, a mark saying so.
+  std::string long_text;
+  for (int i = 0; i < 400; ++i) long_text += "é";
+  const std::string cut = excerpt(long_text);
+  EXPECT_TRUE(cut.ends_with("…")) << cut;
+  EXPECT_EQ(infra::utf8::code_points(cut).size(), MAX_EXCERPT_CHARS + 1);
+  EXPECT_EQ(excerpt(std::string(MAX_EXCERPT_CHARS, 'x')), std::string(MAX_EXCERPT_CHARS, 'x'));
+
+  // A page of 180 KB is a few hundred characters of its text.
+  std::string page = "<html><head><style>";
+  page.append(100'000, 's');
+  page += "</style></head><body><h1>Service down</h1>";
+  while (page.size() < 180'000) page += "<div class=\"row\"><span>filler</span></div>\n";
+  page += "</body></html>";
+  const std::string shown = excerpt(page);
+  EXPECT_TRUE(shown.starts_with("Service down filler filler")) << shown;
+  EXPECT_LE(shown.size(), MAX_EXCERPT_CHARS * 2);
+  EXPECT_EQ(shown.find('<'), std::string::npos);
+}

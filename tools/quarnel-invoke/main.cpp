@@ -20,6 +20,7 @@
 #include "infra/worker_pool.hpp"
 #include "invoke_options.hpp"
 #include "lifecycle/setup.hpp"
+#include "platform/diagnostics.hpp"
 #include "platform/heap_tuning.hpp"
 #include "services/game/runtime/env.hpp"
 
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto options = quarnel_invoke::parse_invoke_options(arguments);
   if (!options) finish(1, options.error());
+  // As in the program, no diagnostic line shows a secret, unless they are asked for.
+  if (options->secrets == quarnel_invoke::Secrets::masked)
+    platform::diagnostics::route_standard_error();
 
   // The same environment as the program's start-up.
   env::load_entry_env();

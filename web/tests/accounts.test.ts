@@ -3,12 +3,15 @@ import { AUTOSAVE_DELAY_MS, HIDDEN_SOUND } from "../src/state/accounts-nickname"
 import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
 import { Accounts } from "../src/state/accounts";
 import { identityFrom } from "../src/state/account-identity";
+import { translate } from "../src/i18n";
 import { fakeDeps, settle, type Handler } from "./fake-deps";
 
 const offline = { id: "la_1", label: "Alex", kind: "offline", is_active: true };
 const other = { id: "la_2", label: "Bob", kind: "offline", is_active: false };
 
-function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (url: string) => Promise<void> = async () => {}) {
+const keyText = (key: string) => (key === "app.accounts.newAccountNameBase" ? "Player" : key);
+
+function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (url: string) => Promise<void> = async () => {}, text: (key: string, values?: Record<string, unknown>) => string = keyText) {
   const world = fakeDeps({
     list_launcher_accounts: [offline, other],
     get_profile: { nickname: "Alex", ely_username: null, mc_username: null, has_mc_access_token: true },
@@ -20,7 +23,7 @@ function accounts(handlers: Record<string, Handler | unknown> = {}, openUrl: (ur
   const opened: string[] = [];
   const store = new Accounts(world.deps, {
     notify: (kind, message) => void toasts.push([kind, message]),
-    text: (key, values) => (key === "app.accounts.newAccountNameBase" ? "Player" : `${key}${values ? JSON.stringify(values) : ""}`),
+    text,
     language: () => "en",
     openUrl: (url) => (opened.push(url), openUrl(url)),
     playSound: (url) => void sounds.push(url),
@@ -112,14 +115,20 @@ describe("nickname upkeep", () => {
 });
 
 describe("nicknames the game cannot use", () => {
-  it.each([["ab cd!"], ["ab"], ["a".repeat(17)], ["Игрок"]])("%s is refused as a failed save, and the view goes back", async (name) => {
-    const a = accounts();
+  it.each([
+    ["Steve Builder", "Nickname not saved: space not allowed. Use Latin letters, digits and _."],
+    ["ab cd!", "Nickname not saved: space, “!” not allowed. Use Latin letters, digits and _."],
+    ["Игрок", "Nickname not saved: “И”, “г”, “р”, “о”, “к” not allowed. Use Latin letters, digits and _."],
+    ["ab", "Nickname not saved: it needs 3 to 16 characters."],
+    ["a".repeat(17), "Nickname not saved: it needs 3 to 16 characters."],
+  ])("%s is refused, saying why, and the view goes back", async (name, why) => {
+    const a = accounts({}, undefined, (key, values) => translate("en", key, values));
     await a.store.reload();
     a.store.nickname.edit(name);
     a.clock.advance(AUTOSAVE_DELAY_MS);
     await a.store.nickname.commit(name, "Alex");
     expect(a.named("set_profile")).toEqual([]);
-    expect(a.toasts).toEqual([["error", "app.accounts.toast.nicknameSaveFailed"]]);
+    expect(a.toasts).toEqual([["error", why]]);
     expect([a.store.state.get().identity.nickname, a.store.state.get().editedNickname]).toEqual(["Alex", "Alex"]);
   });
 
@@ -212,7 +221,7 @@ describe("browser sign-ins", () => {
   });
 
   it("Microsoft: a failure the native side sends is told with its reason at once, and the wait ends", async () => {
-    const a = accounts({ start_ms_oauth: "https://ms" });
+    const a = accounts({ start_ms_oauth: "https://ms" }, undefined, (key, values) => `${key}${values ? JSON.stringify(values) : ""}`);
     await a.store.signIns.startMicrosoft();
     a.emit("ms-login-failed", { reason: "failed", message: "MS OAuth2 token error 400 Bad Request: " });
     expect(a.toasts).toEqual([["error", 'app.accounts.toast.msLoginFailedBecause{"msg":"MS OAuth2 token error 400 Bad Request: "}']]);

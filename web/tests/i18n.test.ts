@@ -31,6 +31,25 @@ describe("dictionaries", () => {
   }
 });
 
+// Texts that send the user to a control: each names it by the label the window shows it with.
+describe("texts that name a control", () => {
+  const named: [string, string[]][] = [
+    ["productTour.steps.sidebar.body", ["app.sidebar.play", "app.sidebar.settings", "app.sidebar.mods", "app.sidebar.modpacks"]],
+    ["productTour.steps.launch-controls.body", ["app.playAction.install", "app.playAction.play"]],
+    ["productTour.steps.profiles.body", ["app.sidebar.modpacks"]],
+    ["productTour.steps.mc-account.body", ["app.accounts.sidebarTooltip"]],
+    ["productTour.steps.platform.body", ["app.accounts.sidebarTooltip"]],
+    ["productTour.steps.finish.body", ["productTour.replay"]],
+    ["onboarding.import.emptyHint", ["onboarding.import.scan", "app.sidebar.modpacks", "modpacks.actions.import"]],
+  ];
+  // A label the window writes in capitals (the play button) is named with a capital first.
+  const asNamed = (label: string) => (label === label.toUpperCase() ? label[0] + label.slice(1).toLowerCase() : label);
+  for (const language of ["ru", "en", "de", "es"])
+    it.each(named)(`${language}: %s`, (key, labels) => {
+      for (const label of labels) expect(translate(language, key), label).toContain(asNamed(translate(language, label)));
+    });
+});
+
 describe("translate", () => {
   it.each([
     ["fr", "common.yes", undefined, "Да"],

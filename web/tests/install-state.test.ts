@@ -2,6 +2,8 @@
 // cancel, launch and exit.
 import { describe, expect, it } from "vitest";
 import { Launcher } from "../src/state/launcher";
+import { isInstalled, isUnfinished } from "../src/state/play/catalogue";
+import { selectedEntry } from "../src/state/play/context";
 import { FALLBACK_SETTINGS } from "../src/state/settings-record";
 import { deferred, fakeDeps, settle } from "./fake-deps";
 
@@ -66,6 +68,36 @@ describe("install runs", () => {
     await launcher.installer.install();
     const errors = launcher.notifications.state.get().centre.filter((i) => i.kind === "error").map((i) => i.message);
     expect(errors).toEqual(["Ошибка установки: disk full"]);
+  });
+});
+
+describe("an install that stopped on the way", () => {
+  it("is offered to be finished, not played, and what a failed run leaves is read again", async () => {
+    let unfinished = ["1.21.1"];
+    let installed: string[] = [];
+    let n = 0;
+    const { launcher, named } = await started({
+      list_installed_versions: () => installed,
+      list_unfinished_versions: () => unfinished,
+      install_version: () => (n++ === 0 ? Promise.reject("HTTP 503") : Promise.resolve(null)),
+      launch_game: { launch_id: 1 },
+    });
+    const view = () => ({ installed: isInstalled(launcher.play.get(), selectedEntry(launcher.play.get())), unfinished: isUnfinished(launcher.play.get(), selectedEntry(launcher.play.get())) });
+    expect(view()).toEqual({ installed: false, unfinished: true });
+    // The main button finishes it with the same install, and never launches it.
+    launcher.game.primaryAction(() => void launcher.installer.install());
+    await settle();
+    expect(named("launch_game")).toEqual([]);
+    expect(named("install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSION.url }]);
+    expect(named("list_unfinished_versions").length).toBe(2);
+    expect(view()).toEqual({ installed: false, unfinished: true });
+    // A version whose first run failed before it wrote anything says install once read again.
+    unfinished = [];
+    launcher.play.update({ unfinishedIds: ["1.21.1", "1.20.1"] });
+    installed = ["1.21.1"];
+    await launcher.installer.install();
+    expect(launcher.play.get()).toMatchObject({ installedIds: ["1.21.1"], unfinishedIds: ["1.20.1"] });
+    expect(view()).toEqual({ installed: true, unfinished: false });
   });
 });
 

@@ -86,3 +86,44 @@ describe("the play bar follows the selected instance", () => {
     launcher.dispose();
   });
 });
+
+describe("a version that is not the selected instance's", () => {
+  it("asks before it plays in the instance's folder, and the instance's own plays at once", async () => {
+    const { world, launcher } = await started(VANILLA);
+    await settle();
+    const launches = () => world.named("launch_game").map((a) => a.versionId);
+    expect(launcher.play.get().selectedId).toBe("1.19.4");
+    launcher.play.update({ installedIds: ["1.21.1", "1.19.4"] });
+    const press = () => launcher.game.primaryAction(() => {});
+
+    launcher.catalogue.select("1.21.1");
+    await settle();
+    press();
+    expect(launcher.play.get().otherVersionAsk).toEqual({ instanceId: "van", name: "van", instanceVersion: "1.19.4", version: "1.21.1" });
+    launcher.game.answerOtherVersion(false);
+    await settle();
+    expect([launches(), launcher.play.get().otherVersionAsk]).toEqual([[], null]);
+
+    press();
+    launcher.game.answerOtherVersion(true);
+    await settle();
+    expect(launches()).toEqual(["1.21.1"]);
+
+    // The instance's own version is played without a question.
+    launcher.play.update({ status: "stopped" });
+    launcher.catalogue.followInstance();
+    await settle();
+    press();
+    await settle();
+    expect([launcher.play.get().otherVersionAsk, launches()]).toEqual([null, ["1.21.1", "1.19.4"]]);
+    launcher.dispose();
+  });
+
+  it("a loader the instance does not run on is another version too", async () => {
+    const { launcher } = await started(VANILLA);
+    launcher.play.update({ loader: "fabric", loaderSet: ["1.19.4"] });
+    launcher.game.primaryAction(() => {});
+    expect(launcher.play.get().otherVersionAsk).toMatchObject({ instanceVersion: "1.19.4", version: "1.19.4 Fabric" });
+    launcher.dispose();
+  });
+});

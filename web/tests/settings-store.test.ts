@@ -68,6 +68,30 @@ describe("settings saves", () => {
     expect(other.state.get().language).toBe("ru");
   });
 
+  it("says a refused game folder and shows the folder in force again", async () => {
+    const refusal = "Нельзя сделать папкой игры /home/u/.local/share/Quarnel: это папка данных лаунчера";
+    const world = fakeDeps({
+      get_settings: () => ({ ...LAUNCHER, game_directory: "/games" }),
+      set_settings: (args: Record<string, unknown>) =>
+        (args.settings as Settings).game_directory === "/games" ? null : Promise.reject(refusal),
+    });
+    const refused: string[] = [];
+    const store = new SettingsStore(world.deps, { saved: () => {}, patched: () => {}, gameDirectoryRefused: (m) => void refused.push(m) });
+    await store.load();
+    store.save({ game_directory: "/home/u/.local/share/Quarnel" });
+    expect(store.current().game_directory).toBe("/home/u/.local/share/Quarnel");
+    world.clock.advance(200);
+    await settle();
+    expect(refused).toEqual([refusal]);
+    expect(store.current().game_directory).toBe("/games");
+    // The next save carries the folder in force, so it asks for no move.
+    store.save({ show_snapshots: true });
+    world.clock.advance(200);
+    await settle();
+    expect(world.named("set_settings").at(-1)?.settings).toMatchObject({ game_directory: "/games", show_snapshots: true });
+    expect(refused).toHaveLength(1);
+  });
+
   it("keeps the fallback record when loading fails and drops a load that returns after a save began", async () => {
     const world = fakeDeps({ get_settings: () => Promise.reject("no file"), set_settings: null });
     const store = new SettingsStore(world.deps, { saved: () => {}, patched: () => {} });

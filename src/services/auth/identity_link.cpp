@@ -5,6 +5,7 @@
 #include "infra/api_base.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "infra/utf8.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/accounts/platform_tokens.hpp"
@@ -63,7 +64,8 @@ std::expected<IdentityLinkAnswer, std::string> link_platform_identity(std::strin
     return std::unexpected(std::move(sent.error().message));
   if (!sent)
     return std::unexpected("error sending request for url (" + url + "): " + sent.error().message);
-  return IdentityLinkAnswer{sent->status, body_text(*sent)};
+  // The page reads the server's answer itself: the whole body, not a message's excerpt.
+  return IdentityLinkAnswer{sent->status, infra::utf8::to_lossy(sent->body)};
 }
 
 }  // namespace services::auth

@@ -3,22 +3,24 @@
 #include <chrono>
 
 #include "infra/random_text.hpp"
-#include "infra/utf8.hpp"
+#include "infra/text.hpp"
 
 namespace services::auth {
 
 infra::http::Client http_client() {
   using namespace std::chrono_literals;
-  auto client = infra::http::Client::create(
-      {.total_timeout = 60s, .connect_timeout = 15s, .user_agent = std::string(LOGIN_USER_AGENT)});
-  if (!client) return infra::http::Client::plain();
+  auto client = infra::http::Client::create({.total_timeout = 60s,
+                                             .connect_timeout = 15s,
+                                             .user_agent = std::string(LOGIN_USER_AGENT),
+                                             .carries_credentials = true});
+  if (!client) return infra::http::Client::plain(/*carries_credentials=*/true);
   return std::move(*client);
 }
 
 std::string gen_random_str(std::size_t length) { return infra::random_text::alphanumeric(length); }
 
 std::string body_text(const infra::http::Response& response) {
-  return infra::utf8::to_lossy(response.body);
+  return infra::text::excerpt(response.body);
 }
 
 std::string loggable_message(std::string_view message) {

@@ -15,14 +15,16 @@ namespace services::auth {
 
 inline constexpr std::string_view LOGIN_USER_AGENT = "Quarnel/1.0";
 
-// A new client per call: 60 s per request, 15 s to connect, the login user agent; a client
-// with the library's defaults when that cannot be built. Never fails.
+// A new client per call: 60 s per request, 15 s to connect, the login user agent, its
+// credentials kept from every log line; a client with the library's defaults when that cannot
+// be built. Never fails.
 infra::http::Client http_client();
 
 // `length` letters and digits from the secure generator.
 std::string gen_random_str(std::size_t length);
 
-// The body of a refused answer as shown in messages (ill-formed UTF-8 replaced).
+// The body of a refused answer as shown in messages: a short excerpt of its text
+// (infra::text::excerpt).
 std::string body_text(const infra::http::Response& response);
 
 // A failure message fit for a log line: every double-quoted value outside braces (a text the

@@ -2,6 +2,7 @@
 
 #include "infra/api_base.hpp"
 #include "infra/http.hpp"
+#include "infra/text.hpp"
 
 namespace services::curseforge {
 
@@ -32,7 +33,7 @@ std::expected<std::string, std::string> cf_get_body(std::string_view path_and_qu
   if (!response->success()) {
     std::string message =
         "CurseForge API вернул ошибку " + infra::http::status_text(response->status);
-    if (!response->body.empty()) message += ": " + response->body;
+    if (!response->body.empty()) message += ": " + infra::text::excerpt(response->body);
     return std::unexpected(std::move(message));
   }
   return std::move(response->body);

@@ -8,6 +8,7 @@
 #include "app/paths.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/owned_file.hpp"
+#include "infra/temp_file.hpp"
 #include "infra/try.hpp"
 #include "platform/folders.hpp"
 
@@ -51,6 +52,48 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a
              ? std::numeric_limits<std::uint64_t>::max()
              : a + b;
+}
+
+// The folders of the layout and those of the jobs in it (a pack or update folder in tmp) are
+// emptied but stay, so that a job about to write into one never finds it gone.
+bool stays(const fs::path& relative) {
+  return relative == "tmp" || relative == "avatars" || relative == "avatars/mc" ||
+         relative == "avatars/ely" || relative.parent_path() == "tmp";
+}
+
+// Empties `folder` of the cache at `root` but for what jobs use, counted in `kept`, and the
+// folders that hold it; links go, never what they point to.
+std::expected<void, std::string> clear_folder(const fs::path& root, const fs::path& folder,
+                                              ClearedCache& kept) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    std::error_code item_ec;
+    const fs::file_status status = it->symlink_status(item_ec);
+    if (fs::is_directory(status)) {
+      const ClearedCache before = kept;
+      TRY(clear_folder(root, it->path(), kept));
+      if (kept.kept_files == before.kept_files && !stays(it->path().lexically_relative(root)))
+        fs::remove(it->path(), item_ec);
+    } else if (fs::is_regular_file(status)) {
+      // A job still uses a temporary file of a process that still writes it, and a file its
+      // owner holds locked (which the owner removes once done).
+      if (infra::is_live_temporary_file_name(it->path().filename().native()) ||
+          !infra::remove_unless_held(it->path())) {
+        kept.kept_bytes = saturating_add(kept.kept_bytes, it->file_size(item_ec));
+        if (kept.kept_files < std::numeric_limits<std::uint32_t>::max()) ++kept.kept_files;
+      }
+      continue;
+    } else {
+      fs::remove(it->path(), item_ec);
+    }
+    // A folder emptied by another clear at the same moment is no failure.
+    if (item_ec && item_ec != std::errc::no_such_file_or_directory)
+      return std::unexpected("Не удалось удалить кэш лаунчера: " + item_ec.message());
+  }
+  if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
+  return {};
 }
 
 }  // namespace
@@ -160,14 +203,18 @@ std::expected<std::uint64_t, std::string> get_launcher_cache_size() {
   return dir_size_and_count(root).bytes;
 }
 
-std::expected<void, std::string> clear_launcher_cache() {
+std::expected<ClearedCache, std::string> clear_launcher_cache() {
   auto root = TRY(cache_root());
-  if (infra::fs_query::anything_at(root)) {
+  ClearedCache kept;
+  if (infra::fs_query::is_folder(root)) {
+    TRY(clear_folder(root, root, kept));
+  } else if (infra::fs_query::anything_at(root)) {
     std::error_code ec;
-    fs::remove_all(root, ec);
+    fs::remove(root, ec);
     if (ec) return std::unexpected("Не удалось удалить кэш лаунчера: " + ec.message());
   }
-  return ensure_launcher_cache_layout();
+  TRY(ensure_launcher_cache_layout());
+  return kept;
 }
 
 }  // namespace services::game::cache

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <tuple>
+
+#include "json/record.hpp"
 
 namespace services::game::cache {
 
@@ -41,7 +44,21 @@ SizeAndCount dir_size_and_count(const std::filesystem::path& path);
 
 // Bytes of all regular files under the cache folder, after the layout step.
 std::expected<std::uint64_t, std::string> get_launcher_cache_size();
-// Deletes the cache folder and rebuilds its empty layout.
-std::expected<void, std::string> clear_launcher_cache();
+// What a clear left because a job still uses it: a download that is still written or a pack
+// whose import still runs, of this process or of another.
+struct ClearedCache {
+  std::uint32_t kept_files = 0;
+  std::uint64_t kept_bytes = 0;
+
+  static constexpr std::string_view json_name = "ClearedCache";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("keptFiles", &ClearedCache::kept_files),
+                      json::field("keptBytes", &ClearedCache::kept_bytes)};
+  }
+};
+// Deletes what the cache folder holds but the files of running jobs (held locked by their
+// owner, or a temporary file of a process that still runs) and the folders they lie in, then
+// rebuilds its empty layout.
+std::expected<ClearedCache, std::string> clear_launcher_cache();
 
 }  // namespace services::game::cache

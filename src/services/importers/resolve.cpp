@@ -5,6 +5,7 @@
 #include "services/importers/detect.hpp"
 #include "services/importers/fs_probe.hpp"
 #include "services/importers/path_rules.hpp"
+#include "services/importers/usual_folders.hpp"
 
 namespace services::importers {
 namespace {
@@ -39,6 +40,8 @@ std::expected<NormalizedLauncherPath, std::string> normalize_launcher_path(
     if (kind == auto_detect)
       return std::unexpected(
           "Не указан путь к лаунчеру. Укажите корень лаунчера или папку instances.");
+    // A launcher of a known kind that keeps its usual folder needs no path.
+    if (auto usual = default_launcher_path(kind)) return normalize_launcher_path(kind, *usual);
     return std::unexpected("Не указан путь к лаунчеру.");
   }
   const fs::path p{std::string(trimmed)};

@@ -1,6 +1,7 @@
 #pragma once
 // The entry point of the path rules: a launcher kind (auto and unknown are recognised from the
-// folder) and the folder the user picked, to the launcher's root and instances folder.
+// folder) and the folder the user picked, to the launcher's root and instances folder. Without a
+// folder, a kind's usual folder on this system is taken where it has one.
 #include <expected>
 #include <optional>
 #include <string>

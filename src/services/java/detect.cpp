@@ -57,10 +57,14 @@ std::optional<fs::path> java_on_search_path() {
   return std::nullopt;
 }
 
-}  // namespace
+// What `path -version` answered, and whether it ended well.
+struct VersionProbe {
+  JavaRuntimeInfo info;
+  bool succeeded = false;
+};
 
-std::optional<JavaRuntimeInfo> detect_java_version(std::string_view path, std::string_view source,
-                                                   std::chrono::milliseconds time_limit) {
+std::optional<VersionProbe> probe_version(std::string_view path, std::string_view source,
+                                          std::chrono::milliseconds time_limit) {
   auto run = platform::run_program(std::string(path), {"-version"}, time_limit);
   if (!run) return std::nullopt;
   if (run->timed_out) {
@@ -72,7 +76,17 @@ std::optional<JavaRuntimeInfo> detect_java_version(std::string_view path, std::s
   const std::string& raw = run->standard_error.empty() ? run->standard_output : run->standard_error;
   std::string line = first_line(infra::utf8::to_lossy(raw));
   if (line.empty()) return std::nullopt;
-  return JavaRuntimeInfo{std::string(path), std::move(line), std::string(source)};
+  return VersionProbe{{std::string(path), std::move(line), std::string(source)},
+                      run->status.success()};
+}
+
+}  // namespace
+
+std::optional<JavaRuntimeInfo> detect_java_version(std::string_view path, std::string_view source,
+                                                   std::chrono::milliseconds time_limit) {
+  auto probe = probe_version(path, source, time_limit);
+  if (!probe) return std::nullopt;
+  return std::move(probe->info);
 }
 
 std::optional<std::uint8_t> parse_java_major(std::string_view version_line) {
@@ -111,7 +125,11 @@ std::vector<JavaRuntimeInfo> detect_java_runtimes() {
     bool listed = false;
     for (const JavaRuntimeInfo& f : found) listed = listed || f.path == java.string();
     if (listed) continue;
-    if (auto info = detect_java_version(java.string(), source)) found.push_back(*info);
+    // Only what answers as a Java runtime is offered: a program that fails ("error: libjvm.so
+    // not found") or names no version could be picked and would never start a game.
+    auto probe = probe_version(java.string(), source, PROBE_TIME_LIMIT);
+    if (probe && probe->succeeded && parse_java_major(probe->info.version))
+      found.push_back(std::move(probe->info));
   }
   return found;
 }

@@ -48,7 +48,7 @@ std::expected<CfFingerprintResponse, std::string> post_fingerprints(
   if (!response) return std::unexpected(label + ": сеть: " + response.error());
   if (!response->success())
     return std::unexpected(label + ": HTTP " + infra::http::status_text(response->status) + ": " +
-                           response->body);
+                           infra::text::excerpt(response->body));
   auto parsed = json::read<CfFingerprintResponse>(response->body);
   if (!parsed) return std::unexpected(label + ": ошибка разбора JSON: " + parsed.error());
   return parsed;

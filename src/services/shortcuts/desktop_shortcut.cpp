@@ -1,5 +1,6 @@
 #include "services/shortcuts/desktop_shortcut.hpp"
 
+#include <climits>  // NAME_MAX
 #include <system_error>
 
 #include "infra/fs_atomic.hpp"
@@ -37,6 +38,19 @@ std::string key_file_escaped(std::string_view value) {
     }
   }
   return out;
+}
+
+constexpr std::string_view SUFFIX = " - Quarnel";
+constexpr std::string_view EXTENSION = ".desktop";
+// The most a free name adds: " (99)".
+constexpr std::size_t NUMBER_ROOM = 5;
+
+// The file's name for an instance's name: cut, between two characters, so that with the
+// suffix, a number and the extension it fits the room a file system gives one name.
+std::string shortcut_file_base(std::string_view instance_name) {
+  const std::size_t room = NAME_MAX - SUFFIX.size() - NUMBER_ROOM - EXTENSION.size();
+  return sanitize_shortcut_base_name(infra::utf8::cut_to(instance_name, room)) +
+         std::string(SUFFIX);
 }
 
 fs::path free_shortcut_path(const fs::path& desktop, const std::string& base) {
@@ -89,10 +103,10 @@ std::expected<std::string, std::string> create_profile_desktop_shortcut(
   if (!launcher)
     return std::unexpected("Не удалось определить путь к лаунчеру: система не назвала его");
 
-  const std::string base = sanitize_shortcut_base_name(found->name + " - Quarnel");
-  const fs::path path = free_shortcut_path(*desktop, base);
+  const std::string title = sanitize_shortcut_base_name(found->name + std::string(SUFFIX));
+  const fs::path path = free_shortcut_path(*desktop, shortcut_file_base(found->name));
   const std::string entry =
-      "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + key_file_escaped(base) +
+      "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + key_file_escaped(title) +
       "\nExec=" + desktop_exec_argument(launcher->string()) + " " +
       desktop_exec_argument("--launch-profile") + " " + desktop_exec_argument(id) +
       "\nTerminal=false\n";

@@ -5,7 +5,6 @@
 
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
-#include "infra/fs_query.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/game/settings/java.hpp"
@@ -60,9 +59,9 @@ void normalise(LauncherSettingsBackupV1& backup) {
     s.custom_theme_id =
         !id.empty() && themes::theme_exists(id) ? std::optional<std::string>(id) : std::nullopt;
   }
-  // A game folder of another machine would point the launcher at nothing: keep this one's.
-  if (s.game_directory && !infra::fs_query::is_folder(*s.game_directory))
-    s.game_directory = settings::load_settings_from_disk().game_directory;
+  // The game folder is this machine's: a backup's names a folder of the machine that made it,
+  // and switching to it would hide every instance and version here (a move is set_settings').
+  s.game_directory = settings::load_settings_from_disk().game_directory;
   auto& java_path = backup.java_settings.java_path;
   if (java_path && infra::text::trim(*java_path).empty()) java_path.reset();
 }

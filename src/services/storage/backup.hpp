@@ -25,6 +25,7 @@ inline constexpr std::uint64_t MAX_SETTINGS_BACKUP_BYTES =
     infra::body_bounds::MAX_SETTINGS_BACKUP_BYTES;
 
 // Reads, checks and normalises the whole file before saving anything; answers what was saved.
+// The game directory stays this machine's, whatever the file names.
 std::expected<LauncherSettingsBackupV1, std::string> import_launcher_settings_backup(
     const game::settings::DesktopSync& desktop, const std::filesystem::path& path);
 

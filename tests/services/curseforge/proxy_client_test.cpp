@@ -38,8 +38,7 @@ TEST(CurseforgeProxyClient, MessagesForEachKindOfFailure) {
     std::string message;
   } cases[] = {
       {"/empty404", "CurseForge API вернул ошибку 404 Not Found"},
-      {"/words500",
-       "CurseForge API вернул ошибку 500 Internal Server Error: upstream\nbroke down "},
+      {"/words500", "CurseForge API вернул ошибку 500 Internal Server Error: upstream broke down"},
       {"/teapot", "CurseForge API вернул ошибку 599 <unknown status code>"},
       {"/blank200", decode},
       {"/null200", decode},

@@ -2,11 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
+#include "fakes/fake_server.hpp"
+#include "fakes/held_reply.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/http.hpp"
 #include "infra/owned_file.hpp"
+#include "services/game/runtime/downloads.hpp"
 
 namespace {
 
@@ -98,6 +106,79 @@ TEST_F(LauncherCache, ClearDeletesEverythingAndRebuildsTheLayout) {
   expect_layout();
   EXPECT_FALSE(fs::exists(cache() / "stray"));
   EXPECT_EQ(*get_launcher_cache_size(), 0u);
+}
+
+// A pack whose import runs (its owner holds it locked) and a download another process still
+// writes stay, with the folders they lie in, and the answer counts them; a partial file of a
+// process that is gone, plain files, nested folders and links (never their targets) go.
+TEST_F(LauncherCache, AClearLeavesTheFilesOfRunningJobsAndSaysSo) {
+  const fs::path packs = cache() / "tmp" / MODRINTH_PACKS_FOLDER;
+  write_file(packs / "1-importing.mrpack", std::string(100, 'i'));
+  write_file(cache() / "tmp" / "updates" / ("q.tar.part-" + std::to_string(::getppid()) + "-7"),
+             std::string(20, 'u'));
+  write_file(packs / "2-pack.part-999999999-1", "killed");
+  write_file(cache() / "avatars" / "mc" / "u.png", "png");
+  write_file(cache() / "tmp" / "unpacked" / "deep" / "y", "y");
+  write_file(home / "outside.txt", "outside");
+  fs::create_symlink(home / "outside.txt", cache() / "tmp" / "link");
+  const infra::UniqueFd open(::open((packs / "1-importing.mrpack").c_str(), O_RDWR));
+  auto lock = infra::lock_open_file(open.get());
+  ASSERT_TRUE(lock) << lock.error();
+  const infra::OwnedFile importing(packs / "1-importing.mrpack", std::move(*lock));
+
+  auto cleared = clear_launcher_cache();
+  ASSERT_TRUE(cleared) << cleared.error();
+  EXPECT_EQ(cleared->kept_files, 2u);
+  EXPECT_EQ(cleared->kept_bytes, 120u);
+  EXPECT_EQ(fakes::entry_names(packs), std::vector<std::string>{"1-importing.mrpack"});
+  EXPECT_EQ(fakes::entry_names(cache() / "tmp"),
+            (std::vector<std::string>{"modrinth_modpacks", "unpacked", "updates"}));
+  EXPECT_TRUE(fs::is_empty(cache() / "tmp" / "unpacked")) << "a folder of a job stays, emptied";
+  EXPECT_TRUE(fs::is_empty(cache() / "avatars" / "mc"));
+  EXPECT_EQ(read_file(home / "outside.txt"), "outside");
+  expect_layout();
+  EXPECT_EQ(*get_launcher_cache_size(), 120u);
+}
+
+// The clear comes while a modpack is half downloaded: the size counts what has come so far, the
+// clear leaves the file and its folder, and the download ends whole.
+TEST_F(LauncherCache, AClearDuringAModpackDownloadLetsItFinish) {
+  fakes::FakeServer server;
+  // A first piece past what the writer gathers before it writes (128 KiB).
+  fakes::Reply reply = fakes::Reply::ok(std::string(512 * 1024, 'p'));
+  reply.chunk_size = 256 * 1024;
+  fakes::HeldReply held(server, "/pack.mrpack", reply, fakes::HeldReply::Hold::after_first_piece);
+  const fs::path pack = *make_tmp_cache_folder(MODRINTH_PACKS_FOLDER) / "1-pack.mrpack";
+  std::optional<std::string> outcome;
+  // Let go and waited for on every path, so that a failed step never leaves the download held.
+  struct Download {
+    fakes::HeldReply& held;
+    std::thread thread;
+    void finish() {
+      held.release();
+      if (thread.joinable()) thread.join();
+    }
+    ~Download() { finish(); }
+  } download{
+      held, std::thread([&] {
+        auto file = services::game::runtime::downloads::stream_modpack_archive(
+            infra::http::http_client(), server.url("/pack.mrpack"), pack,
+            {.no_response = "", .status = "", .too_large = "", .broken = "", .write = "write: "});
+        outcome = !file ? file.error() : read_file(file->path()) == reply.body ? "whole" : "cut";
+      })};
+  ASSERT_TRUE(held.wait_until_asked());
+  std::uint64_t size = 0;
+  for (int i = 0; i < 600 && size == 0; ++i) {
+    size = get_launcher_cache_size().value_or(0);
+    if (size == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(size, 0u) << "the part that has come is counted";
+  EXPECT_LE(size, reply.chunk_size);
+  auto cleared = clear_launcher_cache();
+  ASSERT_TRUE(cleared) << cleared.error();
+  EXPECT_EQ(cleared->kept_files, 1u);
+  download.finish();
+  EXPECT_EQ(outcome, "whole");
 }
 
 TEST_F(LauncherCache, LegacyFoldersAreMergedThenRemovedAndTheNewCopyWins) {

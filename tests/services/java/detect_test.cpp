@@ -146,6 +146,22 @@ TEST_F(JavaDetection, JavaHomeFirstThenThePathEachByItsResolvedExecutable) {
   EXPECT_EQ(found[0].version, R"(openjdk version "21.0.2")");
 }
 
+// A program that does not answer as a Java runtime is not offered: it fails, or its first line
+// names no version.
+TEST_F(JavaDetection, AProgramThatDoesNotAnswerAsJavaIsNotOffered) {
+  const std::pair<const char*, const char*> broken[] = {
+      {"fails", "echo 'error: libjvm.so not found' >&2\nexit 1\n"},
+      {"fails after a version", "echo 'openjdk version \"17.0.1\"' >&2\nexit 1\n"},
+      {"names no version", "echo 'Usage: java [options]' >&2\n"},
+  };
+  for (const auto& [name, script] : broken) {
+    SCOPED_TRACE(name);
+    write_script(dir / "java", script);
+    setenv("PATH", dir.path().c_str(), 1);
+    EXPECT_TRUE(detect_java_runtimes().empty());
+  }
+}
+
 TEST_F(JavaDetection, NoJavaAnywhereGivesAnEmptyList) {
   setenv("JAVA_HOME", dir.path().c_str(), 1);  // a folder without bin/java
   setenv("PATH", dir.path().c_str(), 1);

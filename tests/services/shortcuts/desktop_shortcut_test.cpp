@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fakes/temp_dir.hpp"
+#include "infra/utf8.hpp"
 #include "platform/folders.hpp"
 #include "platform/run_program.hpp"
 #include "services/game/profiles/instance_fixture.hpp"
@@ -54,6 +55,27 @@ TEST(DesktopShortcut, WritesAValidEntryThatStartsTheLauncherWithTheExactArgument
   auto second = shortcuts::create_profile_desktop_shortcut(instance.id, launcher);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(fs::path(*second), desktop / "Big_ _Quote_ 100% - Quarnel (2).desktop");
+}
+
+// 140 Cyrillic letters take 280 bytes, past the 255 a file name may have: the file's name is
+// cut between two letters, its title in the entry stays whole, and a second one gets a number.
+TEST(DesktopShortcut, ALongNameIsCutToFitTheFileSystemWholeLettersKept) {
+  fakes::IsolatedHome home;
+  std::string name;
+  for (int i = 0; i < 140; ++i) name += "Ж";
+  const auto instance = created_instance_summary(name);
+  for (const char* number : {"", " (2)"}) {
+    SCOPED_TRACE(number);
+    auto path = shortcuts::create_profile_desktop_shortcut(instance.id, fs::path("/bin/true"));
+    ASSERT_TRUE(path) << path.error();
+    const std::string file = fs::path(*path).filename().string();
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_TRUE(file.ends_with(std::string(" - Quarnel") + number + ".desktop")) << file;
+    EXPECT_TRUE(file.starts_with("ЖЖЖ")) << file;
+    EXPECT_TRUE(infra::utf8::is_valid(file));
+    EXPECT_NE(fakes::read_file(*path).find("Name=" + instance.name + " - Quarnel\n"),
+              std::string::npos);
+  }
 }
 
 TEST(DesktopShortcut, RefusesWhatNamesNoInstance) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/temp_dir.hpp"
+#include "services/game/settings/game_root.hpp"
 #include "services/game/settings/java.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/storage/backup.hpp"
@@ -41,14 +42,17 @@ TEST(SettingsBackup, ExportThenImportRestoresEverything) {
   ASSERT_TRUE(backup::export_launcher_settings_backup(file.string(),
                                                       std::vector<std::string>{"play", "mods"}));
 
-  ASSERT_TRUE(settings::save_settings_to_disk({}));
+  models::settings::Settings here;
+  here.game_directory = (home / "this-machine").string();
+  ASSERT_TRUE(settings::save_settings_to_disk(here));
   ASSERT_TRUE(settings::save_java_settings({}));
   SyncCalls calls;
   auto restored = backup::import_launcher_settings_backup(calls.sync(), file);
   ASSERT_TRUE(restored) << restored.error();
   EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 6144u);
   EXPECT_EQ(settings::load_settings_from_disk().custom_theme_id, "dark");
-  EXPECT_EQ(settings::load_settings_from_disk().game_directory, home.path().string());
+  // Every setting but the game folder, which is this machine's.
+  EXPECT_EQ(settings::load_settings_from_disk().game_directory, (home / "this-machine").string());
   EXPECT_EQ(settings::load_java_settings().xmx, "4G");
   EXPECT_EQ(restored->sidebar_order, (std::vector<std::string>{"play", "mods"}));
   EXPECT_EQ(calls.tray, 1);
@@ -78,6 +82,31 @@ TEST(SettingsBackup, BareSettingsAreNormalisedAndForeignValuesDropped) {
   EXPECT_EQ(imported->sidebar_order, std::nullopt);
   EXPECT_EQ(fakes::read_file(home.launcher_dir() / "settings.json").find("token"),
             std::string::npos);
+}
+
+// A backup's game folder is of the machine that made it: whatever it names (nothing, another
+// folder that exists here), this machine's game folder stays, and with it every instance.
+TEST(SettingsBackup, TheGameFolderStaysThisMachines) {
+  fakes::IsolatedHome home;
+  const fs::path mine = home / "my-games";
+  fakes::write_file(mine / "instances" / "Pack" / "config.json",
+                    R"({"id": "Ab3dE5fG7hJ9", "name": "Pack", "game_version": "1.20.1",
+                        "loader": "vanilla", "created_at": 1})");
+  auto current = settings::load_settings_from_disk();
+  current.game_directory = mine.string();
+  ASSERT_TRUE(settings::save_settings_to_disk(current));
+  fs::create_directories(home / "elsewhere");
+  for (const std::string& named :
+       {std::string("null"), "\"" + (home / "elsewhere").string() + "\""}) {
+    SCOPED_TRACE(named);
+    fakes::write_file(home / "in.json", R"({"ram_mb": 3072, "game_directory": )" + named + "}");
+    auto imported = backup::import_launcher_settings_backup({}, home / "in.json");
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(imported->settings.game_directory, mine.string());
+    EXPECT_EQ(settings::load_settings_from_disk().game_directory, mine.string());
+    EXPECT_EQ(settings::load_settings_from_disk().ram_mb, 3072u);
+    EXPECT_EQ(*settings::instance_dir("Ab3dE5fG7hJ9"), mine / "instances" / "Pack");
+  }
 }
 
 TEST(SettingsBackup, RefusesFilesThatAreNoSettingsAndSavesNothing) {

@@ -4,6 +4,7 @@
 import { invoke } from "./core";
 import type {
   CatalogueEntry,
+  ClearedCache,
   ContentCategory,
   ContentUpdateChoice,
   ExternalLauncherType,
@@ -66,6 +67,7 @@ export interface CommandMap {
   remove_launcher_account: { args: { accountId: string }; result: null };
   ely_login_with_password: { args: { username: string; password: string; totpToken: string | null }; result: unknown };
   list_installed_versions: { args: NoArgs; result: string[] };
+  list_unfinished_versions: { args: NoArgs; result: string[] };
   fetch_forge_versions: { args: NoArgs; result: ForgeVersionSummary[] };
   fetch_neoforge_versions: { args: NoArgs; result: NeoForgeVersionSummary[] };
   fetch_versions_for_loader: { args: { loader: string; showSnapshots: boolean; showAlpha: boolean }; result: VersionSummary[] };
@@ -90,7 +92,7 @@ export interface CommandMap {
   read_picked_icon: { args: { path: string }; result: string };
   reset_settings_to_default: { args: NoArgs; result: Settings };
   get_launcher_cache_size: { args: NoArgs; result: number };
-  clear_launcher_cache: { args: NoArgs; result: null };
+  clear_launcher_cache: { args: NoArgs; result: ClearedCache };
   get_java_settings: { args: NoArgs; result: JavaSettings };
   get_profile_java_settings: { args: { id: string }; result: JavaSettings };
   set_java_settings: { args: { settings: JavaSettings }; result: null };
@@ -123,6 +125,7 @@ export interface CommandMap {
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
   create_profile: { args: { name: string; gameVersion: string; loader: string; loaderVersion: string | null; iconSourcePath: string | null; initialSettings: null }; result: InstanceProfileSummary };
   rename_profile: { args: { id: string; name: string }; result: unknown };
+  duplicate_profile: { args: { profileId: string }; result: InstanceProfileSummary };
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
   import_mrpack_as_new_profile: { args: { mrpackPath: string }; result: InstanceProfileSummary };

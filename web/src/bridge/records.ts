@@ -224,6 +224,12 @@ export interface ThemeInfo {
   version: string;
 }
 
+// What clear_launcher_cache left for the downloads and imports that still use it.
+export interface ClearedCache {
+  keptFiles: number;
+  keptBytes: number;
+}
+
 export interface LauncherSettingsBackup {
   format_version: number;
   exported_at_ms: number;

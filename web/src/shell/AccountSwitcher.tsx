@@ -4,6 +4,7 @@ import { activeKind, activeLabel, appearanceOf, displayName } from "../state/acc
 import { useStore } from "../state/react";
 import { AccountAvatar } from "../widgets/AccountAvatar";
 import { ElyMark, MicrosoftMark } from "../widgets/BrandMarks";
+import { modalOpen } from "../widgets/modal-focus";
 import { useLauncher, useT } from "./launcher-context";
 import { RemoveAccountConfirm } from "./RemoveAccountConfirm";
 
@@ -20,13 +21,25 @@ export function AccountSwitcher() {
   const open = useStore(launcher.shell).accountMenuOpen;
   const [confirm, setConfirm] = useState<string | null>(null);
   const box = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  // A press outside or Escape closes it, as they close the notification panel; Escape in the
+  // removal's confirmation closes only that dialog.
   useEffect(() => {
     if (!open) return;
     const onDown = (e: PointerEvent) => {
       if (!box.current?.contains(e.target as Node)) launcher.shell.update({ accountMenuOpen: false });
     };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape" || e.defaultPrevented || modalOpen()) return;
+      if (box.current?.contains(document.activeElement)) button.current?.focus({ preventScroll: true });
+      launcher.shell.update({ accountMenuOpen: false });
+    };
     window.addEventListener("pointerdown", onDown);
-    return () => window.removeEventListener("pointerdown", onDown);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("pointerdown", onDown);
+      window.removeEventListener("keydown", onKey);
+    };
   }, [open, launcher]);
   const close = () => launcher.shell.update({ accountMenuOpen: false });
   const kind = activeKind(accounts);
@@ -36,6 +49,8 @@ export function AccountSwitcher() {
   return (
     <div className="relative" ref={box} data-no-drag data-tour-id="tour-account-switcher">
       <button
+        ref={button}
+        aria-expanded={open}
         className="glass-chip flex h-7 items-center gap-2 py-0 pl-1 pr-2 text-xs font-semibold"
         title={t("app.accounts.switcherTitle")}
         data-testid="account-switcher"

@@ -13,7 +13,10 @@ export function DeleteInstanceConfirm({ name, onCancel, onConfirm }: { name: str
       closeLabel={t("common.close")}
       footer={
         <>
-          <Button onClick={onCancel}>{t("common.cancel")}</Button>
+          {/* An Enter pressed at once must not delete: the focus starts on the harmless choice. */}
+          <Button onClick={onCancel} data-autofocus data-testid="cancel-delete">
+            {t("common.cancel")}
+          </Button>
           <Button variant="danger" onClick={onConfirm} data-testid="confirm-delete">
             {t("common.delete")}
           </Button>

@@ -4,6 +4,7 @@ import { collectGarbage } from "../bridge/window";
 import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { OnboardingScreen } from "../screens/onboarding/OnboardingScreen";
+import { OtherVersionConfirm } from "../screens/play/OtherVersionConfirm";
 import { Launcher } from "../state/launcher";
 import { inAutumnSeason } from "../state/look/seasonal";
 import { sidebarPosition } from "../state/navigation";
@@ -47,6 +48,7 @@ function Shell() {
           <MainArea area={mainArea} />
         </div>
         <ShellInstanceDialogs />
+        <OtherVersionConfirm />
         <UpdatePopup />
         <SocialPrompt />
         <Toasts />

@@ -3,6 +3,7 @@ import { useStore } from "../state/react";
 import { CARD_MAX_WIDTH, CARD_MIN_HEIGHT, HIGHLIGHT_PADDING, placeCard, WINDOW_MARGIN, type Rect } from "../state/tour/placement";
 import { positionDelay, TOUR_STEPS } from "../state/tour/tour";
 import { Button } from "../widgets/Button";
+import { useModalFocus } from "../widgets/modal-focus";
 import { useLauncher, useT } from "./launcher-context";
 
 interface Layout {
@@ -31,6 +32,14 @@ export function ProductTour() {
   const [placedStep, setPlacedStep] = useState<number | null>(null);
   const positioned = placedStep === index;
   const step = TOUR_STEPS[index];
+  // The tour holds the keyboard as a dialog does: the focus starts on its next button, and
+  // Escape ends it as its skip link does.
+  const layer = useRef<HTMLDivElement>(null);
+  useModalFocus(layer, active, () => launcher.tour.end());
+  // Each step draws its card anew: the focus goes on to the new card's next button.
+  useEffect(() => {
+    if (active && layer.current && !layer.current.contains(document.activeElement)) layer.current.querySelector<HTMLElement>("[data-autofocus]")?.focus({ preventScroll: true });
+  }, [active, index]);
 
   // Whether the card could be placed (false while the step's element is not drawn).
   const position = useCallback((): boolean => {
@@ -95,7 +104,7 @@ export function ProductTour() {
   const highlight = positioned ? layout.highlight : null;
   const cardStyle: CSSProperties = centred ? { width: layout.width } : { width: layout.width, top: layout.card!.top, left: layout.card!.left };
   return (
-    <div className="fixed inset-0 z-[200]" role="dialog" aria-modal="true" aria-label={title} data-no-drag data-testid="product-tour" data-step={step.id} data-positioned={positioned ? "true" : "false"}>
+    <div ref={layer} tabIndex={-1} className="fixed inset-0 z-[200] outline-none" role="dialog" aria-modal="true" aria-label={title} data-no-drag data-testid="product-tour" data-step={step.id} data-positioned={positioned ? "true" : "false"}>
       {highlight ? (
         <div
           key={`h-${index}`}
@@ -137,7 +146,7 @@ export function ProductTour() {
                     {t("productTour.back")}
                   </Button>
                 )}
-                <Button variant="primary" size="sm" onClick={() => launcher.tour.next()} data-testid="tour-next">
+                <Button variant="primary" size="sm" onClick={() => launcher.tour.next()} data-testid="tour-next" data-autofocus>
                   {last ? t("productTour.finish") : t("productTour.next")}
                 </Button>
               </div>

@@ -14,7 +14,8 @@ export function RemoveAccountConfirm({ accountId, onClose, removed }: { accountI
       closeLabel={t("common.close")}
       footer={
         <>
-          <Button variant="ghost" onClick={onClose}>
+          {/* An Enter pressed at once must not remove: the focus starts on the harmless choice. */}
+          <Button variant="ghost" onClick={onClose} data-autofocus>
             {t("common.cancel")}
           </Button>
           <Button

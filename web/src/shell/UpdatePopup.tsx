@@ -1,10 +1,11 @@
 import { createPortal } from "react-dom";
-import { useEffect } from "react";
+import { useRef } from "react";
 import { X } from "lucide-react";
 import { useStore } from "../state/react";
 import { isUpdateBusy } from "../state/updates/updates";
 import { Button } from "../widgets/Button";
 import { FeedImage } from "../widgets/FeedImage";
+import { useModalFocus } from "../widgets/modal-focus";
 import { useLauncher, useT } from "./launcher-context";
 import { isWebAddress } from "../state/web-address";
 
@@ -15,12 +16,8 @@ export function UpdatePopup() {
   const t = useT();
   const { popup, version, status } = useStore(launcher.updates.state);
   const close = () => launcher.updates.closePopup();
-  useEffect(() => {
-    if (!popup) return;
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  });
+  const panel = useRef<HTMLDivElement>(null);
+  useModalFocus(panel, !!popup, close);
   if (!popup) return null;
   const busy = isUpdateBusy(status);
   const title = popup.title?.trim() || (version ? t("settings.updates.released", { version }) : t("settings.updates.popup.defaultTitle"));
@@ -31,11 +28,11 @@ export function UpdatePopup() {
   };
   return createPortal(
     <div className="glass-overlay fixed inset-0 z-50 flex items-center justify-center p-6" data-no-drag onMouseDown={(e) => e.target === e.currentTarget && close()}>
-      <div role="dialog" aria-modal="true" className="glass-modal w-full max-w-[720px] overflow-hidden" data-testid="update-popup">
+      <div ref={panel} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1} className="glass-modal w-full max-w-[720px] overflow-hidden outline-none" data-testid="update-popup">
         <div className="relative min-h-[220px] overflow-hidden min-[900px]:h-[300px]" style={{ background: "linear-gradient(135deg, var(--accent-color), #05060a 70%)" }}>
           <FeedImage src={launcher.feed.imageUrl(popup.imageUrl)} alt="" className="absolute inset-0 h-full w-full object-cover" testId="update-popup-image" />
           <div className="absolute inset-0 bg-gradient-to-t from-black/90 via-black/45 to-black/10" />
-          <button aria-label={t("common.close")} title={t("common.close")} data-testid="update-popup-close" className="absolute right-3 top-3 rounded-lg bg-black/40 p-1.5 text-white/80 hover:bg-black/60 hover:text-white" onClick={close}>
+          <button aria-label={t("common.close")} title={t("common.close")} data-testid="update-popup-close" className="focus-ring absolute right-3 top-3 rounded-lg bg-black/40 p-1.5 text-white/80 hover:bg-black/60 hover:text-white" onClick={close}>
             <X className="h-4 w-4" />
           </button>
           <div className="absolute inset-x-0 bottom-0 flex flex-col gap-1 p-6">
@@ -56,7 +53,7 @@ export function UpdatePopup() {
               {t("settings.updates.popup.viewChanges")}
             </Button>
           )}
-          <Button variant="primary" disabled={busy} onClick={() => void launcher.updates.downloadAndInstall()} data-testid="update-popup-update">
+          <Button variant="primary" disabled={busy} onClick={() => void launcher.updates.downloadAndInstall()} data-testid="update-popup-update" data-autofocus>
             {busy ? t("settings.updates.popup.updating") : t("settings.updates.popup.update")}
           </Button>
         </div>

@@ -13,14 +13,30 @@ const HIDDEN_NAME = "neco arc";
 const normalise = (nickname: string) => nickname.trim().toLowerCase().replace(/[\s_]+/g, " ");
 
 // The game's names: 3 to 16 letters, digits or underscores.
+export const GAME_NAME_MIN = 3;
+export const GAME_NAME_MAX = 16;
 export function isGameName(nickname: string): boolean {
-  return /^[A-Za-z0-9_]{3,16}$/.test(nickname);
+  return nameProblem(nickname) === null;
+}
+
+// Why the game cannot use `nickname`: characters it may not hold (each once, in order), or a
+// length outside 3..16; null when it can.
+export type NameProblem = { kind: "chars"; chars: string[] } | { kind: "length" };
+export function nameProblem(nickname: string): NameProblem | null {
+  const chars = [...new Set([...nickname].filter((c) => !/[A-Za-z0-9_]/.test(c)))];
+  if (chars.length > 0) return { kind: "chars", chars };
+  return nickname.length < GAME_NAME_MIN || nickname.length > GAME_NAME_MAX ? { kind: "length" } : null;
+}
+
+// The characters of a problem as the user reads them: a blank is named, the others quoted.
+export function charsText(chars: string[], text: (key: string, values?: Record<string, unknown>) => string): string {
+  return chars.map((c) => (/\s/.test(c) ? text("app.accounts.nicknameSpace") : text("app.accounts.nicknameChar", { char: c }))).join(", ");
 }
 const isAuthorised = (s: AccountsState) => !!(s.identity.ely_username?.trim() || s.identity.mc_username?.trim());
 
 export interface NicknameHooks {
   notify(kind: "success" | "error", message: string): void;
-  text(key: string): string;
+  text(key: string, values?: Record<string, unknown>): string;
   playSound(url: string, volume: number): void;
   // A saved name is the account's label: the view and the list are read again.
   reload(): Promise<void>;
@@ -83,11 +99,12 @@ export class NicknameUpkeep {
       if (nickname && this.lastSent !== nickname) await this.background(nickname);
       return;
     }
-    if (!isGameName(nickname)) {
-      // Refused as a failed save: the view goes back to the name the account holds.
+    const problem = nameProblem(nickname);
+    if (problem) {
+      // Refused, saying why: the view goes back to the name the account holds.
       this.settle(previous.trim());
       if (previous.trim() && this.lastSent !== previous.trim()) await this.background(previous.trim());
-      this.hooks.notify("error", this.hooks.text("app.accounts.toast.nicknameSaveFailed"));
+      this.hooks.notify("error", this.refusal(problem));
       return;
     }
     try {
@@ -116,6 +133,11 @@ export class NicknameUpkeep {
 
   dispose(): void {
     this.cancelTimer();
+  }
+
+  private refusal(problem: NameProblem): string {
+    if (problem.kind === "length") return this.hooks.text("app.accounts.toast.nicknameLength");
+    return this.hooks.text("app.accounts.toast.nicknameBadChars", { chars: charsText(problem.chars, (key, values) => this.hooks.text(key, values)) });
   }
 
   private settle(nickname: string): void {

@@ -28,7 +28,7 @@ export interface SignInReport {
 
 export interface SignInHooks {
   notify(kind: "success" | "error" | "info", message: string): void;
-  text(key: string, values?: Record<string, string>): string;
+  text(key: string, values?: Record<string, unknown>): string;
   language(): string;
   openUrl(url: string): Promise<void>;
   reload(): Promise<void>;

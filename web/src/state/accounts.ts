@@ -42,7 +42,7 @@ export function activeKind(state: Pick<AccountsState, "list">): LauncherAccountS
 
 export interface AccountHooks {
   notify(kind: "success" | "error" | "info", message: string): void;
-  text(key: string, values?: Record<string, string>): string;
+  text(key: string, values?: Record<string, unknown>): string;
   language(): string;
   openUrl(url: string): Promise<void>;
   playSound(url: string, volume: number): void;

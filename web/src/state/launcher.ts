@@ -115,6 +115,7 @@ export class Launcher {
     this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
+      gameDirectoryRefused: (msg) => this.notify("error", "app.toast.gameDirectoryRefused", { msg }),
       patched: (patch) => {
         if (patch.open_launcher_on_profiles_tab !== undefined) this.tabs.switchTo(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
       },
@@ -151,6 +152,7 @@ export class Launcher {
       selectedId: null,
       loading: true,
       installedIds: [],
+      unfinishedIds: [],
       loaderSet: [],
       fabricProfile: null,
       quiltProfile: null,
@@ -162,6 +164,7 @@ export class Launcher {
       progress: null,
       launchWaiting: null,
       runningSince: null,
+      otherVersionAsk: null,
     });
     this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {

@@ -35,6 +35,8 @@ function instanceKeysOf(record: SettingsPatch): SettingsPatch {
 export interface SettingsHooks {
   saved(patch: SettingsPatch): void;
   patched(patch: SettingsPatch): void;
+  // A new game folder that the launcher refused (or could not move the data to): its message.
+  gameDirectoryRefused?(message: string): void;
 }
 
 export class SettingsStore {
@@ -200,7 +202,25 @@ export class SettingsStore {
       .catch((error) => {
         this.saving = false;
         this.deps.log("Не удалось сохранить настройки:", errorText(error));
+        if ("game_directory" in patch) void this.gameDirectoryRefused(generation, errorText(error));
       });
+  }
+
+  // A refused game folder is said, and the field shows the folder in force again: a record that
+  // kept the refused one would ask for the move anew at every later save.
+  private async gameDirectoryRefused(generation: number, message: string): Promise<void> {
+    this.hooks.gameDirectoryRefused?.(message);
+    let stored: Settings;
+    try {
+      stored = await this.deps.call("get_settings");
+    } catch {
+      return;
+    }
+    if (generation !== this.generation || !this.launcher) return;
+    const game_directory = stored.game_directory;
+    this.launcher = { ...this.launcher, game_directory };
+    const shown = this.state.get().settings;
+    if (shown) this.state.update({ settings: { ...shown, game_directory } });
   }
 
   private sendQuietly(): void {

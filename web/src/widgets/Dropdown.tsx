@@ -4,6 +4,7 @@ import { ChevronDown } from "lucide-react";
 import { CutText } from "./CutText";
 import { nextOption, revealInList, typeAhead, type TypeAheadState } from "./dropdown-keys";
 import { placeList, samePlace, type ListAlign, type ListPlace } from "./list-layer";
+import { isTab } from "./modal-focus";
 
 // The page's own picker: a button that opens a list of options drawn by the page. The webview
 // draws a select box and its popup with the desktop theme, unreadable on the dark glass. The list
@@ -122,7 +123,7 @@ export function Dropdown({ label, open, setOpen, children, disabled, testId, wid
       e.stopPropagation();
       setOpen(false);
       button.current?.focus({ preventScroll: true });
-    } else if (e.key === "Tab") {
+    } else if (isTab(e)) {
       // The list stands at the end of the document: Tab goes on from the button, as before it.
       button.current?.focus({ preventScroll: true });
       setOpen(false);

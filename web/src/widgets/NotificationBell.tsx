@@ -3,6 +3,7 @@ import { localeTag } from "../i18n";
 import { useLauncher, useT } from "../shell/launcher-context";
 import { centreRows, iconFor, unseenBadge, unseenCount } from "../state/notifications";
 import { useStore } from "../state/react";
+import { modalOpen } from "./modal-focus";
 
 const KIND_LABEL: Record<string, [string, string]> = {
   success: ["app.sessionNotifications.kindSuccess", "text-emerald-300"],
@@ -24,7 +25,7 @@ export function NotificationBell() {
     const onDown = (e: PointerEvent) => {
       if (!panel.current?.contains(e.target as Node)) close();
     };
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
+    const onKey = (e: KeyboardEvent) => e.key === "Escape" && !e.defaultPrevented && !modalOpen() && close();
     const tab = launcher.shell.get().tab;
     const offTab = launcher.shell.subscribe(() => launcher.shell.get().tab !== tab && close());
     window.addEventListener("pointerdown", onDown);

@@ -141,13 +141,44 @@ describe("settings screen", () => {
     expect(await toasts(page)).toContain("Настройки импортированы.");
   });
 
+  it.each([
+    ["ru", "Выбрать", "Папка игры не изменена: ", "По умолчанию (папка данных лаунчера)"],
+    ["en", "Choose", "The game folder was not changed: ", "Default (launcher data folder)"],
+  ])("a refused game folder (%s) is said and the field shows the folder in force", async (language, choose, said, shownAfter) => {
+    const refusal = "Нельзя сделать папкой игры /home/u/.local/share: это папка данных лаунчера или папка, в которой она лежит (/home/u/.local/share/Quarnel). Выберите другую папку.";
+    const page = await openSettings({ "plugin:dialog|open": ok("/home/u/.local/share"), set_settings: fail(refusal) }, { launcher_language: language });
+    await page.getByRole("button", { name: choose, exact: true }).click();
+    await expect.poll(() => toasts(page)).toContain(said + refusal);
+    await expect.poll(() => page.getByTestId("game-directory").textContent()).toBe(shownAfter);
+    expect((await lastSaved(page))?.game_directory).toBe("/home/u/.local/share");
+    await shot(page, `settings-game-directory-refused-${language}`);
+  });
+
   it("clearing the cache with a failing size read shows 0 B", async () => {
-    const page = await openSettings({ clear_launcher_cache: ok(null) });
+    const page = await openSettings({ clear_launcher_cache: ok({ keptFiles: 0, keptBytes: 0 }) });
     await tab(page, "Лаунчер").click();
     await expect.poll(() => page.getByTestId("cache-size").textContent()).toContain("МБ");
     await answer(page, "get_launcher_cache_size", fail("no folder"));
     await page.getByTestId("cache-clear").click();
     await expect.poll(() => page.getByTestId("cache-size").textContent()).toBe("Размер: 0 Б");
+    expect(await toasts(page)).toContain("Кэш лаунчера очищен.");
+  });
+
+  it("a theme that cannot be imported says why", async () => {
+    const page = await openSettings({
+      "plugin:dialog|open": ok("/home/u/broken-theme.zip"),
+      import_theme_zip: fail("ZIP-архив не содержит style.css."),
+    });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("launcher.customThemes").getByRole("button", { name: "Импорт ZIP" }).click();
+    await expect.poll(() => toasts(page)).toContain("Не удалось импортировать тему: ZIP-архив не содержит style.css.");
+  });
+
+  it("a clear that kept the files of running downloads says how many it kept", async () => {
+    const page = await openSettings({ clear_launcher_cache: ok({ keptFiles: 2, keptBytes: 2048 }) });
+    await tab(page, "Лаунчер").click();
+    await page.getByTestId("cache-clear").click();
+    await expect.poll(() => toasts(page)).toContain("Кэш лаунчера очищен. Файлы идущих загрузок оставлены: 2 (2 КБ).");
   });
 });
 

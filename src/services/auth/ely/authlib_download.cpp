@@ -94,7 +94,8 @@ std::expected<std::string, std::string> download_jar_bytes(const infra::http::Cl
   }
   if (!response->success())
     return std::unexpected("authlib-injector download " +
-                           infra::http::status_text(response->status) + ": " + response->body);
+                           infra::http::status_text(response->status) + ": " +
+                           infra::text::excerpt(response->body));
   return std::move(response->body);
 }
 

@@ -1,6 +1,7 @@
 #include "services/auth/ely/yggdrasil.hpp"
 
 #include "infra/endpoints.hpp"
+#include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/auth/login_helpers.hpp"
 
@@ -34,7 +35,8 @@ std::expected<YggdrasilAuthResponse, std::string> yggdrasil_authenticate(
     if (error->error == "ForbiddenOperationException" &&
         error->error_message.find("two factor") != std::string::npos)
       return std::unexpected(std::string(TWO_FACTOR_REQUIRED));
-    return std::unexpected("Ошибка Ely.by: " + error->error + " — " + error->error_message);
+    return std::unexpected("Ошибка Ely.by: " + infra::text::excerpt(error->error) + " — " +
+                           infra::text::excerpt(error->error_message));
   }
   return std::unexpected("Ely.by authenticate error " + status_and_body(response));
 }

@@ -27,6 +27,7 @@
 #include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/forge_ids.hpp"
 #include "services/game/version_types/version_detail.hpp"
+#include "services/game/versions/install_state.hpp"
 #include "services/game/versions/manifest.hpp"
 #include "services/game/versions/neoforge_catalogue.hpp"
 #include "services/game/versions/neoforge_versions.hpp"
@@ -140,9 +141,13 @@ std::expected<void, std::string> install_forge(app::EventSink& app, std::string_
   const auto java =
       TRY(java_runtime::ensure_java_runtime(game_root, runtime.component, runtime.major, wait));
 
+  // The installer may write the version's JSON before it fails: until the JSON stands under the
+  // version's own name after a run that succeeded, the version is not installed.
+  TRY(versions::mark_unfinished(folders.versions, names.id));
   auto run = TRY(run_installer(app, java, jar, root));
   if (!run.status.success()) return std::unexpected(installer_failure_message(run, root));
-  return normalize_forge_version_json(folders.versions, names);
+  TRY(normalize_forge_version_json(folders.versions, names));
+  return versions::clear_unfinished(folders.versions, names.id);
 }
 
 std::expected<void, std::string> install_neoforge(app::EventSink& app,

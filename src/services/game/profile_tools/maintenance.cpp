@@ -54,6 +54,16 @@ bool allowed_target(std::string_view target) {
       kDefaultTargets, [&](std::string_view t) { return infra::text::equals_ascii_ci(target, t); });
 }
 
+// Whether a folder between the instance's folder and the target is a link: the target would
+// then lie outside the instance, and it is left alone.
+bool passes_through_link(const fs::path& folder, const fs::path& target) {
+  std::error_code ec;
+  for (fs::path at = target.parent_path(); at != folder && at.has_relative_path();
+       at = at.parent_path())
+    if (fs::is_symlink(fs::symlink_status(at, ec))) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> mtime_secs(const fs::path& path) {
@@ -77,14 +87,17 @@ std::expected<ProfileCleanupResult, std::string> cleanup_profile(
     std::replace(target.begin(), target.end(), '\\', '/');
     if (target.find("..") != std::string::npos || !allowed_target(target)) continue;
     const fs::path path = folder / target;
+    if (passes_through_link(folder, path)) continue;
     std::error_code ec;
-    const auto status = fs::status(path, ec);
+    const auto status = fs::symlink_status(path, ec);
     if (ec || !fs::exists(status)) continue;
-    const auto measured = cache::dir_size_and_count(path);
-    if (fs::is_regular_file(status))
-      fs::remove(path, ec);
-    else
+    // A link goes alone: what it points to is not the instance's, and removing it frees nothing.
+    const auto measured =
+        fs::is_symlink(status) ? cache::SizeAndCount{} : cache::dir_size_and_count(path);
+    if (fs::is_directory(status))
       fs::remove_all(path, ec);
+    else
+      fs::remove(path, ec);
     if (ec) return std::unexpected("Не удалось удалить " + path.string() + ": " + ec.message());
     if (measured.bytes > 0) {
       result.freed_bytes = saturating_add(result.freed_bytes, measured.bytes);

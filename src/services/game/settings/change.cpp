@@ -4,6 +4,7 @@
 
 #include "app/game_data_migrate.hpp"
 #include "app/game_root_lock.hpp"
+#include "app/game_root_move.hpp"
 #include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
@@ -11,9 +12,11 @@
 namespace services::game::settings {
 namespace {
 
-// Held from before the settings name another game root until the data has moved there; refused
-// while a version is installed or removed in the game root, a game plays from it or a job writes
-// or reads an instance whole, in this process or another.
+namespace migrate = app::game_data_migrate;
+
+// Held from before the data moves until the settings name the new root; refused while a version
+// is installed or removed in the game root, a game plays from it or a job writes or reads an
+// instance whole, in this process or another.
 std::expected<infra::UniqueFd, std::string> hold_game_root_for_move() {
   auto held = TRY(app::game_root_lock::try_hold_for_move());
   if (!held)
@@ -23,39 +26,43 @@ std::expected<infra::UniqueFd, std::string> hold_game_root_for_move() {
   return std::move(*held);
 }
 
+// Saves `next`, whose game directory differs from `previous` as stored: where it names another
+// folder the game data moves there first, and the save is the move's last step, so a refused or
+// failed move leaves the settings (and the data) as they were.
+std::expected<void, std::string> save_with_game_root(const std::optional<std::string>& previous,
+                                                     const Settings& next) {
+  const auto old_root = TRY(migrate::game_root_from_directory_setting(previous));
+  const auto new_root = TRY(migrate::game_root_from_directory_setting(next.game_directory));
+  auto save = [&] { return save_settings_to_disk(next); };
+  if (migrate::same_root(old_root, new_root)) return save();
+  // Refused before the game root is even held; the move checks again once it holds it.
+  TRY(app::game_root_move::check_new_root(old_root, new_root));
+  const auto moving = TRY(hold_game_root_for_move());
+  return app::game_root_move::move_game_root(old_root, new_root, save);
+}
+
 }  // namespace
 
-std::expected<void, std::string> set_settings(const DesktopSync& desktop,
-                                              const models::settings::Settings& next) {
-  const models::settings::Settings current = load_settings_from_disk();
-  // A root the data cannot move to is refused before the settings name it.
-  std::optional<infra::UniqueFd> moving;
+std::expected<void, std::string> set_settings(const DesktopSync& desktop, const Settings& given) {
+  const Settings current = load_settings_from_disk();
+  Settings next = given;
+  // Compared as stored: a root set before, relative or not, stays as it is while it is kept.
   if (current.game_directory != next.game_directory) {
-    if (auto allowed = app::game_data_migrate::check_game_directory_change(current.game_directory,
-                                                                           next.game_directory);
-        !allowed)
-      return allowed;
-    moving = TRY(hold_game_root_for_move());
+    next.game_directory = TRY(migrate::absolute_game_directory(next.game_directory));
+    TRY(save_with_game_root(current.game_directory, next));
+  } else {
+    TRY(save_settings_to_disk(next));
   }
-  if (auto saved = save_settings_to_disk(next); !saved) return saved;
-  // Compared as stored: a change of surrounding blanks counts, the migration then finds one root.
-  if (current.game_directory != next.game_directory)
-    TRY(app::game_data_migrate::migrate_game_directory_change(current.game_directory,
-                                                              next.game_directory));
   TRY(ensure_game_data_layout());
   if (desktop.sync_tray) desktop.sync_tray(next.minimize_to_tray_on_close, next.interface_language);
   if (desktop.sync_autostart) desktop.sync_autostart(next.autostart_enabled);
   return {};
 }
 
-std::expected<models::settings::Settings, std::string> reset_settings_to_default(
-    const DesktopSync& desktop) {
-  const models::settings::Settings current = load_settings_from_disk();
-  const models::settings::Settings defaults{};
-  std::optional<infra::UniqueFd> moving;
-  if (current.game_directory != defaults.game_directory) moving = TRY(hold_game_root_for_move());
-  TRY(save_settings_to_disk(defaults));
-  TRY(app::game_data_migrate::migrate_game_directory_change(current.game_directory, std::nullopt));
+std::expected<Settings, std::string> reset_settings_to_default(const DesktopSync& desktop) {
+  const Settings current = load_settings_from_disk();
+  const Settings defaults{};
+  TRY(save_with_game_root(current.game_directory, defaults));
   TRY(ensure_game_data_layout());
   if (desktop.sync_tray)
     desktop.sync_tray(defaults.minimize_to_tray_on_close, defaults.interface_language);

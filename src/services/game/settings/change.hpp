@@ -1,6 +1,7 @@
 #pragma once
-// Applying new settings from the page and resetting them: save, move the game data when the
-// game directory changed, then bring the tray and the login item in line.
+// Applying new settings from the page and resetting them: where the game directory names another
+// folder the game data moves there and the save is the move's last step (app::game_root_move),
+// else the settings are saved; then the layout step, the tray and the login item.
 #include <expected>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ struct DesktopSync {
   std::function<void(bool enabled)> sync_autostart;
 };
 
+// A changed game directory is saved absolute ("~" and a relative path taken in the home).
 std::expected<void, std::string> set_settings(const DesktopSync& desktop,
                                               const models::settings::Settings& next);
 

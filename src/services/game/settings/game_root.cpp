@@ -4,6 +4,7 @@
 
 #include "app/game_data_migrate.hpp"
 #include "app/game_root_lock.hpp"
+#include "app/game_root_move.hpp"
 #include "app/instance_lock.hpp"
 #include "app/paths.hpp"
 #include "infra/try.hpp"
@@ -81,6 +82,12 @@ std::expected<std::optional<InstanceHold>, std::string> try_hold_instance(std::s
 
 std::expected<void, std::string> ensure_game_data_layout() {
   return app::paths::ensure_game_data_layout(TRY(game_root_dir()));
+}
+
+std::expected<void, std::string> recover_interrupted_game_root_move() {
+  auto held = TRY(app::game_root_lock::try_hold_for_move());
+  if (!held) return {};
+  return app::game_root_move::recover_interrupted_move(TRY(game_root_dir()));
 }
 
 }  // namespace services::game::settings

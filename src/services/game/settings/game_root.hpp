@@ -44,7 +44,12 @@ std::expected<InstanceHold, std::string> hold_instance_for_reading(
 // A writer's turn tried once: none while another holds the instance or the root moves.
 std::expected<std::optional<InstanceHold>, std::string> try_hold_instance(std::string_view id);
 
-// Creates the current root and carries the legacy and default-root folders into it.
+// Creates the current root and carries the legacy folders of the data folder into it.
 std::expected<void, std::string> ensure_game_data_layout();
+
+// A game-root move that a killed process left half done, finished or put back by what the
+// settings name (app::game_root_move); left for a later start while another process holds the
+// game root.
+std::expected<void, std::string> recover_interrupted_game_root_move();
 
 }  // namespace services::game::settings

@@ -8,6 +8,7 @@
 #include "infra/try.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/versions/folder_listing.hpp"
+#include "services/game/versions/install_state.hpp"
 
 namespace services::game::versions {
 namespace {
@@ -33,25 +34,19 @@ std::expected<std::vector<std::string>, std::string> list_installed_versions() {
   auto root = TRY(services::game::settings::game_root_dir());
   auto versions = TRY(services::game::settings::versions_dir());
 
-  std::set<std::string> ids;
-  if (infra::fs_query::exists(root)) {
-    auto entries = TRY(list_folder(root, "Ошибка чтения папки игры: "));
-    for (const FolderEntry& entry : entries) {
-      if (!entry.name) return std::unexpected("Неверная кодировка имени файла");
-      if (entry.name->ends_with(".jar"))
-        ids.insert(entry.name->substr(0, entry.name->size() - std::string_view(".jar").size()));
-    }
-  }
+  // A client jar in the game root is fetched first: alone it is an installation stopped on the
+  // way, which the play screen offers to finish instead of playing.
+  std::vector<std::string> ids;
   if (infra::fs_query::exists(versions)) {
     auto entries = TRY(list_versions_folder(versions));
     for (const FolderEntry& entry : entries) {
       if (!entry.is_directory || !entry.name || entry.name->empty()) continue;
-      if (infra::fs_query::exists(entry.path / "profile.json") ||
-          infra::fs_query::exists(entry.path / (*entry.name + ".json")))
-        ids.insert(*entry.name);
+      if (install_state(root, versions, *entry.name) == InstallState::finished)
+        ids.push_back(*entry.name);
     }
   }
-  return std::vector<std::string>(ids.begin(), ids.end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 std::expected<std::vector<VersionSummary>, std::string> read_custom_version_summaries(

@@ -16,8 +16,8 @@ using version_types::VersionSummary;
 // Names that belong to a mod loader and therefore never name a custom version.
 bool is_loader_like(std::string_view name);
 
-// Ids with a client jar in the game root, or a folder under versions holding its JSON or a
-// loader profile; distinct, ascending as bytes.
+// Ids whose installation finished: a folder under versions holding its JSON or a loader
+// profile and no unfinished mark (install_state.hpp); ascending as bytes.
 std::expected<std::vector<std::string>, std::string> list_installed_versions();
 
 // Version folders that are custom: marked ".custom", or not a Mojang id (`known`). Largest id

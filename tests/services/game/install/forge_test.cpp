@@ -7,6 +7,8 @@
 #include "forge_fixture.hpp"
 #include "services/game/install/forge_installer_source.hpp"
 #include "services/game/install/forge_installer_step.hpp"
+#include "services/game/versions/install_state.hpp"
+#include "services/game/versions/installed_versions.hpp"
 #include "tools/invoke_tool.hpp"
 
 namespace {
@@ -38,6 +40,8 @@ TEST_F(ForgeInstall, ForgeFromTheMirrorRunsAsClientInstallWithTheMirrorAndReuses
 
   EXPECT_EQ(fakes::read_file(root / "versions" / FORGE_ID / (std::string(FORGE_ID) + ".json")),
             version_json);
+  EXPECT_EQ(services::game::versions::list_installed_versions(),
+            (std::vector<std::string>{"1.20.1", FORGE_ID}));
   const std::string mirror = infra::endpoints::forge_mirror_base();
   EXPECT_EQ(
       fakes::read_file(root / "installer-args.txt"),
@@ -113,7 +117,10 @@ TEST_F(ForgeInstall, AFailedRunReportsItsStatusOutputAndTheLastThirtyLogLines) {
                                               {"log.lines", "100"},
                                               {"run.stdout", "installing…"},
                                               {"run.stderr", "java.io.IOException: boom"},
-                                              {"run.exit", "3"}});
+                                              {"run.exit", "3"},
+                                              // Its JSON written before it failed.
+                                              {"version.folder", FORGE_ID},
+                                              {"version.json", "{}"}});
   const std::string url = mirror_url("1.20.1-47.2.0");
   const std::string official = install::official_installer_url(url);
   serve_jar(route_of(official, server().base_url()), jar, sha1_of(jar));
@@ -132,6 +139,11 @@ TEST_F(ForgeInstall, AFailedRunReportsItsStatusOutputAndTheLastThirtyLogLines) {
                 lines);
   EXPECT_EQ(fakes::read_file(root / "versions/1.20.1/1.20.1.jar"), "present");
   EXPECT_TRUE(fs::exists(install::forge_installer_path(root, FORGE_ID)));
+  // The JSON the failed run left makes no installed version.
+  EXPECT_EQ(services::game::versions::list_installed_versions(),
+            (std::vector<std::string>{"1.20.1"}));
+  EXPECT_EQ(services::game::versions::list_unfinished_versions(),
+            (std::vector<std::string>{FORGE_ID}));
   EXPECT_EQ(console_lines(),
             (std::vector<std::string>{
                 "[Forge] Загрузка installer с зеркала не удалась: Версия Forge не найдена. Пробуем "

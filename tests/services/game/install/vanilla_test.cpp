@@ -3,6 +3,8 @@
 #include "infra/fill.hpp"
 #include "install_fixture.hpp"
 #include "services/game/version_remove/details.hpp"
+#include "services/game/versions/install_state.hpp"
+#include "services/game/versions/installed_versions.hpp"
 #include "zip_builder.hpp"
 
 namespace {
@@ -201,6 +203,10 @@ TEST_F(VanillaInstall, AFailedAssetLeavesNoVersionJson) {
   EXPECT_NE(done.error().find("403"), std::string::npos) << done.error();
   EXPECT_TRUE(fs::is_regular_file(root / "1.20.1.jar"));
   EXPECT_FALSE(fs::exists(root / "versions/1.20.1/1.20.1.json"));
+  // Its jar fetched first makes no installed version: the install is still to be finished.
+  EXPECT_EQ(services::game::versions::list_installed_versions(), std::vector<std::string>{});
+  EXPECT_EQ(services::game::versions::list_unfinished_versions(),
+            (std::vector<std::string>{"1.20.1"}));
 }
 
 TEST_F(VanillaInstall, TransfersThatBreakOffAreRetriedAndCountedOnce) {

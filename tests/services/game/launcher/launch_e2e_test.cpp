@@ -141,7 +141,10 @@ class LaunchEndToEnd : public ::testing::Test {
     auto installed =
         services::game::install::install_version(app, "1.20.1", game.url("/versions/1.20.1.json"));
     ASSERT_TRUE(installed.has_value()) << installed.error();
+    // The base as another launcher may leave it in a shared game root: its jar in its own
+    // folder and no JSON, so its description comes through the manifest.
     fs::remove(root / "versions/1.20.1/1.20.1.json");
+    fs::rename(root / "1.20.1.jar", root / "versions/1.20.1/1.20.1.jar");
     fs::remove(root / "libraries" / LIBRARY_PATH);
     fakes::write_file(root / "versions/custom/custom.json",
                       R"({"inheritsFrom": "1.20.1", "mainClass": "fakegame.Main",
@@ -241,7 +244,7 @@ TEST_F(LaunchEndToEnd, LaunchesTheSelectedInstanceAndReportsItsExitAndPlaytime) 
   EXPECT_EQ(fs::path(report.cwd), fs::canonical(instance_dir));
   EXPECT_EQ(report.classpath, (root / "libraries" / LIBRARY_PATH).string() + ":" +
                                   (root / "libraries" / GLFW_PATH).string() + ":" +
-                                  (root / "1.20.1.jar").string());
+                                  (root / "versions/1.20.1/1.20.1.jar").string());
   EXPECT_EQ(fakes::read_file(root / "versions/custom/natives/linux/x64/liblwjgl_glfw.so"),
             "native code");
   EXPECT_FALSE(fs::exists(root / "versions/custom/natives/META-INF"));

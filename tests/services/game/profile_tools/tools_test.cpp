@@ -105,6 +105,23 @@ TEST_F(ProfileTools, CleanupRemovesOnlyAllowedTargets) {
   EXPECT_FALSE(fs::exists(folder / "logs"));
 }
 
+// Logs kept elsewhere through a link (on another disk, say): the link goes, what it points to
+// stays and is not counted as freed; a target behind a linked folder is left alone.
+TEST_F(ProfileTools, CleanupOfALinkRemovesTheLinkAndCountsNothing) {
+  const fs::path elsewhere = instances.home / "elsewhere";
+  fakes::write_file(elsewhere / "logs/latest.log", std::string(5000, 'l'));
+  fakes::write_file(elsewhere / "fabric/remappedJars/r.jar", std::string(700, 'r'));
+  fs::create_directory_symlink(elsewhere / "logs", folder / "logs");
+  fs::create_directory_symlink(elsewhere / "fabric", folder / ".fabric");
+  auto result = tools::cleanup_profile("inst", std::nullopt);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->freed_bytes, 0u);
+  EXPECT_TRUE(result->removed.empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "logs")));
+  EXPECT_EQ(fs::file_size(elsewhere / "logs/latest.log"), 5000u);
+  EXPECT_EQ(fs::file_size(elsewhere / "fabric/remappedJars/r.jar"), 700u);
+}
+
 TEST_F(ProfileTools, WorldsByLastPlayedThenName) {
   EXPECT_TRUE(tools::list_profile_worlds("inst")->empty());
   EXPECT_TRUE(tools::list_profile_worlds("ghost")->empty());

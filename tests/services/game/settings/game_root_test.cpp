@@ -99,35 +99,28 @@ TEST(GameDataLayout, MergesLegacyFoldersWithoutOverwriting) {
   fakes::IsolatedHome home;
   const fs::path legacy = home.launcher_dir() / "instances";
   const fs::path root = home.launcher_dir() / "game";
-  write_file(legacy / "A" / "config.json", "legacy A");
+  // A is one instance (one id) in both places, B only in the legacy folder.
+  write_file(legacy / "A" / "config.json", config_json("id-A"));
   write_file(legacy / "A" / "extra.txt", "only legacy");
   write_file(legacy / "B" / "config.json", "B");
-  write_file(root / "instances" / "A" / "config.json", "root A");
+  const std::string root_a = R"({"id": "id-A", "name": "Root", "game_version": "1.20.1",
+                                  "loader": "vanilla", "created_at": 2})";
+  write_file(root / "instances" / "A" / "config.json", root_a);
   write_file(home.launcher_dir() / "runtimes" / "java-17" / "bin", "java");
 
   ASSERT_TRUE(settings::ensure_game_data_layout());
 
   EXPECT_EQ(read_file(root / "instances" / "B" / "config.json"), "B");
-  EXPECT_EQ(read_file(root / "instances" / "A" / "config.json"), "root A");
+  EXPECT_EQ(read_file(root / "instances" / "A" / "config.json"), root_a);
   EXPECT_EQ(read_file(root / "instances" / "A" / "extra.txt"), "only legacy");
-  EXPECT_EQ(read_file(legacy / "A" / "config.json"), "legacy A");
+  EXPECT_EQ(read_file(legacy / "A" / "config.json"), config_json("id-A"));
   EXPECT_TRUE(fs::is_directory(legacy)) << "not empty, so it stays";
   EXPECT_EQ(read_file(root / "runtimes" / "java-17" / "bin"), "java");
   EXPECT_FALSE(fs::exists(home.launcher_dir() / "runtimes")) << "emptied, so it goes";
 
   // A second run has nothing to move.
   ASSERT_TRUE(settings::ensure_game_data_layout());
-  EXPECT_EQ(read_file(root / "instances" / "A" / "config.json"), "root A");
-}
-
-TEST(GameDataLayout, CarriesTheDefaultRootIntoACustomRoot) {
-  fakes::IsolatedHome home;
-  const fs::path custom = home / "custom";
-  set_game_directory(home, custom.string());
-  write_file(home.launcher_dir() / "game" / "versions" / "v" / "v.json", "v");
-  ASSERT_TRUE(settings::ensure_game_data_layout());
-  EXPECT_EQ(read_file(custom / "versions" / "v" / "v.json"), "v");
-  EXPECT_TRUE(fs::is_directory(custom));
+  EXPECT_EQ(read_file(root / "instances" / "A" / "config.json"), root_a);
 }
 
 TEST(GameDataLayout, ReportsAGameRootThatCannotBeCreated) {

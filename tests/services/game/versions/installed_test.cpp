@@ -8,6 +8,7 @@
 #include "services/game/files.hpp"
 #include "services/game/install/custom_import.hpp"
 #include "services/game/version_types/loader_meta.hpp"
+#include "services/game/versions/install_state.hpp"
 #include "services/game/versions/installed_versions.hpp"
 #include "services/game/versions/loader_profiles.hpp"
 
@@ -50,21 +51,47 @@ TEST_F(Installed, AnEmptyGameRootHasNothingInstalled) {
   EXPECT_FALSE(fs::exists(root()));
 }
 
-TEST_F(Installed, VersionsCountByJarJsonOrProfile) {
-  write_file(root() / "foo.jar", "");
+// A version is installed once the record its installation writes last is there: its JSON or a
+// loader profile, without the mark of an installer run that has not succeeded. A client jar in the
+// game root, fetched first, is alone an installation stopped on the way.
+TEST_F(Installed, AVersionIsInstalledOnceItsInstallationWroteItsLastRecord) {
+  write_file(root() / "stopped.jar", "");  // a vanilla install paused after its jar
   write_file(root() / "Foo.JAR", "");
   fs::create_directories(root() / "x.jar");
+  // An older release's install, and one whose jar lies beside it.
   write_file(versions_dir() / "1.20.1" / "1.20.1.json", "{}");
+  write_file(root() / "1.20.1.jar", "");
+  // Another launcher's install in a shared game root: its jar in the version's folder.
+  write_file(versions_dir() / "1.19" / "1.19.json", "{}");
+  write_file(versions_dir() / "1.19" / "1.19.jar", "");
   add_profile("fabric-loader-0.15.11-1.20.1", "fabric-loader-0.15.11-1.20.1", "1.20.1");
+  // A Forge installer that wrote its JSON and failed.
+  write_file(versions_dir() / "1.20.1-forge-47.2.0" / "1.20.1-forge-47.2.0.json", "{}");
+  write_file(versions_dir() / "1.20.1-forge-47.2.0" / std::string(versions::UNFINISHED_MARK), "");
   fs::create_directories(versions_dir() / "empty");
   write_file(versions_dir() / "stray" / "other.json", "{}");
-  write_file(root() / "1.20.1.jar", "");
   EXPECT_EQ(versions::list_installed_versions(),
-            (Strings{"1.20.1", "fabric-loader-0.15.11-1.20.1", "foo", "x"}));
+            (Strings{"1.19", "1.20.1", "fabric-loader-0.15.11-1.20.1"}));
+  EXPECT_EQ(versions::list_unfinished_versions(), (Strings{"1.20.1-forge-47.2.0", "stopped"}));
 
-  // A name that is not UTF-8 directly in the game root fails the listing.
-  write_file(root() / std::string("bad\xff.txt"), "");
-  EXPECT_EQ(versions::list_installed_versions().error(), "Неверная кодировка имени файла");
+  const auto state = [&](const std::string& id) {
+    return versions::install_state(root(), versions_dir(), id);
+  };
+  EXPECT_EQ(state("stopped"), versions::InstallState::unfinished);
+  EXPECT_EQ(state("1.20.1"), versions::InstallState::finished);
+  EXPECT_EQ(state("1.20.1-forge-47.2.0"), versions::InstallState::unfinished);
+  EXPECT_EQ(state("never"), versions::InstallState::absent);
+
+  // Names that are not UTF-8 name no version and fail neither listing.
+  write_file(root() / std::string("bad\xff.jar"), "");
+  write_file(versions_dir() / std::string("bad\xff") / "profile.json", "{}");
+  EXPECT_EQ(versions::list_installed_versions().value().size(), 3u);
+  EXPECT_EQ(versions::list_unfinished_versions().value().size(), 2u);
+
+  // The install that finishes clears its mark.
+  ASSERT_TRUE(versions::clear_unfinished(versions_dir(), "1.20.1-forge-47.2.0"));
+  EXPECT_EQ(state("1.20.1-forge-47.2.0"), versions::InstallState::finished);
+  EXPECT_TRUE(versions::clear_unfinished(versions_dir(), "1.20.1-forge-47.2.0"));
 }
 
 TEST_F(Installed, ImportCopiesTheJsonMarksItAndCopiesTheJar) {

@@ -82,5 +82,11 @@ export const accounts: Section<"app">["accounts"] = {
     switched: "Aktives Konto gewechselt.",
     removed: "Konto aus der Liste entfernt.",
     added: "Neues Konto erstellt und ausgewählt.",
+    nicknameLength: "Spitzname nicht gespeichert: Er braucht 3 bis 16 Zeichen.",
+    nicknameBadChars: "Spitzname nicht gespeichert, nicht erlaubt: {{chars}}. Erlaubt sind lateinische Buchstaben, Ziffern und _.",
   },
+  nicknameRule: "3–16 Zeichen: lateinische Buchstaben, Ziffern und _",
+  nicknameBadChars: "Nicht erlaubt: {{chars}}",
+  nicknameSpace: "Leerzeichen",
+  nicknameChar: "„{{char}}“",
 };

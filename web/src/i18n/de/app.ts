@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
+    gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
     downloadStarted: "Download gestartet!",
     downloadFinished: "Download abgeschlossen!",
     gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Öffne die Konsole für Details.",
@@ -50,7 +51,7 @@ export const app: Section<"app"> = {
     reportBug: "Einen Fehler gefunden?",
     close: "Schließen",
   },
-  playAction: { play: "SPIELEN", launching: "Startet...", install: "Installieren", stop: "STOPPEN" },
+  playAction: { play: "SPIELEN", launching: "Startet...", install: "Installieren", finish: "Fertig installieren", stop: "STOPPEN" },
   errors: {
     openFolderFailed: "Ordner konnte nicht geöffnet werden: {{msg}}",
     forgeVersionsLoadFailed: "Forge-Versionen konnten nicht geladen werden. Prüfe den Zugriff auf files.minecraftforge.net: {{msg}}",

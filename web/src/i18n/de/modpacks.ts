@@ -253,4 +253,10 @@ export const modpacks: Section<"modpacks"> = {
     title: "Löschen bestätigen",
     prompt: "Profil „{{name}}“ löschen? Das kann nicht rückgängig gemacht werden.",
   },
+  editor: {
+    duplicate: "Duplizieren",
+    duplicating: "Wird dupliziert…",
+    duplicated: "Dupliziert als „{{name}}“.",
+    duplicateFailed: "Duplizieren fehlgeschlagen: {{msg}}",
+  },
 };

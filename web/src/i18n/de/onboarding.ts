@@ -60,7 +60,7 @@ export const onboarding: Section<"onboarding"> = {
     scan: "Instanzen suchen",
     scanning: "Suche…",
     emptyTitle: "Keine Instanzen gefunden",
-    emptyHint: "Wähle einen Launcher, gib seinen Ordner an und tippe auf Suchen. Später geht es auch unter Modpacks → Import.",
+    emptyHint: "Wähle einen Launcher, gib seinen Ordner an und tippe auf Instanzen suchen. Später geht es auch unter Modpacks → Importieren.",
     cta: "Importieren · {{count}}",
     skip: "Überspringen",
     continue: "Weiter",

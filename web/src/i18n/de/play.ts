@@ -26,6 +26,12 @@ export const play: Section<"play"> = {
     logTitle: "Installationsprotokoll",
     logWaiting: "Warte auf Installationsereignisse…",
   },
+  otherVersion: {
+    title: "Andere Version im Ordner des Pakets",
+    prompt: "Das Paket „{{name}}“ läuft auf {{instanceVersion}}. {{version}} in seinem Ordner starten? Seine Welten und Einstellungen öffnet dann eine andere Spielversion.",
+    launch: "{{version}} starten",
+    pick: "{{instanceVersion}} wählen",
+  },
   launch: { cancel: "Start abbrechen" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Spielordner öffnen", alt: "Spielordner" },

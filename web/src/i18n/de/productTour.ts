@@ -15,7 +15,7 @@ export const productTour: Section<"productTour"> = {
     settings: { title: "Einstellungen", body: "Java, Speicher, JVM-Argumente, Aussehen und Tastenkürzel." },
     mods: { title: "Mods", body: "Modrinth und CurseForge. Filter nach Version und Loader; installiert wird in die gewählte Instanz." },
     modpacks: { title: "Modpacks", body: "Ein Profil pro Mod-Set: eigener Ordner, Version, Loader und Mod-Liste." },
-    "mc-account": { title: "Minecraft-Konto", body: "Ely.by oder Microsoft - für die Anmeldung im Spiel, Skins und Mehrspieler. Konten fügst du im Tab Profil hinzu." },
+    "mc-account": { title: "Minecraft-Konto", body: "Ely.by oder Microsoft - für die Anmeldung im Spiel, Skins und Mehrspieler. Konten fügst du im Tab Konten hinzu." },
     platform: { title: "Quarnel-Konto", body: "Nötig für Freunde, Räume und Benachrichtigungen. Registrieren oder anmelden im Tab Konten." },
     finish: { title: "Das war's", body: "Jederzeit wiederholen: ? oben → Oberflächen-Tour." },
   },

@@ -82,5 +82,11 @@ export const accounts: Section<"app">["accounts"] = {
     switched: "Active account changed.",
     removed: "Account removed from the list.",
     added: "New account created and selected.",
+    nicknameLength: "Nickname not saved: it needs 3 to 16 characters.",
+    nicknameBadChars: "Nickname not saved: {{chars}} not allowed. Use Latin letters, digits and _.",
   },
+  nicknameRule: "3–16 characters: Latin letters, digits and _",
+  nicknameBadChars: "Not allowed: {{chars}}",
+  nicknameSpace: "space",
+  nicknameChar: "“{{char}}”",
 };

@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "Settings saved!",
+    gameDirectoryRefused: "The game folder was not changed: {{msg}}",
     downloadStarted: "Download started!",
     downloadFinished: "Download finished!",
     gameExitedEarly: "The game exited right after launch (code {{code}}). Open the console for details.",
@@ -50,7 +51,7 @@ export const app: Section<"app"> = {
     reportBug: "Found an error?",
     close: "Close",
   },
-  playAction: { play: "PLAY", launching: "Launching...", install: "Install", stop: "STOP" },
+  playAction: { play: "PLAY", launching: "Launching...", install: "Install", finish: "Finish install", stop: "STOP" },
   errors: {
     openFolderFailed: "Failed to open folder: {{msg}}",
     forgeVersionsLoadFailed: "Failed to load Forge versions. Check access to files.minecraftforge.net: {{msg}}",

@@ -253,4 +253,10 @@ export const modpacks: Section<"modpacks"> = {
     title: "Delete confirmation",
     prompt: "Delete profile “{{name}}”? This action cannot be undone.",
   },
+  editor: {
+    duplicate: "Duplicate",
+    duplicating: "Duplicating…",
+    duplicated: "Duplicated as “{{name}}”.",
+    duplicateFailed: "Failed to duplicate: {{msg}}",
+  },
 };

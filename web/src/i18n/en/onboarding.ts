@@ -60,7 +60,7 @@ export const onboarding: Section<"onboarding"> = {
     scan: "Find instances",
     scanning: "Searching…",
     emptyTitle: "No instances found",
-    emptyHint: "Select a launcher, set its folder path, then tap Find. You can also import later from Builds → Import.",
+    emptyHint: "Select a launcher, set its folder path, then tap Find instances. You can also import later from Modpacks → Import.",
     cta: "Import · {{count}}",
     skip: "Skip",
     continue: "Continue",

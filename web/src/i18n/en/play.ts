@@ -26,6 +26,12 @@ export const play: Section<"play"> = {
     logTitle: "Install log",
     logWaiting: "Waiting for install events…",
   },
+  otherVersion: {
+    title: "Another version in the pack's folder",
+    prompt: "The pack “{{name}}” plays on {{instanceVersion}}. Launch {{version}} in its folder? Another game version will open its worlds and settings.",
+    launch: "Launch {{version}}",
+    pick: "Pick {{instanceVersion}}",
+  },
   launch: { cancel: "Cancel launch" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Open game folder", alt: "Game folder" },

@@ -15,7 +15,7 @@ export const productTour: Section<"productTour"> = {
     settings: { title: "Settings", body: "Java, memory, JVM args, appearance, and hotkeys." },
     mods: { title: "Mods", body: "Modrinth and CurseForge. Filter by version and loader; installs go into the selected instance." },
     modpacks: { title: "Modpacks", body: "One profile per mod set: its own folder, version, loader, and mod list." },
-    "mc-account": { title: "Minecraft account", body: "Ely.by or Microsoft - for game login, skins, and multiplayer. Add accounts in the Profile tab." },
+    "mc-account": { title: "Minecraft account", body: "Ely.by or Microsoft - for game login, skins, and multiplayer. Add accounts in the Accounts tab." },
     platform: { title: "Quarnel account", body: "Needed for friends, rooms, and notifications. Sign up or sign in from the Accounts tab." },
     finish: { title: "That's it", body: "Replay anytime: ? at the top → UI overview." },
   },

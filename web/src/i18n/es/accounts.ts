@@ -82,5 +82,11 @@ export const accounts: Section<"app">["accounts"] = {
     switched: "Cuenta activa cambiada.",
     removed: "Cuenta quitada de la lista.",
     added: "Nueva cuenta creada y seleccionada.",
+    nicknameLength: "Apodo no guardado: necesita de 3 a 16 caracteres.",
+    nicknameBadChars: "Apodo no guardado: no se permite {{chars}}. Usa letras latinas, números y _.",
   },
+  nicknameRule: "3–16 caracteres: letras latinas, números y _",
+  nicknameBadChars: "No permitido: {{chars}}",
+  nicknameSpace: "espacio",
+  nicknameChar: "«{{char}}»",
 };

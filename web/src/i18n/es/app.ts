@@ -28,6 +28,7 @@ export const app: Section<"app"> = {
   accounts,
   toast: {
     settingsSaved: "¡Ajustes guardados!",
+    gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
     downloadStarted: "¡Descarga iniciada!",
     downloadFinished: "¡Descarga completada!",
     gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). Abre la consola para ver los detalles.",
@@ -50,7 +51,7 @@ export const app: Section<"app"> = {
     reportBug: "¿Encontraste un error?",
     close: "Cerrar",
   },
-  playAction: { play: "JUGAR", launching: "Iniciando...", install: "Instalar", stop: "DETENER" },
+  playAction: { play: "JUGAR", launching: "Iniciando...", install: "Instalar", finish: "Terminar instalación", stop: "DETENER" },
   errors: {
     openFolderFailed: "No se pudo abrir la carpeta: {{msg}}",
     forgeVersionsLoadFailed: "No se pudieron cargar las versiones de Forge. Comprueba el acceso a files.minecraftforge.net: {{msg}}",

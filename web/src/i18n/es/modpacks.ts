@@ -253,4 +253,10 @@ export const modpacks: Section<"modpacks"> = {
     title: "Confirmar eliminación",
     prompt: "¿Eliminar el perfil «{{name}}»? Esta acción no se puede deshacer.",
   },
+  editor: {
+    duplicate: "Duplicar",
+    duplicating: "Duplicando…",
+    duplicated: "Duplicado como «{{name}}».",
+    duplicateFailed: "No se pudo duplicar: {{msg}}",
+  },
 };

@@ -60,7 +60,7 @@ export const onboarding: Section<"onboarding"> = {
     scan: "Buscar instancias",
     scanning: "Buscando…",
     emptyTitle: "No se encontraron instancias",
-    emptyHint: "Elige un launcher, indica su carpeta y pulsa Buscar. También puedes importar más tarde desde Modpacks → Importar.",
+    emptyHint: "Elige un launcher, indica su carpeta y pulsa Buscar instancias. También puedes importar más tarde desde Modpacks → Importar.",
     cta: "Importar · {{count}}",
     skip: "Omitir",
     continue: "Continuar",

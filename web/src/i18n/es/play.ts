@@ -26,6 +26,12 @@ export const play: Section<"play"> = {
     logTitle: "Registro de instalación",
     logWaiting: "Esperando eventos de instalación…",
   },
+  otherVersion: {
+    title: "Otra versión en la carpeta del pack",
+    prompt: "El pack «{{name}}» se juega en {{instanceVersion}}. ¿Iniciar {{version}} en su carpeta? Otra versión del juego abrirá sus mundos y ajustes.",
+    launch: "Iniciar {{version}}",
+    pick: "Elegir {{instanceVersion}}",
+  },
   launch: { cancel: "Cancelar el inicio" },
   loader: { label: "Cargador" },
   gameFolder: { openTitle: "Abrir carpeta del juego", alt: "Carpeta del juego" },

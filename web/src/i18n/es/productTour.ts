@@ -15,7 +15,7 @@ export const productTour: Section<"productTour"> = {
     settings: { title: "Ajustes", body: "Java, memoria, argumentos de JVM, apariencia y atajos de teclado." },
     mods: { title: "Mods", body: "Modrinth y CurseForge. Filtra por versión y loader; se instalan en la instancia elegida." },
     modpacks: { title: "Modpacks", body: "Un perfil por conjunto de mods: su propia carpeta, versión, loader y lista de mods." },
-    "mc-account": { title: "Cuenta de Minecraft", body: "Ely.by o Microsoft: para entrar al juego, las skins y el multijugador. Añade cuentas en la pestaña Perfil." },
+    "mc-account": { title: "Cuenta de Minecraft", body: "Ely.by o Microsoft: para entrar al juego, las skins y el multijugador. Añade cuentas en la pestaña Cuentas." },
     platform: { title: "Cuenta de Quarnel", body: "Necesaria para amigos, salas y notificaciones. Regístrate o inicia sesión en la pestaña Cuentas." },
     finish: { title: "Eso es todo", body: "Repítelo cuando quieras: ? arriba → Recorrido por la interfaz." },
   },

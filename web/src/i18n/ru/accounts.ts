@@ -81,5 +81,11 @@ export const accounts = {
     switched: "Активный аккаунт изменён.",
     removed: "Аккаунт удалён из списка.",
     added: "Создан новый аккаунт и выбран.",
+    nicknameLength: "Никнейм не сохранён: нужно от 3 до 16 символов.",
+    nicknameBadChars: "Никнейм не сохранён: нельзя использовать {{chars}}. Можно латинские буквы, цифры и _.",
   },
+  nicknameRule: "3–16 символов: латинские буквы, цифры и _",
+  nicknameBadChars: "Нельзя: {{chars}}",
+  nicknameSpace: "пробел",
+  nicknameChar: "«{{char}}»",
 };

@@ -34,6 +34,7 @@ export const app = {
   accounts,
   toast: {
     settingsSaved: "Настройки сохранены!",
+    gameDirectoryRefused: "Папка игры не изменена: {{msg}}",
     downloadStarted: "Загрузка началась!",
     downloadFinished: "Загрузка завершена!",
     gameExitedEarly: "Игра завершилась сразу после запуска (код {{code}}). Откройте консоль для подробностей.",
@@ -57,7 +58,7 @@ export const app = {
     reportBug: "Нашли ошибку?",
     close: "Закрыть",
   },
-  playAction: { play: "ИГРАТЬ", launching: "Запуск...", install: "Установить", stop: "ОСТАНОВИТЬ" },
+  playAction: { play: "ИГРАТЬ", launching: "Запуск...", install: "Установить", finish: "Доустановить", stop: "ОСТАНОВИТЬ" },
   errors: {
     openFolderFailed: "Не удалось открыть папку: {{msg}}",
     forgeVersionsLoadFailed:

@@ -254,4 +254,10 @@ export const modpacks = {
     title: "Подтверждение удаления",
     prompt: "Удалить сборку «{{name}}»? Это действие нельзя отменить.",
   },
+  editor: {
+    duplicate: "Дублировать",
+    duplicating: "Дублирование…",
+    duplicated: "Создана копия: «{{name}}».",
+    duplicateFailed: "Не удалось дублировать: {{msg}}",
+  },
 };

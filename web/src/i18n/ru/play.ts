@@ -24,6 +24,12 @@ export const play = {
     logTitle: "Журнал установки",
     logWaiting: "Ожидание событий установки…",
   },
+  otherVersion: {
+    title: "Другая версия в папке сборки",
+    prompt: "Сборка «{{name}}» играется на {{instanceVersion}}. Запустить в её папке {{version}}? Её миры и настройки откроет другая версия игры.",
+    launch: "Запустить {{version}}",
+    pick: "Выбрать {{instanceVersion}}",
+  },
   launch: { cancel: "Отменить запуск" },
   loader: { label: "Загрузчик" },
   gameFolder: { openTitle: "Открыть папку игры", alt: "Папка игры" },

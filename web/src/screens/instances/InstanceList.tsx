@@ -147,6 +147,9 @@ export function InstanceList({ onCreate }: { onCreate(): void }) {
           <MenuItem onClick={run(() => launcher.instances.togglePin(menu.entry.id))}>
             {pins.includes(menu.entry.id) ? t("modpacks.contextMenu.unpinFromSidebar") : t("modpacks.contextMenu.pinToSidebar")}
           </MenuItem>
+          <MenuItem disabled={s.duplicating !== null} onClick={run(() => void screen.duplicate(menu.entry.id))}>
+            {s.duplicating ? t("modpacks.editor.duplicating") : t("modpacks.editor.duplicate")}
+          </MenuItem>
           <MenuItem danger onClick={run(() => screen.askDelete(menu.entry.id))}>
             {t("modpacks.contextMenu.deleteProfile")}
           </MenuItem>

@@ -1,6 +1,6 @@
 import { errorText } from "../../bridge/core";
 import { useLauncher, useT } from "../../shell/launcher-context";
-import { isInstalled } from "../../state/play/catalogue";
+import { isInstalled, isUnfinished } from "../../state/play/catalogue";
 import { selectedEntry } from "../../state/play/context";
 import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
@@ -58,15 +58,19 @@ function PrimaryButton() {
   const play = useStore(launcher.play);
   const entry = selectedEntry(play);
   const installed = isInstalled(play, entry);
+  // An install that stopped on the way is finished by the same install, which fetches only what
+  // is missing.
+  const unfinished = isUnfinished(play, entry);
   const running = play.status === "running" || play.stopping;
-  const label = play.launching ? t("app.playAction.launching") : running ? t("app.playAction.stop") : installed ? t("app.playAction.play") : t("app.playAction.install");
+  const idle = installed ? t("app.playAction.play") : unfinished ? t("app.playAction.finish") : t("app.playAction.install");
+  const label = play.launching ? t("app.playAction.launching") : running ? t("app.playAction.stop") : idle;
   const variant = running ? "danger" : "primary";
   return (
     <Button
       size="lg"
       variant={variant}
       data-testid="primary-action"
-      data-state={play.launching ? "launching" : running ? "running" : installed ? "installed" : "missing"}
+      data-state={play.launching ? "launching" : running ? "running" : installed ? "installed" : unfinished ? "unfinished" : "missing"}
       className={`w-80 py-3.5 text-lg tracking-wide @max-4xl:w-full ${play.launching ? "pointer-events-none opacity-60" : ""} ${running ? "bg-red-600/80 text-white" : ""}`}
       disabled={!entry || play.loading}
       onClick={() => launcher.game.primaryAction(() => void launcher.installer.install())}

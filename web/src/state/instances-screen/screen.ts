@@ -33,6 +33,8 @@ export interface ScreenState {
   avatarRefresh: Record<string, number>;
   confirmDeleteId: string | null;
   renaming: { open: boolean; text: string };
+  // The instance being copied; one copy at a time.
+  duplicating: string | null;
   // The detail's content tab; it survives switching instances.
   tab: ContentCategory;
 }
@@ -69,6 +71,7 @@ export class InstancesScreen {
       avatarRefresh: {},
       confirmDeleteId: null,
       renaming: { open: false, text: "" },
+      duplicating: null,
       tab: "mods",
     });
     let last = this.state.get();
@@ -301,6 +304,27 @@ export class InstancesScreen {
     } catch (error) {
       this.launcher.notify("error", "modpacks.shortcut.failed", { msg: errorText(error) });
     }
+  }
+
+  // A copy of the instance beside it: the list shows the copy at once and is then read again,
+  // so it holds what the native side now has.
+  async duplicate(id: string): Promise<void> {
+    if (this.state.get().duplicating) return;
+    this.state.update({ duplicating: id });
+    let copy: InstanceProfileSummary;
+    try {
+      copy = await this.deps.call("duplicate_profile", { profileId: id });
+    } catch (error) {
+      this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
+      return;
+    } finally {
+      this.state.update({ duplicating: null });
+    }
+    const entry = toEntry(copy);
+    this.edit([...this.state.get().list.filter((e) => e.id !== entry.id), entry]);
+    this.launcher.cache.set(PROFILES_CACHE_KEY, this.state.get().list);
+    this.launcher.notify("success", "modpacks.editor.duplicated", { name: entry.name });
+    await this.load(true);
   }
 
   // An instance that arrived from creation or an import: into the list, selected and shown.

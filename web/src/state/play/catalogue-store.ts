@@ -46,6 +46,7 @@ export class Catalogue {
     }
     try {
       const installedIds = await deps.call("list_installed_versions");
+      const unfinishedIds = await this.readUnfinished();
       let entries: CatalogueEntry[];
       if (loader === "forge") entries = await deps.call("fetch_forge_versions");
       else if (loader === "neoforge") entries = await deps.call("fetch_neoforge_versions");
@@ -63,7 +64,7 @@ export class Catalogue {
       const found = entries.find((e) => e.id === wanted);
       if (request && found) this.roomRequest = null;
       const selected = found ?? entries[0];
-      state.update({ installedIds, entries, loaderSet, selectedId: selected?.id ?? null });
+      state.update({ installedIds, unfinishedIds, entries, loaderSet, selectedId: selected?.id ?? null });
       const text = JSON.stringify(entries);
       if (text !== stored?.text) deps.storage.set(storedKey, text);
     } catch (error) {
@@ -139,11 +140,17 @@ export class Catalogue {
     const loader = state.get().loader;
     try {
       const installedIds = await deps.call("list_installed_versions");
+      const unfinishedIds = await this.readUnfinished();
       const loaderSet = await this.readLoaderSet(loader);
-      if (run === this.loadRun && state.get().loader === loader) state.update({ installedIds, loaderSet });
+      if (run === this.loadRun && state.get().loader === loader) state.update({ installedIds, unfinishedIds, loaderSet });
     } catch {
       // The list read at the last load stays.
     }
+  }
+
+  // Only what the main button says depends on it: without an answer it says install.
+  private readUnfinished(): Promise<string[]> {
+    return this.ctx.deps.call("list_unfinished_versions").catch(() => []);
   }
 
   private readLoaderSet(loader: Loader): Promise<string[]> {

@@ -37,6 +37,8 @@ export function jobLabel(e: CatalogueEntry): string {
 export interface InstalledView {
   loader: Loader;
   installedIds: string[];
+  // Versions whose install began and did not finish: offered to be finished, never played.
+  unfinishedIds: string[];
   loaderSet: string[];
   fabricProfile: string | null;
   quiltProfile: string | null;
@@ -47,6 +49,13 @@ export function isInstalled(view: InstalledView, e: CatalogueEntry | undefined):
   if (view.loader === "fabric" && isPlain(e)) return view.fabricProfile !== null || view.loaderSet.includes(e.id);
   if (view.loader === "quilt" && isPlain(e)) return view.quiltProfile !== null || view.loaderSet.includes(e.id);
   return view.installedIds.includes(e.id);
+}
+
+// An entry that is not installed because its install stopped on the way.
+export function isUnfinished(view: InstalledView, e: CatalogueEntry | undefined): boolean {
+  if (!e || isInstalled(view, e)) return false;
+  if ((view.loader === "fabric" || view.loader === "quilt") && isPlain(e)) return false;
+  return view.unfinishedIds.includes(e.id);
 }
 
 // Whether a row of the version list shows as installed.
@@ -94,21 +103,43 @@ export function pickByQuery(entries: CatalogueEntry[], query: string): Catalogue
   );
 }
 
-// The catalogue entry an instance runs on.
-export function entryForInstance(entries: CatalogueEntry[], instance: SelectedInstance): CatalogueEntry | undefined {
+type InstanceVersion = Pick<SelectedInstance, "game_version" | "loader" | "loader_version">;
+
+// Whether the entry is a version the instance runs on.
+function entryMatchesInstance(e: CatalogueEntry, instance: InstanceVersion): boolean {
   const game = instance.game_version;
   const lv = instance.loader_version?.trim() || undefined;
-  return entries.find((e) => {
-    if (isForgeEntry(e)) {
-      return lv ? e.id === `${game}-forge-${lv}` || (e.mc_version === game && e.forge_build === lv) : e.mc_version === game || e.id === game;
-    }
-    if (isNeoForgeEntry(e)) {
-      return lv
-        ? e.id === `${game}-neoforge-${lv}` || (e.mc_version === game && e.neoforge_build === lv)
-        : e.mc_version === game || e.id === game;
-    }
-    return e.id === game;
-  });
+  if (isForgeEntry(e)) {
+    return lv ? e.id === `${game}-forge-${lv}` || (e.mc_version === game && e.forge_build === lv) : e.mc_version === game || e.id === game;
+  }
+  if (isNeoForgeEntry(e)) {
+    return lv ? e.id === `${game}-neoforge-${lv}` || (e.mc_version === game && e.neoforge_build === lv) : e.mc_version === game || e.id === game;
+  }
+  return e.id === game;
+}
+
+// The catalogue entry an instance runs on.
+export function entryForInstance(entries: CatalogueEntry[], instance: InstanceVersion): CatalogueEntry | undefined {
+  return entries.find((e) => entryMatchesInstance(e, instance));
+}
+
+// Whether the entry, under the loader chosen, is the instance's own version (a loader that is
+// none of the five is not compared).
+export function isInstanceVersion(loader: Loader, e: CatalogueEntry, instance: InstanceVersion): boolean {
+  if (isLoader(instance.loader) && instance.loader !== loader) return false;
+  return entryMatchesInstance(e, instance);
+}
+
+// How a version reads in a sentence: the entry's label, with the loader of a plain entry.
+export function versionText(loader: Loader, e: CatalogueEntry): string {
+  return loader === "vanilla" || !isPlain(e) ? entryLabel(e) : `${e.id} ${LOADER_NAMES[loader]}`;
+}
+
+// How an instance's version reads in a sentence.
+export function instanceVersionText(instance: InstanceVersion): string {
+  const lv = instance.loader_version?.trim();
+  if (!isLoader(instance.loader) || instance.loader === "vanilla") return instance.game_version;
+  return `${instance.game_version} ${LOADER_NAMES[instance.loader]}${lv ? ` ${lv}` : ""}`;
 }
 
 // The version id an instance launches as without installing anything; undefined names the

@@ -13,12 +13,22 @@ import { Store } from "../store";
 
 export type GameStatus = "idle" | "running" | "stopped" | "crashed";
 
+// The question asked before the selected instance's folder is played with another version than
+// the instance's own.
+export interface OtherVersionAsk {
+  instanceId: string;
+  name: string;
+  instanceVersion: string;
+  version: string;
+}
+
 export interface PlayState {
   loader: Loader;
   entries: CatalogueEntry[];
   selectedId: string | null;
   loading: boolean;
   installedIds: string[];
+  unfinishedIds: string[];
   loaderSet: string[];
   fabricProfile: string | null;
   quiltProfile: string | null;
@@ -31,6 +41,7 @@ export interface PlayState {
   // What the launch under way waits for (another job's hold), as its figure says; none otherwise.
   launchWaiting: string | null;
   runningSince: number | null;
+  otherVersionAsk: OtherVersionAsk | null;
 }
 
 export interface PlayContext {

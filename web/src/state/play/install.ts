@@ -54,6 +54,9 @@ export class Installer {
         deps.log("Ошибка установки версии:", error);
         this.ctx.notify("error", "app.errors.installError", { msg: errorText(error) });
       }
+      // What it left on disk is an install to finish, which the main button offers then.
+      const unfinishedIds = await deps.call("list_unfinished_versions").catch(() => null);
+      if (unfinishedIds) state.update({ unfinishedIds });
     }
     const request = this.requestFor(run);
     this.requests.delete(run);
@@ -112,7 +115,10 @@ export class Installer {
     const loader = state.get().loader;
     const finished = () => this.ctx.notify("success", "app.toast.downloadFinished", undefined, { sound: true });
     const installedAs = (id: string) =>
-      state.update({ installedIds: state.get().installedIds.includes(id) ? state.get().installedIds : [...state.get().installedIds, id] });
+      state.update({
+        installedIds: state.get().installedIds.includes(id) ? state.get().installedIds : [...state.get().installedIds, id],
+        unfinishedIds: state.get().unfinishedIds.filter((u) => u !== id),
+      });
     if ((loader === "fabric" || loader === "quilt") && !isForgeEntry(entry) && !isNeoForgeEntry(entry)) {
       let profileId: string;
       if (loader === "fabric") {

@@ -3,7 +3,7 @@ import { errorText } from "../../bridge/core";
 import type { DownloadProgress, GameExitPayload, GameLaunched } from "../../bridge/records";
 import { INSTALL_TARGET } from "../console/records";
 import type { SelectedInstance } from "../instances";
-import { isInstalled, launchVersionId, launchVersionUrl, quickLaunchVersion } from "./catalogue";
+import { instanceVersionText, isInstalled, isInstanceVersion, launchVersionId, launchVersionUrl, quickLaunchVersion, versionText } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
 import { activeKind } from "../accounts";
 import type { LaunchContext } from "../../api/activity";
@@ -33,14 +33,36 @@ export class GameLauncher {
 
   constructor(private readonly ctx: PlayContext) {}
 
-  // The primary button: stop a running game, launch an installed version, else install it.
+  // The primary button: stop a running game, launch an installed version, else install it. A
+  // version that is not the selected instance's own is played in its folder only once the user
+  // said so.
   primaryAction(install: () => void): void {
     const s = this.ctx.state.get();
     const entry = selectedEntry(s);
     if (!entry || s.installing || s.launching || s.stopping) return;
-    if (!isInstalled(s, entry)) install();
-    else if (s.status === "running") void this.stop();
-    else void this.launch();
+    if (!isInstalled(s, entry)) return install();
+    if (s.status === "running") return void this.stop();
+    const instance = this.ctx.instances.state.get().selected;
+    if (instance && !isInstanceVersion(s.loader, entry, instance)) {
+      this.ctx.state.update({
+        otherVersionAsk: { instanceId: instance.id, name: instance.name, instanceVersion: instanceVersionText(instance), version: versionText(s.loader, entry) },
+      });
+      return;
+    }
+    void this.launch();
+  }
+
+  // The answer to that question: launch the version picked (in the instance the question named),
+  // or nothing.
+  answerOtherVersion(launch: boolean): void {
+    const { state, instances } = this.ctx;
+    const ask = state.get().otherVersionAsk;
+    if (!ask) return;
+    state.update({ otherVersionAsk: null });
+    const s = state.get();
+    if (!launch || instances.state.get().selected?.id !== ask.instanceId) return;
+    if (s.launching || s.stopping || s.installing || s.status === "running") return;
+    void this.launch();
   }
 
   async launch(): Promise<void> {

@@ -25,6 +25,7 @@
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 #include "services/game/version_types/forge_ids.hpp"
+#include "services/game/versions/install_state.hpp"
 
 namespace services::game::launcher::launch {
 namespace {
@@ -55,6 +56,9 @@ std::expected<void, std::string> resolve_folders_and_version(
   out.versions_dir = versions;
   out.instance_id = profiles::read_selected_profile_id();
   out.game_dir = profiles::selected_instance_dir().value_or(out.game_root);
+  // A version whose installation stopped on the way lacks files no step below fetches (its
+  // assets): it is finished first, by its install.
+  TRY(versions::refuse_unfinished(out.game_root, out.versions_dir, request.version_id));
 
   const versions::Fetcher fetch;
   auto loaded = TRY(
@@ -62,8 +66,10 @@ std::expected<void, std::string> resolve_folders_and_version(
   out.detail = std::move(loaded.detail);
   out.fabric_profile = loaded.fabric_profile;
   // The version it inherits from is played too: a loader's base, its jar and libraries.
-  if (const auto parent = prep::usable_parent_id(out.detail))
+  if (const auto parent = prep::usable_parent_id(out.detail)) {
     out.holds.push_back(TRY(version_remove::hold_for_launch({std::string(*parent)}, wait)));
+    TRY(versions::refuse_unfinished(out.game_root, out.versions_dir, *parent));
+  }
   if (auto merged = prep::merge_parent_version(fetch, out.versions_dir, out.detail); !merged)
     return merged;
   library_coordinates::complete_coordinate_libraries(out.detail.libraries);

@@ -141,12 +141,14 @@ std::expected<void, std::string> save_once(const infra::http::Client& client,
 
 std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
     const infra::http::Client& client, const StreamOnce& download, const fs::path& path) {
-  // Locked before it has a name, so that no sweep of the folder can take it for abandoned: the
-  // name comes once the body is whole.
+  // Locked before it has a name, so that no sweep of the folder can take it for abandoned; then
+  // named at once, so that what measures or clears the folder sees it as it grows.
   auto file = infra::TempFile::create_unnamed_beside(path);
   if (!file) return once_error(OnceFailure::create, std::move(file.error()));
   auto lock = infra::lock_open_file(file->descriptor());
   if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
+  if (auto named = file->name_now(); !named)
+    return once_error(OnceFailure::create, std::move(named.error()));
   TRY(stream_into(client, download, *file));
   if (auto placed = file->rename_to(path); !placed)
     return once_error(OnceFailure::write, placed.error().message());

@@ -1,6 +1,7 @@
 #include "services/game/runtime/downloads/status_body.hpp"
 
 #include "infra/http.hpp"
+#include "infra/text.hpp"
 
 namespace services::game::runtime::downloads {
 
@@ -8,7 +9,7 @@ std::string status_message(int status, std::string_view url, std::string_view bo
   std::string m = "HTTP " + infra::http::status_text(status) + " для ";
   m += url;
   m += ": ";
-  m += body;
+  m += infra::text::excerpt(body);
   return m;
 }
 

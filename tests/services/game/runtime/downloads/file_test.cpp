@@ -14,6 +14,7 @@
 #include "infra/bounded_body.hpp"
 #include "infra/sha1.hpp"
 #include "infra/temp_file.hpp"
+#include "infra/text.hpp"
 #include "services/game/runtime/downloads/task_group.hpp"
 
 namespace downloads_test {
@@ -368,7 +369,8 @@ TEST_F(DownloadFile, RetryAfterOfA429Or503IsWaitedUpToAMinute) {
 }
 
 // An error page of gigabytes is read, on every attempt, only as far as the message keeps it:
-// the status still decides the retry and makes the message, for a file as for a document.
+// the status still decides the retry and makes the message, which quotes a short excerpt, for a
+// file as for a document.
 TEST_F(DownloadFile, AnEndlessErrorPageIsReadOnlyAsFarAsTheMessageKeeps) {
   const std::uint64_t kept = infra::http::StatusBody::LIMIT;
   // What the connection's buffers may hold beyond what the client read when it hung up.
@@ -395,10 +397,9 @@ TEST_F(DownloadFile, AnEndlessErrorPageIsReadOnlyAsFarAsTheMessageKeeps) {
     waits.clear();
     const std::uint64_t sent_before = server.generated_bytes_sent();
     const std::string error = c.failure();
-    const std::string start =
-        "HTTP 503 Service Unavailable для " + server.url(c.path) + ": busyxxxx";
-    EXPECT_TRUE(error.starts_with(start)) << error.substr(0, 200);
-    EXPECT_EQ(error.size(), start.size() - 8 + kept);
+    EXPECT_EQ(error, "HTTP 503 Service Unavailable для " + server.url(c.path) + ": busy" +
+                         std::string(infra::text::MAX_EXCERPT_CHARS - 4, 'x') + "…")
+        << error.substr(0, 200);
     EXPECT_EQ(server.count("GET", c.path), 2u);
     EXPECT_EQ(waits, ms_list({1000}));
     ASSERT_TRUE(server.wait_for_idle(std::chrono::seconds(60)));

@@ -35,10 +35,15 @@ export function CacheBlock({ active }: { active: boolean }) {
   const clear = async () => {
     setClearing(true);
     try {
-      await launcher.deps.call("clear_launcher_cache");
+      const kept = await launcher.deps.call("clear_launcher_cache");
       launcher.heads.clear();
       await read(0);
-      launcher.notifications.show("success", t("settings.launcher.cache.cleared"));
+      if (kept.keptFiles > 0) {
+        const keptSize = cacheSizeText(kept.keptBytes);
+        launcher.notifications.show("success", t("settings.launcher.cache.clearedKept", { count: kept.keptFiles, size: t(keptSize.key, { value: keptSize.value ?? "" }) }));
+      } else {
+        launcher.notifications.show("success", t("settings.launcher.cache.cleared"));
+      }
     } catch {
       launcher.notifications.show("error", t("settings.launcher.cache.clearFailed"));
     } finally {

@@ -1,5 +1,6 @@
 // User themes: the choice of the active one, and import, creation, editing and deletion.
 import { useEffect, useState } from "react";
+import { errorText } from "../../../bridge/core";
 import { confirm, open } from "../../../bridge/dialog";
 import type { ThemeInfo } from "../../../bridge/records";
 import { useLauncher, useT } from "../../../shell/launcher-context";
@@ -8,10 +9,6 @@ import { Button } from "../../../widgets/Button";
 import { Modal } from "../../../widgets/Modal";
 import { TextInput } from "../../../widgets/TextInput";
 
-// A failure of the page itself says what went wrong; a native one arrives as text and gets the fixed notice.
-function themeFailure(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
 
 export function ThemesBlock({ themeId, save, active }: { themeId: string | null; save(patch: SettingsPatch): void; active: boolean }) {
   const launcher = useLauncher();
@@ -47,7 +44,7 @@ export function ThemesBlock({ themeId, save, active }: { themeId: string | null;
       save({ custom_theme_id: theme.id });
       notify("success", t("settings.launcher.customThemes.imported", { name: theme.name }));
     } catch (error) {
-      notify("error", themeFailure(error, t("settings.launcher.customThemes.importFailed")));
+      notify("error", t("settings.launcher.customThemes.importFailed", { msg: errorText(error) }));
     }
   };
   const create = async (name: string) => {
@@ -59,7 +56,7 @@ export function ThemesBlock({ themeId, save, active }: { themeId: string | null;
       save({ custom_theme_id: theme.id });
       notify("success", t("settings.launcher.customThemes.created", { name: theme.name }));
     } catch (error) {
-      notify("error", themeFailure(error, t("settings.launcher.customThemes.createFailed")));
+      notify("error", t("settings.launcher.customThemes.createFailed", { msg: errorText(error) }));
     }
   };
   const remove = async (theme: ThemeInfo) => {
@@ -70,7 +67,7 @@ export function ThemesBlock({ themeId, save, active }: { themeId: string | null;
       save({ custom_theme_id: null });
       notify("success", t("settings.launcher.customThemes.deleted", { name: theme.name || theme.id }));
     } catch (error) {
-      notify("error", themeFailure(error, t("settings.launcher.customThemes.deleteFailed")));
+      notify("error", t("settings.launcher.customThemes.deleteFailed", { msg: errorText(error) }));
     }
   };
   const openFolder = () => call("open_themes_folder").catch(() => notify("error", t("settings.launcher.customThemes.openFolderFailed")));
