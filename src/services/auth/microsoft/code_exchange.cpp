@@ -1,5 +1,7 @@
 #include "services/auth/microsoft/code_exchange.hpp"
 
+#include <iostream>
+
 #include "env/overlay.hpp"
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
@@ -53,7 +55,11 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
   // The Xbox and Minecraft chain runs before the store is locked, so other account operations
   // do not wait on the network. Without the whole identity nothing is stored: Microsoft tokens
   // beside no Minecraft player would make whichever account is active a broken Microsoft one.
-  const auto identity = TRY(exchange_to_minecraft_token(tokens.access_token));
+  const auto identity = exchange_to_minecraft_token(tokens.access_token);
+  if (!identity) {
+    std::cerr << "[MsAuth] MC token error: " << loggable_message(identity.error()) << "\n";
+    return std::unexpected(identity.error());
+  }
   const auto lock = TRY(accounts::lock_store());
   Profile p = accounts::get_profile().value_or(Profile{});
   // The account is a Microsoft one only: an Ely.by identity of the active account stays with
@@ -62,9 +68,9 @@ std::expected<void, std::string> handle_callback_internal(app::EventSink& events
   p.ms_access_token = tokens.access_token;
   p.ms_refresh_token = tokens.refresh_token;
   p.ms_id_token = tokens.id_token;
-  p.mc_username = identity.name;
-  p.mc_uuid = identity.id;
-  p.mc_access_token = identity.access_token;
+  p.mc_username = identity->name;
+  p.mc_uuid = identity->id;
+  p.mc_access_token = identity->access_token;
   TRY(accounts::save_full_profile(p));
   events.emit("ms-login-complete",
               json::write_compact(models::launcher_account::ProfileView::of(p)));
