@@ -54,7 +54,10 @@ int run(const std::vector<std::string>& argv) {
   auto mrpack = std::make_shared<app::PendingMrpackOpen>();
   auto profile = std::make_shared<app::PendingProfileLaunch>();
   const lifecycle::Hooks hooks{
-      .finish_playtime_session = services::game::launcher::process::finish_playtime_at_exit,
+      .finish_playtime_session =
+          [](app::EventSink& app) {
+            services::game::launcher::process::finish_playtime_at_exit(app);
+          },
       .discord_shutdown = services::rpc::discord::shutdown,
       .ensure_example_theme = services::themes::ensure_example_theme,
   };

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/game_root_move.hpp"
 #include "infra/file_text.hpp"
@@ -44,13 +45,14 @@ fs::path libraries_dir(const fs::path& game_root) { return game_root / "librarie
 fs::path instances_root_dir(const fs::path& game_root) { return game_root / "instances"; }
 fs::path locks_dir(const fs::path& game_root) { return game_root / ".quarnel-locks"; }
 
-std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std::string_view id) {
-  const fs::path root = instances_root_dir(game_root);
-  TRY(validate_path_component(id));
-  const fs::path named = root / std::string(id);
-  if (infra::fs_query::is_folder(named)) return named;
-  if (!infra::fs_query::is_folder(root)) return named;
+namespace {
 
+// The folders of `root` whose config (or its backup) carries `id`, in listing order; the scan
+// ends at the first when `all` is false.
+std::expected<std::vector<fs::path>, std::string> folders_claiming(const fs::path& root,
+                                                                   std::string_view id, bool all) {
+  std::vector<fs::path> found;
+  if (!infra::fs_query::is_folder(root)) return found;
   std::error_code ec;
   fs::directory_iterator it(root, ec);
   if (ec) return std::unexpected("Ошибка чтения папки instances: " + ec.message());
@@ -61,10 +63,40 @@ std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std
     if (!infra::fs_query::is_file(config) &&
         !infra::fs_query::is_file(infra::fs_atomic::backup_path_for(config)))
       continue;
-    if (auto found = instance_folder_id(folder); found && *found == id) return folder;
+    if (auto claimed = instance_folder_id(folder); claimed && *claimed == id) {
+      found.push_back(folder);
+      if (!all) return found;
+    }
   }
   if (ec) return std::unexpected("Ошибка чтения entry instances: " + ec.message());
-  return named;
+  return found;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> instance_dir(const fs::path& game_root, std::string_view id) {
+  const fs::path root = instances_root_dir(game_root);
+  TRY(validate_path_component(id));
+  const fs::path named = root / std::string(id);
+  if (infra::fs_query::is_folder(named)) return named;
+  const auto found = TRY(folders_claiming(root, id, false));
+  return found.empty() ? named : found.front();
+}
+
+std::expected<fs::path, std::string> instance_dir_to_change(const fs::path& game_root,
+                                                            std::string_view id) {
+  const fs::path root = instances_root_dir(game_root);
+  TRY(validate_path_component(id));
+  const fs::path named = root / std::string(id);
+  std::vector<fs::path> claiming;
+  if (infra::fs_query::is_folder(named)) claiming.push_back(named);
+  for (fs::path& folder : TRY(folders_claiming(root, id, true)))
+    if (folder != named) claiming.push_back(std::move(folder));
+  if (claiming.size() > 1)
+    return std::unexpected("Сборку " + std::string(id) +
+                           " не изменить: её id указан в двух папках, " + claiming[0].string() +
+                           " и " + claiming[1].string() + ". Уберите лишнюю папку вручную.");
+  return claiming.empty() ? named : claiming.front();
 }
 
 std::expected<fs::path, std::string> build_preset_icon_path(std::string_view id) {

@@ -27,6 +27,11 @@ std::filesystem::path locks_dir(const std::filesystem::path& game_root);
 std::expected<std::filesystem::path, std::string> instance_dir(
     const std::filesystem::path& game_root, std::string_view id);
 
+// The same for a command that changes or removes the instance: where two folders claim the id
+// (instances/{id} and another, or two others: a copy cut short before it took its own id), it is
+// refused with a message naming both, since picking one could remove or change the other.
+std::expected<std::filesystem::path, std::string> instance_dir_to_change(
+    const std::filesystem::path& game_root, std::string_view id);
 // The id of an instance folder: its config.json's when that parses, else its backup's; none for
 // a folder with neither.
 std::optional<std::string> instance_folder_id(const std::filesystem::path& folder);

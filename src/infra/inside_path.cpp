@@ -15,4 +15,23 @@ bool relative_path_stays_inside(std::string_view relative) {
   return true;
 }
 
+std::optional<std::string> normalized_relative_path(std::string_view relative) {
+  if (!relative_path_stays_inside(relative)) return std::nullopt;
+  std::string out;
+  std::size_t begin = 0;
+  while (begin < relative.size()) {
+    std::size_t end = relative.find_first_of("/\\", begin);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view part = relative.substr(begin, end - begin);
+    if (!part.empty() && part != ".") {
+      if (!out.empty()) out += '/';
+      out += part;
+    }
+    begin = end + 1;
+  }
+  const char last = relative.back();
+  if (!out.empty() && (last == '/' || last == '\\')) out += '/';
+  return out;
+}
+
 }  // namespace infra

@@ -9,6 +9,7 @@
 #include "lifecycle/window_icon.hpp"
 #include "services/game/accounts/store_files.hpp"
 #include "services/game/cache.hpp"
+#include "services/game/launcher/process/owed_records_writer.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
@@ -26,6 +27,8 @@ void on_setup(shell::AppHandle& app, app::PendingMrpackOpen& mrpack,
   // Packs that an import left in the cache when it was killed (or an earlier release left after
   // a failed try); no import of this program runs yet.
   services::game::cache::remove_abandoned_packs();
+  // What the last run's exit could not write for another job's hold of an instance.
+  services::game::launcher::process::write_owed_records_later(app);
   if (auto tokens = services::game::accounts::remove_unreferenced_tokens(); !tokens)
     std::fprintf(stderr, "[Quarnel] stored tokens clean-up: %s\n", tokens.error().c_str());
   lifecycle::window_icon::apply_launcher_icon_to_main_window(app);

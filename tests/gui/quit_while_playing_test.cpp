@@ -1,16 +1,19 @@
 // Quitting the real program while a game runs: the play time since the last periodic save is
 // kept. The small Java test game plays an instance, the user closes the window (the tray setting
 // off) or the session ends the program with a signal, and the instance's config then holds the
-// seconds up to the quit.
+// seconds up to the quit, at once or, when another job held the instance, after the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
+#include "app/instance_lock.hpp"
 #include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
@@ -50,24 +53,26 @@ struct GameGuard {
   }
 };
 
-// Plays the instance in the real program until the game has ticked twice, ends the program
-// with `quit` and checks that the instance's config holds at least the seconds counted before.
-void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
-  const fakes::MachineGameLock game_lock;
-  const std::string jar = launch_test::build_fake_game_jar();
-  ASSERT_FALSE(jar.empty());
-  fakes::IsolatedHome home;
-  prepare_played_home(home, jar);
-  LauncherUnderTest app(home.path());
+// An instance played in the real program: its id and folder, and the seconds the game counted.
+struct Played {
+  std::string id;
+  fs::path folder;
+  std::uint64_t ticks = 0;
+};
 
+// Plays an instance in the real program until the game has ticked twice; `before_launch` is
+// given the new instance before its game starts.
+void play(LauncherUnderTest& app, Played& played, std::optional<GameGuard>& guard,
+          const std::function<void(const Played&)>& before_launch = nullptr) {
   const json created = app.invoke(
       "create_profile", {{"name", "Played"}, {"gameVersion", "fake"}, {"loader", "vanilla"}});
   ASSERT_TRUE(created.contains("ok")) << created.dump();
-  const std::string id = created["ok"]["id"];
-  const fs::path folder = created["ok"]["directory"].get<std::string>();
-  ASSERT_EQ(app.invoke("set_selected_profile", {{"id", id}}), (json{{"ok", nullptr}}));
-  fakes::write_file(folder / "fake-game-mode.txt", "tick");
-  GameGuard guard{folder};
+  played.id = created["ok"]["id"];
+  played.folder = created["ok"]["directory"].get<std::string>();
+  ASSERT_EQ(app.invoke("set_selected_profile", {{"id", played.id}}), (json{{"ok", nullptr}}));
+  fakes::write_file(played.folder / "fake-game-mode.txt", "tick");
+  guard.emplace(GameGuard{played.folder});
+  if (before_launch) before_launch(played);
 
   ASSERT_EQ(app.run_async("window.__ticks = 0; window.__QUARNEL_BRIDGE__.listen("
                           "'game-console-line', (e) => { if (e.payload.line.startsWith("
@@ -83,20 +88,81 @@ void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
   // Seconds are only added from here on, so the count read before the quit is a floor.
   const json ticks = app.run_async("done(window.__ticks)");
   ASSERT_TRUE(ticks.is_number()) << ticks.dump();
+  played.ticks = ticks.get<std::uint64_t>();
+}
+
+std::uint64_t stored_play_time(const fs::path& folder) {
+  return json::parse(fakes::read_file(folder / "config.json"))["play_time_seconds"]
+      .get<std::uint64_t>();
+}
+
+void close_main_window(LauncherUnderTest& app) {
+  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+}
+
+// Plays the instance in the real program until the game has ticked twice, ends the program
+// with `quit` and checks that the instance's config holds at least the seconds counted before.
+void play_then_quit(const std::function<void(LauncherUnderTest&)>& quit) {
+  const fakes::MachineGameLock game_lock;
+  const std::string jar = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(jar.empty());
+  fakes::IsolatedHome home;
+  prepare_played_home(home, jar);
+  LauncherUnderTest app(home.path());
+  Played played;
+  std::optional<GameGuard> guard;
+  play(app, played, guard);
+  if (::testing::Test::HasFatalFailure()) return;
   quit(app);
   EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
 
-  const json config = json::parse(fakes::read_file(folder / "config.json"));
-  EXPECT_GE(config["play_time_seconds"].get<std::uint64_t>(), ticks.get<std::uint64_t>())
-      << app.app_log();
+  EXPECT_GE(stored_play_time(played.folder), played.ticks) << app.app_log();
   // Its normal finish closed the single-instance socket too.
   EXPECT_FALSE(fs::exists(home.path() / "runtime" / "com.quarnel.launcher.sock"));
 }
 
 TEST(QuitWhilePlaying, ClosingTheWindowKeepsThePlayTimeUpToTheQuit) {
-  play_then_quit([](LauncherUnderTest& app) {
-    app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
-  });
+  play_then_quit(close_main_window);
+}
+
+// Another job (here: this process, as a copy of the instance in another process would) holds
+// the instance from before the game starts until after the user quits: the program ends all the
+// same, lets the single-instance socket go, and keeps the start and the seconds it could not
+// write; the next start writes them.
+TEST(QuitWhilePlaying, AQuitUnderAnotherJobsHoldEndsAndTheNextStartSavesThePlayTime) {
+  const fakes::MachineGameLock game_lock;
+  const std::string jar = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(jar.empty());
+  fakes::IsolatedHome home;
+  prepare_played_home(home, jar);
+  const fs::path kept = home.launcher_dir() / "owed_records.json";
+  Played played;
+  std::optional<GameGuard> guard;
+  {
+    LauncherUnderTest app(home.path());
+    std::optional<infra::UniqueFd> held;
+    play(app, played, guard, [&](const Played& instance) {
+      auto lock = app::instance_lock::hold(
+          home.launcher_dir() / "game", instance.id, app::instance_lock::Use::write,
+          infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
+      ASSERT_TRUE(lock) << lock.error();
+      held = std::move(*lock);
+    });
+    if (HasFatalFailure()) return;
+    close_main_window(app);
+    EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
+    EXPECT_FALSE(fs::exists(home.path() / "runtime" / "com.quarnel.launcher.sock"));
+    ASSERT_TRUE(fs::exists(kept)) << app.app_log();
+  }
+
+  LauncherUnderTest next(home.path());
+  EXPECT_TRUE(gui::eventually([&] {
+    return !fs::exists(kept) && stored_play_time(played.folder) >= played.ticks;
+  })) << "kept: "
+      << fs::exists(kept) << ", stored " << stored_play_time(played.folder) << " s of "
+      << played.ticks << next.app_log();
+  EXPECT_TRUE(
+      json::parse(fakes::read_file(played.folder / "config.json"))["last_played_at"].is_number());
 }
 
 // Log-out and shut-down end the program with SIGTERM or SIGHUP, a terminal's Ctrl+C with SIGINT.

@@ -1,10 +1,13 @@
 #include "services/modrinth/updates.hpp"
 
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "infra/text.hpp"
 #include "infra/try.hpp"
+#include "services/game/console.hpp"
 #include "services/game/options_txt/resource_packs.hpp"
 #include "services/game/options_txt/shader_selection.hpp"
 #include "services/game/profiles/content_hold.hpp"
@@ -44,9 +47,11 @@ std::expected<void, std::string> carry_choice(const fs::path& instance,
   return {};
 }
 
-std::expected<void, std::string> apply_one(const std::string& profile_id, const fs::path& folder,
-                                           const std::string& content_type,
-                                           const types::ApplyProfileContentUpdate& update) {
+// The update is applied once its file is saved and the replaced one gone; a choice in the game's
+// option files that could not be carried over then is the answer's note, not its failure.
+std::expected<std::optional<std::string>, std::string> apply_one(
+    const std::string& profile_id, const fs::path& folder, const std::string& content_type,
+    const types::ApplyProfileContentUpdate& update) {
   const std::string& chosen =
       infra::text::trim(update.latest_filename).empty() ? update.filename : update.latest_filename;
   const std::string base(game::profiles::profile_item_display_name(chosen));
@@ -59,8 +64,12 @@ std::expected<void, std::string> apply_one(const std::string& profile_id, const 
     remove_unless_same(*old, new_path);
   const std::string counterpart = update.enabled ? disabled : base;
   if (counterpart != new_name) remove_unless_same(folder / counterpart, new_path);
-  return carry_choice(folder.parent_path(), content_type,
-                      game::profiles::profile_item_display_name(update.filename), base);
+  if (auto carried = carry_choice(folder.parent_path(), content_type,
+                                  game::profiles::profile_item_display_name(update.filename), base);
+      !carried)
+    return "[Modrinth] Обновление " + base +
+           " установлено, но его выбор в настройках игры не перенесён: " + carried.error();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -86,13 +95,16 @@ std::expected<std::uint32_t, std::string> apply_profile_content_updates(
   const auto hold = TRY(game::profiles::hold_for_content(events, profile_id));
   const std::string content_type = TRY(modrinth_download_category(category));
   const std::string subdir = TRY(modrinth_category_from_profile_category(category));
-  const fs::path folder = TRY(game::settings::instance_dir(profile_id)) / subdir;
+  const fs::path folder = TRY(game::settings::instance_dir_to_change(profile_id)) / subdir;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected("Не удалось создать папку '" + subdir + "': " + ec.message());
   std::uint32_t applied = 0;
   for (const auto& update : updates) {
-    TRY(apply_one(profile_id, folder, content_type, update));
+    if (auto note = TRY(apply_one(profile_id, folder, content_type, update))) {
+      std::cerr << *note << '\n';
+      game::console::log_to_console(events, *note, "stderr");
+    }
     ++applied;
   }
   return applied;

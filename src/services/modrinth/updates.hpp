@@ -19,7 +19,9 @@ std::expected<std::string, std::string> modrinth_category_from_profile_category(
 std::expected<std::string, std::string> modrinth_download_category(std::string_view folder);
 
 // The number of updates applied; an empty list is 0 without looking at anything. The instance is
-// held as their writer meanwhile (game::profiles::hold_for_content).
+// held as their writer meanwhile (game::profiles::hold_for_content). An update whose file is in
+// place is applied even when its pack's choice in the game's option files cannot be carried over:
+// that is said in a console line beside it, and the rest of the list goes on.
 std::expected<std::uint32_t, std::string> apply_profile_content_updates(
     app::EventSink& events, const std::string& profile_id, std::string_view category,
     const std::vector<types::ApplyProfileContentUpdate>& updates);

@@ -149,10 +149,12 @@ void Application::finish(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
+  // Let go first: a start from now on is a launcher of its own, whatever the exit steps below
+  // still wait for, and is never handed to a process on its way out.
+  release_single_instance();
   RunEvent event = ExitEvent{};
   if (on_event_) on_event_(*this, event);
   for (const auto& hook : exit_hooks_) hook();
-  release_single_instance();
   gtk_main_quit();
 }
 
@@ -160,6 +162,8 @@ void Application::end_on_signal() {
   // A second signal can come while a page unloads, inside that wait's own loop.
   if (exiting_ || ending_on_signal_) return;
   ending_on_signal_ = true;
+  // Before the pages' unload is waited for, as before every wait of an exit.
+  release_single_instance();
   // As a window the user closes: each page unloads first (two seconds for all), so its
   // page-hide calls (leaving a room, going offline) go out.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);

@@ -10,7 +10,9 @@
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/peak_memory.hpp"
 #include "fakes/recording_app_handle.hpp"
+#include "fakes/sparse_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/body_bounds.hpp"
 #include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -171,6 +173,34 @@ TEST_F(ModrinthFiles, AnUpdatedPackStaysOnInTheGameOptions) {
       app, id, "shaderpacks", {{"Shader 1.0.zip", true, url, "Shader 1.1.zip", sha}});
   ASSERT_TRUE(shaders) << shaders.error();
   EXPECT_EQ(items("shaderpacks"), (Items{{"Shader 1.1.zip", true}}));
+}
+
+// The packs' new files are in place when their choice in options.txt cannot be carried over (the
+// file is past its bound): each update is applied, the options step's failure is said beside it,
+// and the list goes on.
+TEST_F(ModrinthFiles, AnUpdateWhoseOptionsStepFailsIsStillAppliedAndTheListGoesOn) {
+  const fs::path instance = mods.parent_path();
+  fakes::write_file(instance / "resourcepacks/Pack-1.2.zip", "old");
+  fakes::write_file(instance / "resourcepacks/Other-1.0.zip", "old");
+  fakes::sparse_file(instance / "options.txt", infra::body_bounds::MAX_GAME_SETTINGS_BYTES + 1,
+                     "resourcePacks:[\"file/Pack-1.2.zip\",\"file/Other-1.0.zip\"]\n");
+  const std::string url = fake.host_file("new.zip", "new");
+  const std::string sha = fakes::sha1_hex("new");
+  auto applied = services::modrinth::updates::apply_profile_content_updates(
+      app, id, "resourcepacks",
+      {{"Pack-1.2.zip", true, url, "Pack-1.3.zip", sha},
+       {"Other-1.0.zip", true, url, "Other-1.1.zip", sha}});
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(*applied, 2u);
+  EXPECT_EQ(names_in(instance / "resourcepacks"),
+            (std::set<std::string>{"Other-1.1.zip", "Pack-1.3.zip"}));
+  const auto lines = app.events_named("game-console-line");
+  ASSERT_EQ(lines.size(), 2u);
+  const auto line = nlohmann::json::parse(lines[0].payload)["line"].get<std::string>();
+  EXPECT_TRUE(
+      line.starts_with("[Modrinth] Обновление Pack-1.3.zip установлено, но его выбор в "
+                       "настройках игры не перенесён: Не удалось прочитать options.txt"))
+      << line;
 }
 
 TEST_F(ModrinthFiles, AnUpdateNeverRemovesTheFileItJustWroteUnderAnotherName) {

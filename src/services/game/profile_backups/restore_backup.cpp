@@ -1,12 +1,11 @@
 #include "services/game/profile_backups/restore_backup.hpp"
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "app/game_root_lock.hpp"
 #include "infra/file_lock.hpp"
+#include "infra/inside_path.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "infra/unpack_writer.hpp"
@@ -47,13 +46,14 @@ std::expected<Source, std::string> read_source(const fs::path& file) {
     auto header = reader.next();
     if (!header || !*header) break;
     if (!(*header)->is_file) continue;
-    if ((*header)->name == kManifestEntry && !manifest) {
+    const auto name = infra::normalized_relative_path((*header)->name);
+    if (name == kManifestEntry && !manifest) {
       auto text = reader.read_all(kMaxDocumentBytes);
       if (!text) return std::unexpected("Ошибка чтения манифеста: " + text.error());
       if (!infra::utf8::is_valid(*text))
         return std::unexpected("Ошибка чтения манифеста: stream did not contain valid UTF-8");
       if (auto parsed = json::read<BackupManifest>(*text)) manifest = std::move(*parsed);
-    } else if ((*header)->name == "config.json" && !config) {
+    } else if (name == "config.json" && !config) {
       if (auto text = reader.read_all(kMaxDocumentBytes))
         if (auto parsed = json::read<InstanceConfig>(*text)) config = std::move(*parsed);
     }
@@ -98,10 +98,10 @@ std::expected<void, std::string> unpack_into(const fs::path& file, const fs::pat
     auto header = reader.next();
     if (!header) return std::unexpected("Ошибка чтения файла в ZIP: " + header.error());
     if (!*header) break;
-    std::string name = (*header)->name;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (!(*header)->is_file || !unpacked(name)) continue;
-    const auto target = infra::entry_path_inside(folder, name);
+    // One spelling before any filter: "./config.json" is the config, "./logs/x" a log.
+    const auto name = infra::normalized_relative_path((*header)->name);
+    if (!(*header)->is_file || !name || !unpacked(*name)) continue;
+    const auto target = infra::entry_path_inside(folder, *name);
     if (!target) continue;
     // Written as a plain file that replaces what creation put there; a link planted at the
     // name is replaced, never followed.
@@ -121,7 +121,8 @@ std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new
   const auto root_held = TRY(app::game_root_lock::hold_in_place(brief));
   const fs::path file = TRY(find_backup(profile_id, backup_id));
   const Source source = TRY(read_source(file));
-  // Held from its creation while it is filled, and let go before a failed one is removed.
+  // Held from its creation while it is filled; a restore that does not finish removes it again
+  // rather than leave a half-filled instance in the list.
   auto held = TRY(
       profiles::create_held_profile({.name = source.name + " (бэкап)",
                                      .game_version = source.game_version,
@@ -131,32 +132,21 @@ std::expected<InstanceProfileSummary, std::string> restore_profile_backup_as_new
                                      .initial_settings = std::nullopt},
                                     infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
   const InstanceProfileSummary created = held.summary;
-
-  // From here on the new instance exists: a restore that does not finish removes it again
-  // rather than leave a half-filled instance in the list.
-  auto restored = [&]() -> std::expected<InstanceProfileSummary, std::string> {
-    const auto hold = std::move(held.hold);
-    const auto dir = TRY(profiles::find_instance_dir(created.id));
-    if (!dir) return std::unexpected("Папка сборки не найдена");
-    TRY(unpack_into(file, *dir));
-
-    auto config = TRY(load_instance_config(*dir));
-    const fs::path icon = *dir / "icon.png";
-    std::error_code ec;
-    if (fs::is_regular_file(icon, ec)) {
-      config.icon_path =
-          infra::utf8::is_valid(icon.string()) ? std::optional(icon.string()) : std::nullopt;
-      TRY(profiles::write_instance_config(*dir / "config.json", config));
-    }
-    auto summary = profiles::instance_profile_summary_for_dir(config, *dir);
-    return summary ? std::move(*summary) : created;
-  }();
-  if (!restored) {
-    if (auto removed = profiles::delete_profile(created.id); !removed)
-      std::fprintf(stderr, "[Quarnel] не удалось удалить незавершённую сборку %s: %s\n",
-                   created.id.c_str(), removed.error().c_str());
-  }
-  return restored;
+  return profiles::fill_or_remove(
+      std::move(held),
+      [&](const fs::path& dir) -> std::expected<InstanceProfileSummary, std::string> {
+        TRY(unpack_into(file, dir));
+        auto config = TRY(load_instance_config(dir));
+        const fs::path icon = dir / "icon.png";
+        std::error_code ec;
+        if (fs::is_regular_file(icon, ec)) {
+          config.icon_path =
+              infra::utf8::is_valid(icon.string()) ? std::optional(icon.string()) : std::nullopt;
+          TRY(profiles::write_instance_config(dir / "config.json", config));
+        }
+        auto summary = profiles::instance_profile_summary_for_dir(config, dir);
+        return summary ? std::move(*summary) : created;
+      });
 }
 
 }  // namespace services::game::profile_backups

@@ -112,36 +112,39 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string
   if (infra::fs_query::is_file(source_icon) && infra::utf8::is_valid(source_icon.string()))
     icon = source_icon.string();
 
-  const auto [created, copy_hold] =
-      TRY(profiles::create_held_profile({.name = config.name + " (копия)",
-                                         .game_version = config.game_version,
-                                         .loader = config.loader,
-                                         .loader_version = config.loader_version,
-                                         .icon_source_path = icon,
-                                         .initial_settings = settings_of(source)},
-                                        brief));
-  const auto found = TRY(profiles::find_instance_dir(created.id));
-  if (!found) return std::unexpected("Папка сборки не найдена");
-  const fs::path& target = *found;
-
-  // The source's config backup carries its id; the copy gets a config of its own instead.
-  TRY(copy_dir_filtered(source, target,
-                        {"logs", "crash-reports", ".cache", "cache", "config.json.bak"}));
-  auto copied = TRY(profiles::read_instance_config(target / "config.json"));
-  copied.id = created.id;
-  copied.name = created.name;
-  copied.created_at = profiles::unix_seconds_now();
-  copied.play_time_seconds = 0;
-  copied.last_played_at = std::nullopt;
-  if (infra::fs_query::is_file(target / "icon.png"))
-    copied.icon_path = infra::utf8::is_valid((target / "icon.png").string())
-                           ? std::optional((target / "icon.png").string())
-                           : std::nullopt;
-  TRY(profiles::write_instance_config(target / "config.json", copied));
-  // Writing moved the source's copied config (its id) to the backup name.
-  std::error_code ec;
-  fs::remove(infra::fs_atomic::backup_path_for(target / "config.json"), ec);
-  return profiles::instance_profile_summary_for_dir(copied, target);
+  auto created = TRY(profiles::create_held_profile({.name = config.name + " (копия)",
+                                                    .game_version = config.game_version,
+                                                    .loader = config.loader,
+                                                    .loader_version = config.loader_version,
+                                                    .icon_source_path = icon,
+                                                    .initial_settings = settings_of(source)},
+                                                   brief));
+  const InstanceProfileSummary summary = created.summary;
+  // The copy keeps the config its creation wrote (its own id) throughout: the source's config
+  // and its backup are never copied, so a copy cut short never claims the source's id. A copy
+  // that fails (a full disk) is removed again.
+  return profiles::fill_or_remove(
+      std::move(created),
+      [&](const fs::path& target) -> std::expected<InstanceProfileSummary, std::string> {
+        TRY(copy_dir_filtered(
+            source, target,
+            {"logs", "crash-reports", ".cache", "cache", "config.json", "config.json.bak"}));
+        auto copied = config;
+        copied.id = summary.id;
+        copied.name = summary.name;
+        copied.created_at = profiles::unix_seconds_now();
+        copied.play_time_seconds = 0;
+        copied.last_played_at = std::nullopt;
+        if (infra::fs_query::is_file(target / "icon.png"))
+          copied.icon_path = infra::utf8::is_valid((target / "icon.png").string())
+                                 ? std::optional((target / "icon.png").string())
+                                 : std::nullopt;
+        TRY(profiles::write_instance_config(target / "config.json", copied));
+        // The backup that writing made is only the creation's first config.
+        std::error_code ec;
+        fs::remove(infra::fs_atomic::backup_path_for(target / "config.json"), ec);
+        return profiles::instance_profile_summary_for_dir(copied, target);
+      });
 }
 
 }  // namespace services::game::profile_tools

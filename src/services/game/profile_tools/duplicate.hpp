@@ -1,6 +1,7 @@
 #pragma once
 // Duplicating an instance: a new instance "{name} (копия)" with a copy of the folder, less its
-// logs and caches.
+// logs and caches. The copy has a config of its own (its own id) from its creation on, and one
+// that cannot be finished is removed again.
 #include <expected>
 #include <filesystem>
 #include <string>

@@ -75,7 +75,8 @@ std::optional<std::uint64_t> mtime_secs(const fs::path& path) {
 std::expected<ProfileCleanupResult, std::string> cleanup_profile(
     std::string_view profile_id, const std::optional<std::vector<std::string>>& targets) {
   const auto hold = TRY(game::settings::hold_instance(profile_id));
-  const fs::path folder = TRY(profiles::existing_instance_folder(profile_id));
+  const fs::path folder =
+      TRY(profiles::existing_instance_folder(profile_id, profiles::Lookup::to_change));
   std::vector<std::string> wanted;
   if (targets)
     wanted = *targets;

@@ -23,14 +23,16 @@ bool is_plain_instance_id(std::string_view id) {
   return app::paths::validate_path_component(id).has_value();
 }
 
-std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::string_view id) {
+std::expected<std::optional<fs::path>, std::string> find_instance_dir(std::string_view id,
+                                                                      Lookup lookup) {
   if (!is_plain_instance_id(id)) return std::optional<fs::path>{};
-  auto dir = TRY(services::game::settings::instance_dir(id));
+  auto dir = TRY(lookup == Lookup::to_change ? services::game::settings::instance_dir_to_change(id)
+                                             : services::game::settings::instance_dir(id));
   return std::optional<fs::path>(std::move(dir));
 }
 
-std::expected<fs::path, std::string> existing_instance_folder(std::string_view id) {
-  auto dir = TRY(find_instance_dir(id));
+std::expected<fs::path, std::string> existing_instance_folder(std::string_view id, Lookup lookup) {
+  auto dir = TRY(find_instance_dir(id, lookup));
   std::error_code ec;
   if (!dir || !fs::is_directory(*dir, ec))
     return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));

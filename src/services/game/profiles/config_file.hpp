@@ -15,13 +15,18 @@ namespace services::game::profiles {
 // no instance, so it can never lead an operation outside the instances root.
 bool is_plain_instance_id(std::string_view id);
 
+// What a lookup is for. A command that changes or removes the instance is refused where two
+// folders claim its id (settings::instance_dir_to_change) rather than given either of them.
+enum class Lookup { to_read, to_change };
+
 // The folder of an instance id (settings::instance_dir), or none for an id that is not a
 // plain name. The folder may not exist; callers test it.
 std::expected<std::optional<std::filesystem::path>, std::string> find_instance_dir(
-    std::string_view id);
+    std::string_view id, Lookup lookup = Lookup::to_read);
 
 // The folder of the id when it is a directory; otherwise "Папка сборки не найдена".
-std::expected<std::filesystem::path, std::string> existing_instance_folder(std::string_view id);
+std::expected<std::filesystem::path, std::string> existing_instance_folder(
+    std::string_view id, Lookup lookup = Lookup::to_read);
 
 // The folder holds an instance when config.json or config.json.bak can be looked at.
 bool has_instance_config(const std::filesystem::path& folder);

@@ -34,8 +34,8 @@ Category category_of(const std::string& subdir) {
 }
 
 // Steps every operation starts with: the instance folder, which must exist.
-std::expected<fs::path, std::string> present_instance_folder(std::string_view id) {
-  auto dir = TRY(find_instance_dir(id));
+std::expected<fs::path, std::string> present_instance_folder(std::string_view id, Lookup lookup) {
+  auto dir = TRY(find_instance_dir(id, lookup));
   std::error_code ec;
   if (!dir || !fs::exists(fs::symlink_status(*dir, ec)))
     return std::unexpected("Папка сборки не найдена");
@@ -49,8 +49,9 @@ struct CategoryFolder {
 };
 
 std::expected<CategoryFolder, std::string> category_folder(std::string_view id,
-                                                           std::string_view category) {
-  fs::path instance = TRY(present_instance_folder(id));
+                                                           std::string_view category,
+                                                           Lookup lookup) {
+  fs::path instance = TRY(present_instance_folder(id, lookup));
   const std::string subdir = TRY(profile_content_subdir(category));
   fs::path folder = instance / subdir;
   return CategoryFolder{std::move(instance), std::move(folder), category_of(subdir)};
@@ -156,7 +157,7 @@ std::optional<fs::path> resolve_profile_item_path(const fs::path& folder, std::s
 
 std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
     std::string_view id, std::string_view category) {
-  const CategoryFolder target = TRY(category_folder(id, category));
+  const CategoryFolder target = TRY(category_folder(id, category, Lookup::to_read));
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(target.folder, ec))) return std::vector<ProfileItemEntry>{};
 
@@ -199,7 +200,7 @@ std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
                                                           std::string_view category,
                                                           std::string_view name, bool enabled) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
-  const CategoryFolder target = TRY(category_folder(id, category));
+  const CategoryFolder target = TRY(category_folder(id, category, Lookup::to_change));
   const auto found = TRY(item_to_act_on(target.folder, name));
   const std::string display(profile_item_display_name(current_file_name(found, name)));
 
@@ -228,7 +229,7 @@ std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
 std::expected<void, std::string> delete_item(std::string_view id, std::string_view category,
                                              std::string_view name) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
-  const CategoryFolder target = TRY(category_folder(id, category));
+  const CategoryFolder target = TRY(category_folder(id, category, Lookup::to_change));
   if (!resolve_profile_item_path(target.folder, name)) return {};
   const fs::path found = TRY(item_to_act_on(target.folder, name));
   std::error_code ec;
@@ -249,7 +250,7 @@ std::expected<void, std::string> delete_item(std::string_view id, std::string_vi
 std::expected<void, std::string> reorder_profile_resource_packs(
     std::string_view id, const std::vector<std::string>& names) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
-  const fs::path instance = TRY(present_instance_folder(id));
+  const fs::path instance = TRY(present_instance_folder(id, Lookup::to_change));
   const fs::path folder = instance / "resourcepacks";
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected("Папка resourcepacks не найдена");

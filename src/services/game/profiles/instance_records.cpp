@@ -1,10 +1,7 @@
 #include "services/game/profiles/instance_records.hpp"
 
-#include <iostream>
 #include <limits>
-#include <thread>
 
-#include "infra/file_lock.hpp"
 #include "infra/try.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -14,15 +11,8 @@ namespace services::game::profiles {
 namespace fs = std::filesystem;
 
 std::expected<std::optional<settings::InstanceHold>, std::string> hold_for_records(
-    std::string_view id, HoldWait wait) {
-  bool told = false;
-  for (;;) {
-    auto held = TRY(settings::try_hold_instance(id));
-    if (held || wait == HoldWait::no) return held;
-    if (!told) std::cerr << "[Playtime] Ожидание: сборка " << id << " занята другой задачей\n";
-    told = true;
-    std::this_thread::sleep_for(infra::file_lock::WATCHED_RETRY);
-  }
+    std::string_view id) {
+  return settings::try_hold_instance(id);
 }
 
 std::expected<std::uint64_t, std::string> add_play_time(std::string_view id, std::uint64_t delta) {
@@ -40,12 +30,14 @@ std::expected<std::uint64_t, std::string> add_play_time(std::string_view id, std
   return config->play_time_seconds;
 }
 
-std::expected<std::uint64_t, std::string> set_last_played(std::string_view id, std::uint64_t at) {
+std::expected<std::uint64_t, std::string> set_last_played(std::string_view id, std::uint64_t at,
+                                                          OlderStart older) {
   auto dir = TRY(find_instance_dir(id));
   if (!dir || !has_instance_config(*dir)) return 0;
   const fs::path config_path = *dir / "config.json";
   auto config = read_instance_config(config_path);
   if (!config) return 0;
+  if (older == OlderStart::stays_behind && config->last_played_at.value_or(0) >= at) return 0;
   config->last_played_at = at;
   if (auto w = write_instance_config(config_path, *config); !w)
     return std::unexpected("Ошибка записи config.json для last_played_at: " + w.error());

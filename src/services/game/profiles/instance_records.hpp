@@ -20,20 +20,23 @@ struct PlaytimeStep {
   std::uint64_t total_seconds = 0;
 };
 
-enum class HoldWait : bool { no, yes };
-
-// The instance's hold for these records. With HoldWait::no none while another writer has it;
-// with HoldWait::yes it is tried again until it is had (the launcher's exit, which has nothing
-// left to keep waiting).
+// The instance's hold for these records, tried once: none while another writer has it. Nothing
+// waits for it; what it keeps from being written is owed (owed_records.hpp).
 std::expected<std::optional<settings::InstanceHold>, std::string> hold_for_records(
-    std::string_view id, HoldWait wait);
+    std::string_view id);
 
 // Under the hold: `delta` added to the stored total (saturating); the new total, or the
 // step's failure.
 std::expected<std::uint64_t, std::string> add_play_time(std::string_view id, std::uint64_t delta);
 
-// Under the hold: `at` stored as the last start; 0 when the instance has no usable config
-// (nothing is written then).
-std::expected<std::uint64_t, std::string> set_last_played(std::string_view id, std::uint64_t at);
+// Whether a start time replaces a later one already stored. A start written as it happens does
+// (the clock is the user's); one owed for a while and written late must not take the place of a
+// newer start written meanwhile.
+enum class OlderStart { replaces, stays_behind };
+
+// Under the hold: `at` stored as the last start; 0 when nothing is written: the instance has no
+// usable config, or a later start is stored and `older` keeps it.
+std::expected<std::uint64_t, std::string> set_last_played(std::string_view id, std::uint64_t at,
+                                                          OlderStart older = OlderStart::replaces);
 
 }  // namespace services::game::profiles

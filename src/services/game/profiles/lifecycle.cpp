@@ -35,7 +35,7 @@ struct LoadedInstance {
 // The instance of `id` with its config read; an id that names no folder with a config, plain
 // or not, answers the same "not found" message.
 std::expected<LoadedInstance, std::string> load_instance(std::string_view id) {
-  auto dir = TRY(find_instance_dir(id));
+  auto dir = TRY(find_instance_dir(id, Lookup::to_change));
   if (!dir || !has_instance_config(*dir)) return std::unexpected(kConfigMissing);
   const fs::path config_path = *dir / "config.json";
   auto config = TRY(read_instance_config(config_path));
@@ -75,6 +75,22 @@ std::string quoted_path(const fs::path& path) {
 }
 
 }  // namespace
+
+std::expected<InstanceProfileSummary, std::string> fill_or_remove(CreatedInstance created,
+                                                                  const FillInstance& fill) {
+  const std::string id = created.summary.id;
+  auto filled = [&]() -> std::expected<InstanceProfileSummary, std::string> {
+    const auto hold = std::move(created.hold);
+    const auto dir = TRY(find_instance_dir(id));
+    if (!dir) return std::unexpected(std::string(app::paths::INSTANCE_NOT_FOUND));
+    return fill(*dir);
+  }();
+  if (!filled)
+    if (auto removed = delete_profile(id); !removed)
+      std::fprintf(stderr, "[Profiles] не удалось удалить незавершённую сборку %s: %s\n",
+                   id.c_str(), removed.error().c_str());
+  return filled;
+}
 
 std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
@@ -132,7 +148,7 @@ std::expected<InstanceProfileSummary, std::string> change_profile_version(
 
 std::expected<void, std::string> delete_profile(std::string_view id) {
   const auto hold = TRY(services::game::settings::hold_instance(id));
-  auto dir = TRY(find_instance_dir(id));
+  auto dir = TRY(find_instance_dir(id, Lookup::to_change));
   std::error_code ec;
   if (!dir || !fs::exists(fs::status(*dir, ec)) || ec)
     return std::unexpected("Папка сборки не найдена");

@@ -1,7 +1,10 @@
 #pragma once
-// Creating, renaming, re-versioning and deleting instances. Nothing is rolled back: a failure
-// returns its message and what was already done stays.
+// Creating, renaming, re-versioning and deleting instances. Nothing is rolled back but a new
+// instance that could not be filled: a failure returns its message and what was already done
+// stays.
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +37,15 @@ struct CreatedInstance {
 };
 std::expected<CreatedInstance, std::string> create_held_profile(
     const NewInstance& request, const infra::file_lock::WaitWatch& watch);
+
+// Fills an instance that create_held_profile made, under the hold it took: `fill` is given the
+// folder and answers the summary. A fill that fails lets the hold go and removes the instance
+// again, since a half-filled instance is worse than none; its failure is answered.
+using FillInstance =
+    std::function<std::expected<models::profile::InstanceProfileSummary, std::string>(
+        const std::filesystem::path& folder)>;
+std::expected<models::profile::InstanceProfileSummary, std::string> fill_or_remove(
+    CreatedInstance created, const FillInstance& fill);
 
 // Stores the new name and moves the folder to the name's folder when that is free.
 std::expected<void, std::string> rename_profile(std::string_view id, std::string_view name);

@@ -24,7 +24,7 @@ std::optional<PlaytimeStep> PlaytimeTracker::step(bool last) {
   const std::uint64_t delta = elapsed - active_->flushed_secs;
 
   const std::string& id = active_->profile_id;
-  auto hold = hold_for_records(id, HoldWait::no);
+  auto hold = hold_for_records(id);
   if (hold && !*hold) {
     if (last) owed_.owe_play_time(id, delta);
     return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<PlaytimeStep> finish_playtime_session() { return active_playtime()
 
 std::expected<std::uint64_t, std::string> record_profile_last_played(std::string_view profile_id) {
   const std::uint64_t now = unix_seconds_now();
-  auto hold = TRY(hold_for_records(profile_id, HoldWait::no));
+  auto hold = TRY(hold_for_records(profile_id));
   if (!hold) {
     owed_records().owe_last_played(profile_id, now);
     return 0;

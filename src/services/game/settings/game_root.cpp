@@ -35,6 +35,10 @@ std::expected<fs::path, std::string> instance_dir(std::string_view id) {
   return app::paths::instance_dir(TRY(game_root_dir()), id);
 }
 
+std::expected<fs::path, std::string> instance_dir_to_change(std::string_view id) {
+  return app::paths::instance_dir_to_change(TRY(game_root_dir()), id);
+}
+
 std::expected<fs::path, std::string> existing_instance_dir(std::string_view id) {
   fs::path dir = TRY(instance_dir(id));
   std::error_code ec;

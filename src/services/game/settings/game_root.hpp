@@ -19,8 +19,11 @@ std::expected<std::filesystem::path, std::string> instances_root_dir();
 
 // The folder of an instance id under the current root (see app::paths::instance_dir).
 std::expected<std::filesystem::path, std::string> instance_dir(std::string_view id);
-// The same when that folder exists, else app::paths::INSTANCE_NOT_FOUND: writers use it so an
-// unknown id creates nothing.
+// The same for a command that changes or removes the instance: refused where two folders claim
+// the id (app::paths::instance_dir_to_change).
+std::expected<std::filesystem::path, std::string> instance_dir_to_change(std::string_view id);
+// The folder of instance_dir when it exists, else app::paths::INSTANCE_NOT_FOUND: writers use it so
+// an unknown id creates nothing.
 std::expected<std::filesystem::path, std::string> existing_instance_dir(std::string_view id);
 
 // A turn at one instance under the current root (app::instance_lock), with the game root held

@@ -155,7 +155,7 @@ TEST_F(HeldInstance, TheGameIsReadAndWatchedAtOnceAndItsRecordsAreWrittenOnceThe
 }
 
 // Quitting the launcher under a game whose instance is held still saves the game's play time:
-// the quit waits for the hold, then writes it.
+// the quit waits a moment for the hold, and writes it once the hold is let go meanwhile.
 TEST_F(HeldInstance, QuittingUnderAHeldInstanceStillSavesThePlayTime) {
   hold_instance();
   auto started = start_within_bound(game("exec sleep 60"));

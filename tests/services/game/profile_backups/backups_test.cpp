@@ -20,6 +20,7 @@
 #include "services/game/profile_backups/manage_backups.hpp"
 #include "services/game/profile_backups/restore_backup.hpp"
 #include "services/game/profiles/catalogue.hpp"
+#include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/instance_fixture.hpp"
 
 namespace {
@@ -375,6 +376,30 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
   EXPECT_FALSE(fs::exists(instances.root().parent_path() / "y"));
   EXPECT_FALSE(fs::exists("/tmp/quarnel-restore-abs"));
   EXPECT_EQ(restored->name, "Evil (бэкап)");
+
+  // Names in another spelling of the same path meet the same filter: "./config.json" is the
+  // archive's config, never unpacked over the new instance's (which would bring the old id).
+  fakes::write_file(
+      backups_dir / "spelled.zip",
+      install_test::make_zip({{"config.json", profiles_test::config_json("old", "Dotted")},
+                              {"./config.json", profiles_test::config_json("old", "Dotted")},
+                              {".//config.json.bak", profiles_test::config_json("old", "Dotted")},
+                              {"./quarnel-backup.json", "{}"},
+                              {"./logs/l.txt", "log"},
+                              {"mods//a.jar", "jar"},
+                              {"./a/./b.txt", "b"}}));
+  auto spelled = backups::restore_profile_backup_as_new("inst", "spelled");
+  ASSERT_TRUE(spelled) << spelled.error();
+  EXPECT_EQ(spelled->name, "Dotted (бэкап)");
+  EXPECT_NE(spelled->id, "old");
+  const fs::path dotted = spelled->directory;
+  EXPECT_EQ(services::game::profiles::read_instance_config(dotted / "config.json")->id,
+            spelled->id);
+  EXPECT_FALSE(fs::exists(dotted / "config.json.bak"));
+  EXPECT_FALSE(fs::exists(dotted / "quarnel-backup.json"));
+  EXPECT_FALSE(fs::exists(dotted / "logs"));
+  EXPECT_EQ(fakes::read_file(dotted / "mods/a.jar"), "jar");
+  EXPECT_EQ(fakes::read_file(dotted / "a/b.txt"), "b");
 
   fakes::write_file(backups_dir / "empty.zip", install_test::make_zip({{"readme.txt", "x"}}));
   const auto before = services::game::profiles::load_all_instance_profiles()->size();

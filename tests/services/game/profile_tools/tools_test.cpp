@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "fakes/file_size_limit.hpp"
+#include "fakes/killed_after_change.hpp"
 #include "fakes/long_names.hpp"
+#include "fakes/tiny_device.hpp"
 #include "services/game/profile_tools/duplicate.hpp"
 #include "services/game/profile_tools/maintenance.hpp"
 #include "services/game/profiles/config_file.hpp"
@@ -62,6 +67,64 @@ TEST_F(ProfileTools, DuplicateCopiesNamesAsLongAsTheFileSystemAllows) {
     EXPECT_EQ(fakes::read_file(entry.path()), entry.path().filename().string());
   }
   EXPECT_EQ(copied, fakes::longest_file_names().size());
+}
+
+// A copy that cannot be finished, on a full disk, is removed again: only the source is listed.
+TEST_F(ProfileTools, ACopyThatCannotFinishLeavesNothing) {
+  file("mods/a.jar", "jar");
+  file("saves/w/region.mca", std::string(512 * 1024, 'r'));
+  std::expected<models::profile::InstanceProfileSummary, std::string> copy;
+  {
+    // No file may grow past 256 KiB, as on a full disk.
+    fakes::FileSizeLimit limit(256 * 1024);
+    copy = tools::duplicate_profile("inst");
+  }
+  ASSERT_FALSE(copy);
+  EXPECT_TRUE(copy.error().starts_with("Не удалось скопировать ")) << copy.error();
+  EXPECT_EQ(fakes::entry_names(instances.root()), (std::vector<std::string>{"inst"}));
+}
+
+TEST_F(ProfileTools, ACopyOnAReallyFullDiskLeavesNothing) {
+  // The instances root on a 64 KiB disk, the source filling more than half of it.
+  fakes::TinyDevice device(instances.root());
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  folder = instances.add("inst", profiles_test::config_json("inst", "Alpha"));
+  file("saves/w/region.mca", std::string(40 * 1024, 'r'));
+  auto copy = tools::duplicate_profile("inst");
+  ASSERT_FALSE(copy);
+  EXPECT_TRUE(copy.error().starts_with("Не удалось скопировать ")) << copy.error();
+  EXPECT_EQ(fakes::entry_names(instances.root()), (std::vector<std::string>{"inst"}));
+}
+
+// Killed at any point of a copy, the launcher leaves at most a copy with an id of its own: never
+// a second folder that claims the source's id, where deleting "the broken one" by id could
+// delete the source.
+TEST_F(ProfileTools, ACopyCutShortNeverClaimsTheSourcesId) {
+  file("mods/a.jar", "jar");
+  file("settings.json", R"({"ram_mb": 5000})");
+  file("icon.png", "png");
+  fakes::write_file(folder / "config.json.bak", profiles_test::config_json("inst", "Alpha"));
+  const auto claims_source_id = [](const fs::path& instance) {
+    for (const char* name : {"config.json", "config.json.bak"}) {
+      std::error_code ec;
+      if (!fs::is_regular_file(instance / name, ec)) continue;
+      const auto parsed = nlohmann::json::parse(fakes::read_file(instance / name), nullptr, false);
+      if (parsed.is_object() && parsed.value("id", "") == "inst") return true;
+    }
+    return false;
+  };
+  for (int change = 1;; ++change) {
+    ASSERT_LT(change, 5000) << "the copy never finished";
+    const auto end =
+        fakes::run_killed_after_change(change, [] { (void)tools::duplicate_profile("inst"); });
+    std::vector<std::string> claiming;
+    for (const std::string& name : fakes::entry_names(instances.root()))
+      if (claims_source_id(instances.root() / name)) claiming.push_back(name);
+    ASSERT_EQ(claiming, (std::vector<std::string>{"inst"})) << "killed after change " << change;
+    for (const std::string& name : fakes::entry_names(instances.root()))
+      if (name != "inst") fs::remove_all(instances.root() / name);
+    if (end == fakes::TracedEnd::finished) break;
+  }
 }
 
 TEST_F(ProfileTools, CleanupRemovesOnlyAllowedTargets) {

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "fakes/recording_app_handle.hpp"
 #include "instance_fixture.hpp"
+#include "services/game/profile_tools/maintenance.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/profiles/content_items.hpp"
 #include "services/game/profiles/selected_profile.hpp"
+#include "services/modrinth/updates.hpp"
 
 namespace {
 
@@ -18,13 +24,12 @@ class InstanceLifecycle : public ::testing::Test, protected profiles_test::Insta
  protected:
   models::profile::InstanceProfileSummary create(const std::string& name,
                                                  std::optional<std::string> icon = std::nullopt) {
-    auto made = profiles::create_profile_impl(
-        {.name = name,
-         .game_version = "1.20.1",
-         .loader = "vanilla",
-         .loader_version = std::nullopt,
-         .icon_source_path = icon,
-         .initial_settings = std::nullopt});
+    auto made = profiles::create_profile_impl({.name = name,
+                                               .game_version = "1.20.1",
+                                               .loader = "vanilla",
+                                               .loader_version = std::nullopt,
+                                               .icon_source_path = icon,
+                                               .initial_settings = std::nullopt});
     EXPECT_TRUE(made) << made.error();
     return made ? *made : models::profile::InstanceProfileSummary{};
   }
@@ -144,6 +149,53 @@ TEST_F(InstanceLifecycle, IdsThatAreNotPlainNamesTouchNothing) {
   }
   EXPECT_TRUE(fs::exists(root() / "A" / "config.json"));
   EXPECT_EQ(config_of(root()).name, "Root");
+}
+
+template <typename T>
+std::expected<void, std::string> outcome(const std::expected<T, std::string>& result) {
+  if (!result) return std::unexpected(result.error());
+  return {};
+}
+
+// Two folders claim one id (a copy cut short by an older release took its source's): a command
+// that changes or removes the instance picks neither, and says which two folders they are.
+TEST_F(InstanceLifecycle, TwoFoldersOfOneIdAreNeverChangedAtRandom) {
+  const fs::path first = add("Alpha", config_json("dup", "Alpha"));
+  const fs::path second = add("Alpha (копия)", config_json("dup", "Alpha (копия)"));
+  write_file(first / "mods/a.jar", "a");
+  write_file(second / "mods/a.jar", "a");
+  write_file(first / "logs/latest.log", "log");
+  fakes::RecordingAppHandle events;
+  const std::pair<const char*, std::function<std::expected<void, std::string>()>> commands[] = {
+      {"delete", [] { return profiles::delete_profile("dup"); }},
+      {"rename", [] { return profiles::rename_profile("dup", "Beta"); }},
+      {"change version",
+       [] { return outcome(profiles::change_profile_version("dup", "1.21", std::nullopt)); }},
+      {"clean up",
+       [] { return outcome(services::game::profile_tools::cleanup_profile("dup", std::nullopt)); }},
+      {"delete a content item", [] { return profiles::delete_item("dup", "mods", "a.jar"); }},
+      {"update a content item",
+       [&] {
+         return outcome(services::modrinth::updates::apply_profile_content_updates(
+             events, "dup", "mods", {{"a.jar", true, "http://127.0.0.1:9/b.jar", "b.jar", {}}}));
+       }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    auto refused = command();
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(first.string()), std::string::npos) << refused.error();
+    EXPECT_NE(refused.error().find(second.string()), std::string::npos) << refused.error();
+  }
+  EXPECT_EQ(fakes::entry_names(root()), (std::vector<std::string>{"Alpha", "Alpha (копия)"}));
+  EXPECT_EQ(config_of(first).name, "Alpha");
+  EXPECT_EQ(config_of(first).game_version, "1.20.1");
+  EXPECT_TRUE(fs::exists(first / "mods/a.jar") && fs::exists(second / "mods/a.jar"));
+  EXPECT_TRUE(fs::exists(first / "logs/latest.log"));
+  // Reading still works, and once one folder is gone the other is the instance again.
+  EXPECT_TRUE(profiles::list_profile_items("dup", "mods"));
+  fs::remove_all(second);
+  EXPECT_TRUE(profiles::rename_profile("dup", "Beta"));
 }
 
 }  // namespace

@@ -74,12 +74,12 @@ TEST_F(Playtime, StepsBehindAnotherWritersHoldWaitForNobodyAndLoseNothing) {
   EXPECT_FALSE(tracker.finish());
   owed.owe_last_played("inst", 1000);
   owed.owe_last_played("inst", 900);
-  EXPECT_TRUE(owed.write(profiles::HoldWait::no).empty());
+  EXPECT_TRUE(owed.write().empty());
   EXPECT_EQ(stored(), 0u);
   EXPECT_FALSE(owed.empty());
 
   other = infra::UniqueFd();
-  const auto written = owed.write(profiles::HoldWait::no);
+  const auto written = owed.write();
   ASSERT_EQ(written.size(), 1u);
   ASSERT_TRUE(written[0].play);
   EXPECT_EQ(written[0].play->delta_seconds, 42u);
@@ -88,6 +88,27 @@ TEST_F(Playtime, StepsBehindAnotherWritersHoldWaitForNobodyAndLoseNothing) {
   EXPECT_EQ(stored(), 42u);
   EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, 1000u);
   EXPECT_TRUE(owed.empty());
+}
+
+// A start owed for a while is written after a later start was stored directly: the later one
+// stays, and nothing is announced for the older.
+TEST_F(Playtime, AnOwedStartNeverReplacesALaterOne) {
+  struct Case {
+    std::uint64_t stored, owed, after;
+    std::optional<std::uint64_t> announced;
+  } cases[] = {
+      {2000, 1000, 2000, std::nullopt}, {2000, 2000, 2000, std::nullopt}, {2000, 3000, 3000, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owed);
+    auto config = *profiles::read_instance_config(folder / "config.json");
+    config.last_played_at = c.stored;
+    ASSERT_TRUE(profiles::write_instance_config(folder / "config.json", config));
+    owed.owe_last_played("inst", c.owed);
+    const auto written = owed.write();
+    EXPECT_EQ(written.empty() ? std::nullopt : written[0].last_played_at, c.announced);
+    EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, c.after);
+    EXPECT_TRUE(owed.empty());
+  }
 }
 
 TEST_F(Playtime, RestartDropsUnsavedSeconds) {

@@ -1,6 +1,11 @@
 #include "services/game/launcher/process/playtime_events.hpp"
 
+#include <iostream>
+#include <thread>
+
+#include "infra/file_lock.hpp"
 #include "models/events.hpp"
+#include "services/game/profiles/owed_records_file.hpp"
 
 namespace services::game::launcher::process {
 
@@ -32,9 +37,17 @@ void announce_written(app::EventSink& app, const std::vector<profiles::WrittenRe
   }
 }
 
-void finish_playtime_at_exit(app::EventSink& app) {
+void finish_playtime_at_exit(app::EventSink& app, std::chrono::milliseconds wait) {
   announce_playtime_step(app, profiles::finish_playtime_session());
-  announce_written(app, profiles::owed_records().write(profiles::HoldWait::yes));
+  auto& owed = profiles::owed_records();
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    announce_written(app, owed.write());
+    if (owed.empty() || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(infra::file_lock::WATCHED_RETRY);
+  }
+  if (auto kept = profiles::keep_owed_records(owed.take()); !kept)
+    std::cerr << "[Playtime] не сохранено до следующего запуска: " << kept.error() << '\n';
 }
 
 }  // namespace services::game::launcher::process
