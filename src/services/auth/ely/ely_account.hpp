@@ -22,8 +22,8 @@ std::expected<void, std::string> refresh_ely_session_internal(
     services::game::accounts::ActiveAccount& account);
 std::expected<void, std::string> refresh_ely_session();
 
-// Invalidates the token (its outcome ignored) and removes the Ely.by identity from the account
-// that was active when the sign-out began.
+// Invalidates the token (its outcome ignored) unless another stored account holds it too, and
+// removes the Ely.by identity from the account that was active when the sign-out began.
 std::expected<void, std::string> ely_logout();
 
 }  // namespace services::auth::ely

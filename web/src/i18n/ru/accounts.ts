@@ -61,6 +61,11 @@ export const accounts = {
     loading: "Загрузка скинов…",
     error: "Не удалось загрузить библиотеку скинов.",
   },
+  msFailure: {
+    declined: "Вход отменён на странице Microsoft.",
+    noMinecraft: "У этого аккаунта Microsoft нет Minecraft: Java Edition (игра не куплена или профиль игрока ещё не создан).",
+    timedOut: "Время ожидания входа истекло.",
+  },
   toast: {
     nicknameSaved: "Изменения сохранены!",
     nicknameSaveFailed: "Не удалось сохранить никнейм.",
@@ -69,6 +74,7 @@ export const accounts = {
     elyOpenBrowserFailed: "Не удалось открыть браузер для входа через Ely.by.",
     msLoggedIn: "Вход через Microsoft выполнен.",
     msLoginFailed: "Не удалось войти через Microsoft.",
+    msLoginFailedBecause: "Не удалось войти через Microsoft: {{msg}}",
     msOpenBrowserFailed: "Не удалось открыть браузер для входа через Microsoft.",
     msLoggedOut: "Вы вышли из аккаунта Microsoft.",
     msLogoutFailed: "Не удалось выйти из аккаунта Microsoft.",

@@ -90,7 +90,7 @@ std::expected<std::optional<MinecraftSession>, std::string> session_for(
     // Once: a rejected Microsoft token may only have expired since the last refresh.
     const std::string first = xbl.error();
     auto again = ms::refresh_ms_oauth_tokens(account.id);
-    if (!again) return std::unexpected(first);
+    if (!again) return std::unexpected(ms::sign_in_ended(again.error()) ? again.error() : first);
     token = std::move(*again);
     xbl = xbl_authenticate(token);
     if (!xbl) return std::unexpected(first);

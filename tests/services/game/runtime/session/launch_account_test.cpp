@@ -189,8 +189,11 @@ TEST_F(LaunchAccountStep, ASwitchDuringTheStepLeavesTheLaunchWithTheCheckedAccou
 
 TEST_F(LaunchAccountStep, ActiveProfileIsReadFromProfileJson) {
   EXPECT_EQ(services::game::accounts::get_profile()->nickname, "");
+  // Without the list, profile.json is the account.
+  fs::remove(home.launcher_dir() / "accounts.json");
   fakes::write_file(home.launcher_dir() / "profile.json", R"({"nickname": "Alex", "extra": 1})");
   EXPECT_EQ(services::game::accounts::get_profile()->nickname, "Alex");
+  fs::remove(home.launcher_dir() / "accounts.json");
   fakes::write_file(home.launcher_dir() / "profile.json", R"({"ely_uuid": null})");
   auto broken = services::game::accounts::get_profile();
   ASSERT_FALSE(broken.has_value());

@@ -9,6 +9,7 @@
 #include "fakes/memory_credentials.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "services/auth/microsoft/refresh_grant.hpp"
 #include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
@@ -94,6 +95,8 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
   };
   const Reply xbl_ok = Reply::ok(R"({"Token":"xbl-t","DisplayClaims":{"xui":[{"uhs":"U1"}]}})");
   const std::string rejected_401 = "Xbox Live user/authenticate вернул ошибку 401 Unauthorized: ";
+  const Reply revoked = Reply::status_only(
+      400, R"({"error":"invalid_grant","error_description":"AADSTS70000: the grant is revoked"})");
   const Case cases[] = {
       {"refused refresh, stored access token",
        "r",
@@ -143,6 +146,22 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
        "",
        2,
        2},
+      {"a revoked sign-in: the stored token is refused too",
+       "r",
+       "a",
+       {revoked},
+       {Reply::status_only(401)},
+       std::string(services::auth::microsoft::SIGN_IN_ENDED),
+       2,
+       1},
+      {"a revoked sign-in, nothing to fall back on",
+       "r",
+       std::nullopt,
+       {revoked},
+       {xbl_ok},
+       std::string(services::auth::microsoft::SIGN_IN_ENDED),
+       1,
+       0},
       {"empty xui",
        std::nullopt,
        "a",
