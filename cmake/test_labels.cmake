@@ -37,17 +37,27 @@ set(QUARNEL_NFS_ONLY_TESTS
 )
 set(QUARNEL_NFS_TESTS
   ${QUARNEL_NFS_ONLY_TESTS}
+  FileLocks.*
   AccountsStore.AChangeWaitsForAnotherProcessesHoldOfTheStore
   CredentialStore.AChangeWaitsForAnotherProcessesChangeOfTheFile
   RuntimeInstall.AnInstallOfAnotherProcessIsWaitedFor
+  RuntimeInstall.AWaitForAnotherProcessEndsWhenTheJobStopsIt
+  JavaCommands.AReinstallSaysItWaitsForAnotherInstallAndTheCancelEndsTheWait
   LauncherCache.AbandonedPacksAreRemovedAndHeldOnesStay
   DownloadOnce.APackIsNeverSweptWhileItDownloads
   Backups.APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt
-  SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
+  Backups.ThisProcessesListingOrBackupLeavesThePartialFileItsOwnRunningBackupWrites
+  Playtime.StepsBehind*
+  SettingsChange.TheGameRootDoesNotMoveWhile*
+  VersionRemove.*
+  VanillaInstall.AVersionIsNotRemovedWhileItInstalls
+  MrpackImport.AnImportHoldsItsInstanceWhileItsFilesCome
+  InstanceHolds.*
   QuarnelInvokeVersionLocks.*
   InstanceLock.*
   QuarnelInvokeInstanceHolds.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
+  QuarnelInvokeBuildPresets.TwoToolsSavingPresetsAtOnceLoseNone
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its
