@@ -31,7 +31,8 @@ set(QUARNEL_KEYRING_TESTS
 )
 # Cases run a second time by the CTest entry locks.on_nfs, with flock as an NFS home gives it
 # (tests/fakes/nfs_flock.c preloaded): each lock between processes holds there too, or fails
-# with its message. The NfsRules cases check the rule itself, so they run only there.
+# with its message, and holders of one process keep each other out there as anywhere. The
+# NfsRules cases check the rule itself, so they run only there.
 set(QUARNEL_NFS_ONLY_TESTS
   NfsRules.*
 )
