@@ -119,8 +119,8 @@ struct ExternalImportProgressPayload : ImportProgress {
 // A job that waits for another's hold of what it works on (an instance a writer holds, a
 // version another removal removes): `waiting` says what it waits for ("Ожидание: …"), and is null
 // once the wait is over. `job` names the kind of job, `subject` what the job was asked for, and
-// `job_id` the page's id of the job (the `jobId` its command carried; null when it gave none), by
-// which the page shows the wait beside that job alone. The page starts no "modpack" job into an
+// `job_id` the page's id of the job (the `jobId` its command carried; left out when it gave none),
+// by which the page shows the wait beside that job alone. The page starts no "modpack" job into an
 // existing instance (import_mrpack, install_curseforge_zip_into_profile): the command tool's
 // scripts do, and print their waits.
 struct JobWaitingPayload {
@@ -135,7 +135,7 @@ struct JobWaitingPayload {
     return std::tuple{json::field("job", &JobWaitingPayload::job),
                       json::field("subject", &JobWaitingPayload::subject),
                       json::field("waiting", &JobWaitingPayload::waiting),
-                      json::field("job_id", &JobWaitingPayload::job_id)};
+                      json::omitted_if_none("job_id", &JobWaitingPayload::job_id)};
   }
 };
 

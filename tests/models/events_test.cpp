@@ -43,7 +43,7 @@ TEST(EventPayloads, SerialiseCompactlyInDeclarationOrder) {
       {"job waiting", to_json(JobWaitingPayload{"backup", "p1", "Ожидание: x", "backup-7"}),
        R"({"job":"backup","subject":"p1","waiting":"Ожидание: x","job_id":"backup-7"})"},
       {"job waiting over", to_json(JobWaitingPayload{"version-removal", "1.20.1", {}, {}}),
-       R"({"job":"version-removal","subject":"1.20.1","waiting":null,"job_id":null})"},
+       R"({"job":"version-removal","subject":"1.20.1","waiting":null})"},
       {"bridge status with detail", to_json(LanBridgeStatusPayload{"s", "closed", "tcp eof"}),
        R"({"session_id":"s","state":"closed","detail":"tcp eof"})"},
       {"bridge status without detail", to_json(LanBridgeStatusPayload{"s", "stopped", {}}),

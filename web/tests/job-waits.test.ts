@@ -18,8 +18,8 @@ describe("job waits", () => {
     waits.received({ job: "content", subject: "i1", waiting: null, job_id: first });
     expect([...waits.list.get()]).toEqual([[second, waiting]]);
     // A job the page gave no id (the command tool's) is no job of a screen.
-    waits.received({ job: "content", subject: "i1", waiting, job_id: null });
     waits.received({ job: "backup", subject: "i1", waiting });
+    waits.received({ job: "backup", subject: "i1", waiting, job_id: "" });
     expect([...waits.list.get().keys()]).toEqual([second]);
 
     waits.cancel(second);

@@ -144,12 +144,12 @@ export interface DownloadProgress {
 // A native job that waits for another's hold of what it works on ("job-waiting"): `job` is its
 // kind ("backup", "export", "content", "modpack", "version-removal"), `subject` the instance id
 // or the removed item's id, `waiting` what it waits for, null once the wait is over, and `job_id`
-// the id the page gave the job's command (null when it gave none).
+// the id the page gave the job's command (absent when it gave none).
 export interface JobWaitingPayload {
   job: string;
   subject: string;
   waiting: string | null;
-  job_id?: string | null;
+  job_id?: string;
 }
 
 export interface ConsoleLinePayload {
