@@ -21,6 +21,7 @@ export const play: Section<"play"> = {
   install: {
     resume: "Resume",
     pause: "Pause",
+    pausing: "Pausing…",
     cancel: "Cancel",
     preparing: "Preparing files...",
     logTitle: "Install log",

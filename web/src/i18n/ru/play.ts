@@ -19,6 +19,7 @@ export const play = {
   install: {
     resume: "Продолжить",
     pause: "Пауза",
+    pausing: "Приостановка…",
     cancel: "Отменить",
     preparing: "Подготовка файлов...",
     logTitle: "Журнал установки",

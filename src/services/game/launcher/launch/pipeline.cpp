@@ -157,7 +157,11 @@ std::expected<std::unique_lock<std::timed_mutex>, std::string> take_turn(
   if (turn) return turn;
   watch.began("идёт другой запуск игры");
   while (!turn.try_lock_for(infra::file_lock::WATCHED_RETRY))
-    if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+    if (auto stopped = watch.stop()) {
+      // Over however it ended: the play screen takes the wait's text away.
+      watch.ended();
+      return std::unexpected(std::move(*stopped));
+    }
   watch.ended();
   return turn;
 }
