@@ -13,6 +13,7 @@
 #include "infra/try.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/game/accounts/active_profile.hpp"
+#include "services/game/accounts/token_vault.hpp"
 #include "services/skins/avatars.hpp"
 #include "services/skins/texture_answers.hpp"
 #include "services/skins/textures.hpp"
@@ -63,6 +64,7 @@ class TokenSession {
   std::expected<std::string, std::string> resolve() {
     const auto profile = TRY(accounts::get_profile());
     if (!blank(profile.mc_access_token)) return *profile.mc_access_token;
+    if (auto missing = accounts::missing_tokens_failure(profile)) return std::unexpected(*missing);
     const auto login = TRY(services_.renew());
     if (!login)
       return std::unexpected(

@@ -12,6 +12,7 @@
 #include "services/auth/ely/ely_config.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/auth/microsoft/ms_config.hpp"
+#include "services/game/accounts/token_vault.hpp"
 #include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
 #include "services/game/runtime/session/ms_session.hpp"
@@ -72,6 +73,7 @@ std::string ely_authlib_api_root() {
 std::expected<LaunchAccount, std::string> launch_account_for(const accounts::ActiveAccount& checked,
                                                              const AccountRequest& request) {
   const Profile& profile = checked.profile;
+  if (auto missing = accounts::missing_tokens_failure(profile)) return std::unexpected(*missing);
   const bool joining =
       request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
