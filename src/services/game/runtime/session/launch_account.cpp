@@ -51,8 +51,8 @@ void tell(const AccountRequest& request, const std::string& line) {
 // which its service could not be asked about.
 std::string unchecked_note(std::string_view service, const auth::ServiceFailure& why) {
   return infra::fill(
-      "[Launch] Сессия {} не проверена ({}): игра запускается с сохранённой сессией. Одиночная "
-      "игра и LAN работают, сетевые серверы могут её не принять.",
+      "[Launch] Сессия {} не проверена: игра запускается с сохранённой сессией. Одиночная игра и "
+      "LAN работают, сетевые серверы могут её не принять. Причина: {}",
       service, auth::loggable_message(why.message));
 }
 
