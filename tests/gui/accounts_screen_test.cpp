@@ -237,10 +237,22 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
   }
   accounts_shot(app, "accounts-microsoft-cape");
 
+  // A name the services turn away for too many requests, which the legacy API then answers with
+  // nothing: the player is not called unknown, the tool says to try again later.
+  services.server.on_get("/minecraft/profile/lookup/name/Busy", {fakes::Reply::status_only(429)});
+  skins.server.on_get("/users/profiles/minecraft/Busy", {fakes::Reply::status_only(204)});
   for (const char* tool : {"username", "upload", "library"}) {
     SCOPED_TRACE(tool);
     accounts_click(app, std::string("[data-testid=tool-") + tool + "]");
     ASSERT_NE(gui::wait_for(app, query("[data-testid=tool-popover]")), nullptr);
+    if (std::string(tool) == "username") {
+      ASSERT_TRUE(gui::fill(app, "[data-testid=skin-username]", "Busy"));
+      ASSERT_TRUE(gui::click_button_text(app, "[data-testid=tool-popover]", "Применить"));
+      EXPECT_EQ(gui::wait_for(app, gui::text_of("tool-error") +
+                                       " === 'Слишком много запросов, попробуйте позже.'"),
+                true)
+          << app.app_log();
+    }
     if (std::string(tool) == "library") {
       ASSERT_NE(gui::wait_for(app, query("[data-testid=library-skin] img")), nullptr);
     }

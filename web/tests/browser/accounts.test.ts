@@ -138,6 +138,24 @@ describe("sign-ins", () => {
 });
 
 describe("skin tools of a Microsoft account", () => {
+  it.each([
+    ["ru", "Слишком много запросов, попробуйте позже."],
+    ["en", "Too many requests, try again later."],
+  ])("in %s a name lookup turned away for too many requests says to try again later", async (language, shown) => {
+    const page = await harness.open(
+      microsoftAnswers({
+        get_settings: ok({ ...SETTINGS, interface_language: language }),
+        apply_mc_skin_by_username: fail("Too many requests to look up 'Busy': try again later"),
+      }),
+    );
+    await openAccounts(page);
+    await page.getByTestId("tool-username").click();
+    await page.getByTestId("skin-username").fill("Busy");
+    await page.getByTestId("skin-username").press("Enter");
+    await poll(() => page.getByTestId("tool-error").textContent()).toBe(shown);
+    await shot(page, `accounts-microsoft-username-busy-${language}`);
+  });
+
   it("chooses a cape, copies a skin by name, uploads through the dialog and picks from the library", async () => {
     const page = await harness.open(
       microsoftAnswers({

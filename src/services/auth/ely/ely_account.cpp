@@ -78,7 +78,7 @@ std::expected<void, std::string> ely_login_with_password(const std::string& user
   return accounts::save_full_profile(p);
 }
 
-std::expected<void, std::string> refresh_ely_session_internal(accounts::ActiveAccount& account) {
+std::expected<void, ServiceFailure> refresh_ely_session_internal(accounts::ActiveAccount& account) {
   const Profile& profile = account.profile;
   if (!non_empty(profile.ely_access_token)) return {};
   const std::string checked = *profile.ely_access_token;

@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Skin wird geladen…",
     error: "Skin konnte nicht geladen werden.",
     notFound: "Spieler nicht gefunden.",
+    busy: "Zu viele Anfragen, versuche es später noch einmal.",
   },
   skinUpload: {
     title: "Skin hochladen",

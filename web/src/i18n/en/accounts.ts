@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Loading skin…",
     error: "Failed to load skin.",
     notFound: "Player not found.",
+    busy: "Too many requests, try again later.",
   },
   skinUpload: {
     title: "Upload skin",

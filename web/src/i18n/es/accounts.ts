@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Cargando skin…",
     error: "No se pudo cargar la skin.",
     notFound: "Jugador no encontrado.",
+    busy: "Demasiadas solicitudes, inténtalo más tarde.",
   },
   skinUpload: {
     title: "Subir skin",

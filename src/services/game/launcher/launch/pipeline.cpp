@@ -173,10 +173,13 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
   auto prepared = TRY(prepare_launch(app, request, waits.watch));
   const PreparedLaunch& p = prepared;
 
-  auto account =
-      TRY(runtime::session::prepare_launch_account({.game_dir = p.game_dir,
-                                                    .version_id = request.version_id,
-                                                    .raw_server_address = request.server_address}));
+  auto account = TRY(
+      runtime::session::prepare_launch_account({.game_dir = p.game_dir,
+                                                .version_id = request.version_id,
+                                                .raw_server_address = request.server_address,
+                                                .note = [&app](std::string_view line) {
+                                                  console::log_to_console(app, std::string(line));
+                                                }}));
   auto runtime = TRY(ensure_runtime(p, request.version_id, waits.watch));
 
   const models::settings::Settings effective = profiles::effective_settings_for_launch();
