@@ -21,6 +21,9 @@
 namespace services::game::runtime::session {
 namespace {
 
+// The words by which a message asks the user to sign in again.
+constexpr std::string_view SIGN_IN_AGAIN = "Войдите снова";
+
 namespace fs = std::filesystem;
 using models::launcher_account::Profile;
 
@@ -151,10 +154,13 @@ std::expected<LaunchAccount, std::string> launch_account_for(const accounts::Act
             infra::fill("Не удалось получить сессию Microsoft: сервис недоступен ({}). Проверьте "
                         "подключение к сети и повторите запуск.",
                         ms_error->message));
-      return std::unexpected(
-          "Не удалось обновить сессию Microsoft (" +
-          (ms_error ? ms_error->message : std::string("сессия Microsoft недоступна")) +
-          "). Войдите снова через Microsoft на вкладке Аккаунты.");
+      const std::string why =
+          ms_error ? ms_error->message : std::string("сессия Microsoft недоступна");
+      // A failure that says itself to sign in again (the sign-in ended, no refresh token) is
+      // said as it is, not wrapped into a second request to sign in.
+      if (why.find(SIGN_IN_AGAIN) != std::string::npos) return std::unexpected(why);
+      return std::unexpected("Не удалось обновить сессию Microsoft (" + why +
+                             "). Войдите снова через Microsoft на вкладке Аккаунты.");
     }
   }
 

@@ -256,10 +256,13 @@ TEST_F(LaunchAccountStep, ASessionThatCannotBeCheckedStartsWithTheStoredOne) {
     if (c.token.empty()) {
       ASSERT_FALSE(launched.has_value());
       EXPECT_NE(launched.error().find(c.said), std::string::npos) << launched.error();
-      // Only a refusal asks to sign in again.
+      // Only a refusal asks to sign in again, and once.
       const bool refused = c.said == "Войдите снова через Microsoft";
-      EXPECT_EQ(launched.error().find("Войдите снова") != std::string::npos, refused)
-          << launched.error();
+      std::size_t asked = 0;
+      for (std::size_t at = launched.error().find("Войдите снова"); at != std::string::npos;
+           at = launched.error().find("Войдите снова", at + 1))
+        ++asked;
+      EXPECT_EQ(asked, refused ? 1u : 0u) << launched.error();
       continue;
     }
     if (!launched) {
