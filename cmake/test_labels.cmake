@@ -32,23 +32,34 @@ set(QUARNEL_KEYRING_TESTS
 )
 # Cases run a second time by the CTest entry locks.on_nfs, with flock as an NFS home gives it
 # (tests/fakes/nfs_flock.c preloaded): each lock between processes holds there too, or fails
-# with its message. The NfsRules cases check the rule itself, so they run only there.
+# with its message, and holders of one process keep each other out there as anywhere. The
+# NfsRules cases check the rule itself, so they run only there.
 set(QUARNEL_NFS_ONLY_TESTS
   NfsRules.*
 )
 set(QUARNEL_NFS_TESTS
   ${QUARNEL_NFS_ONLY_TESTS}
+  FileLocks.*
   AccountsStore.AChangeWaitsForAnotherProcessesHoldOfTheStore
   CredentialStore.AChangeWaitsForAnotherProcessesChangeOfTheFile
   RuntimeInstall.AnInstallOfAnotherProcessIsWaitedFor
+  RuntimeInstall.AWaitForAnotherProcessEndsWhenTheJobStopsIt
+  JavaCommands.AReinstallSaysItWaitsForAnotherInstallAndTheCancelEndsTheWait
   LauncherCache.AbandonedPacksAreRemovedAndHeldOnesStay
   DownloadOnce.APackIsNeverSweptWhileItDownloads
   Backups.APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt
-  SettingsChange.TheGameRootDoesNotMoveWhileAVersionIsHeld
+  Backups.ThisProcessesListingOrBackupLeavesThePartialFileItsOwnRunningBackupWrites
+  Playtime.StepsBehind*
+  SettingsChange.TheGameRootDoesNotMoveWhile*
+  VersionRemove.*
+  VanillaInstall.AVersionIsNotRemovedWhileItInstalls
+  MrpackImport.AnImportHoldsItsInstanceWhileItsFilesCome
+  InstanceHolds.*
   QuarnelInvokeVersionLocks.*
   InstanceLock.*
   QuarnelInvokeInstanceHolds.*
   QuarnelInvokeAccounts.TwoToolsAddingAccountsAtOnceLoseNone
+  QuarnelInvokeBuildPresets.TwoToolsSavingPresetsAtOnceLoseNone
 )
 
 # Discovers the target's tests three times over disjoint filters, so each group carries its

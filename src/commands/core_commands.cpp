@@ -22,14 +22,21 @@ Result take_pending_profile_launch(const Args&, const Context& context) {
       app::profile_launch::take_pending_profile_launch(context.pending_profile_launch));
 }
 
-Result cancel_download(const Args&, const Context&) {
-  services::game::runtime::cancel_running_jobs();
+// With `jobId`, the job of the page's button beside it alone; without, every running job.
+Result cancel_download(const Args& args, const Context&) {
+  namespace runtime = services::game::runtime;
+  const auto job = TRY(args.optional<std::string>("jobId"));
+  if (job)
+    runtime::cancel_running_jobs_of(*job);
+  else
+    runtime::cancel_running_jobs();
   return nullptr;
 }
 
-// The page asks for it before each job and after a cancel. A cancel reaches only the jobs
-// running when it came, each until it ends, so there is nothing to clear: a job begun later
-// runs, and one still winding down after its cancel must not take up its downloads again.
+// A command of the table that callers of older pages and the command tool's scripts may still
+// send; the page no longer does. A cancel reaches only the jobs running when it came, each until
+// it ends, so there is nothing to clear: a job begun later runs, and one still winding down after
+// its cancel must not take up its downloads again.
 Result reset_download_cancel(const Args&, const Context&) { return nullptr; }
 
 Result get_launcher_logs(const Args&, const Context&) { return launcher_logs::get_launcher_logs(); }

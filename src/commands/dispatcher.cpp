@@ -28,6 +28,13 @@ Result run_as_job(const Command& command, const nlohmann::json& args, const Cont
   return run(command, args, context);
 }
 
+// The page's id of the job a call starts, which its button beside the job cancels it by: the
+// `jobId` of any command's arguments, read here before the command's own (which ignore it).
+std::string job_id_of(const nlohmann::json& args) {
+  const auto id = args.find("jobId");
+  return id != args.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 std::string not_found_message(std::string_view name) {
@@ -40,7 +47,7 @@ bool Dispatcher::dispatch_command(Call call) const {
   // Each command is a job of the user's, which the download cancel reaches while it runs. An
   // asynchronous one begins here, in the order of the calls, so that a cancel that comes after
   // it reaches it even before a worker has taken it up.
-  runtime::DownloadJob job;
+  runtime::DownloadJob job(job_id_of(call.args));
   if (command->kind == Kind::sync) {
     Result result = run_as_job(*command, call.args, context_, std::move(job));
     call.resolve(std::move(result));

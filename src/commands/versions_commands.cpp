@@ -28,15 +28,15 @@ Result answer(std::expected<T, std::string> value) {
 // hears that the list `catalogue` tries again, so that it says so instead of only loading.
 Fetcher telling_retries(const Context& context, std::string catalogue) {
   Fetcher fetch;
-  fetch.sleep = [&app = context.app,
-                 catalogue = std::move(catalogue)](std::chrono::milliseconds wait) {
+  fetch.sleep = [&app = context.app, catalogue = std::move(catalogue),
+                 pause = fetch.sleep](std::chrono::milliseconds wait) {
     const models::events::CatalogueRetryingPayload payload{
         catalogue, static_cast<std::uint64_t>(wait.count())};
     try {
       app.emit(payload.event_name, models::events::to_json(payload));
     } catch (...) {
     }
-    versions::downloads::real_sleep(wait);
+    pause(wait);
   };
   return fetch;
 }

@@ -13,7 +13,7 @@ namespace platform_lock = platform::file_lock;
 
 std::expected<std::optional<UniqueFd>, std::string> take(const std::filesystem::path& file,
                                                          Kind kind, platform_lock::Wait wait) {
-  UniqueFd fd(platform_lock::take(file, kind, wait, 0644));
+  UniqueFd fd(platform_lock::take(file, kind, wait, 0644), platform_lock::release);
   if (fd) return std::optional<UniqueFd>(std::move(fd));
   if (errno == EWOULDBLOCK) return std::nullopt;
   return std::unexpected(system_text(errno));
@@ -30,6 +30,10 @@ std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kin
 std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesystem::path& file,
                                                              Kind kind) {
   return take(file, kind, platform_lock::Wait::no);
+}
+
+void keep_open(const UniqueFd& held, UniqueFd other) {
+  if (other) platform_lock::keep_open(held.get(), other.release());
 }
 
 std::expected<UniqueFd, std::string> lock_watched(const std::filesystem::path& file, Kind kind,

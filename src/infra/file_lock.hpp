@@ -1,7 +1,9 @@
 #pragma once
-// The file system's locks on named files (platform/file_lock.hpp) held by an owned descriptor,
-// with the system's text on failure. The file is created when missing and never removed: a lock
-// file removed under its holders would let the next one lock a new file beside the old.
+// The file system's locks on named files (platform/file_lock.hpp), each holder's share held by
+// a UniqueFd that gives it back when it goes, with the system's text on failure. Holders of one
+// process are ordered by the process's table, holders of others by the file system. The file is
+// created when missing and never removed: a lock file removed under its holders would let the
+// next one lock a new file beside the old.
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -24,6 +26,11 @@ std::expected<UniqueFd, std::string> lock(const std::filesystem::path& file, Kin
 // None when another holder keeps it from being had now.
 std::expected<std::optional<UniqueFd>, std::string> try_lock(const std::filesystem::path& file,
                                                              Kind kind);
+
+// Another descriptor `other` of the file that `held` holds, closed only once no holder of this
+// process holds the file any more: closing it earlier would let the lock go where locks belong
+// to the process (an NFS home).
+void keep_open(const UniqueFd& held, UniqueFd other);
 
 // How often a watched wait tries the lock again.
 inline constexpr std::chrono::milliseconds WATCHED_RETRY{100};

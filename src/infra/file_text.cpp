@@ -1,6 +1,7 @@
 #include "infra/file_text.hpp"
 
 #include "infra/utf8.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/file_read.hpp"
 
 namespace infra::file_text {
@@ -38,7 +39,8 @@ std::expected<void, std::string> read_in_blocks(const std::filesystem::path& pat
 std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path) {
   auto fd = file_read::open_regular(path);
   if (!fd) return std::unexpected(file_read::message(fd.error(), path, 0));
-  return UniqueFd(*fd);
+  // Closed beside any lock this process holds of the file, which its close could let go.
+  return UniqueFd(*fd, platform::file_lock::close_beside);
 }
 
 }  // namespace infra::file_text

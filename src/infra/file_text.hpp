@@ -36,7 +36,9 @@ std::expected<void, std::string> read_in_blocks(const std::filesystem::path& pat
                                                 const Block& block);
 
 // The regular file at `path` open for reading, for a reader of its own (an archive's): refused
-// as the reads above refuse it.
+// as the reads above refuse it. Closed through the process's table of held locks
+// (platform::file_lock::close_beside), so that reading a file this process holds never lets
+// its lock go.
 std::expected<UniqueFd, std::string> open_regular(const std::filesystem::path& path);
 
 }  // namespace infra::file_text

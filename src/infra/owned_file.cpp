@@ -15,14 +15,13 @@ namespace platform_lock = platform::file_lock;
 
 namespace {
 
-// The errno of a failed call.
+// A hold of the exclusive lock on the open file `fd`; the errno of a failed call. A sweep that
+// holds the lock for a moment (it found the file just made) is waited for.
 std::expected<UniqueFd, int> locked_copy(int fd) {
-  UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  UniqueFd own(
+      platform_lock::take_copy(fd, platform_lock::Kind::exclusive, platform_lock::Wait::yes),
+      platform_lock::release);
   if (!own) return std::unexpected(errno);
-  // A sweep that holds the lock for a moment (it found the file just made) is waited for.
-  if (platform_lock::lock_descriptor(own.get(), platform_lock::Kind::exclusive,
-                                     platform_lock::Wait::yes) != 0)
-    return std::unexpected(errno);
   return own;
 }
 
@@ -62,12 +61,11 @@ OwnedFile::~OwnedFile() {
 }
 
 bool remove_unless_held(const std::filesystem::path& path) {
-  UniqueFd file(platform_lock::open_for_lock(path, platform_lock::Missing::fail, 0));
-  if (!file) return false;
   // Held by an owner when the lock cannot be had at once; one that cannot be tried stays too.
-  if (platform_lock::lock_descriptor(file.get(), platform_lock::Kind::exclusive,
-                                     platform_lock::Wait::no) != 0)
-    return false;
+  const UniqueFd file(platform_lock::take(path, platform_lock::Kind::exclusive,
+                                          platform_lock::Wait::no, 0, platform_lock::Missing::fail),
+                      platform_lock::release);
+  if (!file) return false;
   struct ::stat locked {};
   struct ::stat named {};
   if (::fstat(file.get(), &locked) != 0 || ::lstat(path.c_str(), &named) != 0 ||
@@ -87,24 +85,28 @@ std::expected<HeldFile, int> create_held(const std::function<std::filesystem::pa
   // in a row but by a rare chance, and never for ever.
   constexpr int TRIES = 8;
   for (int attempt = 0; attempt < TRIES; ++attempt) {
-    HeldFile held{name(), {}, {}};
-    held.file = UniqueFd(::open(held.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!held.file) return std::unexpected(errno);
-    auto lock = locked_copy(held.file.get());
-    if (!lock) {
-      ::unlink(held.path.c_str());
-      return std::unexpected(lock.error());
-    }
-    held.lock = std::move(*lock);
-    struct ::stat made {};
-    struct ::stat named {};
-    if (::fstat(held.file.get(), &made) != 0) {
+    const std::filesystem::path path = name();
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (made < 0) return std::unexpected(errno);
+    // A sweep that holds the lock for a moment (it found the file just made) is waited for.
+    HeldFile held{path, UniqueFd(platform_lock::take_over(made, platform_lock::Kind::exclusive,
+                                                          platform_lock::Wait::yes),
+                                 platform_lock::release)};
+    if (!held.file) {
       const int error = errno;
-      ::unlink(held.path.c_str());
+      ::close(made);
+      ::unlink(path.c_str());
       return std::unexpected(error);
     }
-    if (::lstat(held.path.c_str(), &named) == 0) {
-      if (same_file(made, named)) return held;
+    struct ::stat locked {};
+    struct ::stat named {};
+    if (::fstat(held.file.get(), &locked) != 0) {
+      const int error = errno;
+      ::unlink(path.c_str());
+      return std::unexpected(error);
+    }
+    if (::lstat(path.c_str(), &named) == 0) {
+      if (same_file(locked, named)) return held;
     } else if (errno != ENOENT) {
       return std::unexpected(errno);
     }

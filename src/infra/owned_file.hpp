@@ -14,8 +14,10 @@
 
 namespace infra {
 
-// A new descriptor of the open file `fd` that holds an exclusive lock on it for as long as it is
-// open (closing `fd` itself does not release it); the error is the system's text.
+// A hold of an exclusive lock of the open file `fd` for as long as it lives, on a descriptor of
+// its own; the error is the system's text. `fd` is not to be closed while the hold lasts (that
+// would let the lock go where locks belong to the process) but given to
+// infra::file_lock::keep_open.
 std::expected<UniqueFd, std::string> lock_open_file(int fd);
 
 class OwnedFile {
@@ -50,8 +52,9 @@ bool remove_unless_held(const std::filesystem::path& path);
 // from one whose writer is gone, which nobody holds.
 struct HeldFile {
   std::filesystem::path path;
-  UniqueFd file;  // open for writing
-  UniqueFd lock;  // holds the exclusive lock on it, also once `file` is closed
+  // Open for writing, and the writer's hold of the exclusive lock: the lock's own descriptor,
+  // written through and never closed but by its end, which lets the lock go.
+  UniqueFd file;
 };
 
 // Makes the file at the name `name` gives, which must be new: a fresh one at each call. A sweep

@@ -251,18 +251,21 @@ std::expected<void, std::string> TempFile::flush_to_disk() {
   return {};
 }
 
-std::expected<void, std::string> TempFile::close() {
-  if (fd_ < 0) return {};
+std::expected<UniqueFd, std::string> TempFile::end_writing() {
+  if (fd_ < 0) return UniqueFd();
   auto written = write_pending();
   if (written && path_.empty()) written = take_name();
-  if (!written) {
-    ::close(fd_);
-    fd_ = -1;
-    return written;
-  }
-  const int fd = fd_;
+  UniqueFd open(fd_);
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(system_text(errno));
+  if (!written) return std::unexpected(std::move(written.error()));
+  return open;
+}
+
+std::expected<void, std::string> TempFile::close() {
+  auto open = end_writing();
+  if (!open) return std::unexpected(std::move(open.error()));
+  if (*open && ::close(open->release()) != 0 && errno != EINTR)
+    return std::unexpected(system_text(errno));
   return {};
 }
 

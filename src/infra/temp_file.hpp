@@ -91,6 +91,9 @@ class TempFile {
   // Ends the writing, the gathered bytes first, and gives a file without a name its temporary
   // name; a failure here is a failed write.
   std::expected<void, std::string> close();
+  // The same, but the open descriptor is handed over instead of closed (to the hold of the
+  // file's lock, which a close could let go: infra::file_lock::keep_open).
+  std::expected<UniqueFd, std::string> end_writing();
   // Moves the finished file onto `destination`; afterwards nothing is left to remove.
   std::expected<void, std::error_code> rename_to(const std::filesystem::path& destination);
   // The same, but only where nothing is there yet: a present file fails with file_exists, and

@@ -7,19 +7,32 @@
 
 namespace infra {
 
+void UniqueFd::let_go() noexcept {
+  if (fd_ < 0) return;
+  if (give_back_)
+    give_back_(fd_);
+  else
+    ::close(fd_);
+  fd_ = -1;
+  give_back_ = nullptr;
+}
+
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    let_go();
+    give_back_ = other.give_back_;
     fd_ = other.release();
   }
   return *this;
 }
 
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
+UniqueFd::~UniqueFd() { let_go(); }
 
 std::expected<void, std::string> UniqueFd::close() {
+  if (give_back_) {
+    let_go();
+    return {};
+  }
   if (::close(release()) != 0) return std::unexpected(std::system_category().message(errno));
   return {};
 }

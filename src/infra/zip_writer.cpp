@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -13,8 +14,8 @@ namespace infra {
 
 void ZipWriter::Closer::operator()(archive* a) const { archive_write_free(a); }
 
-ZipWriter::ZipWriter(std::unique_ptr<archive, Closer> a, UniqueFd file)
-    : archive_(std::move(a)), file_(std::move(file)) {}
+ZipWriter::ZipWriter(std::unique_ptr<archive, Closer> a, UniqueFd file, int held)
+    : archive_(std::move(a)), file_(std::move(file)), held_(held) {}
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
 ZipWriter::~ZipWriter() = default;
@@ -36,6 +37,15 @@ std::string ZipWriter::failed() {
 }
 
 std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
+  const int fd = file.get();
+  return writing_to(fd, std::move(file));
+}
+
+std::expected<ZipWriter, std::string> ZipWriter::to_held_file(int fd) {
+  return writing_to(fd, UniqueFd());
+}
+
+std::expected<ZipWriter, std::string> ZipWriter::writing_to(int fd, UniqueFd owned) {
   const Utf8NamesScope utf8_names;
   std::unique_ptr<archive, Closer> a(archive_write_new());
   if (!a) return std::unexpected("out of memory");
@@ -51,8 +61,9 @@ std::expected<ZipWriter, std::string> ZipWriter::to_file(UniqueFd file) {
   // A ZIP is not a tape: no padding of the last block.
   archive_write_set_bytes_per_block(a.get(), 64 * 1024);
   archive_write_set_bytes_in_last_block(a.get(), 1);
-  if (archive_write_open_fd(a.get(), file.get()) != ARCHIVE_OK) return fail();
-  return ZipWriter(std::move(a), std::move(file));
+  if (archive_write_open_fd(a.get(), fd) != ARCHIVE_OK) return fail();
+  const int held = owned ? -1 : fd;
+  return ZipWriter(std::move(a), std::move(owned), held);
 }
 
 std::expected<void, std::string> ZipWriter::begin_entry(std::string_view name,
@@ -99,6 +110,12 @@ std::expected<void, std::string> ZipWriter::add_entry(std::string_view name, std
 std::expected<void, std::string> ZipWriter::finish() {
   const Utf8NamesScope utf8_names;
   if (archive_write_close(archive_.get()) != ARCHIVE_OK) return std::unexpected(failed());
+  if (held_ >= 0) {
+    if (::fdatasync(held_) == 0) return {};
+    const std::string error = system_text(errno);
+    failure_ = "i/o error: " + error;
+    return std::unexpected(error);
+  }
   auto closed = file_.close();
   if (!closed) failure_ = "i/o error: " + closed.error();
   return closed;

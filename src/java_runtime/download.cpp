@@ -91,13 +91,7 @@ std::expected<void, std::string> unless_cancelled() {
 }
 
 void sleep_unless_cancelled(std::chrono::milliseconds duration) {
-  constexpr std::chrono::milliseconds slice{100};
-  const auto until = std::chrono::steady_clock::now() + duration;
-  while (unless_cancelled()) {
-    const auto left = until - std::chrono::steady_clock::now();
-    if (left <= std::chrono::milliseconds::zero()) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, slice));
-  }
+  services::game::runtime::sleep_unless_cancelled(duration);
 }
 
 fs::path old_temp_path(const fs::path& target) {

@@ -28,7 +28,7 @@ std::chrono::milliseconds retry_delay(unsigned attempt);
 // Nothing, or the failure of a cancelled download once the user's download cancel is pressed.
 std::expected<void, std::string> unless_cancelled();
 
-// Sleeps `duration` in short slices, ending early once the download cancel is pressed.
+// Sleeps `duration`, ending at once when the download cancel is pressed.
 void sleep_unless_cancelled(std::chrono::milliseconds duration);
 
 // Where an older version of the launcher kept a download under way: bin/java → bin/java.download,

@@ -39,6 +39,9 @@ std::expected<void, std::string> InstallLock::lock_watched(const infra::file_loc
     guard.lock();
     if (!stopped || my_turn()) continue;
     queue_.remove(ticket);
+    guard.unlock();
+    // Over however it ended, as every watched wait says.
+    if (watch.ended) watch.ended();
     return std::unexpected(std::move(*stopped));
   }
   guard.unlock();

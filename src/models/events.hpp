@@ -20,6 +20,9 @@ struct DownloadProgressPayload {
   // What the install waits for before it can go on ("Ожидание: версия 1.20.1 сейчас удаляется");
   // left out of every other figure.
   std::optional<std::string> waiting;
+  // The page's id of the job whose wait a figure begins or ends (the `jobId` its command
+  // carried); left out of every other figure, and where the command gave none.
+  std::optional<std::string> job_id;
 
   static constexpr std::string_view event_name = "download-progress";
   static constexpr std::string_view json_name = "DownloadProgressPayload";
@@ -28,7 +31,8 @@ struct DownloadProgressPayload {
                       json::field("downloaded", &DownloadProgressPayload::downloaded),
                       json::field("total", &DownloadProgressPayload::total),
                       json::field("percent", &DownloadProgressPayload::percent),
-                      json::omitted_if_none("waiting", &DownloadProgressPayload::waiting)};
+                      json::omitted_if_none("waiting", &DownloadProgressPayload::waiting),
+                      json::omitted_if_none("job_id", &DownloadProgressPayload::job_id)};
   }
 };
 
@@ -114,18 +118,24 @@ struct ExternalImportProgressPayload : ImportProgress {
 
 // A job that waits for another's hold of what it works on (an instance a writer holds, a
 // version another removal removes): `waiting` says what it waits for ("Ожидание: …"), and is null
-// once the wait is over. `job` names the kind of job, `subject` what the job was asked for.
+// once the wait is over. `job` names the kind of job, `subject` what the job was asked for, and
+// `job_id` the page's id of the job (the `jobId` its command carried; left out when it gave none),
+// by which the page shows the wait beside that job alone. The page starts no "modpack" job into an
+// existing instance (import_mrpack, install_curseforge_zip_into_profile): the command tool's
+// scripts do, and print their waits.
 struct JobWaitingPayload {
   std::string job;      // "backup", "export", "content", "modpack" or "version-removal"
   std::string subject;  // the instance's id; a removal's catalogue item id
   std::optional<std::string> waiting;
+  std::optional<std::string> job_id;
 
   static constexpr std::string_view event_name = "job-waiting";
   static constexpr std::string_view json_name = "JobWaitingPayload";
   static constexpr auto json_fields() {
     return std::tuple{json::field("job", &JobWaitingPayload::job),
                       json::field("subject", &JobWaitingPayload::subject),
-                      json::field("waiting", &JobWaitingPayload::waiting)};
+                      json::field("waiting", &JobWaitingPayload::waiting),
+                      json::omitted_if_none("job_id", &JobWaitingPayload::job_id)};
   }
 };
 

@@ -19,6 +19,11 @@ std::mutex file_mutex;
 constexpr std::string_view LOCK_NAME = "credentials.lock";
 constexpr std::string_view LOCK_WHAT = "хранилище учётных данных";
 
+std::string damage_message(const fs::path& folder) {
+  return "Файл учётных данных " + (folder / FILE_NAME).string() +
+         " повреждён (в нём не объект JSON) и оставлен как есть";
+}
+
 class FileStore final : public Store {
  public:
   explicit FileStore(fs::path folder) : folder_(std::move(folder)) {}
@@ -57,8 +62,7 @@ class FileStore final : public Store {
     auto text = TRY(private_file::read(folder_, FILE_NAME, MAX_CREDENTIAL_FILE_BYTES));
     if (!text) return nlohmann::json::object();
     auto items = nlohmann::json::parse(*text, nullptr, false);
-    if (!items.is_object())
-      return std::unexpected((folder_ / FILE_NAME).string() + ": not a JSON object");
+    if (!items.is_object()) return std::unexpected(damage_message(folder_));
     return items;
   }
 
@@ -69,6 +73,14 @@ class FileStore final : public Store {
 
 std::unique_ptr<Store> file_store(fs::path folder) {
   return std::make_unique<FileStore>(std::move(folder));
+}
+
+std::optional<std::string> file_store_damage(const fs::path& folder) {
+  std::lock_guard lock(file_mutex);
+  const auto text = private_file::read(folder, FILE_NAME, MAX_CREDENTIAL_FILE_BYTES);
+  if (!text || !*text || nlohmann::json::parse(**text, nullptr, false).is_object())
+    return std::nullopt;
+  return damage_message(folder);
 }
 
 }  // namespace platform::credentials

@@ -172,6 +172,19 @@ std::expected<std::unique_ptr<Store>, std::string> open_store(const fs::path& fo
   return std::make_unique<Remembering>(std::move(store));
 }
 
+std::optional<std::string> damaged_file(const fs::path& folder) {
+  {
+    std::lock_guard lock(override_mutex);
+    if (override_store) return std::nullopt;
+  }
+  const auto record = read_record_file(folder);
+  if (!record) return std::nullopt;
+  std::optional<std::string> chosen = environment(CHOICE_VARIABLE);
+  if (!chosen) chosen = record->backend;
+  if (chosen != FILE_BACKEND) return std::nullopt;
+  return file_store_damage(folder);
+}
+
 std::expected<void, std::string> remove_left_behind(const fs::path& folder,
                                                     std::span<const std::string_view> items) {
   {

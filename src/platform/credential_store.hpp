@@ -41,6 +41,11 @@ class Store {
 // The store whose record and file backend live in `folder` (created 0700 at the first write).
 std::expected<std::unique_ptr<Store>, std::string> open_store(const std::filesystem::path& folder);
 
+// Why the store in `folder` cannot give any item back when the file backend is the one in use
+// and its file is damaged (see credential_backends.hpp); none otherwise. Its writes refuse on
+// such a file all the same.
+std::optional<std::string> damaged_file(const std::filesystem::path& folder);
+
 // Removes `items` from the backend a recorded change of choice left behind (the record notes
 // it when it is replaced), or from a private file still present beside a recorded keyring:
 // nothing reads secrets there any more. Runs only while the recorded backend is the one in

@@ -90,7 +90,7 @@ std::expected<HeldLock, std::string> HeldLock::take(const fs::path& folder, std:
 }
 
 HeldLock::~HeldLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) file_lock::release(fd_);
 }
 
 }  // namespace platform::private_file

@@ -1,6 +1,7 @@
 // The download cancel as the page presses it, through the real dispatcher and command table,
 // against a loopback game version: it ends the install it was pressed for, and nothing that
-// starts while that install winds down takes it back.
+// starts while that install winds down takes it back; pressed beside one job (its `jobId`), it
+// ends that job alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,12 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "app/instance_lock.hpp"
 #include "app/pending_slot.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
 #include "fakes/game_version_fake.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/file_lock.hpp"
 #include "infra/worker_pool.hpp"
 #include "services/game/settings/game_root.hpp"
 
@@ -126,6 +129,59 @@ TEST_F(DownloadCancel, NothingThatStartsWhileACancelledInstallWindsDownTakesItsC
     unsetenv("QUARNEL_FORGE_FILES_URL");
     unsetenv("QUARNEL_NEOFORGE_MAVEN_URL");
   }
+}
+
+// Two backups wait side by side for their instances, which other writers hold; the button beside
+// one of them (the cancel of its job id) ends that one alone, and the other goes on to make its
+// backup once its instance is let go. Each wait names its job, for the page to show it there.
+TEST_F(DownloadCancel, TheCancelOfOneJobEndsItAloneAndTheOtherGoesOn) {
+  fakes::IsolatedHome home;
+  const auto make = [&](const char* name) {
+    const auto made = answer_of(dispatch(
+        "create_profile", {{"name", name}, {"gameVersion", "1.20.1"}, {"loader", "vanilla"}}));
+    EXPECT_TRUE(made.has_value()) << made.error();
+    return made ? (*made)["id"].get<std::string>() : std::string();
+  };
+  const std::string first_id = make("First");
+  const std::string second_id = make("Second");
+  const fs::path root = *services::game::settings::game_root_dir();
+  const auto hold = [&](const std::string& id) {
+    const fs::path file = app::instance_lock::lock_file(root, id);
+    fs::create_directories(file.parent_path());
+    auto held = infra::file_lock::lock(file, infra::file_lock::Kind::exclusive);
+    EXPECT_TRUE(held) << held.error();
+    return held ? std::optional(std::move(*held)) : std::nullopt;
+  };
+  auto first_writer = hold(first_id);
+  auto second_writer = hold(second_id);
+
+  auto first = dispatch("create_profile_backup", {{"profileId", first_id}, {"jobId", "backup-1"}});
+  auto second =
+      dispatch("create_profile_backup", {{"profileId", second_id}, {"jobId", "backup-2"}});
+  const auto said = [&](const std::string& job_id, bool over) {
+    return app.wait_until([&](const auto& events) {
+      for (const auto& e : events)
+        if (e.name == "job-waiting") {
+          const auto payload = json::Document::parse(e.payload);
+          if (payload["job_id"] == job_id && payload["waiting"].is_null() == over) return true;
+        }
+      return false;
+    });
+  };
+  ASSERT_TRUE(said("backup-1", false));
+  ASSERT_TRUE(said("backup-2", false));
+
+  EXPECT_EQ(from_the_window("cancel_download", {{"jobId", "backup-1"}})
+                .value_or(json::Document("failed")),
+            json::Document(nullptr));
+  const auto cancelled = answer_of(std::move(first));
+  EXPECT_EQ(cancelled.has_value() ? cancelled->dump() : cancelled.error(), CANCELLED);
+  EXPECT_TRUE(said("backup-1", true)) << "the ended wait is said to be over";
+
+  second_writer.reset();
+  const auto made = answer_of(std::move(second));
+  ASSERT_TRUE(made.has_value()) << made.error();
+  EXPECT_TRUE(fs::is_regular_file((*made)["path"].get<std::string>()));
 }
 
 }  // namespace

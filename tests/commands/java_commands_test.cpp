@@ -6,7 +6,7 @@
 #include <future>
 
 #include "fakes/command_table_fixture.hpp"
-#include "infra/file_lock.hpp"
+#include "fakes/other_process_lock.hpp"
 #include "java_runtime/install_lock.hpp"
 #include "java_runtime/runtime_server.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -62,8 +62,8 @@ TEST_F(JavaCommands, AReinstallSaysItWaitsForAnotherInstallAndTheCancelEndsTheWa
   service.publish("jre-legacy", runtime_tests::ready_runtime_files(8));
   const auto lock_file = java_runtime::install_lock_file(service.game_root());
   std::filesystem::create_directories(lock_file.parent_path());
-  auto other = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
-  ASSERT_TRUE(other) << other.error();
+  fakes::OtherProcessLock other(lock_file, fakes::OtherProcessLock::Kind::exclusive);
+  ASSERT_TRUE(other.held()) << other.answer();
   testing::internal::CaptureStderr();
   auto reinstall = std::async(std::launch::async, [&] {
     return call("reinstall_java_runtimes", {{"majors", {8}}});
@@ -78,7 +78,7 @@ TEST_F(JavaCommands, AReinstallSaysItWaitsForAnotherInstallAndTheCancelEndsTheWa
   });
   services::game::runtime::cancel_running_jobs();
   const bool ended = reinstall.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-  other = infra::UniqueFd();  // a reinstall that still waits goes on from here
+  other.let_go();  // a reinstall that still waits goes on from here
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(said);
   ASSERT_TRUE(ended) << "the cancel did not end the wait";

@@ -18,6 +18,7 @@
 #include "gui/child_process.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "gui/stand_in_browser.hpp"
 #include "gui/viewer_picture.hpp"
 #include "infra/png.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
@@ -69,18 +70,6 @@ std::string active_id(LauncherUnderTest& app) {
   return "";
 }
 
-// The play screen's version list, from a loopback catalogue with no versions, so the window
-// reaches nothing outside this machine.
-struct EmptyCatalogue {
-  fakes::FakeServer server;
-  EmptyCatalogue() {
-    server.on_get("/mc/game/version_manifest_v2.json",
-                  {fakes::Reply::ok(R"({"latest":{},"versions":[]})")});
-    setenv("QUARNEL_MOJANG_META_URL", server.base_url().c_str(), 1);
-  }
-  ~EmptyCatalogue() { unsetenv("QUARNEL_MOJANG_META_URL"); }
-};
-
 void prepare_home(const fakes::IsolatedHome& home) {
   fakes::write_file(home.launcher_dir() / "settings.json",
                     json{{"onboarding_completed", true}, {"animations_disabled", true}}.dump());
@@ -99,7 +88,7 @@ double green_share(const infra::png::Rgba& area) {
 }
 
 TEST(AccountsScreen, OfflineAccountsAddedRenamedSwitchedAndRemoved) {
-  EmptyCatalogue catalogue;
+  gui::EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
   LauncherUnderTest app(home.path());
@@ -150,32 +139,11 @@ TEST(AccountsScreen, OfflineAccountsAddedRenamedSwitchedAndRemoved) {
   accounts_shot(app, "accounts-empty");
 }
 
-// The browser of the test: a desktop entry for web addresses whose command is "xdg-open",
-// found on PATH in a folder of the test, where a script follows the address's redirects.
-void install_stand_in_browser(const fakes::IsolatedHome& home) {
-  const fs::path bin = home.path() / "bin";
-  fakes::write_file(bin / "xdg-open",
-                    "#!/bin/sh\necho \"$1\" >> \"$HOME/opened.txt\"\n"
-                    "exec python3 -c 'import sys, urllib.request; "
-                    "urllib.request.urlopen(sys.argv[1], timeout=60).read()' \"$1\"\n");
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  fakes::write_file(home.data_home() / "applications" / "quarnel-test-browser.desktop",
-                    "[Desktop Entry]\nType=Application\nName=Test browser\nExec=xdg-open %u\n"
-                    "NoDisplay=true\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-  fakes::write_file(home.path() / "xdg-config" / "mimeapps.list",
-                    "[Default Applications]\n"
-                    "x-scheme-handler/http=quarnel-test-browser.desktop\n"
-                    "x-scheme-handler/https=quarnel-test-browser.desktop\n");
-  setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
-}
-
 TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
-  const char* path_before = std::getenv("PATH");
-  const std::string saved_path = path_before ? path_before : "";
-  EmptyCatalogue catalogue;
+  gui::EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
-  install_stand_in_browser(home);
+  gui::StandInBrowser browser(home);
   fakes::SkinsFake skins;
   const std::string green =
       fakes::skin_png(64, 64, {30, 200, 40, 255}, {0, 0, 0, 0}, {30, 200, 40, 255});
@@ -228,15 +196,13 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
                      });
   LauncherUnderTest app(home.path());
   unsetenv("QUARNEL_MS_REDIRECT_PORT");
-  setenv("PATH", saved_path.c_str(), 1);
 
   accounts_click(app, "[data-testid=tab-accounts]");
   ASSERT_EQ(gui::wait_for(app, viewer_in("model")), true) << app.app_log();
   accounts_click(app, "[data-testid=ms-button]");
   ASSERT_EQ(gui::wait_for(app, gui::toast_with("Вход через Microsoft выполнен.")), true)
-      << app.app_log() << fakes::read_file(home.path() / "opened.txt");
-  EXPECT_TRUE(fakes::read_file(home.path() / "opened.txt")
-                  .starts_with(services.server.url("/oauth20_authorize.srf?")));
+      << app.app_log() << browser.opened();
+  EXPECT_TRUE(browser.opened().starts_with(services.server.url("/oauth20_authorize.srf?")));
   EXPECT_EQ(services.token_field(0, "code"), "gui-code");
   EXPECT_EQ(gui::invoke_outside(app, "get_profile").value("mc_username", ""), "Steve");
   ASSERT_EQ(gui::wait_for(app, query("[data-testid=nickname-shown]") + "?.textContent === 'Steve'"),
@@ -271,10 +237,22 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
   }
   accounts_shot(app, "accounts-microsoft-cape");
 
+  // A name the services turn away for too many requests, which the legacy API then answers with
+  // nothing: the player is not called unknown, the tool says to try again later.
+  services.server.on_get("/minecraft/profile/lookup/name/Busy", {fakes::Reply::status_only(429)});
+  skins.server.on_get("/users/profiles/minecraft/Busy", {fakes::Reply::status_only(204)});
   for (const char* tool : {"username", "upload", "library"}) {
     SCOPED_TRACE(tool);
     accounts_click(app, std::string("[data-testid=tool-") + tool + "]");
     ASSERT_NE(gui::wait_for(app, query("[data-testid=tool-popover]")), nullptr);
+    if (std::string(tool) == "username") {
+      ASSERT_TRUE(gui::fill(app, "[data-testid=skin-username]", "Busy"));
+      ASSERT_TRUE(gui::click_button_text(app, "[data-testid=tool-popover]", "Применить"));
+      EXPECT_EQ(gui::wait_for(app, gui::text_of("tool-error") +
+                                       " === 'Слишком много запросов, попробуйте позже.'"),
+                true)
+          << app.app_log();
+    }
     if (std::string(tool) == "library") {
       ASSERT_NE(gui::wait_for(app, query("[data-testid=library-skin] img")), nullptr);
     }
@@ -283,7 +261,7 @@ TEST(AccountsScreen, MicrosoftSignInShowsTheServedSkinAndSetsACape) {
 }
 
 TEST(AccountsScreen, WithoutWebGLThePanelShowsTheHead) {
-  EmptyCatalogue catalogue;
+  gui::EmptyCatalogue catalogue;
   fakes::IsolatedHome home;
   prepare_home(home);
   setenv("QUARNEL_TEST_DISABLE_WEBGL", "1", 1);

@@ -14,7 +14,6 @@
 #include "gui/page_steps.hpp"
 #include "gui/version_services.hpp"
 #include "services/game/launcher/fake_game.hpp"
-#include "tools/invoke_tool.hpp"
 
 namespace {
 
@@ -53,18 +52,9 @@ TEST(ConsoleAndSounds, TheDetailsOpenConsoleShowsARunningGameAndTabsSound) {
   fakes::write_file(data / "settings.json", json{{"onboarding_completed", true}}.dump());
   fakes::write_file(data / "profile.json", json{{"nickname", "Alex"}}.dump());
   gui::add_java8_runtime_slot(data);
-  auto made = invoke_tool::invoke("create_profile", {{"name", "Test game"},
-                                                     {"gameVersion", "1.0"},
-                                                     {"loader", "vanilla"},
-                                                     {"loaderVersion", nullptr}});
-  ASSERT_TRUE(made.ok) << made.output << made.errors;
-  const std::string id = made.value["id"];
-  const fs::path folder = made.value["directory"].get<std::string>();
-  fakes::write_file(folder / "fake-game-mode.txt", "tick");
-  auto installed = invoke_tool::invoke(
-      "install_version", {{"versionId", "1.0"}, {"versionUrl", services.server.url("/v.json")}});
-  ASSERT_TRUE(installed.ok) << installed.output << installed.errors;
-  ASSERT_TRUE(invoke_tool::invoke("set_selected_profile", {{"id", id}}).ok);
+  const std::string id =
+      gui::add_selected_test_game("Test game", services.server.url("/v.json"), "tick");
+  ASSERT_FALSE(id.empty());
 
   LauncherUnderTest app(home.path());
   ASSERT_TRUE(gui::press(app, "[data-testid=tab-modpacks]")) << app.app_log();

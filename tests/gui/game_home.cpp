@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/temp_dir.hpp"
+#include "tools/invoke_tool.hpp"
 
 namespace gui {
 
@@ -35,6 +36,24 @@ void add_java8_runtime_slot(const fs::path& data) {
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   fakes::write_file(runtime / "lib" / "jvm.cfg", "-server KNOWN\n");
   fakes::write_file(runtime / ".install-complete", "ok");
+}
+
+std::string add_selected_test_game(const std::string& name, const std::string& version_url,
+                                   const std::string& mode) {
+  auto made = invoke_tool::invoke(
+      "create_profile",
+      {{"name", name}, {"gameVersion", "1.0"}, {"loader", "vanilla"}, {"loaderVersion", nullptr}});
+  EXPECT_TRUE(made.ok) << made.output << made.errors;
+  if (!made.ok) return {};
+  const std::string id = made.value["id"];
+  fakes::write_file(fs::path(made.value["directory"].get<std::string>()) / "fake-game-mode.txt",
+                    mode);
+  auto installed =
+      invoke_tool::invoke("install_version", {{"versionId", "1.0"}, {"versionUrl", version_url}});
+  EXPECT_TRUE(installed.ok) << installed.output << installed.errors;
+  auto selected = invoke_tool::invoke("set_selected_profile", {{"id", id}});
+  EXPECT_TRUE(selected.ok) << selected.output << selected.errors;
+  return installed.ok && selected.ok ? id : std::string();
 }
 
 }  // namespace gui

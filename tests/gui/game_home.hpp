@@ -18,4 +18,10 @@ void add_fabric_instance(const std::filesystem::path& data, const std::string& m
 // test version that names no Java runs on.
 void add_java8_runtime_slot(const std::filesystem::path& data);
 
+// The instance `name` on version "1.0", installed from `version_url` through the command tool
+// and selected, whose test game runs in `mode` (its "fake-game-mode.txt"); the instance's id,
+// empty when a step failed (the failure is reported).
+std::string add_selected_test_game(const std::string& name, const std::string& version_url,
+                                   const std::string& mode);
+
 }  // namespace gui

@@ -16,6 +16,7 @@ namespace guide_texts {
 namespace {
 
 using gui::LauncherUnderTest;
+using gui::press_id;
 using gui::seen;
 using nlohmann::json;
 
@@ -27,10 +28,6 @@ void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language
 
 const LanguageCase RUSSIAN = {"ru", "«Сборки» → «Импорт»"};
 const LanguageCase ENGLISH = {"en", "Modpacks → Import"};
-
-void press_id(LauncherUnderTest& app, const std::string& test_id) {
-  ASSERT_TRUE(gui::press(app, "[data-testid=" + test_id + "]")) << test_id << "\n" << app.app_log();
-}
 
 // Photographs what shows at both sizes, ending at the first.
 void shoot_both(LauncherUnderTest& app, const std::string& language, const std::string& what) {

@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
+using gui::press_id;
+using gui::onboarding_at;
 using nlohmann::json;
 
 void shot(LauncherUnderTest& app, const std::string& name) {
@@ -26,17 +28,9 @@ void shot(LauncherUnderTest& app, const std::string& name) {
 
 using gui::seen;
 
-std::string onboarding_at(const std::string& step) {
-  return "!!document.querySelector('[data-testid=onboarding][data-step=" + step + "]')";
-}
-
 std::string tour_at(const std::string& step, bool positioned = false) {
   return "!!document.querySelector('[data-testid=product-tour][data-step=" + step + "]" +
          (positioned ? "[data-positioned=true]" : "") + "')";
-}
-
-void press_id(LauncherUnderTest& app, const std::string& test_id) {
-  ASSERT_TRUE(gui::press(app, "[data-testid=" + test_id + "]")) << test_id << "\n" << app.app_log();
 }
 
 // A Prism Launcher root as the other launcher leaves it: its config naming the instances folder,

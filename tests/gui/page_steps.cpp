@@ -82,6 +82,14 @@ bool click_button_text(LauncherUnderTest& app, const std::string& scope, const s
 
 bool press(LauncherUnderTest& app, const std::string& selector) { return click(app, selector); }
 
+void press_id(LauncherUnderTest& app, const std::string& test_id) {
+  ASSERT_TRUE(press(app, "[data-testid=" + test_id + "]")) << test_id << "\n" << app.app_log();
+}
+
+std::string onboarding_at(const std::string& step) {
+  return "!!document.querySelector('[data-testid=onboarding][data-step=" + step + "]')";
+}
+
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text) {
   if (wait_for(app, usable(query(selector))) != true) return false;
   // React follows the element's own value setter, so the value goes in through the prototype's.

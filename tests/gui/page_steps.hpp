@@ -17,6 +17,11 @@ bool seen(LauncherUnderTest& app, const std::string& expression);
 bool click(LauncherUnderTest& app, const std::string& selector);
 // The same step, for the tests that read as pressing a button.
 bool press(LauncherUnderTest& app, const std::string& selector);
+// Presses the element with test id `test_id`; a test failure, with the program's log, when it
+// never takes the press.
+void press_id(LauncherUnderTest& app, const std::string& test_id);
+// The page expression that is true while onboarding shows its step `step`.
+std::string onboarding_at(const std::string& step);
 // Clicks the button inside `scope` whose text is `text` once it shows and takes a click; false
 // when it never does.
 bool click_button_text(LauncherUnderTest& app, const std::string& scope, const std::string& text);

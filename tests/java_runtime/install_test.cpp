@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "fakes/command_job.hpp"
+#include "fakes/other_process_lock.hpp"
 #include "fakes/traced_file_changes.hpp"
 #include "infra/file_lock.hpp"
 #include "java_runtime/install_lock.hpp"
@@ -46,14 +47,16 @@ class RuntimeInstall : public ::testing::Test {
     return r;
   }
 
-  // The game root's lock file held as another process's install holds it; none on a failure.
-  std::optional<infra::UniqueFd> held_by_another_install() {
+  // The game root's lock file held by another process, as its install holds it; none on a
+  // failure.
+  std::unique_ptr<fakes::OtherProcessLock> held_by_another_install() {
     const fs::path lock_file = install_lock_file(service.game_root());
     fs::create_directories(lock_file.parent_path());
-    auto held = infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive);
-    EXPECT_TRUE(held) << held.error();
-    if (!held) return std::nullopt;
-    return std::move(*held);
+    auto held = std::make_unique<fakes::OtherProcessLock>(lock_file,
+                                                          fakes::OtherProcessLock::Kind::exclusive);
+    EXPECT_TRUE(held->held()) << held->answer();
+    if (!held->held()) return nullptr;
+    return held;
   }
 
   RuntimeService service;
@@ -281,7 +284,7 @@ TEST_F(RuntimeInstall, ASecondCallerWaitsForTheFirstAndReusesItsInstall) {
 // install left complete.
 TEST_F(RuntimeInstall, AnInstallOfAnotherProcessIsWaitedFor) {
   service.publish("jre-legacy", ready_runtime_files(8));
-  std::optional<infra::UniqueFd> other = held_by_another_install();
+  auto other = held_by_another_install();
   ASSERT_TRUE(other);
 
   std::promise<std::string> told;
@@ -315,7 +318,7 @@ TEST_F(RuntimeInstall, AnInstallOfAnotherProcessIsWaitedFor) {
 // message, having fetched nothing, and the next install takes its turn.
 TEST_F(RuntimeInstall, AWaitForAnotherProcessEndsWhenTheJobStopsIt) {
   service.publish("jre-legacy", ready_runtime_files(8));
-  std::optional<infra::UniqueFd> other = held_by_another_install();
+  auto other = held_by_another_install();
   ASSERT_TRUE(other);
 
   std::atomic<bool> began = false;

@@ -11,8 +11,8 @@
 
 #include "fakes/guarded_pipe.hpp"
 #include "fakes/lock_waiters.hpp"
+#include "fakes/other_process_lock.hpp"
 #include "fakes/temp_dir.hpp"
-#include "infra/file_lock.hpp"
 
 namespace {
 
@@ -77,15 +77,15 @@ TEST_F(CredentialStore, AChangeWaitsForAnotherProcessesChangeOfTheFile) {
   ASSERT_TRUE(other.has_value()) << other.error();
 
   const fs::path lock_file = folder / "credentials.lock";
-  std::optional<infra::UniqueFd> held =
-      infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive).value();
+  fakes::OtherProcessLock held(lock_file, fakes::OtherProcessLock::Kind::exclusive);
+  ASSERT_TRUE(held.held()) << held.answer();
   std::expected<void, std::string> written;
   std::thread waiting([&] { written = (*store)->write("accounts.json", "two"); });
   const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
   // The other process's change lands meanwhile, as its own read-change-replace.
   const std::string before_release = fakes::read_file(folder / "credentials.json");
   fakes::write_file(folder / "credentials.json", R"({"profile.json": "one", "platform": "three"})");
-  held.reset();
+  held.let_go();
   waiting.join();
   EXPECT_TRUE(waited);
   EXPECT_EQ(before_release.find("two"), std::string::npos);

@@ -57,12 +57,14 @@ class InBackground {
  public:
   InBackground(const std::string& name, const nlohmann::json& args,
                std::filesystem::path errors_file, std::vector<std::string> options = {})
+      : InBackground(with_command(std::move(options), name, args), std::move(errors_file)) {}
+
+  // The tool's whole command line (several commands given with --run, say).
+  InBackground(std::vector<std::string> arguments, std::filesystem::path errors_file)
       : errors_(std::move(errors_file)) {
     std::vector<std::string> line{"-c", "exec \"$@\" 2>\"$0\"", errors_.string(),
                                   tool_path().string()};
-    line.insert(line.end(), options.begin(), options.end());
-    line.push_back(name);
-    line.push_back(args.dump());
+    line.insert(line.end(), arguments.begin(), arguments.end());
     run_ = std::async(std::launch::async, [line] {
       return platform::run_program("/bin/sh", line, std::chrono::seconds(120));
     });
@@ -89,6 +91,14 @@ class InBackground {
   }
 
  private:
+  static std::vector<std::string> with_command(std::vector<std::string> options,
+                                               const std::string& name,
+                                               const nlohmann::json& args) {
+    options.push_back(name);
+    options.push_back(args.dump());
+    return options;
+  }
+
   std::string errors() const {
     std::ifstream in(errors_);
     return std::string(std::istreambuf_iterator<char>(in), {});

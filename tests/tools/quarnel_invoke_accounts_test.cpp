@@ -108,9 +108,11 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
                 {Reply::ok(R"({"accessToken": "access-2", "clientToken": "client-1",
                     "selectedProfile": {"id": "ely-id", "name": "ElyName"}})")});
   ASSERT_TRUE(invoke("ely_login_with_password", login).ok);
-  json seeded = json::parse(fakes::read_file(data() / "profile.json"));
-  seeded["ely_refresh_token"] = "refresh-in-clear";  // as an older launcher wrote it
-  fakes::write_file(data() / "profile.json", seeded.dump(2));
+  json seeded = json::parse(fakes::read_file(data() / "accounts.json"));
+  for (auto& entry : seeded["accounts"])  // as an older launcher wrote it
+    if (entry["id"] == seeded["active_id"])
+      entry["profile"]["ely_refresh_token"] = "refresh-in-clear";
+  fakes::write_file(data() / "accounts.json", seeded.dump(2));
   api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH,
                 {fakes::LauncherApiFake::token_reply("access-3", "refresh-3")});
   Answer refreshed = invoke("refresh_ely_session");
@@ -120,7 +122,8 @@ TEST_F(QuarnelInvokeAccounts, SignInListSwitchRefreshAndSignOut) {
   const auto profile = services::game::accounts::get_profile().value();
   EXPECT_EQ(profile.ely_access_token, "access-3");
   EXPECT_EQ(profile.ely_refresh_token, "refresh-3");
-  EXPECT_EQ(fakes::read_file(data() / "profile.json").find("refresh-"), std::string::npos);
+  for (const char* file : {"accounts.json", "profile.json"})
+    EXPECT_EQ(fakes::read_file(data() / file).find("refresh-"), std::string::npos) << file;
 
   api.server.on("POST", "/auth/invalidate", {Reply::status_only(204)});
   ASSERT_TRUE(invoke("ely_logout").ok);

@@ -1,5 +1,6 @@
 // quarnel-invoke: runs one command through the program's own dispatcher, headless, as the page
-// would call it. Events go to standard error as JSON lines, the answer to standard output.
+// would call it, or several side by side (--run, several_commands.hpp). Events go to standard
+// error as JSON lines, the answer to standard output.
 // Exit status: 0 answered, 1 failed (message on standard output), 2 timed out.
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "platform/diagnostics.hpp"
 #include "platform/heap_tuning.hpp"
 #include "services/game/runtime/env.hpp"
+#include "several_commands.hpp"
 
 namespace {
 
@@ -69,6 +71,29 @@ std::string seconds_text(std::chrono::milliseconds ms) {
   return buf;
 }
 
+// The one command: its answer printed as JSON, or its failure ends the tool.
+template <class TimedOut>
+void run_one(commands::Dispatcher& dispatcher, const std::string& name, nlohmann::json args,
+             HeadlessAppHandle::Deadline deadline, quarnel_invoke::Secrets secrets,
+             TimedOut& timed_out) {
+  auto* box = new AnswerBox();
+  // A thread of its own plays the program's main thread, so the time-out bounds a synchronous
+  // command as well.
+  std::thread([&dispatcher, box, name, args = std::move(args)]() mutable {
+    commands::Call call{name, std::move(args),
+                        [box](commands::Result r) { box->set(std::move(r)); }};
+    if (!dispatcher.dispatch_command(std::move(call)))
+      box->set(std::unexpected(commands::not_found_message(name)));
+  }).detach();
+
+  auto answer = box->wait(deadline);
+  if (!answer) timed_out("the answer");
+  if (!*answer) finish(1, answer->error());
+  quarnel_invoke::mask_secrets(**answer, secrets);
+  std::fputs((json::dump_compact(**answer) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,32 +127,28 @@ int main(int argc, char** argv) {
       *table,
       commands::Context{*app, *pending_mrpack, *pending_profile, lifecycle::desktop_sync(*app)},
       *pool);
-  auto* box = new AnswerBox();
-  if (options->cancel_on_line) {
-    auto* cancelled = new std::atomic<bool>(false);
-    app->set_line_hook(
-        [dispatcher, cancelled, text = *options->cancel_on_line](const std::string& line) {
-          if (!line.contains(text) || cancelled->exchange(true)) return;
-          dispatcher->dispatch_command(
-              commands::Call{"cancel_download", nlohmann::json::object(), [](commands::Result) {}});
-        });
+  if (!options->cancels.empty()) {
+    // Each cancel is run once, on the thread of the event that printed its text.
+    auto* fired = new std::vector<std::atomic<bool>>(options->cancels.size());
+    app->set_line_hook([dispatcher, fired, cancels = options->cancels](const std::string& line) {
+      for (std::size_t i = 0; i < cancels.size(); ++i) {
+        if (!line.contains(cancels[i].text) || (*fired)[i].exchange(true)) continue;
+        nlohmann::json args = nlohmann::json::object();
+        if (cancels[i].label) args["jobId"] = *cancels[i].label;
+        dispatcher->dispatch_command(
+            commands::Call{"cancel_download", std::move(args), [](commands::Result) {}});
+      }
+    });
   }
 
-  // A thread of its own plays the program's main thread, so the time-out bounds a synchronous
-  // command as well.
-  std::thread([dispatcher, box, name = options->command, args = options->args]() mutable {
-    commands::Call call{name, std::move(args),
-                        [box](commands::Result r) { box->set(std::move(r)); }};
-    if (!dispatcher->dispatch_command(std::move(call)))
-      box->set(std::unexpected(commands::not_found_message(name)));
-  }).detach();
-
-  auto answer = box->wait(deadline);
-  if (!answer) timed_out("the answer");
-  if (!*answer) finish(1, answer->error());
-  quarnel_invoke::mask_secrets(**answer, options->secrets);
-  std::fputs((json::dump_compact(**answer) + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  if (!options->several.empty()) {
+    const auto outcome =
+        quarnel_invoke::run_several(*dispatcher, options->several, deadline, options->secrets);
+    if (!outcome.all_answered) timed_out("the answers");
+    if (!outcome.all_succeeded) finish(1, "");
+  } else {
+    run_one(*dispatcher, options->command, options->args, deadline, options->secrets, timed_out);
+  }
 
   if (options->wait_event) {
     if (!app->wait_for_event(*options->wait_event, deadline))

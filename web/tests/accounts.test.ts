@@ -231,6 +231,22 @@ describe("browser sign-ins", () => {
     expect(a.store.signIns.busy()).toBe(false);
   });
 
+  it("Microsoft: a failure the native side sends is told with its reason at once, and the wait ends", async () => {
+    const a = accounts({ start_ms_oauth: "https://ms" }, undefined, (key, values) => `${key}${values ? JSON.stringify(values) : ""}`);
+    await a.store.signIns.startMicrosoft();
+    a.emit("ms-login-failed", { reason: "failed", message: "MS OAuth2 token error 400 Bad Request: " });
+    expect(a.toasts).toEqual([["error", 'app.accounts.toast.msLoginFailedBecause{"msg":"MS OAuth2 token error 400 Bad Request:"}']]);
+    expect(a.store.state.get().microsoft).toEqual({ busy: false, url: null });
+    expect(a.store.signIns.busy()).toBe(false);
+    // The page's own deadline has nothing left to end.
+    a.clock.advance(MS_SIGN_IN_WAIT_MS);
+    expect(a.toasts).toHaveLength(1);
+    // The ends the page knows are said in its language.
+    await a.store.signIns.startMicrosoft();
+    a.emit("ms-login-failed", { reason: "no_minecraft", message: "У этого аккаунта Microsoft нет Minecraft" });
+    expect(a.toasts.at(-1)).toEqual(["error", 'app.accounts.toast.msLoginFailedBecause{"msg":"app.accounts.msFailure.noMinecraft"}']);
+  });
+
   it("Microsoft: both sign-ins wait until the listener's deadline, which ends with a failure; a late completion still counts", async () => {
     const a = accounts({ start_ms_oauth: "https://ms", start_ely_oauth: "https://ely" });
     await a.store.signIns.startMicrosoft();

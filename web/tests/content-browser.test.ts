@@ -162,7 +162,7 @@ function browser(routes: Record<string, unknown> = {}, handlers: Record<string, 
     if (answer === undefined) return new Response("", { status: 404 });
     return typeof answer === "function" ? (answer as Handler)({ url, signal }) : answer;
   };
-  const fake = fakeDeps({ fetch: fetchHandler, reset_download_cancel: null, cancel_download: null, set_selected_profile: null, ...handlers }, storage);
+  const fake = fakeDeps({ fetch: fetchHandler, cancel_download: null, set_selected_profile: null, ...handlers }, storage);
   // [kind, text] or, with the reason shown beneath it, [kind, text, detail].
   const notes: string[][] = [];
   const opened: string[] = [];
@@ -394,7 +394,7 @@ describe("content browser store", () => {
     const b = browser({ "/v2/search": hits("A", "E"), "/v2/project/A/version": versionsOf("a.jar", "older.jar"), "/v2/project/E/version": [] }, { list_profile_items: [], download_modrinth_with_dependencies: [{ filename: "a.jar", skipped: false }] });
     await b.store.mount(FABRIC, "ru");
     await b.store.installs.quickInstall(card("A"));
-    expect(b.named("download_modrinth_with_dependencies")).toEqual([{ category: "mod", versionId: "v0", gameVersion: "1.20.1", loader: "fabric", profileId: "i1" }]);
+    expect(b.named("download_modrinth_with_dependencies")).toEqual([{ category: "mod", versionId: "v0", gameVersion: "1.20.1", loader: "fabric", profileId: "i1", jobId: expect.any(String) }]);
     expect(b.notes.at(-1)).toEqual(["success", 'mods.saveSuccessProfile {"filename":"a.jar"}']);
     expect(b.store.state.get()).toMatchObject({ installingKey: null });
     expect(b.store.isInstalled("A")).toBe(true);
@@ -447,7 +447,10 @@ describe("content browser store", () => {
     b.emit("mrpack-import-progress", { phase: "files", current: 1, total: 4 });
     expect(b.store.state.get()).toMatchObject({ importBusy: true, importProgress: { phase: "files" } });
     b.store.installs.cancelImport();
-    expect(b.named("cancel_download").length).toBe(1);
+    // The import's own job, which its command named, and no other.
+    const { jobId } = b.named("download_modrinth_modpack_and_import")[1] as { jobId?: string };
+    expect(jobId).toBeTruthy();
+    expect(b.named("cancel_download")).toEqual([{ jobId }]);
     pending.reject("network error");
     await importing;
     expect(b.notes.at(-1)).toEqual(["info", "mods.modpackImport.cancelled"]);

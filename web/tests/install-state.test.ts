@@ -20,7 +20,6 @@ function starting(handlers: Record<string, unknown> = {}) {
     get_profiles: [],
     list_installed_versions: [],
     fetch_versions_for_loader: [VERSION],
-    reset_download_cancel: null,
     cancel_download: null,
     ...handlers,
   });
@@ -94,7 +93,7 @@ describe("an install that stopped on the way", () => {
     launcher.game.primaryAction(() => void launcher.installer.install());
     await settle();
     expect(named("launch_game")).toEqual([]);
-    expect(named("install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSION.url }]);
+    expect(named("install_version")).toEqual([expect.objectContaining({ versionId: "1.21.1", versionUrl: VERSION.url })]);
     expect(named("list_unfinished_versions").length).toBe(2);
     expect(view()).toEqual({ installed: false, unfinished: true });
     // A version whose first run failed before it wrote anything says install once read again.
@@ -104,6 +103,49 @@ describe("an install that stopped on the way", () => {
     await launcher.installer.install();
     expect(launcher.play.get()).toMatchObject({ installedIds: ["1.21.1"], unfinishedIds: ["1.20.1"] });
     expect(view()).toEqual({ installed: true, unfinished: false });
+  });
+});
+
+describe("pause", () => {
+  it("shows at once that the install is pausing until its run reports it stopped, and ends the run's own job alone", async () => {
+    const runs = [deferred<null>(), deferred<null>()];
+    let n = 0;
+    const { launcher, named } = await started({ install_version: () => runs[n++].promise });
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.pause();
+    expect(launcher.play.get()).toMatchObject({ installing: true, pausing: true, paused: false });
+    // A second press while it pauses asks nothing more.
+    launcher.installer.pause();
+    const { jobId } = named("install_version")[0] as { jobId?: string };
+    expect(jobId).toMatch(/^install-/);
+    expect(named("cancel_download")).toEqual([{ jobId }]);
+    runs[0].reject("Загрузка отменена пользователем");
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ installing: false, pausing: false, paused: true });
+    expect(launcher.notifications.state.get().toasts.filter((t) => t.kind === "error")).toEqual([]);
+
+    // The resumed install is another run, with a job of its own; a cancel while paused asks nothing.
+    launcher.installer.cancel();
+    expect(named("cancel_download")).toHaveLength(1);
+    void launcher.installer.install();
+    await settle();
+    expect(named("install_version")).toHaveLength(2);
+    expect((named("install_version")[1] as { jobId?: string }).jobId).not.toBe(jobId);
+    runs[1].resolve(null);
+    await settle();
+  });
+
+  it("a pause the native side refuses gives the button back", async () => {
+    const run = deferred<null>();
+    const { launcher } = await started({ install_version: () => run.promise, cancel_download: () => Promise.reject("no bridge") });
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.pause();
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ installing: true, pausing: false });
+    run.resolve(null);
+    await settle();
   });
 });
 
@@ -158,7 +200,7 @@ describe("install progress", () => {
 });
 
 describe("a launch that waits", () => {
-  it("shows what it waits for at the play controls, and its cancel ends it silently, with the cancel reset", async () => {
+  it("shows what it waits for at the play controls, and its cancel ends its own job silently", async () => {
     const answer = deferred<{ launch_id: number }>();
     const { launcher, emit, named } = await started({
       list_installed_versions: ["1.21.1"],
@@ -182,10 +224,12 @@ describe("a launch that waits", () => {
 
     launcher.game.cancelLaunch();
     await launched;
-    expect(named("cancel_download")).toHaveLength(1);
+    // The cancel names the launch's job: nothing else that runs is ended by it.
+    const { jobId } = named("launch_game")[0] as { jobId?: string };
+    expect(jobId).toMatch(/^launch-/);
+    expect(named("cancel_download")).toEqual([{ jobId }]);
     expect(launcher.play.get()).toMatchObject({ launching: false, launchWaiting: null, status: "idle" });
     expect(launcher.notifications.state.get().centre).toEqual([]);
-    expect(named("reset_download_cancel").length).toBeGreaterThan(0);
     expect(launcher.online.launchContext.get()).toBeNull();
   });
 
@@ -199,7 +243,7 @@ describe("a launch that waits", () => {
     expect(launcher.play.get().launchWaiting).toBeNull();
     answer.reject("java missing");
     await launched;
-    expect(named("reset_download_cancel")).toEqual([]);
+    expect(named("cancel_download")).toEqual([]);
     expect(launcher.notifications.state.get().centre.map((i) => i.message)).toEqual([expect.stringContaining("java missing")]);
   });
 });
@@ -389,7 +433,7 @@ describe("launch to a server", () => {
   it("launches the selected version into the server and remembers it for presence", async () => {
     const { launcher, named } = await started({ list_installed_versions: ["1.21.1"], list_launcher_accounts: online, launch_game: { launch_id: 1 }, set_profile: null });
     await launcher.game.launchToServer("mc.example.net:25565", { requireOnlineAccount: true });
-    expect(named("launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://v/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
+    expect(named("launch_game")).toEqual([{ jobId: expect.stringMatching(/^launch-/), versionId: "1.21.1", versionUrl: "http://v/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
     expect(named("set_profile")).toEqual([{ nickname: "Alex" }]);
     expect(launcher.play.get().status).toBe("running");
     expect(launcher.online.launchContext.get()).toMatchObject({ kind: "server", serverAddress: "mc.example.net:25565" });

@@ -263,7 +263,6 @@ describe("version change", () => {
       { id: "24w10a", version_type: "snapshot", url: "https://meta/24w10a.json" },
     ],
     fetch_fabric_loaders: [{ version: "0.16.0", channel: "beta" }, { version: "0.15.0", channel: "stable" }],
-    reset_download_cancel: null,
     list_installed_versions: [],
     install_version: null,
     install_fabric: "fabric-loader-0.15.0-1.21.1",

@@ -243,6 +243,43 @@ describe("onboarding's sign-ins", () => {
     expect(world.logs.join(" ")).not.toContain("hunter2");
   });
 
+  it("Ely.by: an account with two-factor protection is asked for its code, which goes after the password; a code not taken says so", async () => {
+    const answers = [Promise.reject("ELYBY_2FA_REQUIRED"), Promise.reject("ELYBY_2FA_REQUIRED"), Promise.resolve(null)];
+    const world = onboarding({ ely_login_with_password: () => answers.shift(), list_importable_instances: null });
+    world.flow.chooseAccount("ely");
+    world.flow.signIn.setLogin("steve");
+    await world.flow.signIn.signInWithPassword("hunter2");
+    expect(world.flow.signIn.ely.get()).toMatchObject({ needsCode: true, error: null, passwordBusy: false, success: false });
+    // Without a code nothing is sent.
+    await world.flow.signIn.signInWithPassword("hunter2", "  ");
+    expect(world.named("ely_login_with_password")).toHaveLength(1);
+    await world.flow.signIn.signInWithPassword("hunter2", " 111111 ");
+    expect(world.flow.signIn.ely.get()).toMatchObject({ needsCode: true, error: "onboarding.ely.totpWrong" });
+    await world.flow.signIn.signInWithPassword("hunter2", "222222");
+    expect(world.named("ely_login_with_password")).toEqual([
+      { username: "steve", password: "hunter2", totpToken: null },
+      { username: "steve", password: "hunter2", totpToken: "111111" },
+      { username: "steve", password: "hunter2", totpToken: "222222" },
+    ]);
+    expect(world.flow.signIn.ely.get()).toMatchObject({ success: true, error: null });
+    expect(JSON.stringify(world.flow.signIn.ely.get())).not.toContain("222222");
+    // Another login is another account, whose need is not known yet.
+    world.flow.signIn.setLogin("alex");
+    expect(world.flow.signIn.ely.get().needsCode).toBe(false);
+  });
+
+  it("Microsoft: a failure the native side sends shows its reason in the step at once", async () => {
+    const world = onboarding({ start_ms_oauth: "https://login.test/c" });
+    await world.flow.signIn.signInWithMicrosoft();
+    world.emit("ms-login-failed", { reason: "declined", message: "Вход через Microsoft отменён" });
+    expect(world.flow.signIn.microsoft.get().error).toBe("app.accounts.msFailure.declined");
+    await world.flow.signIn.signInWithMicrosoft();
+    world.emit("ms-login-failed", { reason: "failed", message: "XBL authenticate error 401 Unauthorized: " });
+    expect(world.flow.signIn.microsoft.get().error).toBe("XBL authenticate error 401 Unauthorized:");
+    expect(world.waiting("microsoft")).toEqual({ busy: false, url: null });
+    expect(world.events.filter((e) => e.startsWith("toast"))).toEqual([]);
+  });
+
   it("going away releases a waiting sign-in's subscriptions", async () => {
     const world = onboarding({ start_ms_oauth: "https://login.test/a" });
     await world.flow.signIn.signInWithMicrosoft();

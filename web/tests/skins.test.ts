@@ -6,6 +6,7 @@ import { Heads } from "../src/state/skins/heads";
 import { initialAvatar, initialLetter } from "../src/state/skins/initial-avatar";
 import { pngRefusal } from "../src/state/skins/png-size";
 import type { Raster } from "../src/state/skins/raster";
+import { toolError } from "../src/state/skins/skin-library";
 import { skinSource } from "../src/state/skins/skin-source";
 import { fakeDeps, type Handler } from "./fake-deps";
 
@@ -203,6 +204,18 @@ describe("pictures the page decodes", () => {
     [png(64, 64).subarray(0, 20), "Not a PNG image"],
   ])("%#", (bytes, refusal) => {
     expect(pngRefusal(bytes)).toBe(refusal);
+  });
+});
+
+describe("tool failures", () => {
+  it("a player not found, a service turned busy, another message, nothing", () => {
+    const say = (error: unknown) => toolError(error, "generic", "not found text", "busy text");
+    expect(say("Player 'x' was not found")).toBe("not found text");
+    expect(say("Too many requests to look up 'x': try again later")).toBe("busy text");
+    expect(say("Minecraft skin change failed: HTTP 429 Too Many Requests: ")).toBe("busy text");
+    expect(say("Файл скина пуст")).toBe("Файл скина пуст");
+    expect(say(null)).toBe("generic");
+    expect(toolError("Too many requests", "generic")).toBe("Too many requests");
   });
 });
 

@@ -25,14 +25,23 @@ std::string body_text(const infra::http::Response& response) {
 
 std::string loggable_message(std::string_view message) {
   std::string out;
+  int depth = 0;  // of the braces and brackets outside quotes: inside, a JSON body of an answer
   for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] != '"') {
-      out += message[i];
+    const char c = message[i];
+    if (c != '"') {
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && depth > 0) --depth;
+      out += c;
       continue;
     }
-    // Skips to the closing quote, past escaped characters; an unclosed quote drops the rest.
+    const std::size_t open = i;
+    // To the closing quote, past escaped characters; an unclosed quote runs to the end.
     for (++i; i < message.size() && message[i] != '"'; ++i)
       if (message[i] == '\\') ++i;
+    if (depth > 0) {
+      out.append(message.substr(open, i + 1 - open));
+      continue;
+    }
     if (!out.empty() && out.back() == ' ') out.pop_back();
   }
   return out;

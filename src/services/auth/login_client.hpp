@@ -27,8 +27,9 @@ std::string gen_random_str(std::size_t length);
 // (infra::text::excerpt).
 std::string body_text(const infra::http::Response& response);
 
-// A failure message fit for a log line: every double-quoted value (a text a response carried,
-// which a mistyped field can make a token) is dropped with the space before it.
+// A failure message fit for a log line: every double-quoted value outside braces (a text the
+// JSON reader quotes from an answer, which a mistyped field can make a token) is dropped with
+// the space before it; the JSON body of a refused answer stays as the service wrote it.
 std::string loggable_message(std::string_view message);
 
 // How a module words the failures of an answer: `refused` is filled with the label, the status

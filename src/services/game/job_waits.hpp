@@ -12,15 +12,16 @@
 namespace services::game::job_waits {
 
 // "{tag} Ожидание: {awaited}" in the console and a "download-progress" figure of `version_id`
-// whose `waiting` says the same, then a figure without it once the wait is over; the download
-// cancel ends the wait as it ends the install's downloads. `tag` is the install's ("[Vanilla]").
+// whose `waiting` says the same, then a figure without it once the wait is over, both naming the
+// page's id of the calling thread's job (`job_id`); the download cancel ends the wait as it ends
+// the install's downloads. `tag` is the install's ("[Vanilla]").
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
                                          std::string version_id);
 
 // A "job-waiting" event of `job` and `subject` whose `waiting` is "Ожидание: {awaited}", then
 // one with it null once the wait is over, however it ended; the download cancel ends the wait.
-// For the jobs that work on an instance or remove a version, which the page shows where they
-// were asked for.
+// Each names the page's id of the calling thread's job. For the jobs that work on an instance or
+// remove a version, which the page shows beside the job where it was asked for.
 infra::file_lock::WaitWatch hold_wait(app::EventSink& app, std::string job, std::string subject);
 
 // The same for a launch of `version_id`, tagged "[Launch]": the play screen shows the figure at

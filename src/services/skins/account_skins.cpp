@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <system_error>
 
 #include "infra/endpoints.hpp"
@@ -13,6 +14,7 @@
 #include "infra/try.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/game/accounts/active_profile.hpp"
+#include "services/game/accounts/token_vault.hpp"
 #include "services/skins/avatars.hpp"
 #include "services/skins/texture_answers.hpp"
 #include "services/skins/textures.hpp"
@@ -55,57 +57,73 @@ std::expected<void, std::string> post_outcome(const std::expected<http::Response
   return {};
 }
 
-// The token and the one renewal a command may use.
+// A command's token and the one renewal it may use, shared by all of its requests.
 class TokenSession {
  public:
   explicit TokenSession(const AccountServices& services) : services_(services) {}
 
-  std::expected<std::string, std::string> resolve() {
+  // The stored token, else a new login's.
+  std::expected<void, std::string> resolve() {
     const auto profile = TRY(accounts::get_profile());
-    if (!blank(profile.mc_access_token)) return *profile.mc_access_token;
+    if (!blank(profile.mc_access_token)) {
+      token_ = *profile.mc_access_token;
+      return {};
+    }
+    if (auto missing = accounts::missing_tokens_failure(profile)) return std::unexpected(*missing);
     const auto login = TRY(services_.renew());
     if (!login)
       return std::unexpected(
           "Нет активной сессии Minecraft. Войдите через Microsoft на вкладке «Аккаунты».");
-    return login->access_token;
+    token_ = login->access_token;
+    return {};
   }
 
-  bool can_refresh() const { return !refreshed_; }
+  // `request` with the command's token; when that is refused (MC_TOKEN_EXPIRED) and the command
+  // has not renewed it yet, renewed once and the request repeated. A token refused after the
+  // renewal ends the command with a message of its own, never with the marker.
+  template <class Request>
+  auto with_refresh_once(const Request& request) -> decltype(request(std::string{})) {
+    auto result = request(token_);
+    if (result || result.error() != MC_TOKEN_EXPIRED) return result;
+    if (!refreshed_) {
+      TRY(refresh());
+      result = request(token_);
+      if (result || result.error() != MC_TOKEN_EXPIRED) return result;
+    }
+    return std::unexpected(std::string(SESSION_EXPIRED_SIGN_IN_AGAIN));
+  }
 
-  std::expected<std::string, std::string> refresh() {
+  std::chrono::milliseconds limit() const { return services_.request_limit; }
+
+ private:
+  std::expected<void, std::string> refresh() {
     refreshed_ = true;
     // The renewal stores the login in the account it renewed, by that account's id; storing it
     // here again would hand it to whichever account is active now.
     const auto login = TRY(services_.renew());
-    if (!login) return std::unexpected("Сессия Minecraft истекла. Войдите снова через Microsoft.");
-    return login->access_token;
+    if (!login) return std::unexpected(std::string(SESSION_EXPIRED_SIGN_IN_AGAIN));
+    token_ = login->access_token;
+    return {};
   }
 
-  // The request with `token`; on "MC_TOKEN_EXPIRED" once more with a renewed token.
-  template <class Request>
-  auto with_refresh_once(const std::string& token, const Request& request)
-      -> decltype(request(token)) {
-    auto result = request(token);
-    if (result || result.error() != MC_TOKEN_EXPIRED || !can_refresh()) return result;
-    const std::string renewed = TRY(refresh());
-    return request(renewed);
-  }
-
-  const AccountServices& services() const { return services_; }
-
- private:
   const AccountServices& services_;
+  std::string token_;
   bool refreshed_ = false;
 };
 
-// After a skin change: the account's cached head goes, and its skin is read again.
+// After a skin change: the account's cached head goes, and its skin is read again; when that
+// read fails, the change still stands and `otherwise` gives what to show.
 std::expected<std::string, std::string> skin_after_change(
     const AccountServices& services,
-    const std::function<std::expected<std::string, std::string>()>& without_account) {
+    const std::function<std::expected<std::string, std::string>()>& otherwise) {
   auto profile = accounts::get_profile();
-  if (!profile || blank(profile->mc_uuid)) return without_account();
+  if (!profile || blank(profile->mc_uuid)) return otherwise();
   clear_mc_avatar_cache(*profile->mc_uuid);
-  return fetch_mc_skin_png(*profile->mc_uuid, services.wait);
+  auto skin = fetch_mc_skin_png(*profile->mc_uuid, services.wait);
+  if (skin) return skin;
+  std::cerr << fill("[skin] the changed skin of '{}' could not be read back: {}\n",
+                    *profile->mc_uuid, skin.error());
+  return otherwise();
 }
 
 std::expected<std::string, std::string> read_skin_file(std::string_view file_path) {
@@ -162,8 +180,9 @@ std::string mc_upload_variant(std::string_view variant) {
   return infra::text::ascii_lower(trim(variant)) == "slim" ? "slim" : "classic";
 }
 
-std::expected<McAuthProfile, std::string> fetch_mc_auth_profile(const std::string& token) {
-  const auto client = TRY(fetch_client(SKINS_USER_AGENT));
+std::expected<McAuthProfile, std::string> fetch_mc_auth_profile(const std::string& token,
+                                                                std::chrono::milliseconds limit) {
+  const auto client = TRY(fetch_client(SKINS_USER_AGENT, limit));
   auto response = client.get(profile_url(), ACCOUNT_ANSWER, bearer(token));
   if (!response) return std::unexpected("Minecraft profile request failed: " + response.error());
   if (response->status == 401) return std::unexpected(std::string(MC_TOKEN_EXPIRED));
@@ -176,25 +195,26 @@ std::expected<McAuthProfile, std::string> fetch_mc_auth_profile(const std::strin
 }
 
 std::expected<std::vector<McSkinInfo>, std::string> fetch_mc_skins_with_token(
-    const std::string& token) {
+    const std::string& token, std::chrono::milliseconds limit) {
   std::vector<McSkinInfo> out;
-  for (const auto& skin : TRY(fetch_mc_auth_profile(token)).skins)
+  for (const auto& skin : TRY(fetch_mc_auth_profile(token, limit)).skins)
     out.push_back(map_mc_skin_info(skin));
   return out;
 }
 
 std::expected<std::vector<McCapeInfo>, std::string> fetch_mc_capes_with_token(
-    const std::string& token) {
+    const std::string& token, std::chrono::milliseconds limit) {
   std::vector<McCapeInfo> out;
-  for (const auto& cape : TRY(fetch_mc_auth_profile(token)).capes)
+  for (const auto& cape : TRY(fetch_mc_auth_profile(token, limit)).capes)
     out.push_back(map_mc_cape_info(cape));
   return out;
 }
 
 std::expected<void, std::string> post_mc_skin_from_url(const std::string& token,
                                                        const std::string& url,
-                                                       const std::string& variant) {
-  const auto client = TRY(fetch_client(SKINS_USER_AGENT));
+                                                       const std::string& variant,
+                                                       std::chrono::milliseconds limit) {
+  const auto client = TRY(fetch_client(SKINS_USER_AGENT, limit));
   nlohmann::ordered_json body = {{"url", url}, {"variant", variant}};
   return post_outcome(
       client.post_json(profile_url("/skins"), body.dump(), ACCOUNT_ANSWER, bearer(token)),
@@ -203,8 +223,9 @@ std::expected<void, std::string> post_mc_skin_from_url(const std::string& token,
 
 std::expected<void, std::string> post_mc_skin_upload(const std::string& token,
                                                      const std::string& bytes,
-                                                     const std::string& variant) {
-  const auto client = TRY(fetch_client(SKINS_USER_AGENT));
+                                                     const std::string& variant,
+                                                     std::chrono::milliseconds limit) {
+  const auto client = TRY(fetch_client(SKINS_USER_AGENT, limit));
   const std::vector<http::FormPart> parts = {
       {.name = "variant", .content = variant},
       {.name = "file", .content = bytes, .file_name = "skin.png", .content_type = "image/png"},
@@ -216,14 +237,37 @@ std::expected<void, std::string> post_mc_skin_upload(const std::string& token,
 
 namespace {
 
-template <class Fetch>
-auto resilient(TokenSession& session, const Fetch& fetch) -> decltype(fetch(std::string{})) {
-  const std::string token = TRY(session.resolve());
-  return session.with_refresh_once(token, fetch);
+std::expected<std::vector<McSkinInfo>, std::string> skins_resilient(TokenSession& session) {
+  TRY(session.resolve());
+  return session.with_refresh_once(
+      [&](const std::string& t) { return fetch_mc_skins_with_token(t, session.limit()); });
 }
 
 std::expected<std::vector<McCapeInfo>, std::string> capes_resilient(TokenSession& session) {
-  return resilient(session, fetch_mc_capes_with_token);
+  TRY(session.resolve());
+  return session.with_refresh_once(
+      [&](const std::string& t) { return fetch_mc_capes_with_token(t, session.limit()); });
+}
+
+// The PUT that wears a cape, or the DELETE that hides the worn one.
+std::expected<void, std::string> send_cape_choice(const http::Client& client,
+                                                  const std::string& token,
+                                                  const std::optional<std::string>& cape_id) {
+  const bool wear = !blank(cape_id);
+  http::Request request{.method = wear ? http::Method::put : http::Method::delete_,
+                        .url = profile_url("/capes/active"),
+                        .headers = bearer(token)};
+  if (wear) {
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.body = nlohmann::ordered_json{{"capeId", std::string(trim(*cape_id))}}.dump();
+  }
+  auto r = client.send(request, ACCOUNT_ANSWER);
+  if (!r)
+    return std::unexpected(infra::fill("Minecraft cape {} request failed: {}",
+                                       wear ? "activate" : "hide", r.error().message));
+  if (r->status == 401) return std::unexpected(std::string(MC_TOKEN_EXPIRED));
+  if (!r->success()) return std::unexpected("Minecraft cape update failed: " + refused(*r));
+  return {};
 }
 
 }  // namespace
@@ -231,7 +275,7 @@ std::expected<std::vector<McCapeInfo>, std::string> capes_resilient(TokenSession
 std::expected<std::vector<McSkinInfo>, std::string> fetch_mc_skins_resilient(
     const AccountServices& services) {
   TokenSession session(services);
-  return resilient(session, fetch_mc_skins_with_token);
+  return skins_resilient(session);
 }
 
 std::expected<std::vector<McCapeInfo>, std::string> fetch_mc_capes_resilient(
@@ -243,36 +287,10 @@ std::expected<std::vector<McCapeInfo>, std::string> fetch_mc_capes_resilient(
 std::expected<std::vector<McCapeInfo>, std::string> set_mc_active_cape(
     const std::optional<std::string>& cape_id, const AccountServices& services) {
   TokenSession session(services);
-  std::string token = TRY(session.resolve());
-  const auto client = TRY(fetch_client(SKINS_USER_AGENT));
-  auto send = [&](const std::string& t) -> std::expected<http::Response, std::string> {
-    if (!blank(cape_id)) {
-      nlohmann::ordered_json body = {{"capeId", std::string(trim(*cape_id))}};
-      auto headers = bearer(t);
-      headers.emplace_back("Content-Type", "application/json");
-      auto r = client.send({.method = http::Method::put,
-                            .url = profile_url("/capes/active"),
-                            .headers = std::move(headers),
-                            .body = body.dump()},
-                           ACCOUNT_ANSWER);
-      if (!r)
-        return std::unexpected("Minecraft cape activate request failed: " + r.error().message);
-      return std::move(*r);
-    }
-    auto r = client.send({.method = http::Method::delete_,
-                          .url = profile_url("/capes/active"),
-                          .headers = bearer(t)},
-                         ACCOUNT_ANSWER);
-    if (!r) return std::unexpected("Minecraft cape hide request failed: " + r.error().message);
-    return std::move(*r);
-  };
-  auto response = TRY(send(token));
-  if (response.status == 401 && session.can_refresh()) {
-    token = TRY(session.refresh());
-    response = TRY(send(token));
-  }
-  if (!response.success())
-    return std::unexpected("Minecraft cape update failed: " + refused(response));
+  TRY(session.resolve());
+  const auto client = TRY(fetch_client(SKINS_USER_AGENT, services.request_limit));
+  TRY(session.with_refresh_once(
+      [&](const std::string& t) { return send_cape_choice(client, t, cape_id); }));
   return capes_resilient(session);
 }
 
@@ -281,15 +299,14 @@ std::expected<std::string, std::string> apply_mc_skin_from_library(
   const std::string_view id = trim(skin_id);
   if (id.empty()) return std::unexpected("Skin id is empty");
   TokenSession session(services);
-  const std::string token = TRY(session.resolve());
-  // The library read has no renewal: an expired token ends the command here.
-  const auto skins = TRY(fetch_mc_skins_with_token(token));
+  const auto skins = TRY(skins_resilient(session));
   auto found = std::find_if(skins.begin(), skins.end(),
                             [&](const McSkinInfo& s) { return equals_ascii_ci(s.id, id); });
   if (found == skins.end()) return std::unexpected("Skin not found in library");
   const std::string variant = mc_skin_variant_to_api(found->variant);
-  TRY(session.with_refresh_once(
-      token, [&](const std::string& t) { return post_mc_skin_from_url(t, found->url, variant); }));
+  TRY(session.with_refresh_once([&](const std::string& t) {
+    return post_mc_skin_from_url(t, found->url, variant, services.request_limit);
+  }));
   return skin_after_change(services,
                            [&] { return download_texture_png(found->url, "skin", services.wait); });
 }
@@ -303,9 +320,10 @@ std::expected<std::string, std::string> apply_mc_skin_from_username(
   const std::string url = textures.skin->url;
   const std::string variant = mc_skin_variant_from_textures(*textures.skin);
   TokenSession session(services);
-  const std::string token = TRY(session.resolve());
-  TRY(session.with_refresh_once(
-      token, [&](const std::string& t) { return post_mc_skin_from_url(t, url, variant); }));
+  TRY(session.resolve());
+  TRY(session.with_refresh_once([&](const std::string& t) {
+    return post_mc_skin_from_url(t, url, variant, services.request_limit);
+  }));
   if (auto profile = accounts::get_profile(); profile && !blank(profile->mc_uuid))
     clear_mc_avatar_cache(*profile->mc_uuid);
   return fetch_mc_skin_png(uuid, services.wait);
@@ -318,9 +336,11 @@ std::expected<std::string, std::string> upload_mc_skin_from_file(std::string_vie
   const std::string bytes = TRY(read_skin_file(file_path));
   const std::string api_variant = mc_upload_variant(variant);
   TokenSession session(services);
-  const std::string token = TRY(session.resolve());
-  TRY(session.with_refresh_once(
-      token, [&](const std::string& t) { return post_mc_skin_upload(t, bytes, api_variant); }));
+  TRY(session.resolve());
+  TRY(session.with_refresh_once([&](const std::string& t) {
+    return post_mc_skin_upload(t, bytes, api_variant, services.request_limit);
+  }));
+  // The services took the skin: it is what the file holds, whether or not it can be read back.
   return skin_after_change(services,
                            [&]() -> std::expected<std::string, std::string> { return bytes; });
 }

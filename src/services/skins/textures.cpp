@@ -129,7 +129,7 @@ std::expected<std::string, std::string> resolve_mc_uuid_by_username(std::string_
   const std::string_view trimmed = infra::text::trim(name);
   if (trimmed.empty()) return std::unexpected("Username is empty");
   const std::string encoded = infra::api_base::percent_encode(trimmed);
-  auto services = http_get_bytes_with_retries(
+  auto services = fetch_with_retries(
       endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile/lookup/name/" + encoded,
       PLAYER_PROFILE, "Mojang username lookup", SECONDARY_ATTEMPTS, wait);
   if (services) {
@@ -140,21 +140,37 @@ std::expected<std::string, std::string> resolve_mc_uuid_by_username(std::string_
   }
   std::cerr << fill(
       "[skin] Mojang services username lookup failed for '{}': {}; trying legacy API\n", trimmed,
-      services.error());
-  const std::string body = TRY(http_get_bytes_with_retries(
+      services.error().message);
+  // A services lookup turned away for too many requests never said whether the player exists:
+  // an empty legacy answer then says too little to call the name unknown.
+  const bool turned_away = services.error().status == 429;
+  const auto nobody = [&] {
+    return std::unexpected(turned_away ? fill(TOO_MANY_LOOKUPS, trimmed)
+                                       : fill(PLAYER_NOT_FOUND, trimmed));
+  };
+  auto legacy = fetch_with_retries(
       endpoints::url(endpoints::MOJANG_API) + "/users/profiles/minecraft/" + encoded,
-      PLAYER_PROFILE, "Mojang legacy username lookup", SECONDARY_ATTEMPTS, wait));
+      PLAYER_PROFILE, "Mojang legacy username lookup", SECONDARY_ATTEMPTS, wait);
+  if (!legacy) {
+    // The legacy API answers a name it does not know with 204 No Content (or 404).
+    const int status = legacy.error().status;
+    if (status == 204 || status == 404) return nobody();
+    if (status == 429) return std::unexpected(fill(TOO_MANY_LOOKUPS, trimmed));
+    return std::unexpected(std::move(legacy.error().message));
+  }
+  const std::string_view body = infra::text::trim(*legacy);
+  if (body.empty()) return nobody();
   // The endpoint answers the one player it found; a list of players is still read, first first.
-  if (!infra::text::trim(body).starts_with('[')) {
-    auto lookup = json::read<McUsernameLookup>(body);
+  if (!body.starts_with('[')) {
+    auto lookup = json::read<McUsernameLookup>(std::string(body));
     if (!lookup)
       return std::unexpected("Failed to parse Mojang legacy username lookup: " + lookup.error());
     return lookup->id;
   }
-  auto list = json::read<std::vector<McUsernameLookup>>(body);
+  auto list = json::read<std::vector<McUsernameLookup>>(std::string(body));
   if (!list)
     return std::unexpected("Failed to parse Mojang legacy username lookup: " + list.error());
-  if (list->empty()) return std::unexpected(fill("Player '{}' was not found", trimmed));
+  if (list->empty()) return nobody();
   return list->front().id;
 }
 

@@ -33,6 +33,12 @@ std::expected<std::string, std::string> fetch_mc_skin_png(std::string_view uuid,
                                                           const Wait& wait = sleep_wait());
 std::expected<std::string, std::string> fetch_mc_cape_png(std::string_view uuid,
                                                           const Wait& wait = sleep_wait());
+// The failures of a name lookup that found no player ({} the name): none is known by that
+// name, or the services turned the lookup away for too many requests before telling.
+inline constexpr std::string_view PLAYER_NOT_FOUND = "Player '{}' was not found";
+inline constexpr std::string_view TOO_MANY_LOOKUPS =
+    "Too many requests to look up '{}': try again later";
+
 // The UUID as the lookup service wrote it: the Minecraft services API, then the legacy API.
 std::expected<std::string, std::string> resolve_mc_uuid_by_username(
     std::string_view name, const Wait& wait = sleep_wait());

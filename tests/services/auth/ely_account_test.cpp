@@ -242,6 +242,33 @@ TEST_F(ElyAccount, SignOutClearsTheAccountThatAskedWhateverIsActiveWhenTheServer
   EXPECT_EQ(active(), ely_profile("u2", "access-2"));
 }
 
+// An account an older version made a Microsoft and an Ely.by one at once shares its Ely.by
+// session with the Ely.by account: its sign-out ends its own share only, and the Ely.by
+// account's own sign-out ends the session.
+TEST_F(ElyAccount, SignOutEndsOnlyTheSessionOfTheAccountAskedFor) {
+  const Profile eve = ely_profile("u1", "shared");
+  make_active(eve);
+  Profile mixed = eve;
+  mixed.mc_uuid = "mc";
+  mixed.mc_username = "Steve";
+  mixed.ms_access_token = "ms";
+  make_active(mixed);
+  api.server.on("POST", "/auth/invalidate", {Reply::status_only(204)});
+
+  ASSERT_TRUE(ely::ely_logout().has_value());
+  EXPECT_TRUE(sent("/auth/invalidate").empty());
+  auto store = accounts::load_accounts_store().value();
+  ASSERT_EQ(store.accounts.size(), 2u);
+  EXPECT_EQ(store.accounts[0].profile, eve);
+  EXPECT_FALSE(store.accounts[1].profile.ely_access_token.has_value());
+  EXPECT_EQ(store.accounts[1].profile.mc_username, "Steve");
+
+  ASSERT_TRUE(accounts::switch_launcher_account(store.accounts[0].id).has_value());
+  ASSERT_TRUE(ely::ely_logout().has_value());
+  EXPECT_EQ(sent("/auth/invalidate"),
+            std::vector<json>{json({{"accessToken", "shared"}, {"clientToken", "client"}})});
+}
+
 TEST_F(ElyAccount, SignOutClearsTheElyIdentityEvenWithoutANetwork) {
   Profile both = ely_profile("u1", "access");
   both.mc_uuid = "mc";
@@ -265,10 +292,10 @@ TEST_F(ElyAccount, SignOutClearsTheElyIdentityEvenWithoutANetwork) {
   EXPECT_EQ(sent("/auth/invalidate").size(), 1u);
   EXPECT_FALSE(active().ely_uuid.has_value());
 
-  std::ofstream(home.launcher_dir() / "profile.json") << "{";
+  std::ofstream(home.launcher_dir() / "accounts.json") << "{";
   auto broken = ely::ely_logout();
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора профиля: ")) << broken.error();
+  EXPECT_TRUE(broken.error().starts_with("Ошибка разбора accounts.json: ")) << broken.error();
 }
 
 TEST(LoginHelpers, RandomTextsAreLettersAndDigits) {

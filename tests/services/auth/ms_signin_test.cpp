@@ -13,12 +13,13 @@
 #include "fakes/memory_credentials.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
-#include "infra/base64.hpp"
 #include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
 #include "services/auth/microsoft/oauth_session.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 #include "services/auth/microsoft/redirect_listener.hpp"
+#include "services/auth/microsoft/token_chain.hpp"
+#include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/accounts/store_files.hpp"
 
@@ -40,10 +41,10 @@ std::string query_value(const std::string& url, const std::string& key) {
   return ms::parse_param(url.substr(url.find('?') + 1), key).value_or("");
 }
 
-std::string id_token_for(const std::string& subject) {
-  std::string payload = infra::base64::encode(nlohmann::json{{"sub", subject}}.dump());
-  while (!payload.empty() && payload.back() == '=') payload.pop_back();
-  return "h." + payload + ".s";
+// An "ms-login-failed" event as "{reason} {message}".
+std::string failure_told(const fakes::RecordedEvent& event) {
+  const auto payload = nlohmann::json::parse(event.payload);
+  return payload.value("reason", "") + " " + payload.value("message", "");
 }
 
 class MsSignIn : public ::testing::Test {
@@ -54,6 +55,10 @@ class MsSignIn : public ::testing::Test {
       setenv(name, services.base_url().c_str(), 1);
     unsetenv("MS_CLIENT_SECRET");
     ms::clear_session();
+    answer_chain();
+  }
+  // The Xbox Live, XSTS and Minecraft steps for the player Steve.
+  void answer_chain() {
     services.on(
         "POST", "/user/authenticate",
         {Reply::ok(R"({"Token":"xbl-t","DisplayClaims":{"xui":[{"uhs":"U1"},{"uhs":"U2"}]}})")});
@@ -62,6 +67,19 @@ class MsSignIn : public ::testing::Test {
     services.on("POST", "/authentication/login_with_xbox",
                 {Reply::ok(R"({"access_token":"mc-token","expires_in":86400})")});
     services.on_get("/minecraft/profile", {Reply::ok(R"({"id":"0123abcd","name":"Steve"})")});
+  }
+  // A sign-in as the browser comes back from Microsoft with a code: the page it is shown.
+  std::string sign_in(const std::string& language) {
+    const std::string url = ms::start_ms_oauth(app, language, options).value();
+    return ask(options.port,
+               "GET /?code=C&state=" + query_value(url, "state") + " HTTP/1.1\r\n\r\n");
+  }
+  // What the store keeps: both files and every credential item.
+  std::string stored() const {
+    std::string out;
+    for (const char* file : {"accounts.json", "profile.json"})
+      out += fakes::read_file(home.launcher_dir() / file) + "\n";
+    return out + credentials.store->all_text();
   }
   void TearDown() override {
     ms::end_ms_listener();
@@ -131,7 +149,7 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
   EXPECT_EQ(payload["mc_uuid"], "0123abcd");
   EXPECT_EQ(payload["has_mc_access_token"], true);
   EXPECT_EQ(payload["nickname"], "Nick");
-  EXPECT_EQ(payload["ely_username"], "ElyUser");
+  EXPECT_TRUE(payload["ely_username"].is_null());  // a Microsoft account carries no Ely.by name
 
   EXPECT_EQ(token_field("code"), "C+1");
   EXPECT_EQ(token_field("grant_type"), "authorization_code");
@@ -153,16 +171,26 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
   struct Case {
     std::string query;
     bool ends;
+    std::string shown;    // on the German page
+    std::string failure;  // the event's reason and message, when the sign-in ends
   };
+  const std::string error = "<h1>Anmeldung konnte nicht abgeschlossen werden</h1>";
   // An error or a code with the pending state ends the sign-in; anything else leaves it pending.
-  for (const Case& c : std::vector<Case>{{"code=C", false},
-                                         {"", false},
-                                         {"error=x", false},
-                                         {"code=C&state=T", false},
-                                         {"error=x&state=T", false},
-                                         {"error=access_denied&state=S", true}}) {
+  // A "no" at Microsoft is said as such, at once, in the browser and to the page.
+  for (const Case& c : std::vector<Case>{
+           {"code=C", false, error, ""},
+           {"", false, error, ""},
+           {"error=x", false, error, ""},
+           {"code=C&state=T", false, error, ""},
+           {"error=x&state=T", false, error, ""},
+           {"error=access_denied&state=S", true, "<h1>Microsoft-Anmeldung abgelehnt</h1>",
+            "declined " + std::string(ms::SIGN_IN_DECLINED)},
+           {"error=server_error&error_description=a%20%3Cb%3E&state=S", true,
+            "<p>Microsoft: server_error — a &lt;b&gt;</p>",
+            "failed Microsoft: server_error — a <b>"}}) {
     SCOPED_TRACE(c.query);
     ms::store_session({"S", "V", ms::RedirectLanguage::German});
+    const std::size_t failures = app.events_named("ms-login-failed").size();
     auto server = std::thread([&] { EXPECT_TRUE(ms::run_server(app, options).has_value()); });
     std::string page;
     for (int tries = 0; tries < 200 && page.empty(); ++tries) {
@@ -172,12 +200,15 @@ TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(page.starts_with("HTTP/1.1 400 Bad Request")) << page;
-    EXPECT_NE(page.find("Anmeldung konnte nicht abgeschlossen werden"), std::string::npos);
+    EXPECT_NE(page.find(c.shown), std::string::npos) << page;
     if (c.ends) {
       EXPECT_EQ(ms::session_language(), ms::RedirectLanguage::Russian);
+      ASSERT_EQ(app.events_named("ms-login-failed").size(), failures + 1);
+      EXPECT_EQ(failure_told(app.events_named("ms-login-failed").back()), c.failure);
     } else {
       // Still pending, so the listener waits on; a callback with the state ends it.
       EXPECT_EQ(ms::session_language(), ms::RedirectLanguage::German);
+      EXPECT_EQ(app.events_named("ms-login-failed").size(), failures);
       ask(options.port, "GET /?error=x&state=S HTTP/1.1\r\n\r\n");
     }
     server.join();
@@ -213,6 +244,14 @@ TEST_F(MsSignIn, ABusyPortFailsTheStartAndClearsThePendingSignIn) {
   EXPECT_EQ(ms::session_language(), ms::RedirectLanguage::Russian);
 }
 
+TEST_F(MsSignIn, NoRedirectInTimeEndsTheSignInWithAFailureThePageHears) {
+  options.deadline = std::chrono::milliseconds(100);
+  ASSERT_TRUE(ms::start_ms_oauth(app, "ru", options).has_value());
+  app.wait_for_events("ms-login-failed", 1);
+  EXPECT_EQ(failure_told(app.events_named("ms-login-failed")[0]),
+            "timed_out " + std::string(ms::SIGN_IN_TIMED_OUT));
+}
+
 TEST_F(MsSignIn, QueryValuesAndLanguages) {
   EXPECT_EQ(ms::parse_param("a=%2B+%zz", "a"), "++%zz");
   EXPECT_EQ(ms::parse_param("state=%FF&state=T", "state"), "T");
@@ -225,29 +264,83 @@ TEST_F(MsSignIn, QueryValuesAndLanguages) {
   EXPECT_EQ(ms::language_from_code(" es"), ms::RedirectLanguage::Spanish);
 }
 
-TEST_F(MsSignIn, AFailedChainNeverOverwritesAnotherAccountsTokens) {
-  Profile other;
-  other.mc_uuid = "other-uuid";
-  other.ms_id_token = id_token_for("someone-else");
-  other.ms_access_token = "other-ms";
-  ASSERT_TRUE(accounts::save_full_profile(other).has_value());
-  services.on("POST", "/user/authenticate", {Reply::status_only(401, "")});
-  answer_tokens(R"({"access_token":"new-ms","id_token":")" + id_token_for("me") + "\"}");
-  setenv("MS_CLIENT_SECRET", " sec ", 1);
+// Whatever step fails, the sign-in stores nothing (the active offline account is left as it
+// was), and the browser's page, the page's event and the log line say why as the browser comes
+// back, a refused answer's JSON readable in the line.
+TEST_F(MsSignIn, AFailedSignInStoresNothingAndSaysWhyAtOnce) {
+  Profile bob;
+  bob.nickname = "Bob";
+  ASSERT_TRUE(accounts::save_full_profile(bob).has_value());
+  answer_tokens(R"({"access_token":"ms-a","refresh_token":"ms-r"})");
+  const std::string refused = R"({"error":"invalid_grant","error_description":"AADSTS70000"})";
+  struct Case {
+    std::string name;
+    std::string path;  // the step that fails
+    Reply reply;
+    std::string reason;
+    std::string message;  // of the event and the log line
+    std::string shown;    // on the English page
+  };
+  const Case cases[] = {
+      {"an account without the game", "/minecraft/profile",
+       Reply::status_only(404, R"({"path":"/minecraft/profile","errorType":"NOT_FOUND"})"),
+       "no_minecraft", std::string(ms::NO_MINECRAFT),
+       "<p>This Microsoft account has no Minecraft: Java Edition"},
+      {"a refused code", "/oauth20_token.srf", Reply::status_only(400, refused), "failed",
+       "MS OAuth2 token error 400 Bad Request: " + refused,
+       "<p>MS OAuth2 token error 400 Bad Request: {&quot;error&quot;:&quot;invalid_grant&quot;"},
+      {"Xbox Live refusing the token", "/user/authenticate", Reply::status_only(401), "failed",
+       "XBL authenticate error 401 Unauthorized: ",
+       "<p>XBL authenticate error 401 Unauthorized: </p>"},
+  };
+  const std::string before = stored();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer_chain();
+    answer_tokens(R"({"access_token":"ms-a","refresh_token":"ms-r"})");
+    services.on(c.path == "/minecraft/profile" ? "GET" : "POST", c.path, {c.reply});
+    ::testing::internal::CaptureStderr();
+    const std::string page = sign_in("en");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 400 Bad Request\r\n")) << page;
+    EXPECT_NE(page.find("Could not complete sign-in"), std::string::npos);
+    EXPECT_NE(page.find(c.shown), std::string::npos) << page;
+    ASSERT_FALSE(app.events_named("ms-login-failed").empty());
+    EXPECT_EQ(failure_told(app.events_named("ms-login-failed").back()), c.reason + " " + c.message);
+    EXPECT_NE(log.find("[MsAuth] Callback processing error: " + c.message), std::string::npos)
+        << log;
+    EXPECT_EQ(stored(), before);
+  }
+  EXPECT_TRUE(app.events_named("ms-login-complete").empty());
+  EXPECT_EQ(accounts::get_profile().value(), bob);
+}
 
-  EXPECT_FALSE(ms::handle_callback_internal(app, "c", "v").has_value());
-  EXPECT_EQ(token_field("client_secret"), "+sec+");  // the spaces, form-encoded
-  unsetenv("MS_CLIENT_SECRET");
-  EXPECT_EQ(accounts::get_profile().value().ms_access_token, "other-ms");
-  EXPECT_TRUE(app.events().empty());
+// The Ely.by account that was active keeps its identity and tokens; the Microsoft player becomes
+// an account of its own that holds none of them.
+TEST_F(MsSignIn, AMicrosoftSignInWhileAnElyAccountIsActiveMakesAMicrosoftAccountOfItsOwn) {
+  Profile eve;
+  eve.nickname = "eve";
+  eve.ely_username = "Eve";
+  eve.ely_uuid = "eveuuid";
+  eve.ely_access_token = "eve-access";
+  eve.ely_client_token = "eve-client";
+  eve.ely_refresh_token = "eve-refresh";
+  ASSERT_TRUE(accounts::save_full_profile(eve).has_value());
+  answer_tokens(R"({"access_token":"ms-a","refresh_token":"ms-r","id_token":"ms-i"})");
+  ASSERT_TRUE(sign_in("ru").starts_with("HTTP/1.1 200 OK\r\n"));
+  app.wait_for_events("ms-login-complete", 1);
 
-  // The same subject signing in again keeps its Minecraft fields beside the new tokens.
-  other.ms_id_token = id_token_for("me");
-  ASSERT_TRUE(accounts::save_full_profile(other).has_value());
-  EXPECT_TRUE(ms::handle_callback_internal(app, "c", "v").has_value());
-  const Profile p = accounts::get_profile().value();
-  EXPECT_EQ(p.ms_access_token, "new-ms");
-  EXPECT_EQ(p.mc_uuid, "other-uuid");
+  const auto store = accounts::load_accounts_store().value();
+  ASSERT_EQ(store.accounts.size(), 2u);
+  EXPECT_EQ(store.accounts[0].profile, eve);
+  const Profile& steve = store.accounts[1].profile;
+  EXPECT_EQ(store.active_id, store.accounts[1].id);
+  EXPECT_EQ(accounts::launcher_account_kind(steve), "microsoft");
+  EXPECT_EQ(steve.mc_username, "Steve");
+  EXPECT_EQ(steve.ms_refresh_token, "ms-r");
+  for (const auto& field : {steve.ely_username, steve.ely_uuid, steve.ely_access_token,
+                            steve.ely_client_token, steve.ely_refresh_token})
+    EXPECT_FALSE(field.has_value()) << *field;
 }
 
 TEST_F(MsSignIn, TheSecretOfADotEnvFileIsSentWithTheCode) {
@@ -265,14 +358,19 @@ TEST_F(MsSignIn, TheChainErrorLineQuotesNoValueOfTheAnswer) {
   services.on("POST", "/authentication/login_with_xbox",
               {Reply::ok(R"({"access_token":"mc-secret","expires_in":"exp-secret"})")});
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(ms::handle_callback_internal(app, "c", "v").has_value());
+  const std::string page = sign_in("en");
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[MsAuth] MC token error: Parse error MC login_with_xbox: invalid type: "
-                     "string, expected"),
+  EXPECT_NE(log.find("[MsAuth] Callback processing error: Parse error MC login_with_xbox: invalid "
+                     "type: string, expected"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  EXPECT_EQ(page.find("secret"), std::string::npos) << page;
+  EXPECT_EQ(app.events_named("ms-login-failed").at(0).payload.find("secret"), std::string::npos);
   EXPECT_EQ(ms::loggable_message(R"(a "x\"y" b "unclosed)"), "a b");
+  // A refused answer's JSON body is the service's own error, kept readable.
+  const std::string refused = R"(MS OAuth2 token error 400 Bad Request: {"error":"a \"b\" c"})";
+  EXPECT_EQ(ms::loggable_message(refused), refused);
 }
 
 TEST_F(MsSignIn, SignOutClearsOnlyTheActiveEntry) {

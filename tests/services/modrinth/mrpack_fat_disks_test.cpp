@@ -1,7 +1,7 @@
 // .mrpack imports onto disks of FAT's rules (a USB stick's FAT32 or exFAT): two spellings of one
 // name in the overrides are refused by name instead of one silently replacing the other, and a
 // name the disk refuses is named. On a disk of those rules standing in through the seam, and on
-// a real exFAT where one can be mounted.
+// a real exFAT and FAT32 where one can be mounted.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -163,6 +163,20 @@ TEST_F(MrpackOnFatDisks, ANameTheDiskRefusesIsNamedAndLeavesNoInstance) {
   EXPECT_EQ(refused.error(), "Не удалось создать файл override: config/a:b.txt: " +
                                  std::error_code(EINVAL, std::system_category()).message());
   EXPECT_TRUE(instances().empty());
+}
+
+// A FAT32 that FUSE gives without a size (its file system reports 0 blocks, as fusefat does) is
+// not taken for a full disk: the sizes the index declares are not held against a "free" 0, and
+// the pack lands; a write the disk cannot take fails on its own.
+TEST_F(MrpackOnFatDisks, OnARealFat32ThatReportsNoSizeThePackLands) {
+  fakes::FatMount disk(fakes::FatMount::Kind::fat32);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount FAT32 here (" << disk.why() << ")";
+  game_root_at(disk.path() / "game");
+  auto summary = import_new(pack("sized.mrpack", {{"overrides/config/ok.txt", "ok"}},
+                                 nlohmann::json::array({listed("mods/a.jar", "jar-bytes")})));
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / "mods/a.jar"), "jar-bytes");
+  EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / "config/ok.txt"), "ok");
 }
 
 TEST_F(MrpackOnFatDisks, OnARealExfat) {

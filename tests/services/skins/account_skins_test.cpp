@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/held_reply.hpp"
 #include "fakes/skins_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/base64.hpp"
@@ -77,14 +78,17 @@ TEST_F(AccountSkins, ListsMapDefaultsAndRenewOnceOnExpiry) {
   EXPECT_EQ(renewals, 1);  // the stored token is the new one now
 }
 
+// A token refused even after the command's one renewal ends it with words for the user, never
+// with the marker between a request and the renewal.
 TEST_F(AccountSkins, SecondExpiryAndBrokenRecordsFail) {
+  const std::string ended(skins::SESSION_EXPIRED_SIGN_IN_AGAIN);
   fake.server.on_get("/minecraft/profile", {Reply::status_only(401)});
-  EXPECT_EQ(skins::fetch_mc_skins_resilient(services).error(), "MC_TOKEN_EXPIRED");
+  EXPECT_EQ(skins::fetch_mc_skins_resilient(services).error(), ended);
   EXPECT_EQ(renewals, 1);
   fake.server.on("PUT", "/minecraft/profile/capes/active", {Reply::status_only(401, "no")});
-  EXPECT_EQ(skins::set_mc_active_cape(std::string("c1"), services).error(),
-            "Minecraft cape update failed: HTTP 401 Unauthorized: no");
+  EXPECT_EQ(skins::set_mc_active_cape(std::string("c1"), services).error(), ended);
   EXPECT_EQ(seen("PUT", "/minecraft/profile/capes/active").size(), 2u);
+  EXPECT_EQ(renewals, 2);
 
   serve_profile(R"({"skins":[{"id":"s1"}]})");
   auto broken = skins::fetch_mc_skins_resilient(services);
@@ -143,11 +147,19 @@ TEST_F(AccountSkins, LibrarySkinIsPostedByUrlAndTheAvatarDropped) {
             "Skin not found in library");
   EXPECT_EQ(skins::apply_mc_skin_from_library(" ", services).error(), "Skin id is empty");
 
-  // The library read itself is not renewed.
+  // An expired token meets the library read first: it is renewed there, once for the command,
+  // and the post goes with the new one.
+  models::launcher_account::Profile p;
+  p.mc_uuid = ACCOUNT_UUID;
+  p.mc_access_token = "old";
+  ASSERT_TRUE(services::game::accounts::save_full_profile(p));
+  serve_profile(R"({"skins":[{"id":"abc","url":"http://t/skin"}]})");
+  fake.server.on("POST", "/minecraft/profile/skins", {Reply::ok("{}")});
   const int before = renewals;
-  fake.server.on_get("/minecraft/profile", {Reply::status_only(401)});
-  EXPECT_EQ(skins::apply_mc_skin_from_library("abc", services).error(), "MC_TOKEN_EXPIRED");
-  EXPECT_EQ(renewals, before);
+  auto renewed = skins::apply_mc_skin_from_library("abc", services);
+  ASSERT_TRUE(renewed) << renewed.error();
+  EXPECT_EQ(renewals, before + 1);
+  EXPECT_EQ(seen("POST", "/minecraft/profile/skins").back().header("Authorization"), "Bearer new");
 }
 
 TEST_F(AccountSkins, CopyingAPlayerWithoutASkinAnswersNull) {
@@ -251,6 +263,34 @@ TEST_F(AccountSkins, UploadRefusesBadFilesBeforeAnyRequest) {
             "Файл скина не найден");
   EXPECT_TRUE(fake.server.requests().empty());
   EXPECT_EQ(renewals, 0);
+}
+
+// An upload the services took stands even when the skin cannot be read back for its preview:
+// the file that was sent is shown.
+TEST_F(AccountSkins, AnAcceptedUploadWithoutAPreviewAnswersTheFileSent) {
+  const std::string png = fakes::skin_png(64, 64, {}, {});
+  fakes::write_file(home / "mine.png", png);
+  fake.server.on("POST", "/minecraft/profile/skins", {Reply::ok("{}")});
+  fake.server.on_get(std::string("/session/minecraft/profile/") + ACCOUNT_UUID,
+                     {Reply::status_only(500)});
+  fake.server.on_get(std::string("/full/512/") + ACCOUNT_UUID + ".png", {Reply::status_only(500)});
+  testing::internal::CaptureStderr();
+  auto shown = skins::upload_mc_skin_from_file((home / "mine.png").string(), "classic", services);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(shown) << shown.error();
+  EXPECT_EQ(*shown, png);
+}
+
+// Every request of a command ends within the command's limit: a service that goes silent ends
+// the list with a message instead of holding the screen.
+TEST_F(AccountSkins, ASilentServiceEndsTheCommandWithinItsLimit) {
+  fakes::HeldReply silent(fake.server, "/minecraft/profile", Reply::ok("{}"));
+  services.request_limit = std::chrono::milliseconds(300);
+  auto listed = skins::fetch_mc_skins_resilient(services);
+  ASSERT_FALSE(listed.has_value());
+  EXPECT_TRUE(listed.error().starts_with("Minecraft profile request failed: ")) << listed.error();
+  EXPECT_TRUE(silent.wait_until_asked(std::chrono::seconds(1)));
+  EXPECT_EQ(skins::REQUEST_TIME_LIMIT, std::chrono::seconds(30));
 }
 
 TEST_F(AccountSkins, UploadWithoutAMinecraftIdAnswersTheFileItself) {

@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "fakes/held_reply.hpp"
 #include "fakes/skins_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/base64.hpp"
+#include "infra/fill.hpp"
 #include "services/skins/texture_answers.hpp"
 
 namespace {
@@ -199,8 +201,7 @@ TEST_F(SkinTextures, NameLookupFallsBackToTheLegacyApiWithTheEncodedName) {
   // Neither lookup knows this one; both see it percent-encoded, letter case kept.
   const std::string encoded = "Ab%20c%2F%23%3F%C3%A9";
   auto missing = skins::resolve_mc_uuid_by_username("Ab c/#?\xC3\xA9", recorded.wait());
-  EXPECT_TRUE(missing.error().starts_with("Mojang legacy username lookup unavailable: HTTP 404"))
-      << missing.error();
+  EXPECT_EQ(missing.error(), "Player 'Ab c/#?\xC3\xA9' was not found");
   const auto seen = fake.server.requests();
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[2].target, "/minecraft/profile/lookup/name/" + encoded);
@@ -217,6 +218,42 @@ TEST_F(SkinTextures, NameLookupFallsBackToTheLegacyApiWithTheEncodedName) {
   fake.serve_player(TEXTURES_UUID, skin);
   EXPECT_EQ(skins::get_mc_skin_by_username("Alex", recorded.wait()),
             "data:image/png;base64," + infra::base64::encode(skin));
+}
+
+// A name no service knows is "not found" however the legacy API says so; a lookup the services
+// turned away for too many requests never learned that, and says to try again later.
+TEST_F(SkinTextures, AnUnknownNameIsNotFoundAndATurnedAwayLookupSaysToWait) {
+  const Reply busy = Reply::status_only(429);
+  const struct {
+    const char* name;
+    Reply services, legacy;
+    std::string_view message;
+  } cases[] = {
+      {"Nobody", Reply::status_only(404), Reply::status_only(204), skins::PLAYER_NOT_FOUND},
+      {"Busy", busy, Reply::ok("[]"), skins::TOO_MANY_LOOKUPS},
+      {"Busier", busy, Reply::status_only(204), skins::TOO_MANY_LOOKUPS},
+      {"Legacy", Reply::status_only(404), busy, skins::TOO_MANY_LOOKUPS},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.server.on_get(std::string("/minecraft/profile/lookup/name/") + c.name, {c.services});
+    fake.server.on_get(std::string("/users/profiles/minecraft/") + c.name, {c.legacy});
+    EXPECT_EQ(skins::resolve_mc_uuid_by_username(c.name, recorded.wait()).error(),
+              infra::fill(c.message, c.name));
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+// Each attempt of a fetch ends within its limit, so a silent texture server ends the fetch.
+TEST_F(SkinTextures, ASilentServerEndsEachAttemptWithinItsLimit) {
+  fakes::HeldReply silent(fake.server, "/silent.png", Reply::ok("late"));
+  auto got = skins::http_get_bytes_with_retries(fake.server.url("/silent.png"),
+                                                infra::body_bounds::Whole::picture, "Mojang skin",
+                                                2, recorded.wait(), std::chrono::milliseconds(200));
+  ASSERT_FALSE(got.has_value());
+  EXPECT_TRUE(got.error().starts_with("Mojang skin request failed: ")) << got.error();
+  EXPECT_EQ(recorded.waits.size(), 1u);
 }
 
 // The legacy API answers the one player it found as an object; a list is still read.

@@ -40,6 +40,9 @@ import type {
 } from "./records";
 
 type NoArgs = Record<string, never>;
+// A command that starts a job the page shows beside a button of its own carries the job's id
+// (newJobId): the job's waits name it, and that button's cancel_download ends that job alone.
+type JobArgs = { jobId?: string };
 export type ExportFormat = "mrpack" | "zip";
 
 export interface CommandMap {
@@ -75,17 +78,17 @@ export interface CommandMap {
   list_installed_quilt_game_versions: { args: NoArgs; result: string[] };
   get_installed_fabric_profile_id: { args: { gameVersion: string; loaderVersion: string | null }; result: string | null };
   get_installed_quilt_profile_id: { args: { gameVersion: string; loaderVersion: string | null }; result: string | null };
-  reset_download_cancel: { args: NoArgs; result: null };
-  cancel_download: { args: NoArgs; result: null };
-  install_version: { args: { versionId: string; versionUrl: string; repair?: boolean }; result: null };
-  install_local_version: { args: { versionId: string; repair?: boolean }; result: null };
-  fetch_fabric_loaders: { args: { gameVersion: string }; result: LoaderVersionOption[] };
-  install_fabric: { args: { gameVersion: string; loaderVersion: string }; result: string };
-  install_quilt: { args: { gameVersion: string; loaderVersion: string | null }; result: string };
-  install_forge: { args: { versionId: string; installerUrl: string }; result: null };
-  install_neoforge: { args: { versionId: string }; result: null };
-  fetch_neoforge_builds_for_game: { args: { gameVersion: string }; result: LoaderVersionOption[] };
-  launch_game: { args: { versionId: string; versionUrl: string | null; serverAddress?: string }; result: GameLaunched };
+  // With the id of one job, that job alone; without, every job running.
+  cancel_download: { args: JobArgs; result: null };
+  install_version: { args: { versionId: string; versionUrl: string; repair?: boolean } & JobArgs; result: null };
+  install_local_version: { args: { versionId: string; repair?: boolean } & JobArgs; result: null };
+  fetch_fabric_loaders: { args: { gameVersion: string } & JobArgs; result: LoaderVersionOption[] };
+  install_fabric: { args: { gameVersion: string; loaderVersion: string } & JobArgs; result: string };
+  install_quilt: { args: { gameVersion: string; loaderVersion: string | null } & JobArgs; result: string };
+  install_forge: { args: { versionId: string; installerUrl: string } & JobArgs; result: null };
+  install_neoforge: { args: { versionId: string } & JobArgs; result: null };
+  fetch_neoforge_builds_for_game: { args: { gameVersion: string } & JobArgs; result: LoaderVersionOption[] };
+  launch_game: { args: { versionId: string; versionUrl: string | null; serverAddress?: string } & JobArgs; result: GameLaunched };
   stop_game: { args: NoArgs; result: null };
   open_game_folder: { args: { profileId: string | null }; result: null };
   get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };
@@ -106,7 +109,7 @@ export interface CommandMap {
   fetch_forge_builds_for_game: { args: { gameVersion: string }; result: LoaderVersionOption[] };
   check_version_files_integrity: { args: { versionId: string; versionUrl: string | null }; result: VersionIntegrityCheckResult };
   get_version_install_details: { args: { loader: string; itemId: string }; result: VersionInstallDetails };
-  delete_minecraft_installation: { args: { loader: string; itemId: string; scope: "game" | "loader" | "all" }; result: null };
+  delete_minecraft_installation: { args: { loader: string; itemId: string; scope: "game" | "loader" | "all" } & JobArgs; result: null };
   import_custom_version: { args: { jsonPath: string; jarPath: string | null }; result: string };
   list_themes: { args: NoArgs; result: ThemeInfo[] };
   import_theme_zip: { args: { sourcePath: string }; result: ThemeInfo };
@@ -128,7 +131,7 @@ export interface CommandMap {
   duplicate_profile: { args: { profileId: string }; result: InstanceProfileSummary };
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
-  import_mrpack_as_new_profile: { args: { mrpackPath: string }; result: InstanceProfileSummary };
+  import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: InstanceProfileSummary };
   default_external_launcher_path: { args: { launcherType: ExternalLauncherType }; result: string | null };
   list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
   import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };
@@ -139,13 +142,13 @@ export interface CommandMap {
   add_profile_files: { args: { id: string; category: ContentCategory; files: string[] }; result: unknown };
   reorder_profile_resource_packs: { args: { id: string; orderedNames: string[] }; result: unknown };
   check_profile_content_updates: { args: { profileId: string; category: ContentCategory }; result: ProfileContentUpdate[] };
-  create_profile_backup: { args: { profileId: string }; result: unknown };
-  apply_profile_content_updates: { args: { profileId: string; category: ContentCategory; updates: ContentUpdateChoice[] }; result: number };
+  create_profile_backup: { args: { profileId: string } & JobArgs; result: unknown };
+  apply_profile_content_updates: { args: { profileId: string; category: ContentCategory; updates: ContentUpdateChoice[] } & JobArgs; result: number };
   change_profile_version: { args: { id: string; gameVersion: string; loaderVersion: string | null }; result: InstanceProfileSummary };
   check_profile_incompatible_content: { args: { profileId: string; category: string }; result: ProfileIncompatibleContent[] };
   list_build_files: { args: { buildId: string }; result: FileNode[] };
   preview_export: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat }; result: PreviewResult };
-  export_build: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat; outPath: string }; result: unknown };
+  export_build: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat; outPath: string } & JobArgs; result: unknown };
   list_profile_backups: { args: { profileId: string }; result: ProfileBackupInfo[] };
   restore_profile_backup_as_new: { args: { profileId: string; backupId: string }; result: InstanceProfileSummary };
   delete_profile_backup: { args: { profileId: string; backupId: string }; result: unknown };
@@ -175,11 +178,11 @@ export interface CommandMap {
   curseforge_get_mod_files: { args: { modId: number; gameVersion: string; loader: string }; result: unknown[] };
   curseforge_list_categories: { args: { contentType: string }; result: unknown[] | null };
   curseforge_list_minecraft_versions: { args: NoArgs; result: string[] };
-  download_curseforge_file: { args: { modId: number; fileId: number; category: string; filename: string; profileId: string | null }; result: null };
-  download_curseforge_modpack_and_import: { args: { modId: number; fileId: number; filename: string; iconUrl: string | null }; result: InstanceProfileSummary };
-  download_modrinth_with_dependencies: { args: { category: string; versionId: string; gameVersion: string; loader: string; profileId: string | null }; result: { filename: string; skipped: boolean }[] };
-  download_modrinth_file: { args: { category: string; url: string; filename: string; profileId: string | null }; result: null };
-  download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null }; result: InstanceProfileSummary };
+  download_curseforge_file: { args: { modId: number; fileId: number; category: string; filename: string; profileId: string | null } & JobArgs; result: null };
+  download_curseforge_modpack_and_import: { args: { modId: number; fileId: number; filename: string; iconUrl: string | null } & JobArgs; result: InstanceProfileSummary };
+  download_modrinth_with_dependencies: { args: { category: string; versionId: string; gameVersion: string; loader: string; profileId: string | null } & JobArgs; result: { filename: string; skipped: boolean }[] };
+  download_modrinth_file: { args: { category: string; url: string; filename: string; profileId: string | null } & JobArgs; result: null };
+  download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null } & JobArgs; result: InstanceProfileSummary };
   lan_bridge_start_host: { args: { sessionId: string; lanPort: number }; result: null };
   lan_bridge_start_guest: { args: { sessionId: string }; result: number };
   lan_bridge_write: { args: { sessionId: string; dataB64: string }; result: null };

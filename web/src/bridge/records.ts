@@ -136,15 +136,20 @@ export interface DownloadProgress {
   // What the install waits for before it goes on (another's removal of its version, say); only
   // on the figure that begins the wait.
   waiting?: string;
+  // The id of the job whose wait the figure begins or ends (the jobId of its command); only on
+  // those figures.
+  job_id?: string;
 }
 
 // A native job that waits for another's hold of what it works on ("job-waiting"): `job` is its
 // kind ("backup", "export", "content", "modpack", "version-removal"), `subject` the instance id
-// or the removed item's id, `waiting` what it waits for, null once the wait is over.
+// or the removed item's id, `waiting` what it waits for, null once the wait is over, and `job_id`
+// the id the page gave the job's command (absent when it gave none).
 export interface JobWaitingPayload {
   job: string;
   subject: string;
   waiting: string | null;
+  job_id?: string;
 }
 
 // "catalogue-retrying": a list of the play screen got no answer and is tried again after

@@ -9,14 +9,15 @@ import type { Deps, Unlisten } from "./deps";
 import { reasonOf } from "./failure";
 import type { Store } from "./store";
 
-// The native Microsoft listener gives up after 300 s and says nothing: the page stops waiting
-// then. A completion that still arrives later is taken.
+// The native Microsoft listener gives up after 300 s and says so by "ms-login-failed"; should
+// that word not come, the page stops waiting then all the same. A completion that still arrives
+// later is taken.
 export const MS_SIGN_IN_WAIT_MS = 300_000;
 
 export type SignInProvider = "microsoft" | "ely";
 
 // Why a sign-in ended without an account: its start command failed, the browser did not open,
-// the native side reported a failure (Ely.by), or the Microsoft wait ran out.
+// the native side reported a failure with its reason, or the Microsoft wait ran out.
 export type SignInFailure = { stage: "command" | "browser" | "event" | "timeout"; error: unknown };
 
 export interface SignInReport {
@@ -28,13 +29,25 @@ export interface SignInReport {
 export interface SignInHooks {
   // `detail`, beneath the message, is the native side's reason as it came.
   notify(kind: "success" | "error" | "info", message: string, detail?: string): void;
-  text(key: string): string;
+  text(key: string, values?: Record<string, unknown>): string;
   language(): string;
   openUrl(url: string): Promise<void>;
   reload(): Promise<void>;
   reloadList(): Promise<void>;
   identityArrived(identity: AccountIdentity): void;
 }
+
+// What "ms-login-failed" carries: why, as a word of the native side, and its own message.
+interface MsLoginFailure {
+  reason: string;
+  message: string;
+}
+
+const MS_FAILURE_KEYS: Record<string, string> = {
+  declined: "app.accounts.msFailure.declined",
+  no_minecraft: "app.accounts.msFailure.noMinecraft",
+  timed_out: "app.accounts.msFailure.timedOut",
+};
 
 const BROWSER_DIAGNOSTIC: Record<SignInProvider, string> = {
   microsoft: "Не удалось открыть браузер для Microsoft OAuth:",
@@ -65,7 +78,8 @@ export class BrowserSignIns {
     },
     failed: (provider, { stage, error }) => {
       if (provider === "microsoft") {
-        this.hooks.notify("error", this.hooks.text(stage === "browser" ? "app.accounts.toast.msOpenBrowserFailed" : "app.accounts.toast.msLoginFailed"));
+        if (stage === "event") this.hooks.notify("error", this.hooks.text("app.accounts.toast.msLoginFailedBecause", { msg: reasonOf(error) }));
+        else this.hooks.notify("error", this.hooks.text(stage === "browser" ? "app.accounts.toast.msOpenBrowserFailed" : "app.accounts.toast.msLoginFailed"));
       } else if (stage === "browser") {
         this.hooks.notify("error", this.hooks.text("app.accounts.toast.elyOpenBrowserFailed"));
       } else {
@@ -82,6 +96,10 @@ export class BrowserSignIns {
       this.end("microsoft");
       void this.hooks.reload();
       done?.completed("microsoft");
+    });
+    await this.subscribe("microsoft", "ms-login-failed", (payload) => {
+      // Past the page's own deadline the failure has been told already.
+      if (this.state.get().microsoft.busy) this.fail("microsoft", { stage: "event", error: this.microsoftFailureText(payload) });
     });
     let url: string;
     try {
@@ -175,6 +193,13 @@ export class BrowserSignIns {
       this.deps.clock.clearTimeout(this.msTimer);
       this.msTimer = null;
     }
+  }
+
+  // The ends of a Microsoft sign-in the page says in its own words; any other in the native one.
+  private microsoftFailureText(payload: unknown): string {
+    const { reason, message } = (payload ?? {}) as Partial<MsLoginFailure>;
+    const key = reason ? MS_FAILURE_KEYS[reason] : undefined;
+    return key ? this.hooks.text(key) : typeof message === "string" ? message : "";
   }
 
   // The payload carries the saved profile with its tokens: it is handed on, never logged.

@@ -24,7 +24,6 @@ export interface InstallHooks {
 export async function installForInstance(h: InstallHooks, target: InstallTarget): Promise<void> {
   const { deps } = h;
   const g = target.gameVersion;
-  await deps.call("reset_download_cancel").catch((e) => deps.log("Не удалось сбросить состояние загрузки:", e));
   h.prepareInstallConsole(target.profileId);
   const installed = await deps.call("list_installed_versions");
   if (!installed.includes(g)) {

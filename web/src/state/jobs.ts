@@ -1,5 +1,4 @@
 // Background jobs: long downloads that float at the bottom right until they finish.
-import type { WaitingJob } from "./job-waits";
 import { Store } from "./store";
 
 export type JobKind = "version" | "modpack" | "mod" | "file";
@@ -12,8 +11,9 @@ export interface BackgroundJob {
   status: "running" | "paused";
   // What the job waits for, in the native side's words; null once its figures go on.
   waiting: string | null;
-  // The native job whose waits for another's hold ("job-waiting") the card shows, if any.
-  waitsFor: { job: WaitingJob; subject: string } | null;
+  // The id of the native job whose waits for another's hold ("job-waiting") the card shows, with
+  // the cancel that ends that job alone; null for none.
+  waitsFor: string | null;
 }
 
 export class Jobs {

@@ -163,6 +163,7 @@ export class Launcher {
       stopping: false,
       installing: false,
       paused: false,
+      pausing: false,
       progress: null,
       launchWaiting: null,
       runningSince: null,

@@ -6,7 +6,7 @@ import { JobWaitLine, useJobWait } from "./JobWait";
 
 function JobCard({ job }: { job: BackgroundJob }) {
   const t = useT();
-  const held = useJobWait(job.waitsFor?.job ?? "content", job.waitsFor?.subject, job.waitsFor !== null);
+  const held = useJobWait(job.waitsFor);
   return (
     <div className="glass-popover w-[min(20rem,100%)] px-3 py-2.5" data-testid="job">
       <div className="flex items-center justify-between gap-2">
@@ -15,7 +15,7 @@ function JobCard({ job }: { job: BackgroundJob }) {
       </div>
       {/* A wait takes the bar's place. */}
       {held ? (
-        <JobWaitLine waiting={held} className="mt-2" compact />
+        <JobWaitLine jobId={job.waitsFor} waiting={held} className="mt-2" compact />
       ) : (
         <JobProgress percent={job.percent} waiting={job.waiting} preparing={t("app.downloads.preparing")} waitingTestId="job-waiting" compact className="mt-2" />
       )}

@@ -106,13 +106,13 @@ describe("sign-ins", () => {
     expect(await page.getByTestId("ely-button").getAttribute("title")).toBe("Выйти из Ely.by");
   });
 
-  it("Ely.by: the failure event's text is shown and the buttons come back", async () => {
+  it("Ely.by: the failure says so in the page's words with the event's text beneath, and the buttons come back", async () => {
     const page = await harness.open(baseAnswers({ start_ely_oauth: ok("https://ely.test/x"), "plugin:opener|open_url": ok(null) }));
     await openAccounts(page);
     await page.getByTestId("ely-button").click();
     await page.getByTestId("ely-sign-in-box").waitFor();
     await emitEvent(page, "ely-login-failed", "Таймаут");
-    await poll(() => toasts(page)).toContain("Таймаут");
+    await poll(() => toasts(page)).toContainEqual(expect.stringMatching(/^Не удалось войти через Ely\.by\.\s*Таймаут$/));
     await poll(() => page.getByTestId("ms-button").isDisabled()).toBe(false);
   });
 
@@ -138,6 +138,24 @@ describe("sign-ins", () => {
 });
 
 describe("skin tools of a Microsoft account", () => {
+  it.each([
+    ["ru", "Слишком много запросов, попробуйте позже."],
+    ["en", "Too many requests, try again later."],
+  ])("in %s a name lookup turned away for too many requests says to try again later", async (language, shown) => {
+    const page = await harness.open(
+      microsoftAnswers({
+        get_settings: ok({ ...SETTINGS, interface_language: language }),
+        apply_mc_skin_by_username: fail("Too many requests to look up 'Busy': try again later"),
+      }),
+    );
+    await openAccounts(page);
+    await page.getByTestId("tool-username").click();
+    await page.getByTestId("skin-username").fill("Busy");
+    await page.getByTestId("skin-username").press("Enter");
+    await poll(() => page.getByTestId("tool-error").textContent()).toBe(shown);
+    await shot(page, `accounts-microsoft-username-busy-${language}`);
+  });
+
   it("chooses a cape, copies a skin by name, uploads through the dialog and picks from the library", async () => {
     const page = await harness.open(
       microsoftAnswers({

@@ -151,7 +151,7 @@ describe("content browser", () => {
     await lithium.hover();
     await lithium.getByTestId("mods-quick-install").click();
     await poll(() => toasts(page)).toContain("Файл lithium.jar и ещё 2 зависимостей сохранены в сборку.");
-    expect(await calls(page, "download_modrinth_with_dependencies")).toEqual([{ category: "mod", versionId: "l1", gameVersion: "1.20.1", loader: "fabric", profileId: "inst-1" }]);
+    expect(await calls(page, "download_modrinth_with_dependencies")).toEqual([{ category: "mod", versionId: "l1", gameVersion: "1.20.1", loader: "fabric", profileId: "inst-1", jobId: expect.any(String) }]);
     await poll(() => lithium.getAttribute("data-installed")).toBe("true");
     await shot(page, "mods-installed-marks");
   });
@@ -166,9 +166,12 @@ describe("content browser", () => {
     await lithium.hover();
     await lithium.getByTestId("mods-quick-install").click();
     await poll(() => calls(page, "download_modrinth_with_dependencies")).toHaveLength(1);
+    const { jobId } = (await calls(page, "download_modrinth_with_dependencies"))[0] as { jobId: string };
     const waiting = "Ожидание: сборка сейчас занята другой операцией";
-    await emitEvent(page, "job-waiting", { job: "content", subject: "other-instance", waiting });
-    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting });
+    // Another job's wait, into this very instance (the updates of its content, say), is not this
+    // card's.
+    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting: "Ожидание: другое", job_id: "content-other" });
+    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting, job_id: jobId });
     // The wait takes the bar's place on the job's card.
     await poll(() => page.getByTestId("job").getByTestId("job-wait").textContent()).toContain(waiting);
     // The message shows whole on the narrow card: beside its cancel it kept a few words.
@@ -176,8 +179,9 @@ describe("content browser", () => {
     expect(await page.getByTestId("job").getByTestId("job-wait").locator("span").evaluate(whole)).toBe(true);
     await shot(page, "mods-download-waits");
     await page.getByTestId("job-wait-cancel").click();
-    await poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
-    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting: null });
+    // The card's own job alone.
+    await poll(() => calls(page, "cancel_download")).toEqual([{ jobId }]);
+    await emitEvent(page, "job-waiting", { job: "content", subject: FABRIC_INSTANCE.id, waiting: null, job_id: jobId });
     await poll(() => page.getByTestId("job-wait").count()).toBe(0);
     await release(page, "download_modrinth_with_dependencies", { ok: false, error: "Загрузка отменена пользователем" });
     await poll(() => page.getByTestId("job").count()).toBe(0);
@@ -201,7 +205,8 @@ describe("content browser", () => {
     expect(await page.getByTestId("mods-version-download").isDisabled()).toBe(true);
     await shot(page, "mods-import-progress");
     await page.getByTestId("mods-import-cancel").click();
-    await poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
+    const { jobId } = (await calls(page, "download_modrinth_modpack_and_import"))[0] as { jobId: string };
+    await poll(() => calls(page, "cancel_download")).toEqual([{ jobId }]);
     await release(page, "download_modrinth_modpack_and_import", { ok: false, error: "Загрузка отменена пользователем" });
     await poll(() => toasts(page)).toContain("Установка сборки отменена.");
     await poll(() => page.getByTestId("mods-import-progress").count()).toBe(0);

@@ -87,7 +87,6 @@ export function baseAnswers(overrides: Record<string, unknown> = {}): Record<str
     get_profiles: ok([]),
     list_installed_versions: ok(["1.20.1"]),
     fetch_versions_for_loader: ok(VERSIONS),
-    reset_download_cancel: ok(null),
     cancel_download: ok(null),
     get_profile_icon_data_uri: ok(null),
     ...overrides,

@@ -187,7 +187,7 @@ describe("export dialog", () => {
 
     await page.getByTestId("export-start").click();
     await expect.poll(() => calls(page, "export_build")).toEqual([
-      { buildId: FABRIC.id, selected: ["config", "options.txt", "mods/sodium.jar"], ignores: ["logs/"], format: "mrpack", outPath: "/home/u/Create Above.mrpack" },
+      { buildId: FABRIC.id, selected: ["config", "options.txt", "mods/sodium.jar"], ignores: ["logs/"], format: "mrpack", outPath: "/home/u/Create Above.mrpack", jobId: expect.any(String) },
     ]);
     expect((await calls(page, "plugin:dialog|save"))[0]).toMatchObject({ options: { defaultPath: `Create Above-${FABRIC.id}.mrpack`, filters: [{ name: "Modrinth pack", extensions: ["mrpack"] }] } });
     await emitEvent(page, "export-progress", { bytes_written: 520_000, total_bytes: 1_040_000, current_file: "mods/sodium.jar" });
@@ -255,17 +255,20 @@ describe("a job that waits for another's hold", () => {
     await expect.poll(() => page.getByTestId("backup-row").count()).toBe(2);
     await hold(page, "create_profile_backup");
     await page.getByTestId("backup-create").click();
+    await expect.poll(() => calls(page, "create_profile_backup")).toHaveLength(1);
+    const { jobId } = (await calls(page, "create_profile_backup"))[0] as { jobId: string };
     const waiting = "Ожидание: сборка сейчас занята другой операцией";
-    // Another instance's or another job's wait is not this backup's.
-    await emitEvent(page, "job-waiting", { job: "backup", subject: PROFILES[0].id, waiting });
-    await emitEvent(page, "job-waiting", { job: "export", subject: FABRIC.id, waiting });
-    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting });
+    // Another job's wait, even a backup of this very instance (from the instance menu of another
+    // window, say), is not this backup's.
+    await emitEvent(page, "job-waiting", { job: "backup", subject: PROFILES[0].id, waiting, job_id: "backup-other" });
+    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting, job_id: "backup-another" });
+    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting, job_id: jobId });
     await expect.poll(() => page.getByTestId("job-wait").textContent()).toContain(waiting);
     expect(await page.getByTestId("job-wait").count()).toBe(1);
     await shot(page, "instance-backup-waits");
     await page.getByTestId("job-wait-cancel").click();
-    await expect.poll(async () => (await calls(page, "cancel_download")).length).toBe(1);
-    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting: null });
+    await expect.poll(() => calls(page, "cancel_download")).toEqual([{ jobId }]);
+    await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting: null, job_id: jobId });
     await expect.poll(() => page.getByTestId("job-wait").count()).toBe(0);
     await release(page, "create_profile_backup", fail("Загрузка отменена пользователем"));
     await expect.poll(() => toasts(page)).toContain("Не удалось создать бэкап: Загрузка отменена пользователем");

@@ -114,7 +114,7 @@ describe("instance list", () => {
     await hold(page, "create_profile_backup");
     await page.getByTestId("card-p1").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Создать бэкап" }).click();
-    await poll(() => calls(page, "create_profile_backup")).toEqual([{ profileId: "p1" }]);
+    await poll(() => calls(page, "create_profile_backup")).toEqual([{ profileId: "p1", jobId: expect.any(String) }]);
     await page.getByTestId("card-p2").click({ button: "right" });
     const item = page.getByRole("menuitem", { name: "Создание…" });
     expect(await item.isDisabled()).toBe(true);
@@ -220,10 +220,10 @@ describe("instance creation", () => {
     expect(await calls(page, "create_profile")).toEqual([{ name: "Fabric 1.21", gameVersion: "1.21.1", loader: "fabric", loaderVersion: "0.15.11", iconSourcePath: null, initialSettings: null }]);
     // Then the new instance is the selection, and the play bar reads the installed versions for it.
     const order = async () => {
-      const all = (await allCalls(page)).filter((c) => ["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric"].includes(c));
+      const all = (await allCalls(page)).filter((c) => ["create_profile", "list_installed_versions", "install_version", "install_fabric"].includes(c));
       return all.slice(all.indexOf("create_profile"));
     };
-    await poll(order).toEqual(["create_profile", "reset_download_cancel", "list_installed_versions", "install_version", "install_fabric", "list_installed_versions"]);
+    await poll(order).toEqual(["create_profile", "list_installed_versions", "install_version", "install_fabric", "list_installed_versions"]);
     expect(await calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: VERSIONS[0].url }]);
     expect(await calls(page, "install_fabric")).toEqual([{ gameVersion: "1.21.1", loaderVersion: "0.15.11" }]);
     expect(await page.getByTestId("detail-name").textContent()).toBe("Fabric 1.21");
@@ -275,7 +275,7 @@ describe("requests from outside", () => {
     await page.getByTestId("screen-play").waitFor();
     await answer(page, "get_profiles", ok([...PROFILES, imported]));
     await emitEvent(page, "mrpack-open-request", { path: " /home/u/Pack.MRPACK " });
-    await poll(() => calls(page, "import_mrpack_as_new_profile")).toEqual([{ mrpackPath: "/home/u/Pack.MRPACK" }]);
+    await poll(() => calls(page, "import_mrpack_as_new_profile")).toEqual([{ mrpackPath: "/home/u/Pack.MRPACK", jobId: expect.any(String) }]);
     await page.getByTestId("detail-view").waitFor();
     expect(await page.getByTestId("detail-name").textContent()).toBe("Pack");
     expect(await calls(page, "launch_game")).toEqual([]);

@@ -37,7 +37,8 @@ describe("install", () => {
     await expect.poll(() => primary(page).textContent()).toBe("Установить");
     await hold(page, "install_version");
     await primary(page).click();
-    await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json" }]);
+    await expect.poll(() => calls(page, "install_version")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json", jobId: expect.any(String) }]);
+    const { jobId } = (await calls(page, "install_version"))[0] as { jobId: string };
     await expect.poll(() => page.getByTestId("install-percent").textContent()).toBe("Подготовка файлов...");
     // A wait for another process's hold is said under the bar and on the job until figures go on.
     const waiting = "Ожидание: версия 1.21.1 сейчас удаляется";
@@ -56,8 +57,13 @@ describe("install", () => {
     await expect.poll(() => page.getByTestId("console-lines").textContent()).toContain("[Vanilla] Downloading libraries");
     await shot(page, "play-installing");
 
+    // The press shows at once that the install is pausing, until the install reports it stopped;
+    // the pause ends the install's own job alone.
     await page.getByRole("button", { name: "Пауза" }).click();
-    await expect.poll(() => calls(page, "cancel_download")).toHaveLength(1);
+    await expect.poll(() => page.getByTestId("install-pause").textContent()).toBe("Приостановка…");
+    expect(await page.getByTestId("install-pause").isDisabled()).toBe(true);
+    await expect.poll(() => calls(page, "cancel_download")).toEqual([{ jobId }]);
+    await shot(page, "play-install-pausing");
     await release(page, "install_version", fail("Загрузка отменена"));
     await expect.poll(() => page.getByRole("button", { name: "Продолжить" }).count()).toBe(1);
     await expect.poll(() => page.getByTestId("job").textContent()).toContain("пауза");
@@ -98,7 +104,7 @@ describe("launch", () => {
     const page = await harness.open(baseAnswers({ launch_game: ok({ launch_id: 1 }), get_selected_profile: ok(PROFILES[0]), get_profiles: ok(PROFILES) }));
     await expect.poll(() => primary(page).textContent()).toBe("ИГРАТЬ");
     await primary(page).click();
-    await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json" }]);
+    await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json", jobId: expect.any(String) }]);
     expect(await calls(page, "set_profile")).toEqual([{ nickname: "Alex" }]);
     await expect.poll(() => primary(page).textContent()).toBe("ОСТАНОВИТЬ");
     await emitEvent(page, "game-console-line", { line: "[12:00:00] [main/INFO]: chatter", source: "stdout" });
@@ -146,7 +152,7 @@ describe("title bar and tabs", () => {
     );
     const pin = page.locator("nav").getByRole("button", { name: "Old Times" });
     await pin.click();
-    await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.12.2", versionUrl: null }]);
+    await expect.poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.12.2", versionUrl: null, jobId: expect.any(String) }]);
     expect(await calls(page, "set_selected_profile")).toEqual([{ id: "p3" }]);
     // Pins whose instance is gone were dropped once the list loaded.
     expect(await page.evaluate(() => localStorage.getItem("modpacks_sidebar_pins"))).toBe('["p3"]');

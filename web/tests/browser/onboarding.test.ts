@@ -23,7 +23,7 @@ async function toAccountChoice(page: Page): Promise<void> {
 }
 
 describe("onboarding", () => {
-  it("walks the steps: English at once, an Ely.by sign-in by password, three imports with the second failing, then the tour", async () => {
+  it("walks the steps: English at once, an Ely.by sign-in by password with its one-time code, three imports with the second failing, then the tour", async () => {
     const page = await harness.open(
       baseAnswers({
         get_settings: ok(FRESH),
@@ -56,6 +56,18 @@ describe("onboarding", () => {
     await page.getByTestId("ely-submit").click();
     await poll(() => calls(page, "ely_login_with_password")).toEqual([{ username: "steve", password: "hunter2", totpToken: null }]);
     await shot(page, "onboarding-4-ely");
+    // The account wants its one-time code: the step asks for it instead of showing the native word.
+    await release(page, "ely_login_with_password", fail("ELYBY_2FA_REQUIRED"));
+    await poll(() => page.getByTestId("ely-code").isVisible()).toBe(true);
+    expect(await page.getByTestId("ely-code-hint").textContent()).toBe("This account has two-factor protection: enter the code from your authenticator app.");
+    expect(await page.getByTestId("onboarding-error").count()).toBe(0);
+    expect(await page.getByTestId("ely-submit").isDisabled()).toBe(true);
+    await page.getByTestId("ely-code").pressSequentially("123456");
+    expect(await page.evaluate(() => document.documentElement.outerHTML.includes("123456"))).toBe(false);
+    await shot(page, "onboarding-4-ely-code");
+    await hold(page, "ely_login_with_password");
+    await page.getByTestId("ely-submit").click();
+    await poll(async () => (await calls(page, "ely_login_with_password")).at(-1)).toEqual({ username: "steve", password: "hunter2", totpToken: "123456" });
     await page.evaluate(() => {
       const w = window as unknown as { __fake: { answer(c: string, r: unknown): void } };
       w.__fake.answer("list_importable_instances", { ok: true, value: [] });

@@ -79,7 +79,7 @@ describe("rooms over real peer connections", () => {
     expect(await calls(hostPage, "lan_bridge_start_host")).toEqual([]);
 
     await guestPage.getByTestId("room-join-world").click();
-    await poll(() => calls(guestPage, "launch_game")).toEqual([{ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json", serverAddress: "127.0.0.1:40123" }]);
+    await poll(() => calls(guestPage, "launch_game")).toEqual([expect.objectContaining({ versionId: "1.20.1", versionUrl: "http://127.0.0.1:1/1.20.1.json", serverAddress: "127.0.0.1:40123" })]);
     expect(await calls(guestPage, "lan_bridge_start_guest")).toEqual([{ sessionId: w.hostId }]);
     await poll(() => guestPage.getByTestId("room-connect-address").textContent()).toBe("127.0.0.1:40123");
     await shot(guestPage, "rooms-connected-guest");

@@ -152,7 +152,7 @@ describe("news banners", () => {
     await page.getByTestId("banner-slide").locator("img").evaluate((img: HTMLImageElement) => img.decode());
     await shot(page, "play-banner");
     await page.getByTestId("banner-play").click();
-    await poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json", serverAddress: "mc.example.net:25565" }]);
+    await poll(() => calls(page, "launch_game")).toEqual([{ versionId: "1.21.1", versionUrl: "http://127.0.0.1:1/1.21.1.json", serverAddress: "mc.example.net:25565", jobId: expect.any(String) }]);
     await page.getByTestId("banner-link").click();
     await poll(() => calls(page, "plugin:opener|open_url")).toEqual([{ url: "https://quarnel.test/servers" }]);
   });

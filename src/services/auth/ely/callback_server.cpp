@@ -70,29 +70,6 @@ std::optional<std::string> parse_query_param(std::string_view query, std::string
   return microsoft::parse_param(query, name);
 }
 
-std::string html_escape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string html_response(std::string_view title, std::string_view body) {
   const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
                            html_escape(title) + "</title></head><body>" + std::string(body) +

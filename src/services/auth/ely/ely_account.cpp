@@ -1,5 +1,6 @@
 #include "services/auth/ely/ely_account.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include "infra/try.hpp"
@@ -40,12 +41,16 @@ std::expected<void, std::string> update_if_unchanged(accounts::ActiveAccount& ac
   return {};
 }
 
-void clear_ely_fields(Profile& p) {
-  p.ely_username.reset();
-  p.ely_uuid.reset();
-  p.ely_access_token.reset();
-  p.ely_client_token.reset();
-  p.ely_refresh_token.reset();
+// Another stored account holds the same Ely.by session (an account that an older version made
+// a Microsoft and an Ely.by one at once, beside the Ely.by account itself): invalidating the
+// token would end that account's session too.
+bool held_elsewhere(const accounts::ActiveAccount& account) {
+  const auto store = accounts::load_accounts_store();
+  if (!store) return false;
+  return std::ranges::any_of(store->accounts, [&](const auto& entry) {
+    return entry.id != account.id &&
+           entry.profile.ely_access_token == account.profile.ely_access_token;
+  });
 }
 
 }  // namespace
@@ -73,7 +78,7 @@ std::expected<void, std::string> ely_login_with_password(const std::string& user
   return accounts::save_full_profile(p);
 }
 
-std::expected<void, std::string> refresh_ely_session_internal(accounts::ActiveAccount& account) {
+std::expected<void, ServiceFailure> refresh_ely_session_internal(accounts::ActiveAccount& account) {
   const Profile& profile = account.profile;
   if (!non_empty(profile.ely_access_token)) return {};
   const std::string checked = *profile.ely_access_token;
@@ -102,7 +107,7 @@ std::expected<void, std::string> refresh_ely_session() {
 std::expected<void, std::string> ely_logout() {
   const auto account = TRY(accounts::get_active_account());
   const Profile& p = account.profile;
-  if (p.ely_access_token && p.ely_client_token) {
+  if (p.ely_access_token && p.ely_client_token && !held_elsewhere(account)) {
     // The sign-out never fails because of the network.
     if (auto invalidated = yggdrasil_invalidate(*p.ely_access_token, *p.ely_client_token);
         !invalidated) {

@@ -17,14 +17,16 @@ std::string token_request_body(std::string_view grant_type, const std::optional<
   return body.dump();  // nlohmann's object keeps its keys sorted
 }
 
-std::expected<OAuth2TokenResponse, std::string> oauth2_token_request(
+std::expected<OAuth2TokenResponse, ServiceFailure> oauth2_token_request(
     std::string_view grant_type, const std::optional<std::string>& code,
     const std::optional<std::string>& refresh_token) {
   const std::string url = infra::api_base::platform_api_base() + "/integrations/ely/oauth/token";
-  auto response =
-      TRY(http_client().post_json(url, token_request_body(grant_type, code, refresh_token),
-                                  infra::body_bounds::Whole::sign_in));
-  return handle_resp<OAuth2TokenResponse>(response, "Ely.by OAuth2 token");
+  const auto response = http_client().post_json(
+      url, token_request_body(grant_type, code, refresh_token), infra::body_bounds::Whole::sign_in);
+  if (!response) return std::unexpected(unanswered(response.error()));
+  auto answer = handle_resp<OAuth2TokenResponse>(*response, "Ely.by OAuth2 token");
+  if (!answer) return std::unexpected(failed_answer(response->status, std::move(answer.error())));
+  return answer;
 }
 
 std::expected<OAuth2TokenResponse, std::string> exchange_code_for_token(const std::string& code) {

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "json/record.hpp"
+#include "services/auth/service_failure.hpp"
 
 namespace services::auth::ely {
 
@@ -50,8 +51,9 @@ struct AccountInfo {
 std::string token_request_body(std::string_view grant_type, const std::optional<std::string>& code,
                                const std::optional<std::string>& refresh_token);
 
-// POST {api base}/integrations/ely/oauth/token.
-std::expected<OAuth2TokenResponse, std::string> oauth2_token_request(
+// POST {api base}/integrations/ely/oauth/token; out of reach without an answer or with one of
+// the server's own trouble.
+std::expected<OAuth2TokenResponse, ServiceFailure> oauth2_token_request(
     std::string_view grant_type, const std::optional<std::string>& code,
     const std::optional<std::string>& refresh_token);
 

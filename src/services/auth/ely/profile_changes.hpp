@@ -1,5 +1,6 @@
 #pragma once
-// Changes of the active profile that several Ely.by flows share.
+// The identity a sign-in of one kind takes out of the profile it starts from: an account is a
+// Microsoft or an Ely.by one, never both.
 #include "models/launcher_account.hpp"
 
 namespace services::auth::ely {
@@ -12,6 +13,15 @@ inline void clear_microsoft_fields(models::launcher_account::Profile& p) {
   p.mc_uuid.reset();
   p.mc_username.reset();
   p.mc_access_token.reset();
+}
+
+// A Microsoft sign-in, and an Ely.by sign-out, take the Ely.by identity and its tokens out.
+inline void clear_ely_fields(models::launcher_account::Profile& p) {
+  p.ely_username.reset();
+  p.ely_uuid.reset();
+  p.ely_access_token.reset();
+  p.ely_client_token.reset();
+  p.ely_refresh_token.reset();
 }
 
 }  // namespace services::auth::ely

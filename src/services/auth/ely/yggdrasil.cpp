@@ -41,11 +41,13 @@ std::expected<YggdrasilAuthResponse, std::string> yggdrasil_authenticate(
   return std::unexpected("Ely.by authenticate error " + status_and_body(response));
 }
 
-std::expected<TokenState, std::string> yggdrasil_validate(const std::string& access_token) {
-  const auto response = TRY(post("/auth/validate", YggdrasilValidateRequest{access_token}));
-  if (response.success()) return TokenState::valid;
-  if (response.status == 400 || response.status == 401) return TokenState::invalid;
-  return std::unexpected("Ely.by validate error " + status_and_body(response));
+std::expected<TokenState, ServiceFailure> yggdrasil_validate(const std::string& access_token) {
+  const auto response = post("/auth/validate", YggdrasilValidateRequest{access_token});
+  if (!response) return std::unexpected(unanswered(response.error()));
+  if (response->success()) return TokenState::valid;
+  if (response->status == 400 || response->status == 401) return TokenState::invalid;
+  return std::unexpected(
+      failed_answer(response->status, "Ely.by validate error " + status_and_body(*response)));
 }
 
 std::expected<void, std::string> yggdrasil_invalidate(const std::string& access_token,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "services/auth/service_failure.hpp"
 
 namespace services::auth::ely {
 
@@ -110,7 +111,9 @@ enum class TokenState { valid, invalid };
 
 std::expected<YggdrasilAuthResponse, std::string> yggdrasil_authenticate(
     const std::string& username, const std::string& password, const std::string& client_token);
-std::expected<TokenState, std::string> yggdrasil_validate(const std::string& access_token);
+// A request without an answer, or an answer of the server's own trouble, is out of reach: the
+// token could not be checked.
+std::expected<TokenState, ServiceFailure> yggdrasil_validate(const std::string& access_token);
 std::expected<void, std::string> yggdrasil_invalidate(const std::string& access_token,
                                                       const std::string& client_token);
 

@@ -42,12 +42,13 @@ std::vector<std::pair<std::string, std::string>> code_grant_form(const std::stri
 std::expected<MsTokenResponse, std::string> exchange_code(const std::string& code,
                                                           const std::string& verifier);
 
+// Trades the code for Microsoft tokens, runs the chain to the Minecraft player and stores that
+// player as a Microsoft account of its own (matched by its Minecraft id, else new), which becomes
+// the active one, then "ms-login-complete". A failure of any step stores nothing and is answered;
+// the listener tells the page and the browser.
 std::expected<void, std::string> handle_callback_internal(app::EventSink& events,
                                                           const std::string& code,
                                                           const std::string& verifier);
-
-// The "sub" claim of an ID token, when it can be read.
-std::optional<std::string> id_token_subject(const std::optional<std::string>& id_token);
 
 // Removes the Microsoft and Minecraft identity from the active account; no request is sent.
 std::expected<void, std::string> ms_logout();

@@ -1,8 +1,6 @@
 #include "services/auth/microsoft/redirect_listener.hpp"
 
 #include <iostream>
-#include <system_error>
-#include <thread>
 
 #include "infra/try.hpp"
 #include "services/auth/callback_listener.hpp"
@@ -10,6 +8,7 @@
 #include "services/auth/microsoft/code_exchange.hpp"
 #include "services/auth/microsoft/oauth_session.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
+#include "services/auth/microsoft/token_chain.hpp"
 #include "services/auth/ms_redirect/pages.hpp"
 
 namespace services::auth::microsoft {
@@ -19,55 +18,82 @@ constexpr std::size_t MAX_REQUEST_LINE = 4096;
 
 ListenerSlot running_listener;
 
-struct Answer {
-  std::string status_line = "HTTP/1.1 400 Bad Request";
-  std::string html;
-  bool ends_sign_in = false;                                    // the callback carried the state
-  std::optional<std::pair<std::string, std::string>> exchange;  // code, verifier
+// The pending sign-in's callback: a code to exchange, or Microsoft's error.
+struct Callback {
+  OAuthSession session;
+  std::optional<std::string> code;
+  std::string error;
+  std::string description;
 };
 
-Answer answer_for(const std::string& line) {
-  Answer answer;
-  const RedirectLanguage language = session_language();
-  answer.html = ms_redirect::error_html(language);
-  if (!line.starts_with("GET ")) return answer;
+// The callback of the pending sign-in, taken out of the slot; none for any other request.
+std::optional<Callback> pending_callback(const std::string& line) {
+  if (!line.starts_with("GET ")) return std::nullopt;
   const auto query = request_query(line);
-  if (!query) return answer;
+  if (!query) return std::nullopt;
   const auto state = parse_param(*query, "state");
-  const bool declined = parse_param(*query, "error").has_value();
-  const auto code = parse_param(*query, "code");
-  if (!state || (!declined && !code)) return answer;
+  auto error = parse_param(*query, "error");
+  auto code = parse_param(*query, "code");
+  if (!state || (!error && !code)) return std::nullopt;
   // Any local page can send the browser here: only the pending state ends the sign-in.
-  const auto session = validate_callback_state(*state);
+  auto session = validate_callback_state(*state);
   if (!session) {
     std::cerr << "[MsAuth] Invalid or expired OAuth state\n";
-    return answer;
+    return std::nullopt;
   }
-  answer.ends_sign_in = true;
-  if (declined) return answer;
-  answer.status_line = "HTTP/1.1 200 OK";
-  answer.html = ms_redirect::success_html(session->language);
-  answer.exchange.emplace(*code, session->verifier);
-  return answer;
+  if (error)
+    return Callback{std::move(*session), std::nullopt, std::move(*error),
+                    parse_param(*query, "error_description").value_or("")};
+  return Callback{std::move(*session), std::move(code), {}, {}};
 }
 
-void start_exchange(app::EventSink& events, std::string code, std::string verifier) {
-  try {
-    std::thread([&events, code = std::move(code), verifier = std::move(verifier)] {
-      if (auto result = handle_callback_internal(events, code, verifier); !result)
-        std::cerr << "[MsAuth] Callback processing error: " << loggable_message(result.error())
-                  << "\n";
-    }).detach();
-  } catch (const std::system_error& e) {
-    std::cerr << "[MsAuth] Callback processing error: " << e.what() << "\n";
-  }
+void write_page(int fd, std::string_view status_line, const std::string& html) {
+  write_ignoring_failure(fd, html_http_response(status_line, html));
 }
 
+void emit_failure(app::EventSink& events, std::string_view reason, const std::string& message) {
+  events.emit(MsLoginFailedPayload::event_name,
+              json::write_compact(MsLoginFailedPayload{std::string(reason), message}));
+}
+
+// A sign-in that ended without an account: the line, the page's event, the browser's page.
+void tell_failure(app::EventSink& events, int fd, RedirectLanguage language,
+                  ms_redirect::Failure failure, const std::string& message) {
+  const std::string shown = loggable_message(message);
+  std::cerr << "[MsAuth] Callback processing error: " << shown << "\n";
+  emit_failure(events,
+               failure == ms_redirect::Failure::declined       ? "declined"
+               : failure == ms_redirect::Failure::no_minecraft ? "no_minecraft"
+                                                               : "failed",
+               shown);
+  write_page(fd, "HTTP/1.1 400 Bad Request", ms_redirect::failure_html(language, failure, shown));
+}
+
+// The browser waits for the exchange, so its page says how the sign-in really ended.
 RequestVerdict handle_redirect(app::EventSink& events, int fd, std::string_view request) {
-  Answer answer = answer_for(request_line(request));
-  write_ignoring_failure(fd, html_http_response(answer.status_line, answer.html));
-  if (answer.exchange) start_exchange(events, answer.exchange->first, answer.exchange->second);
-  return answer.ends_sign_in ? RequestVerdict::sign_in_over : RequestVerdict::keep_waiting;
+  const RedirectLanguage pending = session_language();
+  auto callback = pending_callback(request_line(request));
+  if (!callback) {
+    write_page(fd, "HTTP/1.1 400 Bad Request", ms_redirect::error_html(pending));
+    return RequestVerdict::keep_waiting;
+  }
+  const RedirectLanguage language = callback->session.language;
+  if (!callback->code) {
+    const bool declined = callback->error == "access_denied";
+    tell_failure(events, fd, language,
+                 declined ? ms_redirect::Failure::declined : ms_redirect::Failure::other,
+                 declined ? std::string(SIGN_IN_DECLINED)
+                          : "Microsoft: " + callback->error + " — " + callback->description);
+    return RequestVerdict::sign_in_over;
+  }
+  if (auto done = handle_callback_internal(events, *callback->code, callback->session.verifier))
+    write_page(fd, "HTTP/1.1 200 OK", ms_redirect::success_html(language));
+  else
+    tell_failure(events, fd, language,
+                 done.error() == NO_MINECRAFT ? ms_redirect::Failure::no_minecraft
+                                              : ms_redirect::Failure::other,
+                 done.error());
+  return RequestVerdict::sign_in_over;
 }
 
 std::expected<void, std::string> serve(app::EventSink& events, const CallbackPorts& ports,
@@ -79,6 +105,7 @@ std::expected<void, std::string> serve(app::EventSink& events, const CallbackPor
   switch (serve_callbacks(ports, limits, handle, stop)) {
     case ListenEnd::wait_ran_out:
     case ListenEnd::budget_spent:
+      emit_failure(events, "timed_out", std::string(SIGN_IN_TIMED_OUT));
       return std::unexpected("OAuth callback timeout");
     case ListenEnd::sign_in_over:
     case ListenEnd::stopped:

@@ -1,5 +1,7 @@
 #include "services/auth/microsoft/refresh_grant.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "infra/endpoints.hpp"
 #include "infra/try.hpp"
 #include "services/auth/login_helpers.hpp"
@@ -15,7 +17,17 @@ using models::launcher_account::Profile;
 
 bool grant_stored(const std::optional<std::string>& value) { return value && !value->empty(); }
 
+bool refused_grant(const infra::http::Response& response) {
+  if (response.status != 400) return false;
+  const auto body = nlohmann::json::parse(response.body, nullptr, false);
+  return body.is_object() && body.value("error", nlohmann::json()) == "invalid_grant";
+}
+
 }  // namespace
+
+bool sign_in_ended(std::string_view message) {
+  return message.starts_with(SIGN_IN_ENDED.substr(0, SIGN_IN_ENDED.find(':')));
+}
 
 std::vector<std::pair<std::string, std::string>> refresh_grant_form(
     const std::string& refresh_token) {
@@ -28,15 +40,19 @@ std::vector<std::pair<std::string, std::string>> refresh_grant_form(
   return form;
 }
 
-std::expected<std::string, std::string> refresh_ms_oauth_tokens(const std::string& account_id) {
+std::expected<std::string, ServiceFailure> refresh_ms_oauth_tokens(const std::string& account_id) {
   const Profile before = accounts::read_account(account_id).value_or(Profile{});
   if (!grant_stored(before.ms_refresh_token)) return std::unexpected(std::string(NO_REFRESH_TOKEN));
   const std::string sent_token = *before.ms_refresh_token;
   const std::string url = infra::endpoints::url(infra::endpoints::MS_LOGIN) + "/oauth20_token.srf";
   auto sent = http_client().post_form(url, refresh_grant_form(sent_token),
                                       infra::body_bounds::Whole::sign_in);
-  if (!sent) return std::unexpected("Ошибка обновления Microsoft токена: " + sent.error());
-  const auto tokens = TRY(handle_resp<MsTokenResponse>(*sent, "MS OAuth2 refresh"));
+  if (!sent)
+    return std::unexpected(unanswered("Ошибка обновления Microsoft токена: " + sent.error()));
+  if (refused_grant(*sent)) return std::unexpected(ServiceFailure(std::string(SIGN_IN_ENDED)));
+  auto answer = handle_resp<MsTokenResponse>(*sent, "MS OAuth2 refresh");
+  if (!answer) return std::unexpected(failed_answer(sent->status, std::move(answer.error())));
+  const MsTokenResponse& tokens = *answer;
 
   // The new tokens go to the account that sent its refresh token, whichever is active by now
   // (the server may have rotated that token: dropping the answer would leave the account a

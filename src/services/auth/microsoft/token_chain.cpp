@@ -66,10 +66,10 @@ std::expected<MinecraftIdentity, std::string> exchange_to_minecraft_token(
           endpoints::url(endpoints::MC_SERVICES) + "/authentication/login_with_xbox",
           mc_login_request_body(uhs, xsts.token), SIGN_IN)),
       "MC login_with_xbox"));
-  const auto profile = TRY(handle_resp<McProfile>(
-      TRY(client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile", SIGN_IN,
-                     {{"Authorization", "Bearer " + login.access_token}})),
-      "MC profile"));
+  const auto answer = TRY(client.get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+                                     SIGN_IN, {{"Authorization", "Bearer " + login.access_token}}));
+  if (answer.status == 404) return std::unexpected(std::string(NO_MINECRAFT));
+  const auto profile = TRY(handle_resp<McProfile>(answer, "MC profile"));
   return MinecraftIdentity{profile.name, profile.id, login.access_token};
 }
 

@@ -65,6 +65,12 @@ std::string xbl_request_body(std::string_view ms_access_token);
 std::string xsts_request_body(std::string_view xbl_token);
 std::string mc_login_request_body(std::string_view user_hash, std::string_view xsts_token);
 
+// The profile lookup answers 404 for a Microsoft account that owns no Minecraft: Java Edition
+// (or has not made its player yet); the chain then fails with this message.
+inline constexpr std::string_view NO_MINECRAFT =
+    "У этого аккаунта Microsoft нет Minecraft: Java Edition (игра не куплена или профиль игрока "
+    "ещё не создан).";
+
 std::expected<MinecraftIdentity, std::string> exchange_to_minecraft_token(
     const std::string& ms_access_token);
 

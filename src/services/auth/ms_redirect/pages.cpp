@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "services/auth/html_escape.hpp"
+
 namespace services::auth::ms_redirect {
 namespace {
 
@@ -78,6 +80,49 @@ Texts error_texts(RedirectLanguage language) {
           "Закройте вкладку и попробуйте снова в лаунчере."};
 }
 
+Texts declined_texts(RedirectLanguage language) {
+  switch (language) {
+    case RedirectLanguage::English:
+      return {"Quarnel — sign-in declined", "Microsoft sign-in declined",
+              "You declined the sign-in on the Microsoft page. No account was added.",
+              "To sign in, start again in the launcher."};
+    case RedirectLanguage::German:
+      return {"Quarnel — Anmeldung abgelehnt", "Microsoft-Anmeldung abgelehnt",
+              "Sie haben die Anmeldung auf der Microsoft-Seite abgelehnt. Es wurde kein Konto "
+              "hinzugefügt.",
+              "Um sich anzumelden, starten Sie die Anmeldung im Launcher erneut."};
+    case RedirectLanguage::Spanish:
+      return {"Quarnel — inicio de sesión rechazado", "Inicio de sesión con Microsoft rechazado",
+              "Ha rechazado el inicio de sesión en la página de Microsoft. No se ha añadido "
+              "ninguna cuenta.",
+              "Para iniciar sesión, vuelva a empezar en el launcher."};
+    case RedirectLanguage::Russian:
+      break;
+  }
+  return {"Quarnel — вход отменён", "Вход через Microsoft отменён",
+          "Вы отказались от входа на странице Microsoft. Аккаунт не добавлен.",
+          "Чтобы войти, начните вход снова в лаунчере."};
+}
+
+std::string_view no_minecraft_text(RedirectLanguage language) {
+  switch (language) {
+    case RedirectLanguage::English:
+      return "This Microsoft account has no Minecraft: Java Edition (the game is not bought or "
+             "its player is not made yet). No account was added.";
+    case RedirectLanguage::German:
+      return "Dieses Microsoft-Konto hat kein Minecraft: Java Edition (das Spiel ist nicht "
+             "gekauft oder sein Spielerprofil noch nicht angelegt). Es wurde kein Konto "
+             "hinzugefügt.";
+    case RedirectLanguage::Spanish:
+      return "Esta cuenta de Microsoft no tiene Minecraft: Java Edition (el juego no está "
+             "comprado o su perfil de jugador aún no existe). No se ha añadido ninguna cuenta.";
+    case RedirectLanguage::Russian:
+      break;
+  }
+  return "У этого аккаунта Microsoft нет Minecraft: Java Edition (игра не куплена или профиль "
+         "игрока ещё не создан). Аккаунт не добавлен.";
+}
+
 std::string page(RedirectLanguage language, const Texts& t, bool success) {
   const std::string svg =
       std::string("<svg viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"") +
@@ -95,7 +140,7 @@ std::string page(RedirectLanguage language, const Texts& t, bool success) {
                      "</style></head><body><main class=\"card\"><div class=\"" +
                      (success ? "icon" : "icon icon-error") + "\" aria-hidden=\"true\">" + svg +
                      "</div><h1>" + std::string(t.heading) + "</h1>";
-  if (success) html += "<p>" + std::string(t.message) + "</p>";
+  if (!t.message.empty()) html += "<p>" + std::string(t.message) + "</p>";
   html += std::string("<p class=\"") + (success ? "hint" : "hint hint-error") + "\">" +
           std::string(t.hint) + "</p><p class=\"brand\">Quarnel</p></main></body></html>";
   return html;
@@ -109,6 +154,14 @@ std::string success_html(RedirectLanguage language) {
 
 std::string error_html(RedirectLanguage language) {
   return page(language, error_texts(language), false);
+}
+
+std::string failure_html(RedirectLanguage language, Failure failure, std::string_view reason) {
+  if (failure == Failure::declined) return page(language, declined_texts(language), false);
+  Texts t = error_texts(language);
+  const std::string escaped = html_escape(reason);
+  t.message = failure == Failure::no_minecraft ? no_minecraft_text(language) : escaped;
+  return page(language, t, false);
 }
 
 }  // namespace services::auth::ms_redirect

@@ -71,8 +71,7 @@ std::expected<void, std::string> add_launcher_account(const std::optional<std::s
     p.nickname = "Player " + std::to_string(store.accounts.size() + 1);
   store.active_id = new_account_id();
   store.accounts.push_back({*store.active_id, p});
-  TRY(save_accounts_store(store));
-  return persist_profile_json(p);
+  return save_accounts(store);
 }
 
 std::expected<void, std::string> switch_launcher_account(const std::string& account_id) {
@@ -81,10 +80,8 @@ std::expected<void, std::string> switch_launcher_account(const std::string& acco
   auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == account_id; });
   if (entry == store.accounts.end()) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
-  const Profile chosen = entry->profile;
   store.active_id = account_id;
-  TRY(save_accounts_store(store));
-  return persist_profile_json(chosen);
+  return save_accounts(store);
 }
 
 std::expected<void, std::string> remove_launcher_account(const std::string& account_id) {
@@ -94,15 +91,12 @@ std::expected<void, std::string> remove_launcher_account(const std::string& acco
       std::erase_if(store.accounts, [&](const auto& e) { return e.id == account_id; });
   if (removed == 0) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
   if (store.active_id == account_id) {
-    if (store.accounts.empty()) {
+    if (store.accounts.empty())
       store.active_id.reset();
-      TRY(persist_profile_json(Profile{}));
-    } else {
+    else
       store.active_id = store.accounts.front().id;
-      TRY(persist_profile_json(store.accounts.front().profile));
-    }
   }
-  return save_accounts_store(store);
+  return save_accounts(store);
 }
 
 }  // namespace services::game::accounts

@@ -29,6 +29,17 @@ std::vector<models::launcher_account::LauncherAccountEntry>::iterator find_by(
   });
 }
 
+// The store a complete profile is saved into. In a folder that holds neither file the profile
+// becomes the first account, without the empty one a read would have made.
+std::expected<LauncherAccountsStore, std::string> store_for_save() {
+  const auto data = TRY(app::paths::launcher_data_dir());
+  std::error_code ec;
+  if (!std::filesystem::exists(data / "accounts.json", ec) &&
+      !std::filesystem::exists(data / "profile.json", ec))
+    return LauncherAccountsStore{};
+  return load_accounts_store();
+}
+
 }  // namespace
 
 std::string uuid_key(std::string_view text) {
@@ -37,24 +48,21 @@ std::string uuid_key(std::string_view text) {
   return key;
 }
 
-std::expected<Profile, std::string> get_profile() {
+std::expected<ActiveAccount, std::string> get_active_account() {
   const auto lock = TRY(lock_store());
   const auto data = TRY(app::paths::launcher_data_dir());
   std::error_code ec;
-  if (!std::filesystem::exists(data / "accounts.json", ec)) TRY(load_accounts_store());
-  return read_profile_from_disk();
+  const bool listed = std::filesystem::exists(data / "accounts.json", ec);
+  auto store = load_accounts_store();
+  if (!listed && !store) return std::unexpected(store.error());
+  if (store)
+    if (const auto* active = active_entry(*store))
+      return ActiveAccount{active->id, active->profile};
+  // A list that cannot be read, or names no active entry, leaves its copy to tell.
+  return ActiveAccount{.id = {}, .profile = TRY(read_profile_from_disk())};
 }
 
-std::expected<ActiveAccount, std::string> get_active_account() {
-  const auto lock = TRY(lock_store());
-  ActiveAccount active{.id = {}, .profile = TRY(get_profile())};
-  const LauncherAccountsStore store = TRY(load_accounts_store());
-  if (store.active_id && std::ranges::any_of(store.accounts, [&](const auto& entry) {
-        return entry.id == *store.active_id;
-      }))
-    active.id = *store.active_id;
-  return active;
-}
+std::expected<Profile, std::string> get_profile() { return TRY(get_active_account()).profile; }
 
 std::expected<Profile, std::string> read_account(const std::string& id) {
   const auto lock = TRY(lock_store());
@@ -62,7 +70,6 @@ std::expected<Profile, std::string> read_account(const std::string& id) {
   const auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
   if (entry == store.accounts.end()) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
-  if (store.active_id == id) return read_profile_from_disk();
   return entry->profile;
 }
 
@@ -73,19 +80,16 @@ std::expected<Profile, std::string> update_account(const std::string& id,
   const auto entry =
       std::ranges::find_if(store.accounts, [&](const auto& e) { return e.id == id; });
   if (entry == store.accounts.end()) return std::unexpected(std::string(ACCOUNT_NOT_FOUND));
-  const bool active = store.active_id == id;
-  Profile p = active ? TRY(read_profile_from_disk()) : entry->profile;
+  Profile p = entry->profile;
   if (!change(p)) return p;
   entry->profile = p;
-  if (active) TRY(persist_profile_json(p));
-  TRY(save_accounts_store(store));
+  TRY(save_accounts(store));
   return p;
 }
 
 std::expected<void, std::string> save_full_profile(const Profile& p) {
   const auto lock = TRY(lock_store());
-  TRY(persist_profile_json(p));
-  LauncherAccountsStore store = TRY(load_accounts_store());
+  LauncherAccountsStore store = TRY(store_for_save());
   auto match = store.accounts.end();
   if (usable(p.mc_uuid))
     match = find_by(store, &Profile::mc_uuid, *p.mc_uuid);
@@ -102,13 +106,12 @@ std::expected<void, std::string> save_full_profile(const Profile& p) {
     store.accounts.push_back({new_account_id(), p});
     store.active_id = store.accounts.back().id;
   }
-  return save_accounts_store(store);
+  return save_accounts(store);
 }
 
 std::expected<void, std::string> save_active_profile(const Profile& p) {
   const auto lock = TRY(lock_store());
-  TRY(persist_profile_json(p));
-  LauncherAccountsStore store = TRY(load_accounts_store());
+  LauncherAccountsStore store = TRY(store_for_save());
   const auto active = std::ranges::find_if(store.accounts, [&](const auto& entry) {
     return store.active_id && entry.id == *store.active_id;
   });
@@ -118,7 +121,7 @@ std::expected<void, std::string> save_active_profile(const Profile& p) {
     store.accounts.push_back({new_account_id(), p});
     store.active_id = store.accounts.back().id;
   }
-  return save_accounts_store(store);
+  return save_accounts(store);
 }
 
 }  // namespace services::game::accounts

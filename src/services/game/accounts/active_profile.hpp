@@ -10,16 +10,17 @@
 
 namespace services::game::accounts {
 
-// The active account's profile, tokens included. Creates accounts.json from profile.json when
-// it does not exist yet; an existing accounts.json is not read.
+// The active account's profile, tokens included: the active entry of accounts.json, or
+// profile.json while the list cannot be read or names no active entry. Creates accounts.json
+// from profile.json when it does not exist yet.
 std::expected<models::launcher_account::Profile, std::string> get_profile();
 
-// Writes the profile to profile.json, then into the accounts.json entry of the same Minecraft
-// id (else the same Ely.by id, else the active entry), which becomes the active one.
+// Writes the profile into the accounts.json entry of the same Minecraft id (else the same
+// Ely.by id, else the active entry), which becomes the active one, then profile.json.
 std::expected<void, std::string> save_full_profile(const models::launcher_account::Profile& p);
 
-// Writes the profile to profile.json and into the active accounts.json entry only (a new
-// active entry when none is active), never into another entry that happens to match.
+// Writes the profile into the active accounts.json entry only (a new active entry when none is
+// active), never into another entry that happens to match, then profile.json.
 std::expected<void, std::string> save_active_profile(const models::launcher_account::Profile& p);
 
 // The active account: its entry id in accounts.json (empty when no entry is active) and its

@@ -1,5 +1,6 @@
 #include "services/game/accounts/store_files.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <mutex>
@@ -242,6 +243,21 @@ std::expected<void, std::string> save_accounts_store(const LauncherAccountsStore
   const auto lock = TRY(lock_store());
   const fs::path data = TRY(app::paths::launcher_data_dir());
   return write_with_tokens(data, ACCOUNTS_FILE, ACCOUNTS_MESSAGES, store);
+}
+
+std::expected<void, std::string> save_accounts(const LauncherAccountsStore& store) {
+  const auto lock = TRY(lock_store());
+  TRY(save_accounts_store(store));
+  const auto* active = active_entry(store);
+  return persist_profile_json(active ? active->profile : Profile{});
+}
+
+const models::launcher_account::LauncherAccountEntry* active_entry(
+    const LauncherAccountsStore& store) {
+  if (!store.active_id) return nullptr;
+  const auto found = std::ranges::find_if(
+      store.accounts, [&](const auto& entry) { return entry.id == *store.active_id; });
+  return found == store.accounts.end() ? nullptr : &*found;
 }
 
 std::expected<void, std::string> remove_unreferenced_tokens() {

@@ -3,7 +3,9 @@
 // account and the active id) and profile.json (a copy of the active account). Both are replaced
 // whole through a temporary file, with null in every token key; the tokens go to the
 // credential store. A file that still holds tokens in clear is rewritten in the safe form as
-// soon as it is read.
+// soon as it is read. accounts.json is the record: every change writes it first and profile.json
+// after it, so a process killed between the two leaves a list that is whole and a copy that is
+// only behind, and the active account is read from the list (save_accounts).
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -41,6 +43,15 @@ std::expected<void, std::string> persist_profile_json(const models::launcher_acc
 // The content of accounts.json; when it does not exist, profile.json becomes its only entry.
 std::expected<models::launcher_account::LauncherAccountsStore, std::string> load_accounts_store();
 std::expected<void, std::string> save_accounts_store(
+    const models::launcher_account::LauncherAccountsStore& store);
+
+// A change of the store as one unit: accounts.json, then profile.json as the copy of its active
+// entry (the empty profile when none is active).
+std::expected<void, std::string> save_accounts(
+    const models::launcher_account::LauncherAccountsStore& store);
+
+// The entry `active_id` names, if any.
+const models::launcher_account::LauncherAccountEntry* active_entry(
     const models::launcher_account::LauncherAccountsStore& store);
 
 // Removes the stored tokens that neither file refers to, such as those a write cut short left

@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "app/paths.hpp"
 #include "infra/sha256.hpp"
+#include "infra/text.hpp"
 #include "infra/try.hpp"
 
 namespace services::game::accounts {
@@ -13,6 +15,34 @@ using models::launcher_account::Profile;
 using TokenField = std::optional<std::string> Profile::*;
 
 constexpr const char* VAULT_FOLDER = "credentials";
+
+// The store with a damaged file's reads answered as no item.
+class DamageTolerant final : public platform::credentials::Store {
+ public:
+  DamageTolerant(std::filesystem::path folder, std::unique_ptr<Store> to)
+      : folder_(std::move(folder)), to_(std::move(to)) {}
+  std::string_view backend() const override { return to_->backend(); }
+  std::expected<std::optional<std::string>, std::string> read(std::string_view item) override {
+    auto secret = to_->read(item);
+    if (!secret && platform::credentials::damaged_file(folder_)) return std::nullopt;
+    return secret;
+  }
+  std::expected<void, std::string> write(std::string_view item, std::string_view secret) override {
+    return to_->write(item, secret);
+  }
+  std::expected<void, std::string> remove(std::string_view item) override {
+    return to_->remove(item);
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<Store> to_;
+};
+
+// An id that the profile names.
+bool names_id(const std::optional<std::string>& id) {
+  return id && !infra::text::trim(*id).empty();
+}
 
 constexpr std::array<std::pair<std::string_view, TokenField>, 7> TOKEN_FIELDS{{
     {"ely_access_token", &Profile::ely_access_token},
@@ -28,7 +58,19 @@ constexpr std::array<std::pair<std::string_view, TokenField>, 7> TOKEN_FIELDS{{
 
 std::expected<std::unique_ptr<platform::credentials::Store>, std::string> open_vault(
     const std::filesystem::path& data_dir) {
-  return platform::credentials::open_store(data_dir / VAULT_FOLDER);
+  auto store = TRY(platform::credentials::open_store(data_dir / VAULT_FOLDER));
+  return std::make_unique<DamageTolerant>(data_dir / VAULT_FOLDER, std::move(store));
+}
+
+std::optional<std::string> missing_tokens_failure(const Profile& p) {
+  if ((!names_id(p.mc_uuid) && !names_id(p.ely_uuid)) || has_tokens(p)) return std::nullopt;
+  const auto data = app::paths::launcher_data_dir();
+  if (!data) return std::nullopt;
+  const auto damage = platform::credentials::damaged_file(*data / VAULT_FOLDER);
+  if (!damage) return std::nullopt;
+  return "Токены аккаунта недоступны: " + *damage +
+         ". Исправьте этот файл или удалите его и войдите в аккаунт снова; офлайн-аккаунтам он "
+         "не нужен.";
 }
 
 std::expected<void, std::string> remove_left_behind_tokens(

@@ -6,10 +6,16 @@
 // stored with, and the item keeps the tokens of the file now on disk until its replacement is
 // in place, so a write that fails halfway never pairs one account with another's tokens; once
 // the new file is in place, the item holds its tokens alone.
+//
+// A damaged credential file takes no account away: its reads give no token, so that whatever
+// needs none (an offline account, the list of accounts) goes on, while every write of a token
+// refuses on it, so that nothing is written over what may still be recovered from it. An
+// account that cannot do without its tokens says why (missing_tokens_failure).
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +40,10 @@ nlohmann::json take_tokens(models::launcher_account::Profile& profile);
 void fill_tokens(models::launcher_account::Profile& profile, const nlohmann::json& tokens);
 // True when a token is present (read from a file written with credentials in clear).
 bool has_tokens(const models::launcher_account::Profile& profile);
+
+// Why the profile, which names a Microsoft or an Ely.by identity, holds none of its tokens,
+// when the credential file they are kept in is damaged; none otherwise.
+std::optional<std::string> missing_tokens_failure(const models::launcher_account::Profile& p);
 
 // The filing key of a profile that holds no tokens.
 std::string profile_key(std::string_view prefix, const models::launcher_account::Profile& safe);

@@ -57,6 +57,7 @@ std::expected<BuildPreset, std::string> save_build_preset(const PresetInput& inp
   TRY(require(input.name, "Укажите название пресета."));
   TRY(require(input.game_version, "Укажите версию игры."));
   TRY(require(input.loader, "Укажите загрузчик."));
+  const auto turn = TRY(hold_presets_file());
   auto file = TRY(load_presets_file());
 
   std::string id;
@@ -92,6 +93,7 @@ std::expected<BuildPreset, std::string> save_build_preset(const PresetInput& inp
 }
 
 std::expected<void, std::string> delete_build_preset(std::string_view preset_id) {
+  const auto turn = TRY(hold_presets_file());
   auto file = TRY(load_presets_file());
   const auto removed =
       std::erase_if(file.presets, [&](const BuildPreset& p) { return p.id == preset_id; });
@@ -122,6 +124,7 @@ std::expected<BuildPreset, std::string> create_build_preset_from_profile(
   if (config.icon_path && infra::fs_query::is_file(*config.icon_path))
     preset.icon_path = TRY(copy_icon_to_preset(*config.icon_path, preset.id));
 
+  const auto turn = TRY(hold_presets_file());
   auto file = TRY(load_presets_file());
   file.presets.push_back(preset);
   TRY(save_presets_file(file));

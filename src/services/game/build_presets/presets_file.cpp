@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/paths.hpp"
+#include "infra/file_lock.hpp"
 #include "infra/file_text.hpp"
 #include "infra/fs_atomic.hpp"
 #include "infra/fs_copy.hpp"
@@ -20,8 +21,21 @@ using models::build_preset::BuildPresetsFile;
 namespace {
 
 constexpr std::string_view kFileName = "build_presets.json";
+constexpr std::string_view kLockName = "build_presets.lock";
 
 }  // namespace
+
+std::expected<infra::UniqueFd, std::string> hold_presets_file() {
+  const fs::path dir = TRY(app::paths::launcher_data_dir());
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec)
+    return std::unexpected("Не удалось создать папку для build_presets.json: " + ec.message());
+  return infra::file_lock::lock_watched(
+      dir / kLockName, infra::file_lock::Kind::exclusive, "пресеты сборок",
+      "пресеты сборок сейчас изменяются",
+      infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
+}
 
 std::expected<BuildPresetsFile, std::string> load_presets_file() {
   const fs::path file = TRY(app::paths::launcher_data_dir()) / kFileName;

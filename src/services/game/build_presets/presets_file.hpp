@@ -5,9 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "infra/unique_fd.hpp"
 #include "models/build_preset.hpp"
 
 namespace services::game::build_presets {
+
+// The turn of one change of the file (its load, change and save), against another process (the
+// window and the command tool) and another change here: the exclusive lock of
+// "build_presets.lock" beside it. Another's quick change is waited out for a moment; a holder
+// still there after it refuses the change ("Не выполнено: …").
+std::expected<infra::UniqueFd, std::string> hold_presets_file();
 
 // A missing file is no presets; a file that does not parse fails every caller.
 std::expected<models::build_preset::BuildPresetsFile, std::string> load_presets_file();

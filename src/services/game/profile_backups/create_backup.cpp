@@ -160,7 +160,7 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
                                : std::system_category().message(partial.error()));
   const fs::path temp = partial->path;
   RemoveOnFailure cleanup{temp};
-  auto zip = TRY(infra::ZipWriter::to_file(std::move(partial->file)));
+  auto zip = TRY(infra::ZipWriter::to_held_file(partial->file.get()));
   const std::time_t started = static_cast<std::time_t>(now);
   if (!zip.add_entry(kManifestEntry, manifest_text, started)) return write_failed(zip, target);
   std::uint64_t written = manifest_text.size();

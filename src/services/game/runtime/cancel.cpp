@@ -1,13 +1,21 @@
 #include "services/game/runtime/cancel.hpp"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace services::game::runtime {
 
 struct JobState {
+  explicit JobState(std::string job_id) : id(std::move(job_id)) {}
+
+  const std::string id;
   std::atomic<bool> cancelled{false};
+  // Wakes the job's waits between attempts when it is cancelled.
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
 };
 
 namespace {
@@ -25,6 +33,14 @@ RunningJobs& running_jobs() {
 
 thread_local JobRef current;
 
+void cancel(JobState& job) {
+  {
+    std::lock_guard guard(job.mutex);
+    job.cancelled.store(true);
+  }
+  job.changed.notify_all();
+}
+
 }  // namespace
 
 bool download_cancelled() { return current && current->cancelled.load(); }
@@ -34,18 +50,36 @@ const std::atomic<bool>& download_cancel_flag() {
   return current ? current->cancelled : never;
 }
 
+void sleep_unless_cancelled(std::chrono::milliseconds duration) {
+  if (!current) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
+  std::unique_lock lock(current->mutex);
+  current->changed.wait_for(lock, duration, [] { return current->cancelled.load(); });
+}
+
 void cancel_running_jobs() {
   RunningJobs& running = running_jobs();
   std::lock_guard guard(running.mutex);
-  for (JobState* job : running.jobs) job->cancelled.store(true);
+  for (JobState* job : running.jobs) cancel(*job);
 }
 
-DownloadJob::DownloadJob() {
+void cancel_running_jobs_of(std::string_view id) {
+  // The empty id names no job: it is what every job the page gave no id has.
+  if (id.empty()) return;
+  RunningJobs& running = running_jobs();
+  std::lock_guard guard(running.mutex);
+  for (JobState* job : running.jobs)
+    if (job->id == id) cancel(*job);
+}
+
+DownloadJob::DownloadJob(std::string id) {
   if (current) {
     job_ = current;
     return;
   }
-  auto job = std::make_shared<JobState>();
+  auto job = std::make_shared<JobState>(std::move(id));
   RunningJobs& running = running_jobs();
   {
     std::lock_guard guard(running.mutex);
@@ -66,6 +100,8 @@ DownloadJob::DownloadJob(DownloadJob&& other) noexcept
     : job_(std::move(other.job_)), began_(std::exchange(other.began_, false)) {}
 
 JobRef current_job() { return current; }
+
+std::string current_job_id() { return current ? current->id : std::string(); }
 
 WorkingFor::WorkingFor(JobRef job) : before_(std::exchange(current, std::move(job))) {}
 

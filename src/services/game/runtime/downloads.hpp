@@ -31,7 +31,6 @@ using infra::remove_quietly;
 using infra::system_text;
 using infra::retry::checksum_retry_wait;
 using infra::retry::is_retried_status;
-using infra::retry::real_sleep;
 using infra::retry::retry_wait;
 using infra::retry::Sleeper;
 
@@ -46,9 +45,10 @@ inline constexpr unsigned SHA1_FILE_ATTEMPTS = 2;
 inline constexpr std::chrono::seconds STALL_LIMIT{30};
 
 // The engine's waits, given so that tests run them without waiting: the pause before another
-// attempt, and how long a transfer may receive nothing.
+// attempt (which the cancel of the calling thread's job ends at once), and how long a transfer
+// may receive nothing.
 struct Waits {
-  Sleeper sleep = real_sleep;
+  Sleeper sleep = sleep_unless_cancelled;
   std::chrono::milliseconds stall = STALL_LIMIT;
 };
 

@@ -14,7 +14,7 @@ namespace downloads = runtime::downloads;
 
 struct Fetcher {
   infra::http::Client client = infra::http::http_client();
-  downloads::Sleeper sleep = downloads::real_sleep;
+  downloads::Sleeper sleep = runtime::sleep_unless_cancelled;
 
   // The document at `url`, with six attempts.
   std::expected<std::string, std::string> text(std::string_view url) const {

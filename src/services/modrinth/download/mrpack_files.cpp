@@ -88,12 +88,14 @@ std::expected<void, std::string> download_entry(const infra::http::Client& clien
       });
 }
 
-// The free space of the disk that holds `folder`, or of its nearest folder that exists.
+// The free space of the disk that holds `folder`, or of its nearest folder that exists; none
+// when unknown. A disk that reports no size at all (some FUSE drivers give 0 blocks) is of an
+// unknown size, not full: a write it cannot take fails with its own error.
 std::optional<std::uint64_t> free_space_at(fs::path folder) {
   std::error_code ec;
   while (!folder.empty() && !fs::exists(folder, ec)) folder = folder.parent_path();
   const auto space = fs::space(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return std::nullopt;
+  if (ec || space.capacity == 0) return std::nullopt;
   return space.available;
 }
 

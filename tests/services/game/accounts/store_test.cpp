@@ -7,7 +7,7 @@
 
 #include "accounts_fixture.hpp"
 #include "fakes/lock_waiters.hpp"
-#include "infra/file_lock.hpp"
+#include "fakes/other_process_lock.hpp"
 #include "services/game/accounts/active_profile.hpp"
 #include "services/game/accounts/store_files.hpp"
 
@@ -56,15 +56,15 @@ TEST_F(AccountsStore, AFreshFolderGetsOneEmptyActiveEntryAndTheFirstSignInIsAdde
 TEST_F(AccountsStore, AChangeWaitsForAnotherProcessesHoldOfTheStore) {
   ASSERT_TRUE(save_full_profile(named("first")).has_value());
   const fs::path lock_file = store_lock_file(home.launcher_dir());
-  std::optional<infra::UniqueFd> held =
-      infra::file_lock::lock(lock_file, infra::file_lock::Kind::exclusive).value();
+  fakes::OtherProcessLock held(lock_file, fakes::OtherProcessLock::Kind::exclusive);
+  ASSERT_TRUE(held.held()) << held.answer();
   Profile ely = named("Steve");
   ely.ely_uuid = "abc";
   std::expected<void, std::string> saved;
   std::thread waiting([&] { saved = save_full_profile(ely); });
   const bool waited = fakes::someone_waits_for_lock_of(lock_file, std::chrono::seconds(30));
   const std::size_t accounts_while_held = read_json("accounts.json")["accounts"].size();
-  held.reset();
+  held.let_go();
   waiting.join();
   EXPECT_TRUE(waited);
   ASSERT_TRUE(saved.has_value()) << saved.error();

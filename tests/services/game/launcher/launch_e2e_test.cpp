@@ -593,13 +593,12 @@ TEST_F(LaunchEndToEnd, AMicrosoftAccountPlaysWithARenewedOrStillValidSession) {
   EXPECT_NE(dump.find("auth_mode=microsoft\nuser_type=msa"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("mc-token"), std::string::npos) << dump;
 
-  // The chain fails at XSTS; the cached token is still accepted, so the game starts with it.
+  // XSTS refuses; the cached token is still accepted, so the game starts with it.
   ASSERT_TRUE(services::game::accounts::save_full_profile(account).has_value());
-  ms.server.on("POST", "/xsts/authorize", {fakes::Reply::status_only(503, "down")});
+  ms.server.on("POST", "/xsts/authorize", {fakes::Reply::status_only(403, "refused")});
   answer = call("launch_game", {{"versionId", "ms"}});
   ASSERT_TRUE(answer.has_value()) << answer.error();
   wait_for([&] { return count("game-process-exited") == 2; }, "the second exit");
-  unsetenv("QUARNEL_MS_CLIENT_ID");
   report = launch_test::read_report(instance_dir);
   ASSERT_GE(report.args.size(), 8u);
   EXPECT_EQ(report.args[1], "Cached");
@@ -609,6 +608,23 @@ TEST_F(LaunchEndToEnd, AMicrosoftAccountPlaysWithARenewedOrStillValidSession) {
   EXPECT_EQ(last.path, fakes::MicrosoftServicesFake::PROFILE_PATH);
   EXPECT_EQ(last.header("Authorization"), "Bearer cached-token");
   EXPECT_EQ(services::game::accounts::get_profile()->mc_access_token, "cached-token");
+
+  // XSTS is in trouble: nothing said the session is bad, so the game starts with the stored one
+  // unchecked, and the console says so.
+  ms.server.on("POST", "/xsts/authorize", {fakes::Reply::status_only(503, "down")});
+  answer = call("launch_game", {{"versionId", "ms"}});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  wait_for([&] { return count("game-process-exited") == 3; }, "the third exit");
+  unsetenv("QUARNEL_MS_CLIENT_ID");
+  report = launch_test::read_report(instance_dir);
+  ASSERT_GE(report.args.size(), 8u);
+  EXPECT_EQ(report.args[5], "cached-token");
+  EXPECT_EQ(ms.server.requests().back().path, "/xsts/authorize");
+  bool said = false;
+  for (const json& p : payloads("game-console-line"))
+    said =
+        said || p["line"].get<std::string>().starts_with("[Launch] Сессия Microsoft не проверена");
+  EXPECT_TRUE(said);
 }
 
 // What the user typed is taken as meant: JVM options written as the settings screen's

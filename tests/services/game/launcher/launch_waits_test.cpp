@@ -1,7 +1,8 @@
 // A launch that meets another job's hold before its game starts (a removal of its version, an
 // install of its Java runtime in another process or in this one, another launch) says at once
 // what it waits for, in the console and in the figure the play screen shows at its controls, and
-// the download cancel ends it with nothing started. The game is a stand-in (stand_in_game.hpp).
+// the cancel of its job ends it with nothing started, and says the wait is over. The game is a
+// stand-in (stand_in_game.hpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "services/game/launcher/process/state.hpp"
 #include "services/game/launcher/process/stop.hpp"
 #include "services/game/launcher/process/supervision.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/game/version_remove/version_lock_files.hpp"
 #include "stand_in_game.hpp"
 
@@ -33,6 +35,10 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr auto LAUNCH_WAIT_BOUND = 60s;
+// The page's id of the launch that waits.
+constexpr const char* LAUNCH_JOB = "launch-1";
+// The page's id of another launch it waits for.
+constexpr const char* OTHER_JOB = "launch-2";
 
 // A lock file held as another process's job holds it.
 std::function<void()> hold_file(const fs::path& file) {
@@ -74,6 +80,17 @@ class LaunchWait : public fakes::CommandTableFixture {
         LAUNCH_WAIT_BOUND);
   }
 
+  // Whether the last figure of the launch's own job says no wait: the play screen then takes
+  // the wait's text away. (Another launch's figures, of the same version, name no job.)
+  bool last_figure_waits_for_nothing() const {
+    std::optional<json> last;
+    for (const auto& e : app.events_named("download-progress")) {
+      json figure = json::parse(e.payload);
+      if (figure.value("job_id", "") == LAUNCH_JOB) last = std::move(figure);
+    }
+    return last && !last->contains("waiting");
+  }
+
   bool console_has(const std::string& line) const {
     for (const auto& e : app.events_named("game-console-line"))
       if (json::parse(e.payload)["line"] == line) return true;
@@ -107,12 +124,16 @@ TEST_F(LaunchWait, EachWaitIsSaidAtOnceAndTheCancelEndsItWithNothingStarted) {
              hold_file(services::game::version_remove::version_lock_files(root, "base").removing);
          auto other =
              std::make_shared<std::future<commands::Result>>(std::async(std::launch::async, [this] {
+               const services::game::runtime::DownloadJob job(OTHER_JOB);
+               const services::game::runtime::WorkingFor working(job.ref());
                return call("launch_game", {{"versionId", "child"}});
              }));
          EXPECT_TRUE(figure_says("Ожидание: версия base сейчас удаляется"));
-         return std::function<void()>([removal, other] {
-           removal();
+         // The cancel of the waiting launch's own job leaves this one waiting; it is ended here.
+         return std::function<void()>([this, removal, other] {
+           EXPECT_TRUE(call("cancel_download", {{"jobId", OTHER_JOB}}).has_value());
            other->wait();
+           removal();
          });
        },
        "Ожидание: идёт другой запуск игры"},
@@ -127,17 +148,24 @@ TEST_F(LaunchWait, EachWaitIsSaidAtOnceAndTheCancelEndsItWithNothingStarted) {
     SCOPED_TRACE(c.name);
     const auto release = c.hold(root);
     auto launch = std::async(std::launch::async, [&] {
+      // As the dispatcher begins the command of a page that names its job.
+      const services::game::runtime::DownloadJob job(LAUNCH_JOB);
+      const services::game::runtime::WorkingFor working(job.ref());
       return call("launch_game", {{"versionId", "child"}});
     });
     const bool said = figure_says(c.waiting);
     EXPECT_TRUE(console_has("[Launch] " + c.waiting));
-    ASSERT_TRUE(call("cancel_download").has_value());
+    // The cancel beside the launch: of its job alone.
+    ASSERT_TRUE(call("cancel_download", {{"jobId", LAUNCH_JOB}}).has_value());
     const bool ended = launch.wait_for(LAUNCH_WAIT_BOUND) == std::future_status::ready;
+    // Looked at before the holder lets go, whose own figures (another launch's) may follow.
+    const bool said_over = last_figure_waits_for_nothing();
     release();  // a launch that still waits goes on from here, and the test ends
     ASSERT_TRUE(said) << "the wait was not shown";
     ASSERT_TRUE(ended) << "the cancel did not end the wait";
     const auto answer = launch.get();
     EXPECT_EQ(answer ? answer->dump() : answer.error(), "Загрузка отменена пользователем");
+    EXPECT_TRUE(said_over) << "the stopped wait is not said to be over";
     // Nothing started: no game process, no supervised game, nothing held.
     EXPECT_FALSE(fs::exists(root / "game.pid"));
     EXPECT_EQ(process::GAME_PROCESS_PID.load(), 0u);

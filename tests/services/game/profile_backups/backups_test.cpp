@@ -5,14 +5,15 @@
 #include <csignal>
 #include <random>
 #include <regex>
+#include <thread>
 
 #include "fakes/file_size_limit.hpp"
 #include "fakes/long_names.hpp"
+#include "fakes/other_process_lock.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/recording_opener.hpp"
 #include "fakes/tiny_device.hpp"
 #include "fakes/zip_names.hpp"
-#include "infra/file_lock.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/zip_reader.hpp"
 #include "services/game/install/zip_builder.hpp"
@@ -178,9 +179,8 @@ TEST_F(Backups, APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt)
     ASSERT_TRUE(infra::is_temporary_file_name(left[0])) << left[0];
 
     fakes::write_file(backups_dir / elsewhere, "writing");
-    auto held =
-        infra::file_lock::try_lock(backups_dir / elsewhere, infra::file_lock::Kind::exclusive);
-    ASSERT_TRUE(held && *held) << "the test's writer holds its file";
+    fakes::OtherProcessLock held(backups_dir / elsewhere, fakes::OtherProcessLock::Kind::exclusive);
+    ASSERT_TRUE(held.held()) << "the other writer holds its file: " << held.answer();
     int reached[2], resume[2];
     ASSERT_EQ(::pipe(reached), 0);
     ASSERT_EQ(::pipe(resume), 0);
@@ -217,7 +217,47 @@ TEST_F(Backups, APartialFileGoesAtTheNextListingOrBackupOnlyWhenNoWriterHoldsIt)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the running backup failed";
     ::close(reached[0]);
     ::close(resume[1]);
-    held->reset();
+    held.let_go();
+    fs::remove_all(backups_dir);
+  }
+}
+
+// A backup running in this process holds its partial archive against this process's own
+// listing and backup too, on every disk: on an NFS home two descriptors of one process never
+// excluded each other, and the sweep's took the file from the writer.
+TEST_F(Backups, ThisProcessesListingOrBackupLeavesThePartialFileItsOwnRunningBackupWrites) {
+  file("saves/w/level.dat", "world");
+  for (const bool by_listing : {true, false}) {
+    SCOPED_TRACE(by_listing ? "listing" : "backup");
+    int reached[2], resume[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    std::expected<backups::ProfileBackupInfo, std::string> first;
+    std::thread running([&] {
+      PausedAtFirstFile sink(reached[1], resume[0]);
+      first = backups::create_profile_backup(sink, "inst");
+    });
+    char byte = 0;
+    const bool paused = ::read(reached[0], &byte, 1) == 1;
+    std::vector<std::string> partial = folder_names(backups_dir);
+    EXPECT_TRUE(paused && partial.size() == 1 && infra::is_temporary_file_name(partial[0]));
+
+    if (by_listing) {
+      auto listed = backups::list_profile_backups("inst");
+      EXPECT_TRUE(listed && listed->empty());
+    } else {
+      auto second = backups::create_profile_backup(events, "inst");
+      EXPECT_TRUE(second) << second.error();
+    }
+    auto names = folder_names(backups_dir);
+    std::erase_if(names, [](const std::string& n) { return n.ends_with(".zip"); });
+    EXPECT_EQ(names, partial) << "the running backup's file was taken from it";
+
+    EXPECT_EQ(::write(resume[1], &byte, 1), 1);
+    running.join();
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(std::ranges::count(entry_names(first->path), "saves/w/level.dat"), 1);
+    for (const int end : {reached[0], reached[1], resume[0], resume[1]}) ::close(end);
     fs::remove_all(backups_dir);
   }
 }

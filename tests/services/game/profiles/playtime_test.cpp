@@ -111,6 +111,28 @@ TEST_F(Playtime, AnOwedStartNeverReplacesALaterOne) {
   }
 }
 
+// A reader of the whole instance (a backup of it, in this process) holds it shared: the game's
+// steps are owed behind it as behind a writer, never written under it, and written once it ends.
+TEST_F(Playtime, StepsBehindABackupsHoldAreOwedUntilItEnds) {
+  auto backup =
+      app::instance_lock::hold(home.launcher_dir() / "game", "inst", app::instance_lock::Use::read,
+                               infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
+  ASSERT_TRUE(backup) << backup.error();
+  tracker.start("inst");
+  now += 30s;
+  EXPECT_FALSE(tracker.finish());
+  owed.owe_last_played("inst", 1000);
+  EXPECT_TRUE(owed.write().empty());
+  EXPECT_EQ(stored(), 0u) << "a writer's turn was taken under the backup's hold";
+
+  backup = infra::UniqueFd();
+  const auto written = owed.write();
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_TRUE(written[0].play);
+  EXPECT_EQ(written[0].play->delta_seconds, 30u);
+  EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, 1000u);
+}
+
 TEST_F(Playtime, RestartDropsUnsavedSeconds) {
   tracker.start("inst");
   now += 20s;

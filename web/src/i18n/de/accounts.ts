@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Skin wird geladen…",
     error: "Skin konnte nicht geladen werden.",
     notFound: "Spieler nicht gefunden.",
+    busy: "Zu viele Anfragen, versuche es später noch einmal.",
   },
   skinUpload: {
     title: "Skin hochladen",
@@ -62,6 +63,11 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Skins werden geladen…",
     error: "Skin-Bibliothek konnte nicht geladen werden.",
   },
+  msFailure: {
+    declined: "Die Anmeldung wurde auf der Microsoft-Seite abgelehnt.",
+    noMinecraft: "Dieses Microsoft-Konto hat kein Minecraft: Java Edition (das Spiel ist nicht gekauft oder sein Spielerprofil noch nicht angelegt).",
+    timedOut: "Die Anmeldung wurde nicht rechtzeitig abgeschlossen.",
+  },
   toast: {
     nicknameSaved: "Änderungen gespeichert!",
     nicknameSaveFailed: "Spitzname konnte nicht gespeichert werden.",
@@ -70,6 +76,7 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "Der Browser für die Ely.by-Anmeldung konnte nicht geöffnet werden.",
     msLoggedIn: "Mit Microsoft angemeldet.",
     msLoginFailed: "Anmeldung mit Microsoft fehlgeschlagen.",
+    msLoginFailedBecause: "Anmeldung mit Microsoft fehlgeschlagen: {{msg}}",
     msOpenBrowserFailed: "Der Browser für die Microsoft-Anmeldung konnte nicht geöffnet werden.",
     msLoggedOut: "Du hast dich von Microsoft abgemeldet.",
     msLogoutFailed: "Abmeldung von Microsoft fehlgeschlagen.",

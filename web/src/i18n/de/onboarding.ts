@@ -34,6 +34,10 @@ export const onboarding: Section<"onboarding"> = {
     oauth: "Im Browser anmelden (OAuth)",
     success: "Erfolgreich angemeldet!",
     errorGeneric: "Anmeldung fehlgeschlagen. Prüfe Login und Passwort.",
+    totpLabel: "Einmalcode",
+    totpPlaceholder: "Code aus der App",
+    totpHint: "Dieses Konto ist mit Zwei-Faktor-Schutz gesichert: Gib den Code aus deiner Authenticator-App ein.",
+    totpWrong: "Der Code hat nicht gepasst. Gib einen neuen Code aus der App ein.",
   },
   microsoft: {
     title: "Mit Microsoft anmelden",

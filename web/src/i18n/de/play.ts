@@ -23,6 +23,7 @@ export const play: Section<"play"> = {
   install: {
     resume: "Fortsetzen",
     pause: "Pause",
+    pausing: "Wird pausiert…",
     cancel: "Abbrechen",
     preparing: "Dateien werden vorbereitet...",
     logTitle: "Installationsprotokoll",

@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Loading skin…",
     error: "Failed to load skin.",
     notFound: "Player not found.",
+    busy: "Too many requests, try again later.",
   },
   skinUpload: {
     title: "Upload skin",
@@ -62,6 +63,11 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Loading skins…",
     error: "Failed to load skin library.",
   },
+  msFailure: {
+    declined: "The sign-in was declined on the Microsoft page.",
+    noMinecraft: "This Microsoft account has no Minecraft: Java Edition (the game is not bought or its player is not made yet).",
+    timedOut: "The sign-in was not finished in time.",
+  },
   toast: {
     nicknameSaved: "Changes saved!",
     nicknameSaveFailed: "Failed to save nickname.",
@@ -70,6 +76,7 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "Could not open the browser for Ely.by sign-in.",
     msLoggedIn: "Signed in with Microsoft.",
     msLoginFailed: "Failed to sign in with Microsoft.",
+    msLoginFailedBecause: "Failed to sign in with Microsoft: {{msg}}",
     msOpenBrowserFailed: "Could not open the browser for Microsoft sign-in.",
     msLoggedOut: "You have logged out of Microsoft.",
     msLogoutFailed: "Failed to log out of Microsoft.",

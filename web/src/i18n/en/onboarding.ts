@@ -34,6 +34,10 @@ export const onboarding: Section<"onboarding"> = {
     oauth: "Sign in via browser (OAuth)",
     success: "Signed in successfully!",
     errorGeneric: "Sign-in failed. Check your login and password.",
+    totpLabel: "One-time code",
+    totpPlaceholder: "Code from your app",
+    totpHint: "This account has two-factor protection: enter the code from your authenticator app.",
+    totpWrong: "The code did not work. Enter a new code from your app.",
   },
   microsoft: {
     title: "Sign in with Microsoft",

@@ -23,6 +23,7 @@ export const play: Section<"play"> = {
   install: {
     resume: "Resume",
     pause: "Pause",
+    pausing: "Pausing…",
     cancel: "Cancel",
     preparing: "Preparing files...",
     logTitle: "Install log",

@@ -46,6 +46,7 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Cargando skin…",
     error: "No se pudo cargar la skin.",
     notFound: "Jugador no encontrado.",
+    busy: "Demasiadas solicitudes, inténtalo más tarde.",
   },
   skinUpload: {
     title: "Subir skin",
@@ -62,6 +63,11 @@ export const accounts: Section<"app">["accounts"] = {
     loading: "Cargando skins…",
     error: "No se pudo cargar la biblioteca de skins.",
   },
+  msFailure: {
+    declined: "Se rechazó el inicio de sesión en la página de Microsoft.",
+    noMinecraft: "Esta cuenta de Microsoft no tiene Minecraft: Java Edition (el juego no está comprado o su perfil de jugador aún no existe).",
+    timedOut: "El inicio de sesión no se completó a tiempo.",
+  },
   toast: {
     nicknameSaved: "¡Cambios guardados!",
     nicknameSaveFailed: "No se pudo guardar el apodo.",
@@ -70,6 +76,7 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "No se pudo abrir el navegador para iniciar sesión con Ely.by.",
     msLoggedIn: "Sesión iniciada con Microsoft.",
     msLoginFailed: "No se pudo iniciar sesión con Microsoft.",
+    msLoginFailedBecause: "No se pudo iniciar sesión con Microsoft: {{msg}}",
     msOpenBrowserFailed: "No se pudo abrir el navegador para iniciar sesión con Microsoft.",
     msLoggedOut: "Has cerrado la sesión de Microsoft.",
     msLogoutFailed: "No se pudo cerrar la sesión de Microsoft.",

@@ -34,6 +34,10 @@ export const onboarding: Section<"onboarding"> = {
     oauth: "Iniciar sesión en el navegador (OAuth)",
     success: "¡Sesión iniciada!",
     errorGeneric: "No se pudo iniciar sesión. Revisa el usuario y la contraseña.",
+    totpLabel: "Código de un solo uso",
+    totpPlaceholder: "Código de la aplicación",
+    totpHint: "Esta cuenta tiene protección en dos pasos: introduce el código de tu aplicación de autenticación.",
+    totpWrong: "El código no ha servido. Introduce un código nuevo de la aplicación.",
   },
   microsoft: {
     title: "Iniciar sesión con Microsoft",

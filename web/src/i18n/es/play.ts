@@ -23,6 +23,7 @@ export const play: Section<"play"> = {
   install: {
     resume: "Reanudar",
     pause: "Pausa",
+    pausing: "Pausando…",
     cancel: "Cancelar",
     preparing: "Preparando archivos...",
     logTitle: "Registro de instalación",

@@ -45,6 +45,7 @@ export const accounts = {
     loading: "Загрузка скина…",
     error: "Не удалось загрузить скин.",
     notFound: "Игрок не найден.",
+    busy: "Слишком много запросов, попробуйте позже.",
   },
   skinUpload: {
     title: "Загрузить скин",
@@ -61,6 +62,11 @@ export const accounts = {
     loading: "Загрузка скинов…",
     error: "Не удалось загрузить библиотеку скинов.",
   },
+  msFailure: {
+    declined: "Вход отменён на странице Microsoft.",
+    noMinecraft: "У этого аккаунта Microsoft нет Minecraft: Java Edition (игра не куплена или профиль игрока ещё не создан).",
+    timedOut: "Время ожидания входа истекло.",
+  },
   toast: {
     nicknameSaved: "Изменения сохранены!",
     nicknameSaveFailed: "Не удалось сохранить никнейм.",
@@ -69,6 +75,7 @@ export const accounts = {
     elyOpenBrowserFailed: "Не удалось открыть браузер для входа через Ely.by.",
     msLoggedIn: "Вход через Microsoft выполнен.",
     msLoginFailed: "Не удалось войти через Microsoft.",
+    msLoginFailedBecause: "Не удалось войти через Microsoft: {{msg}}",
     msOpenBrowserFailed: "Не удалось открыть браузер для входа через Microsoft.",
     msLoggedOut: "Вы вышли из аккаунта Microsoft.",
     msLogoutFailed: "Не удалось выйти из аккаунта Microsoft.",

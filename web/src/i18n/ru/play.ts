@@ -21,6 +21,7 @@ export const play = {
   install: {
     resume: "Продолжить",
     pause: "Пауза",
+    pausing: "Приостановка…",
     cancel: "Отменить",
     preparing: "Подготовка файлов...",
     logTitle: "Журнал установки",

@@ -15,7 +15,7 @@ function toolTexts(t: (key: string) => string): ToolTexts {
     Object.fromEntries(keys.map((k) => [k, t(`app.accounts.${name}.${String(k)}`)])) as unknown as ToolTexts[K];
   return {
     cape: group("cape", ["title", "none", "empty", "loading", "error"]),
-    skinByUsername: group("skinByUsername", ["title", "placeholder", "apply", "reset", "loading", "error", "notFound"]),
+    skinByUsername: group("skinByUsername", ["title", "placeholder", "apply", "reset", "loading", "error", "notFound", "busy"]),
     skinUpload: group("skinUpload", ["title", "pick", "apply", "loading", "error", "standard", "slim"]),
     skinLibrary: group("skinLibrary", ["title", "empty", "loading", "error"]),
   };

@@ -3,7 +3,7 @@ import { Download, Trash2 } from "lucide-react";
 import { useT } from "../../shell/launcher-context";
 import { dropIndex, itemView, matchingItems } from "../../state/instances-screen/content";
 import type { ProfileItemEntry, ProfileItemMetadata, ContentCategory } from "../../bridge/records";
-import { useSelected, useStore } from "../../state/react";
+import { useStore } from "../../state/react";
 import { JobWait } from "../../widgets/JobWait";
 import { useScreen } from "./screen-context";
 import { inside, useFileDrop } from "./use-file-drop";
@@ -28,9 +28,8 @@ interface Drag {
 
 function Row({ item, meta, tab, index, drag, reorder, onHandle }: { item: ProfileItemEntry; meta: ProfileItemMetadata | undefined; tab: ContentCategory; index: number | null; drag: Drag | null; reorder: boolean; onHandle(e: ReactPointerEvent, index: number): void }) {
   const t = useT();
-  const { detail, screen } = useScreen();
+  const { detail } = useScreen();
   const d = useStore(detail.state);
-  const profileId = useSelected(screen.state, (s) => s.selectedId);
   const view = itemView(item, meta, tab);
   const logo = view.provider ? <img src={LOGOS[view.provider]} alt="" title={t(`mods.provider.${view.provider}`)} className="h-3.5 w-3.5" data-testid="provider-logo" /> : null;
   const updatable = tab === "mods" && d.updateSet.includes(item.name) && !d.checkingAuto;
@@ -56,7 +55,7 @@ function Row({ item, meta, tab, index, drag, reorder, onHandle }: { item: Profil
             <span className="truncate" title={view.subtitle} data-tip-overflow>{view.subtitle}</span>
           </div>
         )}
-        <JobWait job="content" subject={profileId} active={d.updatingOne === item.name} className="mt-1" />
+        <JobWait jobId={d.updatingOne === item.name ? d.updatingJob : null} className="mt-1" />
       </div>
       {updatable && (
         <button title={t("modpacks.manage.update")} aria-label={t("modpacks.manage.update")} disabled={d.applying || d.checkingUser || d.updatingOne === item.name} className="text-sky-300 disabled:opacity-40" onClick={() => void detail.updateOne(item)} data-testid="update-item">

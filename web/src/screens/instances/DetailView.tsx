@@ -176,7 +176,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
         <ManageConsole entryId={entry.id} splitBar={split.wide} />
       </div>
       {info && <InstanceInfoDialog entry={entry} onClose={() => setInfo(false)} />}
-      <UpdatesDialog name={entry.name} profileId={entry.id} />
+      <UpdatesDialog name={entry.name} />
       <InstanceDialogs kind={dialog} profileId={dialog ? entry.id : null} onClose={() => setDialog(null)} />
     </div>
   );

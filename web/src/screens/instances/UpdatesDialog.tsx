@@ -5,7 +5,7 @@ import { JobWait } from "../../widgets/JobWait";
 import { Modal } from "../../widgets/Modal";
 import { useScreen } from "./screen-context";
 
-export function UpdatesDialog({ name, profileId }: { name: string; profileId: string }) {
+export function UpdatesDialog({ name }: { name: string }) {
   const t = useT();
   const { detail } = useScreen();
   const d = useStore(detail.state);
@@ -33,7 +33,7 @@ export function UpdatesDialog({ name, profileId }: { name: string; profileId: st
       }
     >
       <div className="flex flex-col gap-2 text-sm">
-        <JobWait job="content" subject={profileId} active={d.applying} />
+        <JobWait jobId={d.applyingJob} />
         {d.offers.map((o) => (
           <label key={o.filename} className="flex cursor-pointer items-start gap-3 rounded-xl border border-white/10 p-2">
             <input type="checkbox" className="accent-checkbox" checked={d.chosen.includes(o.filename)} disabled={d.applying} onChange={() => detail.toggleChosen(o.filename)} />

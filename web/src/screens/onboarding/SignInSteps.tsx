@@ -16,20 +16,24 @@ export function ElyStep({ t }: { t: T }) {
   const step = useStore(onboarding.signIn.ely);
   const browser = useStore(useLauncher().accounts.state).ely;
   const s = { ...step, loading: step.passwordBusy || browser.busy };
-  // The password field is left to the browser: its text never becomes an attribute of the page
-  // (a theme's selectors could read one) and is read only when the form is sent.
+  // The password and code fields are left to the browser: their text never becomes an attribute
+  // of the page (a theme's selectors could read one) and is read only when the form is sent.
   const password = useRef<HTMLInputElement>(null);
+  const code = useRef<HTMLInputElement>(null);
   const [hasPassword, setHasPassword] = useState(false);
+  const [hasCode, setHasCode] = useState(false);
   useEffect(() => {
-    const field = password.current;
+    const passwordField = password.current;
+    const codeField = code; // shown only once asked for
     return () => {
-      if (field) field.value = "";
+      if (passwordField) passwordField.value = "";
+      if (codeField.current) codeField.current.value = "";
     };
   }, []);
-  const canSubmit = s.login.trim() !== "" && hasPassword && !s.loading && !s.success;
+  const canSubmit = s.login.trim() !== "" && hasPassword && (!s.needsCode || hasCode) && !s.loading && !s.success;
   const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (canSubmit) void onboarding.signIn.signInWithPassword(password.current?.value ?? "");
+    if (canSubmit) void onboarding.signIn.signInWithPassword(password.current?.value ?? "", code.current?.value ?? "");
   };
   return (
     <div className="flex flex-col gap-4">
@@ -53,6 +57,25 @@ export function ElyStep({ t }: { t: T }) {
             data-testid="ely-password"
           />
         </label>
+        {s.needsCode && (
+          <label className="flex flex-col gap-1 text-xs text-white/60">
+            {t("onboarding.ely.totpLabel")}
+            <input
+              ref={code}
+              className={`${FIELD} tracking-[0.3em]`}
+              placeholder={t("onboarding.ely.totpPlaceholder")}
+              autoComplete="one-time-code"
+              inputMode="numeric"
+              name="one-time-code"
+              autoFocus
+              onInput={(e) => setHasCode(e.currentTarget.value.trim() !== "")}
+              data-testid="ely-code"
+            />
+            <span className="text-[11px] leading-snug text-amber-200/90" role="status" data-testid="ely-code-hint">
+              {t("onboarding.ely.totpHint")}
+            </span>
+          </label>
+        )}
         <p className="text-[11px] text-white/45">{t("onboarding.ely.securityHint")}</p>
         <ErrorBox text={s.error} />
         {s.success && <SuccessBox text={t("onboarding.ely.success")} />}

@@ -21,12 +21,13 @@ function InstallControls() {
     <div className="flex w-80 flex-col gap-2 @max-4xl:w-56 @max-3xl:w-full @max-3xl:flex-row @max-3xl:items-center" data-testid="install-controls">
       <div className="flex gap-2 @max-3xl:w-64 @max-3xl:shrink-0">
         {play.paused ? (
-          <Button variant="emerald" className="flex-1" onClick={() => launcher.installer.resume()}>
+          <Button variant="emerald" className="flex-1" onClick={() => launcher.installer.resume()} data-testid="install-resume">
             {t("play.install.resume")}
           </Button>
         ) : (
-          <Button className="flex-1" onClick={() => launcher.installer.pause()}>
-            {t("play.install.pause")}
+          // From the press until the install reports it stopped, the button says it is pausing.
+          <Button className="flex-1" disabled={play.pausing} onClick={() => launcher.installer.pause()} data-testid="install-pause">
+            {t(play.pausing ? "play.install.pausing" : "play.install.pause")}
           </Button>
         )}
         <Button variant="danger" className="flex-1" onClick={() => launcher.installer.cancel()}>

@@ -2,6 +2,7 @@
 // may also start from the instance menu without the dialog; its outcome is notified either way.
 import { errorText } from "../../bridge/core";
 import type { ProfileBackupInfo } from "../../bridge/records";
+import { newJobId } from "../job-waits";
 import { Store } from "../store";
 import type { DialogHost } from "./host";
 
@@ -10,11 +11,13 @@ export interface BackupsState {
   list: ProfileBackupInfo[];
   loading: boolean;
   creating: boolean;
+  // The id of the creation's native job while it runs, whose wait the dialog shows.
+  creatingJob: string | null;
   restoringId: string | null;
 }
 
 export class Backups {
-  readonly state = new Store<BackupsState>({ profileId: null, list: [], loading: false, creating: false, restoringId: null });
+  readonly state = new Store<BackupsState>({ profileId: null, list: [], loading: false, creating: false, creatingJob: null, restoringId: null });
   private load = 0;
 
   constructor(private readonly host: DialogHost) {}
@@ -53,15 +56,16 @@ export class Backups {
 
   async create(profileId: string): Promise<void> {
     if (this.state.get().creating) return;
-    this.state.update({ creating: true });
+    const jobId = newJobId("backup");
+    this.state.update({ creating: true, creatingJob: jobId });
     try {
-      await this.host.deps.call("create_profile_backup", { profileId });
+      await this.host.deps.call("create_profile_backup", { profileId, jobId });
       this.host.notify("success", "modpacks.backups.created");
       if (this.state.get().profileId === profileId) void this.reload();
     } catch (error) {
       this.host.notify("error", "modpacks.backups.createFailed", { msg: errorText(error) });
     } finally {
-      this.state.update({ creating: false });
+      this.state.update({ creating: false, creatingJob: null });
     }
   }
 

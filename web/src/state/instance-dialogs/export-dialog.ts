@@ -5,6 +5,7 @@ import { errorText } from "../../bridge/core";
 import type { ExportFormat } from "../../bridge/commands";
 import type { ExportFinishedPayload, ExportProgressPayload, FileNode, PreviewResult } from "../../bridge/records";
 import type { Unlisten } from "../deps";
+import { newJobId } from "../job-waits";
 import { Store } from "../store";
 import { DEFAULT_IGNORES, defaultSelection, ignoresFromText, presetSelection, tick, toggleWhole } from "./export-tree";
 import type { DialogHost } from "./host";
@@ -35,6 +36,8 @@ export interface ExportState {
   previewing: boolean;
   preview: PreviewResult | null;
   exporting: boolean;
+  // The id of the export's native job while it runs, whose wait the dialog shows.
+  exportJob: string | null;
   progress: ExportProgressPayload | null;
   speed: number | null;
   finished: ExportFinished | null;
@@ -57,6 +60,7 @@ export class ExportDialog {
     previewing: false,
     preview: null,
     exporting: false,
+    exportJob: null,
     progress: null,
     speed: null,
     finished: null,
@@ -93,7 +97,7 @@ export class ExportDialog {
 
   // The dialog went away with its screen: a running export goes on natively, unobserved.
   detach(): void {
-    this.state.update({ exporting: false, progress: null });
+    this.state.update({ exporting: false, exportJob: null, progress: null });
     this.close();
   }
 
@@ -210,7 +214,8 @@ export class ExportDialog {
     if (!outPath || !outPath.trim()) return;
     this.cancelTimer();
     this.sample = null;
-    this.state.update({ exporting: true, progress: { bytes_written: 0, total_bytes: 0, current_file: "" }, finished: null, speed: null });
+    const jobId = newJobId("export");
+    this.state.update({ exporting: true, exportJob: jobId, progress: { bytes_written: 0, total_bytes: 0, current_file: "" }, finished: null, speed: null });
     try {
       await this.host.deps.call("export_build", {
         buildId,
@@ -218,9 +223,10 @@ export class ExportDialog {
         ignores: ignoresFromText(s.ignores),
         format: s.format,
         outPath,
+        jobId,
       });
     } catch (error) {
-      this.state.update({ exporting: false, progress: null });
+      this.state.update({ exporting: false, exportJob: null, progress: null });
       this.host.notify("error", "modpacks.export.failed", { msg: errorText(error) });
     }
   }
@@ -246,6 +252,7 @@ export class ExportDialog {
         overrideCount: count(r.override_count),
       },
       exporting: false,
+      exportJob: null,
       progress: null,
     });
     this.host.notify("success", "modpacks.export.finished");

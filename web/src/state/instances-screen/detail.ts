@@ -2,6 +2,7 @@
 // switching, deleting, adding (dialog or dropped files), updates and the resource-pack order.
 import { errorText } from "../../bridge/core";
 import type { ContentCategory, ContentUpdateChoice, ProfileContentUpdate, ProfileItemEntry, ProfileItemMetadata } from "../../bridge/records";
+import { newJobId } from "../job-waits";
 import { Store } from "../store";
 import { EXTENSIONS, hasTabExtension, movedOrder } from "./content";
 import type { InstancesScreen } from "./screen";
@@ -19,6 +20,9 @@ export interface DetailState {
   updatesOpen: boolean;
   applying: boolean;
   updatingOne: string | null;
+  // The ids of the native jobs of those updates while they run, whose waits the screen shows.
+  applyingJob: string | null;
+  updatingJob: string | null;
   reorder: boolean;
   addMenu: boolean;
   dropHighlight: boolean;
@@ -37,6 +41,8 @@ const INITIAL: DetailState = {
   updatesOpen: false,
   applying: false,
   updatingOne: null,
+  applyingJob: null,
+  updatingJob: null,
   reorder: false,
   addMenu: false,
   dropHighlight: false,
@@ -286,23 +292,25 @@ export class InstanceDetail {
     if (!target || s.applying) return;
     const offers = all ? s.offers : s.offers.filter((o) => s.chosen.includes(o.filename));
     if (offers.length === 0) return this.notify("warning", "modpacks.contentUpdates.selectAtLeastOne");
-    this.state.update({ applying: true });
+    const jobId = newJobId("content");
+    this.state.update({ applying: true, applyingJob: jobId });
     try {
-      const count = await this.deps.call("apply_profile_content_updates", { profileId: target.id, category: target.tab, updates: offers.map(toChoice) });
+      const count = await this.deps.call("apply_profile_content_updates", { profileId: target.id, category: target.tab, updates: offers.map(toChoice), jobId });
       this.notify("success", "modpacks.contentUpdates.applied", { count });
       this.state.update({ updatesOpen: false, offers: [], chosen: [] });
       await this.loadItems();
     } catch (error) {
       this.notify("error", "modpacks.contentUpdates.applyFailed", { msg: errorText(error) });
     } finally {
-      this.state.update({ applying: false });
+      this.state.update({ applying: false, applyingJob: null });
     }
   }
 
   async updateOne(item: ProfileItemEntry): Promise<void> {
     const target = this.target();
     if (!target || this.state.get().updatingOne) return;
-    this.state.update({ updatingOne: item.name });
+    const jobId = newJobId("content");
+    this.state.update({ updatingOne: item.name, updatingJob: jobId });
     const leave = () => this.state.update({ updateSet: this.state.get().updateSet.filter((n) => n !== item.name) });
     try {
       const offers = await this.deps.call("check_profile_content_updates", { profileId: target.id, category: target.tab });
@@ -312,14 +320,14 @@ export class InstanceDetail {
         this.notify("info", "modpacks.contentUpdates.noneFoundForItem");
         return;
       }
-      const count = await this.deps.call("apply_profile_content_updates", { profileId: target.id, category: target.tab, updates: [toChoice(offer)] });
+      const count = await this.deps.call("apply_profile_content_updates", { profileId: target.id, category: target.tab, updates: [toChoice(offer)], jobId });
       this.notify("success", "modpacks.contentUpdates.applied", { count });
       await this.loadItems();
       leave();
     } catch (error) {
       this.notify("error", "modpacks.contentUpdates.applyFailed", { msg: errorText(error) });
     } finally {
-      this.state.update({ updatingOne: null });
+      this.state.update({ updatingOne: null, updatingJob: null });
     }
   }
 }

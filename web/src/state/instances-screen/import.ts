@@ -3,6 +3,7 @@
 import { errorText } from "../../bridge/core";
 import type { ExternalLauncherType, ImportableInstance, ImportProgress, InstanceProfileSummary } from "../../bridge/records";
 import { externalImportArgs } from "../external-import";
+import { cancelJob } from "../job-waits";
 import { Store } from "../store";
 import { isCancelMessage, mrpackLabel } from "./names";
 import type { InstancesScreen } from "./screen";
@@ -93,12 +94,12 @@ export class ImportInstance {
     }
     const job = jobs.makeId("modpack");
     this.stopReason = null;
-    await deps.call("reset_download_cancel").catch((error) => deps.log("reset_download_cancel:", error));
     jobs.start(job, mrpackLabel(path), "modpack");
     this.job = job;
     this.state.update({ importing: true, progress: null });
     try {
-      const created = await deps.call("import_mrpack_as_new_profile", { mrpackPath: path });
+      // The card's id names the native job too, which the import's cancel ends alone.
+      const created = await deps.call("import_mrpack_as_new_profile", { mrpackPath: path, jobId: job });
       this.state.update({ progress: null });
       await this.openImported(created);
       this.launcher.notify("success", "modpacks.import.finishedWithVersion");
@@ -116,11 +117,12 @@ export class ImportInstance {
   }
 
   cancelMrpack(): void {
-    if (!this.state.get().importing) return;
+    const job = this.job;
+    if (!this.state.get().importing || !job) return;
     this.stopReason = "cancel";
-    if (this.job) this.launcher.jobs.finish(this.job);
+    this.launcher.jobs.finish(job);
     this.job = null;
-    this.launcher.deps.call("cancel_download").catch((error) => this.launcher.deps.log("cancel_download:", error));
+    cancelJob(this.launcher.deps, job, "cancel_download:");
   }
 
   // Dropped paths: the first .mrpack (any case) is imported, the rest ignored.

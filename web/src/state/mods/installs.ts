@@ -1,5 +1,6 @@
 // Installs from the content browser: quick install picks the version, an install runs the native
 // command for its type and provider as a background job, and a modpack import can be cancelled.
+import { cancelJob } from "../job-waits";
 import type { ContentBrowser } from "./browser";
 import { dependenciesOutcome, failureOutcome, savedOutcome, type DownloadTarget, type Outcome } from "./install-outcome";
 import type { ContentProject, ImportProgress, VersionRow } from "./records";
@@ -75,35 +76,35 @@ export class Installs {
     const open = detail.open && detail.key === project.key ? detail.project : null;
     const jobId = host.jobs.makeId("modpack");
     const token = claimed ? null : this.claim(project.key);
-    // A download into an instance waits while another job holds it; its card says so.
-    const waitsFor = type !== "modpack" && profileId ? { job: "content" as const, subject: profileId } : null;
+    // A download into an instance waits while another job holds it; its card says so. The card's
+    // id names the native job too, so that the card's cancel ends this download alone.
+    const waitsFor = type !== "modpack" && profileId ? jobId : null;
     host.jobs.start(jobId, open?.title || row.filename, type === "modpack" ? "modpack" : "mod", null, waitsFor);
     try {
       if (type === "modpack") {
         this.stopReason = null;
-        await deps.call("reset_download_cancel").catch((error) => deps.log("Не удалось сбросить отмену загрузки:", error));
         this.importJob = jobId;
         this.browser.change({ importBusy: true, importProgress: { phase: "start" } });
         const iconUrl = open?.icon_url ?? null;
         const created =
           provider === "modrinth"
-            ? await deps.call("download_modrinth_modpack_and_import", { url: row.file_url, filename: row.filename, iconUrl })
-            : await deps.call("download_curseforge_modpack_and_import", { modId, fileId: Number(row.id), filename: row.filename, iconUrl });
+            ? await deps.call("download_modrinth_modpack_and_import", { url: row.file_url, filename: row.filename, iconUrl, jobId })
+            : await deps.call("download_curseforge_modpack_and_import", { modId, fileId: Number(row.id), filename: row.filename, iconUrl, jobId });
         // The instance exists now: a failed selection is no reason to report a failed import.
         await deps.call("set_selected_profile", { id: created.id }).catch((error) => deps.log("Не удалось выбрать новую сборку:", error));
         host.openModpacksTab(created.id);
         this.report({ kind: "success", key: "mods.modpackImportSuccess", values: { name: created.name || created.id } });
       } else if (provider === "curseforge") {
-        await deps.call("download_curseforge_file", { modId, fileId: Number(row.id), category: type, filename: row.filename, profileId });
+        await deps.call("download_curseforge_file", { modId, fileId: Number(row.id), category: type, filename: row.filename, profileId, jobId });
         if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       } else if (type === "mod") {
-        const targets = await deps.call("download_modrinth_with_dependencies", { category: "mod", versionId: row.id, gameVersion: s.gameVersion, loader: s.loader, profileId });
+        const targets = await deps.call("download_modrinth_with_dependencies", { category: "mod", versionId: row.id, gameVersion: s.gameVersion, loader: s.loader, profileId, jobId });
         const list: DownloadTarget[] = Array.isArray(targets) ? targets : [];
         if (profileId) this.browser.markInstalled(profileId, type, project.key, list.map((t) => t.filename).filter((n): n is string => typeof n === "string"));
         this.report(dependenciesOutcome(list, row.filename, profileId !== null));
       } else {
-        await deps.call("download_modrinth_file", { category: type, url: row.file_url, filename: row.filename, profileId });
+        await deps.call("download_modrinth_file", { category: type, url: row.file_url, filename: row.filename, profileId, jobId });
         if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       }
@@ -121,14 +122,15 @@ export class Installs {
     }
   }
 
-  // Only while an import runs: its job goes at once and the native download stops; the pending
-  // command then fails and reports the cancellation.
+  // Only while an import runs: its job goes at once and its native download stops (that job
+  // alone); the pending command then fails and reports the cancellation.
   cancelImport(): void {
-    if (!this.state.get().importBusy) return;
+    const job = this.importJob;
+    if (!this.state.get().importBusy || !job) return;
     this.stopReason = "cancel";
-    if (this.importJob) this.browser.host.jobs.finish(this.importJob);
+    this.browser.host.jobs.finish(job);
     this.importJob = null;
-    this.browser.deps.call("cancel_download").catch((error) => this.browser.deps.log("Не удалось отменить загрузку:", error));
+    cancelJob(this.browser.deps, job, "Не удалось отменить загрузку:");
   }
 
   progress(payload: ImportProgress): void {

@@ -1,9 +1,11 @@
-// Onboarding's two sign-in steps: Ely.by with a password or in the browser, Microsoft in the
-// browser. The browser sign-ins are the accounts store's own (their waiting state and address
+// Onboarding's two sign-in steps: Ely.by with a password (and the one-time code of an account
+// with two-factor protection, asked for once the native side wants it) or in the browser,
+// Microsoft in the browser. The browser sign-ins are the accounts store's own (their waiting state and address
 // are there); onboarding hears their outcome in its step's error box or success mark instead of
 // a notification.
 import { errorText } from "../../bridge/core";
-import type { BrowserSignIns, SignInFailure, SignInProvider, SignInReport } from "../accounts-sign-in";
+import { type BrowserSignIns, type SignInFailure, type SignInProvider, type SignInReport } from "../accounts-sign-in";
+import { reasonOf } from "../failure";
 import type { Deps } from "../deps";
 import { Store } from "../store";
 
@@ -11,9 +13,14 @@ export interface ElyStepState {
   login: string;
   // The password sign-in runs; the browser one's wait is the accounts store's.
   passwordBusy: boolean;
+  // The account has two-factor protection: the step asks for the one-time code and sends it.
+  needsCode: boolean;
   error: string | null;
   success: boolean;
 }
+
+// The native answer of a password sign-in whose account wants its one-time code as well.
+export const SECOND_FACTOR_REQUIRED = "ELYBY_2FA_REQUIRED";
 
 export interface MicrosoftStepState {
   error: string | null;
@@ -32,7 +39,7 @@ const GENERIC: Record<SignInProvider, string> = {
 };
 
 export class OnboardingSignIn {
-  readonly ely = new Store<ElyStepState>({ login: "", passwordBusy: false, error: null, success: false });
+  readonly ely = new Store<ElyStepState>({ login: "", passwordBusy: false, needsCode: false, error: null, success: false });
   readonly microsoft = new Store<MicrosoftStepState>({ error: null, success: false });
   // The browser sign-ins onboarding started and has not left yet.
   private readonly started = new Set<SignInProvider>();
@@ -59,20 +66,29 @@ export class OnboardingSignIn {
     this.microsoft.update({ error: null, success: false });
   }
 
+  // Another login is another account: whether it wants a code is not known yet.
   setLogin(login: string): void {
-    this.ely.update({ login });
+    this.ely.update({ login, needsCode: this.ely.get().needsCode && login.trim() === this.ely.get().login.trim() });
   }
 
-  // The password is handed in from the field at the moment of the press and kept nowhere.
-  async signInWithPassword(password: string): Promise<void> {
+  // The password and the one-time code are handed in from their fields at the moment of the
+  // press and kept nowhere.
+  async signInWithPassword(password: string, code = ""): Promise<void> {
     const s = this.ely.get();
     const username = s.login.trim();
-    if (!username || !password || s.passwordBusy || s.success || this.browser.busy()) return;
+    const totpToken = s.needsCode ? code.trim() : null;
+    if (!username || !password || totpToken === "" || s.passwordBusy || s.success || this.browser.busy()) return;
     this.ely.update({ passwordBusy: true, error: null });
     try {
-      await this.deps.call("ely_login_with_password", { username, password, totpToken: null });
+      await this.deps.call("ely_login_with_password", { username, password, totpToken });
     } catch (error) {
-      this.ely.update({ passwordBusy: false, error: errorText(error) || this.hooks.t(GENERIC.ely) });
+      const text = errorText(error);
+      if (text === SECOND_FACTOR_REQUIRED) {
+        // Asked again with a code sent: that code was not taken.
+        this.ely.update({ passwordBusy: false, needsCode: true, error: s.needsCode ? this.hooks.t("onboarding.ely.totpWrong") : null });
+        return;
+      }
+      this.ely.update({ passwordBusy: false, error: text || this.hooks.t(GENERIC.ely) });
       return;
     }
     this.ely.update({ passwordBusy: false, success: true });
@@ -111,7 +127,6 @@ export class OnboardingSignIn {
   }
 
   private failureText(provider: SignInProvider, { error }: SignInFailure): string {
-    const text = typeof error === "string" ? error : error == null ? "" : errorText(error);
-    return text || this.hooks.t(GENERIC[provider]);
+    return reasonOf(error) || this.hooks.t(GENERIC[provider]);
   }
 }

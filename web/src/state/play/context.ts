@@ -41,6 +41,8 @@ export interface PlayState {
   stopping: boolean;
   installing: boolean;
   paused: boolean;
+  // A pause was pressed and the install has not yet reported it stopped.
+  pausing: boolean;
   progress: DownloadProgress | null;
   // What the launch under way waits for (another job's hold), as its figure says; none otherwise.
   launchWaiting: string | null;

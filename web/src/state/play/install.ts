@@ -1,9 +1,11 @@
 // Installing the selected catalogue entry as a background job that can be paused, resumed and
 // cancelled. Each run carries a number: a pause or cancel belongs to the run it was made for, so
 // a run that ends late never clears the state of a newer one, and an old cancel never silences
-// the next install's failure.
+// the next install's failure. Each run's commands carry a native job id of their own, which its
+// pause and cancel end alone.
 import { errorText } from "../../bridge/core";
 import type { CatalogueEntry } from "../../bridge/records";
+import { cancelJob, newJobId } from "../job-waits";
 import { installVersionId, isForgeEntry, isNeoForgeEntry, jobLabel } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
 
@@ -14,6 +16,8 @@ export class Installer {
   // Pause or cancel asked of a run, by run number.
   private readonly requests = new Map<number, "pause" | "cancel">();
   private jobId: string | null = null;
+  // The native job of the run under way, if any.
+  private runJob: string | null = null;
 
   constructor(private readonly ctx: PlayContext) {}
 
@@ -46,9 +50,10 @@ export class Installer {
       this.ctx.notify("info", "app.toast.downloadStarted");
     }
     jobs.start(jobId, jobLabel(entry), "version", resume ? lastPercent : null);
-    await deps.call("reset_download_cancel").catch((e) => deps.log("Не удалось сбросить состояние загрузки:", e));
+    const runJob = newJobId("install");
+    this.runJob = runJob;
     try {
-      await this.installEntry(entry, versionId);
+      await this.installEntry(entry, versionId, runJob);
     } catch (error) {
       if (this.requestFor(run) === null) {
         deps.log("Ошибка установки версии:", error);
@@ -60,30 +65,33 @@ export class Installer {
     }
     const request = this.requestFor(run);
     this.requests.delete(run);
+    if (this.runJob === runJob) this.runJob = null;
     if (this.activeRun !== run) return;
     if (request === "pause") {
-      state.update({ paused: true, installing: false });
+      state.update({ paused: true, installing: false, pausing: false });
       jobs.setStatus(jobId, "paused");
       return;
     }
-    state.update({ installing: false, paused: false });
+    state.update({ installing: false, paused: false, pausing: false });
     jobs.finish(jobId);
     this.jobId = null;
     this.activeRun = 0;
-    if (request === "cancel") {
-      state.update({ progress: null });
-      await deps.call("reset_download_cancel").catch((e) => deps.log("Не удалось сбросить состояние загрузки:", e));
-    }
+    if (request === "cancel") state.update({ progress: null });
   }
 
+  // The press shows at once that the install is pausing, until the run reports it stopped.
   pause(): void {
     const { state, deps } = this.ctx;
-    if (!state.get().installing) return;
+    const runJob = this.runJob;
+    if (!state.get().installing || state.get().pausing || !runJob) return;
     const run = this.activeRun;
     this.requests.set(run, "pause");
-    deps.call("cancel_download").catch((error) => {
+    state.update({ pausing: true });
+    deps.call("cancel_download", { jobId: runJob }).catch((error) => {
       deps.log("Не удалось поставить загрузку на паузу:", error);
-      if (this.requests.get(run) === "pause") this.requests.delete(run);
+      if (this.requests.get(run) !== "pause") return;
+      this.requests.delete(run);
+      if (this.activeRun === run) state.update({ pausing: false });
     });
   }
 
@@ -100,17 +108,17 @@ export class Installer {
     // A paused install has no run left to end: its cancel is done here and now.
     if (wasPaused) this.activeRun = 0;
     else this.requests.set(this.activeRun, "cancel");
-    state.update({ paused: false, installing: false, progress: null });
+    state.update({ paused: false, installing: false, pausing: false, progress: null });
     jobs.finish(jobId);
     this.jobId = null;
-    deps.call("cancel_download").catch((error) => deps.log("Не удалось отменить загрузку:", error));
+    if (this.runJob) cancelJob(deps, this.runJob, "Не удалось отменить загрузку:");
   }
 
   private requestFor(run: number): "pause" | "cancel" | null {
     return this.requests.get(run) ?? null;
   }
 
-  private async installEntry(entry: CatalogueEntry, versionId: string): Promise<void> {
+  private async installEntry(entry: CatalogueEntry, versionId: string, jobId: string): Promise<void> {
     const { state, deps } = this.ctx;
     const loader = state.get().loader;
     const finished = () => this.ctx.notify("success", "app.toast.downloadFinished", undefined, { sound: true });
@@ -122,12 +130,12 @@ export class Installer {
     if ((loader === "fabric" || loader === "quilt") && !isForgeEntry(entry) && !isNeoForgeEntry(entry)) {
       let profileId: string;
       if (loader === "fabric") {
-        const loaders = await deps.call("fetch_fabric_loaders", { gameVersion: entry.id });
+        const loaders = await deps.call("fetch_fabric_loaders", { gameVersion: entry.id, jobId });
         const first = loaders[0]?.version;
         if (!first) throw this.text("app.install.noFabricLoader");
-        profileId = await deps.call("install_fabric", { gameVersion: entry.id, loaderVersion: first });
+        profileId = await deps.call("install_fabric", { gameVersion: entry.id, loaderVersion: first, jobId });
       } else {
-        profileId = await deps.call("install_quilt", { gameVersion: entry.id, loaderVersion: null });
+        profileId = await deps.call("install_quilt", { gameVersion: entry.id, loaderVersion: null, jobId });
       }
       installedAs(profileId);
       const s = state.get();
@@ -141,18 +149,18 @@ export class Installer {
     }
     let id = versionId;
     if (loader === "vanilla" && !isForgeEntry(entry) && !isNeoForgeEntry(entry)) {
-      if (entry.version_type === "custom" || !entry.url) await deps.call("install_local_version", { versionId: entry.id });
-      else await deps.call("install_version", { versionId: entry.id, versionUrl: entry.url });
+      if (entry.version_type === "custom" || !entry.url) await deps.call("install_local_version", { versionId: entry.id, jobId });
+      else await deps.call("install_version", { versionId: entry.id, versionUrl: entry.url, jobId });
     } else if (loader === "forge" && isForgeEntry(entry)) {
-      await deps.call("install_forge", { versionId: entry.id, installerUrl: entry.installer_url! });
+      await deps.call("install_forge", { versionId: entry.id, installerUrl: entry.installer_url!, jobId });
     } else if (loader === "neoforge" && isNeoForgeEntry(entry)) {
-      await deps.call("install_neoforge", { versionId });
+      await deps.call("install_neoforge", { versionId, jobId });
     } else if (loader === "neoforge") {
-      const builds = await deps.call("fetch_neoforge_builds_for_game", { gameVersion: entry.id });
+      const builds = await deps.call("fetch_neoforge_builds_for_game", { gameVersion: entry.id, jobId });
       const first = builds[0]?.version;
       if (!first) throw this.text("app.install.noNeoForgeLoader");
       id = `${entry.id}-neoforge-${first}`;
-      await deps.call("install_neoforge", { versionId: id });
+      await deps.call("install_neoforge", { versionId: id, jobId });
     } else {
       throw this.text("app.install.unknownVersionType");
     }

@@ -2,6 +2,7 @@
 import { errorText } from "../../bridge/core";
 import type { DownloadProgress, GameExitPayload, GameLaunched } from "../../bridge/records";
 import { INSTALL_TARGET } from "../console/records";
+import { cancelJob, newJobId } from "../job-waits";
 import type { SelectedInstance } from "../instances";
 import { instanceVersionText, isInstalled, isInstanceVersion, launchVersionId, launchVersionUrl, quickLaunchVersion, versionText } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
@@ -27,8 +28,10 @@ export class GameLauncher {
   // its answer, every exit heard is kept, and the answer claims the one naming its launch.
   private waitingLaunches = 0;
   private heldExits: GameExitPayload[] = [];
-  // The launch under way (its figures carry its version's id) and whether its cancel was pressed.
+  // The launch under way (its figures carry its version's id), its native job, and whether its
+  // cancel was pressed.
   private launchingVersion: string | null = null;
+  private launchJob: string | null = null;
   private cancelPressed = false;
 
   constructor(private readonly ctx: PlayContext) {}
@@ -155,13 +158,13 @@ export class GameLauncher {
     return true;
   }
 
-  // The cancel of a launch that waits: the download cancel ends its wait, and the launch with it,
-  // before its game starts.
+  // The cancel of a launch that waits: the cancel of its job ends its wait, and the launch with it,
+  // before its game starts; no other job.
   cancelLaunch(): void {
     const { state, deps } = this.ctx;
-    if (!state.get().launching || this.cancelPressed) return;
+    if (!state.get().launching || this.cancelPressed || !this.launchJob) return;
     this.cancelPressed = true;
-    deps.call("cancel_download").catch((error) => deps.log("Не удалось отменить запуск:", error));
+    cancelJob(deps, this.launchJob, "Не удалось отменить запуск:");
   }
 
   exited(payload: GameExitPayload | null): void {
@@ -209,8 +212,10 @@ export class GameLauncher {
       const heardFrom = this.heldExits.length;
       let launched: GameLaunched;
       this.launchingVersion = versionId;
+      const jobId = newJobId("launch");
+      this.launchJob = jobId;
       try {
-        launched = await deps.call("launch_game", server === undefined ? { versionId, versionUrl } : { versionId, versionUrl, serverAddress: server.address });
+        launched = await deps.call("launch_game", server === undefined ? { versionId, versionUrl, jobId } : { versionId, versionUrl, serverAddress: server.address, jobId });
         early = this.heldExits.slice(heardFrom).find((exit) => exit.launch_id === launched.launch_id);
       } catch (error) {
         if (this.cancelPressed) throw new LaunchCancelled(errorText(error));
@@ -219,11 +224,9 @@ export class GameLauncher {
         this.waitingLaunches -= 1;
         if (this.waitingLaunches === 0) this.heldExits = [];
         this.launchingVersion = null;
+        this.launchJob = null;
         state.update({ launchWaiting: null });
-        if (this.cancelPressed) {
-          this.cancelPressed = false;
-          await deps.call("reset_download_cancel").catch((e) => deps.log("Не удалось сбросить состояние загрузки:", e));
-        }
+        this.cancelPressed = false;
       }
       this.ownLaunch = launched.launch_id;
       this.launchTime = deps.clock.now();

@@ -6,6 +6,7 @@ import type { TextValues } from "../../i18n";
 import { isInstallPhaseLine } from "../console/filter";
 import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind, NotificationOptions } from "../notifications";
+import { newJobId } from "../job-waits";
 import { Store } from "../store";
 import { FORGE_MIRROR } from "./build-config";
 import { catalogueRows, EMPTY_INSTALLED, forgeInstallerUrl, forgeRows, gameVersionOf, type InstalledSets, type VersionRow } from "./version-rows";
@@ -53,6 +54,8 @@ export interface VersionsState {
   installingId: string | null;
   checkingId: string | null;
   deletingId: string | null;
+  // The id of that removal's native job while it runs, whose wait the row or its dialog shows.
+  deletingJob: string | null;
   progress: Record<string, DownloadProgress>;
   log: LogLine[];
   skipRepairPrompt: boolean;
@@ -99,6 +102,7 @@ export class VersionsTab {
       installingId: null,
       checkingId: null,
       deletingId: null,
+      deletingJob: null,
       progress: {},
       log: [],
       skipRepairPrompt: skip,
@@ -402,16 +406,17 @@ export class VersionsTab {
   }
 
   private async remove(row: VersionRow, scope: DeleteScope, target: string): Promise<void> {
-    this.state.update({ deletingId: row.id });
+    const jobId = newJobId("version-removal");
+    this.state.update({ deletingId: row.id, deletingJob: jobId });
     try {
-      await this.deps.call("delete_minecraft_installation", { loader: row.loader, itemId: row.id, scope });
+      await this.deps.call("delete_minecraft_installation", { loader: row.loader, itemId: row.id, scope, jobId });
       this.hooks.notify("success", "settings.versions.delete.success", { target }, SOUND);
       await this.reloadInstalled();
       await this.load();
     } catch (error) {
       this.hooks.notify("error", "settings.versions.delete.failed", { msg: errorText(error) });
     } finally {
-      this.state.update({ deletingId: null });
+      this.state.update({ deletingId: null, deletingJob: null });
     }
   }
 

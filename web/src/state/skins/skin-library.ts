@@ -75,10 +75,12 @@ export async function applyMcSkinByUsername(call: Invoker, username: string): Pr
   return dataUrl(await call("apply_mc_skin_by_username", { username: name }), "Player not found");
 }
 
-// A tool's failure as the pop-up shows it: not-found failures by the not-found text, others by
-// their message, else the tool's generic text.
-export function toolError(error: unknown, generic: string, notFound?: string): string {
+// A tool's failure as the pop-up shows it: not-found failures by the not-found text, a service
+// that turned the request away for too many requests by the busy text, others by their
+// message, else the tool's generic text.
+export function toolError(error: unknown, generic: string, notFound?: string, busy?: string): string {
   const message = error === undefined || error === null ? "" : errorText(error);
   if (notFound && /not found/i.test(message)) return notFound;
+  if (busy && /too many requests/i.test(message)) return busy;
   return message || generic;
 }

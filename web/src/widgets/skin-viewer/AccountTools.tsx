@@ -42,7 +42,7 @@ function UsernameTool({ tools, texts }: { tools: SkinTools; texts: ToolTexts["sk
         </Button>
       </div>
       {username.applying && <Status busy text={texts.loading} />}
-      {username.failure !== null && <Failure text={toolError(username.failure, texts.error, texts.notFound)} />}
+      {username.failure !== null && <Failure text={toolError(username.failure, texts.error, texts.notFound, texts.busy)} />}
       {username.applied && (
         <div className="flex items-center justify-between gap-2 text-sm">
           <span className="truncate font-semibold text-emerald-300" data-testid="skin-username-applied">

@@ -3,7 +3,7 @@ import { accounts } from "../../i18n/en/accounts";
 
 export interface ToolTexts {
   cape: { title: string; none: string; empty: string; loading: string; error: string };
-  skinByUsername: { title: string; placeholder: string; apply: string; reset: string; loading: string; error: string; notFound: string };
+  skinByUsername: { title: string; placeholder: string; apply: string; reset: string; loading: string; error: string; notFound: string; busy: string };
   skinUpload: { title: string; pick: string; apply: string; loading: string; error: string; standard: string; slim: string };
   skinLibrary: { title: string; empty: string; loading: string; error: string };
 }

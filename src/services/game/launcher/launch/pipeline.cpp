@@ -157,7 +157,11 @@ std::expected<std::unique_lock<std::timed_mutex>, std::string> take_turn(
   if (turn) return turn;
   watch.began("идёт другой запуск игры");
   while (!turn.try_lock_for(infra::file_lock::WATCHED_RETRY))
-    if (auto stopped = watch.stop()) return std::unexpected(std::move(*stopped));
+    if (auto stopped = watch.stop()) {
+      // Over however it ended: the play screen takes the wait's text away.
+      watch.ended();
+      return std::unexpected(std::move(*stopped));
+    }
   watch.ended();
   return turn;
 }
@@ -169,10 +173,13 @@ std::expected<std::uint64_t, std::string> run_pipeline(app::EventSink& app,
   auto prepared = TRY(prepare_launch(app, request, waits.watch));
   const PreparedLaunch& p = prepared;
 
-  auto account =
-      TRY(runtime::session::prepare_launch_account({.game_dir = p.game_dir,
-                                                    .version_id = request.version_id,
-                                                    .raw_server_address = request.server_address}));
+  auto account = TRY(
+      runtime::session::prepare_launch_account({.game_dir = p.game_dir,
+                                                .version_id = request.version_id,
+                                                .raw_server_address = request.server_address,
+                                                .note = [&app](std::string_view line) {
+                                                  console::log_to_console(app, std::string(line));
+                                                }}));
   auto runtime = TRY(ensure_runtime(p, request.version_id, waits.watch));
 
   const models::settings::Settings effective = profiles::effective_settings_for_launch();

@@ -2,6 +2,7 @@
 // document held whole, each refused past its bound.
 #include <utility>
 
+#include "infra/file_lock.hpp"
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -72,9 +73,11 @@ std::unexpected<OnceError> failure_of(const infra::http::TransferError& error, b
   return once_error(OnceFailure::broken, error.message);
 }
 
-// Streams the GET into `file`, which it closes once the body is whole.
+// Streams the GET into `file`, which it closes once the body is whole; a file that `held` holds
+// locked is handed to that hold instead, since closing it could let the lock go.
 std::expected<void, OnceError> stream_into(const infra::http::Client& client,
-                                           const StreamOnce& download, infra::TempFile& file) {
+                                           const StreamOnce& download, infra::TempFile& file,
+                                           const infra::UniqueFd* held = nullptr) {
   const infra::http::Request request{
       .url = download.url, .stall_timeout = download.stall, .cancel = download.cancel};
   OnceSink sink(file, download);
@@ -87,6 +90,12 @@ std::expected<void, OnceError> stream_into(const infra::http::Client& client,
   if (download.flush_to_disk)
     if (auto flushed = file.flush_to_disk(); !flushed)
       return once_error(OnceFailure::write, std::move(flushed.error()));
+  if (held) {
+    auto open = file.end_writing();
+    if (!open) return once_error(OnceFailure::write, std::move(open.error()));
+    infra::file_lock::keep_open(*held, std::move(*open));
+    return {};
+  }
   if (auto closed = file.close(); !closed)
     return once_error(OnceFailure::write, std::move(closed.error()));
   return {};
@@ -149,7 +158,7 @@ std::expected<infra::OwnedFile, OnceError> stream_once_to_owned_file(
   if (!lock) return once_error(OnceFailure::write, std::move(lock.error()));
   if (auto named = file->name_now(); !named)
     return once_error(OnceFailure::create, std::move(named.error()));
-  TRY(stream_into(client, download, *file));
+  TRY(stream_into(client, download, *file, &*lock));
   if (auto placed = file->rename_to(path); !placed)
     return once_error(OnceFailure::write, placed.error().message());
   return infra::OwnedFile(path, std::move(*lock));

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "infra/endpoints.hpp"
+#include "infra/fill.hpp"
 #include "infra/text.hpp"
 #include "infra/try.hpp"
 #include "services/auth/ely/authlib_injector.hpp"
@@ -11,12 +12,17 @@
 #include "services/auth/ely/ely_config.hpp"
 #include "services/auth/login_client.hpp"
 #include "services/auth/microsoft/ms_config.hpp"
+#include "services/game/accounts/token_vault.hpp"
 #include "services/game/arguments/dump.hpp"
 #include "services/game/runtime/launch_prep/offline_uuid.hpp"
 #include "services/game/runtime/session/ms_session.hpp"
+#include "services/game/runtime/session/token_lifetime.hpp"
 
 namespace services::game::runtime::session {
 namespace {
+
+// The words by which a message asks the user to sign in again.
+constexpr std::string_view SIGN_IN_AGAIN = "Войдите снова";
 
 namespace fs = std::filesystem;
 using models::launcher_account::Profile;
@@ -39,6 +45,20 @@ void fill_session(arguments::LaunchPlaceholderValues& v, bool offline) {
   v.session = offline ? "offline" : "token:" + v.access_token + ":" + v.uuid;
 }
 
+void tell(const AccountRequest& request, const std::string& line) {
+  std::cerr << line << '\n';
+  if (request.note) request.note(line);
+}
+
+// The game starts with the stored session of `service` (its name as the player knows it),
+// which its service could not be asked about.
+std::string unchecked_note(std::string_view service, const auth::ServiceFailure& why) {
+  return infra::fill(
+      "[Launch] Сессия {} не проверена: игра запускается с сохранённой сессией. Одиночная игра и "
+      "LAN работают, сетевые серверы могут её не принять. Причина: {}",
+      service, auth::loggable_message(why.message));
+}
+
 }  // namespace
 
 std::string dashed_uuid(std::string_view uuid) {
@@ -56,6 +76,7 @@ std::string ely_authlib_api_root() {
 std::expected<LaunchAccount, std::string> launch_account_for(const accounts::ActiveAccount& checked,
                                                              const AccountRequest& request) {
   const Profile& profile = checked.profile;
+  if (auto missing = accounts::missing_tokens_failure(profile)) return std::unexpected(*missing);
   const bool joining =
       request.raw_server_address && !infra::text::trim(*request.raw_server_address).empty();
   auto dump = [&](std::string_view mode, std::string_view user_type, bool has_token,
@@ -90,12 +111,21 @@ std::expected<LaunchAccount, std::string> launch_account_for(const accounts::Act
   if (!ely_account) {
     const bool microsoft =
         non_empty(profile.ms_access_token) || non_empty(profile.ms_refresh_token);
-    std::optional<std::string> ms_error;
-    if (microsoft) {
+    const bool cached =
+        profile.mc_username && profile.mc_uuid && non_empty(profile.mc_access_token);
+    auto use_cached = [&] {
+      arguments::apply_ms_session(v, *profile.mc_username, *profile.mc_uuid,
+                                  *profile.mc_access_token);
+    };
+    std::optional<auth::ServiceFailure> ms_error;
+    if (microsoft && cached &&
+        lasts_beyond_margin(*profile.mc_access_token, std::chrono::system_clock::now())) {
+      use_cached();
+    } else if (microsoft) {
       auto session = ensure_ms_minecraft_session(checked);
       if (!session) {
         std::cerr << "[Launch] ensure_ms_minecraft_session: "
-                  << auth::loggable_message(session.error()) << '\n';
+                  << auth::loggable_message(session.error().message) << '\n';
         ms_error = session.error();
         dump("microsoft", "msa", false, "ms_refresh_failed_try_validate_cache");
       } else if (*session) {
@@ -103,22 +133,33 @@ std::expected<LaunchAccount, std::string> launch_account_for(const accounts::Act
         arguments::apply_ms_session(v, (*session)->name, (*session)->id, (*session)->access_token);
       }
     }
-    const bool cached =
-        profile.mc_username && profile.mc_uuid && non_empty(profile.mc_access_token);
     if (!v.microsoft_session && cached) {
-      // Without Microsoft tokens the cached session is all there is; after a failed renewal it
-      // is used only while the Minecraft services still accept it.
-      if (!microsoft || (ms_error && validate_mc_access_token(*profile.mc_access_token)))
-        arguments::apply_ms_session(v, *profile.mc_username, *profile.mc_uuid,
-                                    *profile.mc_access_token);
-      else if (ms_error)
+      // Without Microsoft tokens the cached session is all there is; when the services were
+      // out of reach it is used unchecked, expired or not; after a refusal, only while the
+      // Minecraft services still accept it.
+      if (ms_error && ms_error->out_of_reach) {
+        tell(request, unchecked_note("Microsoft", *ms_error));
+        use_cached();
+      } else if (!microsoft || (ms_error && validate_mc_access_token(*profile.mc_access_token))) {
+        use_cached();
+      } else if (ms_error) {
         std::cerr << "[Launch] cached mc_access_token is invalid\n";
+      }
     }
     if (microsoft && !v.microsoft_session) {
       dump("microsoft", "msa", false,
            joining ? "blocked_friend_world_ms_refresh_failed" : "blocked_ms_session_unavailable");
-      return std::unexpected("Не удалось обновить сессию Microsoft (" +
-                             ms_error.value_or("сессия Microsoft недоступна") +
+      if (ms_error && ms_error->out_of_reach)
+        return std::unexpected(
+            infra::fill("Не удалось получить сессию Microsoft: сервис недоступен ({}). Проверьте "
+                        "подключение к сети и повторите запуск.",
+                        ms_error->message));
+      const std::string why =
+          ms_error ? ms_error->message : std::string("сессия Microsoft недоступна");
+      // A failure that says itself to sign in again (the sign-in ended, no refresh token) is
+      // said as it is, not wrapped into a second request to sign in.
+      if (why.find(SIGN_IN_AGAIN) != std::string::npos) return std::unexpected(why);
+      return std::unexpected("Не удалось обновить сессию Microsoft (" + why +
                              "). Войдите снова через Microsoft на вкладке Аккаунты.");
     }
   }
@@ -149,11 +190,14 @@ std::expected<LaunchAccount, std::string> launch_account_for(const accounts::Act
 }
 
 std::expected<LaunchAccount, std::string> prepare_launch_account(const AccountRequest& request) {
-  // An Ely.by token is checked and renewed first; the identity and a Microsoft session come from
-  // the checked account as it is stored afterwards, even when another one became active
-  // meanwhile.
+  // An Ely.by token is checked and renewed first (a server out of reach leaves it unchecked);
+  // the identity and a Microsoft session come from the checked account as it is stored
+  // afterwards, even when another one became active meanwhile.
   auto checked = accounts::get_active_account().value_or(accounts::ActiveAccount{});
-  TRY(auth::ely::refresh_ely_session_internal(checked));
+  if (auto ely = auth::ely::refresh_ely_session_internal(checked); !ely) {
+    if (!ely.error().out_of_reach) return std::unexpected(ely.error().message);
+    tell(request, unchecked_note("Ely.by", ely.error()));
+  }
   return launch_account_for(checked, request);
 }
 

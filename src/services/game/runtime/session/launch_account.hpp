@@ -2,9 +2,14 @@
 // The account step of a launch: the active account becomes the identity the game starts with
 // (offline name and name-derived UUID, an Ely.by profile, a renewed or cached Minecraft
 // session), and launches that cannot work are refused (an offline join, a Microsoft account
-// without a session, an Ely.by account without authlib-injector) after a dump of why.
+// without a session, an Ely.by account without authlib-injector) after a dump of why. A session
+// that could not be checked because its service was out of reach is no lost sign-in: the game
+// starts with the stored one, and a note says it was not checked; only a service's refusal of
+// the token asks to sign in again. A Minecraft session still well within its lifetime is used
+// with no request at all.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +26,9 @@ struct AccountRequest {
   std::filesystem::path game_dir;  // where the blocked-launch dump goes first
   std::string version_id;
   std::optional<std::string> raw_server_address;
+  // Where the notes for the player go besides standard error (the launch shows them in its
+  // console).
+  std::function<void(std::string_view)> note{};
 };
 
 struct LaunchAccount {

@@ -24,15 +24,19 @@ constexpr auto SIGN_IN = infra::body_bounds::Whole::sign_in;
 
 // One step's answer read as T, with the step named in each of its three messages.
 template <class T>
-std::expected<T, std::string> step_answer(
+std::expected<T, ServiceFailure> step_answer(
     const std::expected<infra::http::Response, std::string>& sent, std::string_view step) {
-  if (!sent) return std::unexpected("Ошибка запроса " + std::string(step) + ": " + sent.error());
-  return services::auth::read_answer<T>(
+  if (!sent)
+    return std::unexpected(
+        auth::unanswered("Ошибка запроса " + std::string(step) + ": " + sent.error()));
+  auto answer = services::auth::read_answer<T>(
       *sent, step, {"{} вернул ошибку {}: {}", "Ошибка разбора ответа {}: {}"});
+  if (!answer) return std::unexpected(auth::failed_answer(sent->status, std::move(answer.error())));
+  return answer;
 }
 
 // Steps 2 to 4 of the chain.
-std::expected<MinecraftSession, std::string> minecraft_identity(const XblIdentity& xbl) {
+std::expected<MinecraftSession, ServiceFailure> minecraft_identity(const XblIdentity& xbl) {
   const auto client = infra::http::http_client();
   const auto xsts = TRY(
       step_answer<ms::XblResp>(client.post_json(endpoints::url(endpoints::XSTS) + "/xsts/authorize",
@@ -66,7 +70,7 @@ void store_identity(const std::string& account_id, const MinecraftSession& sessi
 }
 
 // The renewal over one account's id and profile.
-std::expected<std::optional<MinecraftSession>, std::string> session_for(
+std::expected<std::optional<MinecraftSession>, ServiceFailure> session_for(
     const accounts::ActiveAccount& account) {
   const Profile& p = account.profile;
   const bool can_refresh = session_stored(p.ms_refresh_token);
@@ -86,11 +90,15 @@ std::expected<std::optional<MinecraftSession>, std::string> session_for(
   }
 
   auto xbl = xbl_authenticate(token);
-  if (!xbl && can_refresh && xbl.error().find("401") != std::string::npos) {
-    // Once: a rejected Microsoft token may only have expired since the last refresh.
-    const std::string first = xbl.error();
+  if (!xbl && can_refresh && xbl.error().message.find("401") != std::string::npos) {
+    // Once: a rejected Microsoft token may only have expired since the last refresh. A refresh
+    // that cannot reach its service leaves that unknown: the failure is then the refresh's.
+    const ServiceFailure first = xbl.error();
     auto again = ms::refresh_ms_oauth_tokens(account.id);
-    if (!again) return std::unexpected(first);
+    if (!again)
+      return std::unexpected(again.error().out_of_reach || ms::sign_in_ended(again.error().message)
+                                 ? again.error()
+                                 : first);
     token = std::move(*again);
     xbl = xbl_authenticate(token);
     if (!xbl) return std::unexpected(first);
@@ -103,17 +111,17 @@ std::expected<std::optional<MinecraftSession>, std::string> session_for(
 
 }  // namespace
 
-std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token) {
+std::expected<XblIdentity, ServiceFailure> xbl_authenticate(const std::string& ms_access_token) {
   const auto answer = TRY(step_answer<ms::XblResp>(
       infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
                                            ms::xbl_request_body(ms_access_token), SIGN_IN),
       "Xbox Live user/authenticate"));
   if (answer.display_claims.xui.empty())
-    return std::unexpected(std::string("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
+    return std::unexpected(ServiceFailure("Xbox Live ответ не содержит DisplayClaims.xui[0].uhs"));
   return XblIdentity{answer.token, answer.display_claims.xui.front().uhs};
 }
 
-std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session(
+std::expected<std::optional<MinecraftSession>, ServiceFailure> ensure_ms_minecraft_session(
     const accounts::ActiveAccount& checked) {
   if (checked.id.empty()) return session_for(checked);
   auto stored = accounts::read_account(checked.id);
@@ -121,7 +129,7 @@ std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_
   return session_for({checked.id, std::move(*stored)});
 }
 
-std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session() {
+std::expected<std::optional<MinecraftSession>, ServiceFailure> ensure_ms_minecraft_session() {
   return session_for(accounts::get_active_account().value_or(accounts::ActiveAccount{}));
 }
 

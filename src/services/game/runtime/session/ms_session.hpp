@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/auth/service_failure.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
 namespace services::game::runtime::session {
@@ -22,17 +23,20 @@ struct XblIdentity {
   std::string user_hash;
 };
 
+using auth::ServiceFailure;
+
 // Step 1 of the chain, with this module's messages.
-std::expected<XblIdentity, std::string> xbl_authenticate(const std::string& ms_access_token);
+std::expected<XblIdentity, ServiceFailure> xbl_authenticate(const std::string& ms_access_token);
 
 // The session of the account `checked` names, read again by its id (as it is given when it has
 // none), whichever account is active meanwhile; none when that account stores no Microsoft
-// token or is gone (nothing is sent); or the message of the step that failed.
-std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session(
+// token or is gone (nothing is sent); or the message of the step that failed, out of reach when
+// that step's service was (the stored session may still be good then).
+std::expected<std::optional<MinecraftSession>, ServiceFailure> ensure_ms_minecraft_session(
     const accounts::ActiveAccount& checked);
 
 // The same for the account active now.
-std::expected<std::optional<MinecraftSession>, std::string> ensure_ms_minecraft_session();
+std::expected<std::optional<MinecraftSession>, ServiceFailure> ensure_ms_minecraft_session();
 
 // Whether the Minecraft services still accept a cached access token (a network failure is
 // logged and counts as not accepted).

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "fakes/peak_memory.hpp"
 #include "fakes/tiny_device.hpp"
@@ -436,6 +438,40 @@ TEST_F(DownloadFile, CancelMidDownloadLeavesNothingAndStopsLaterDownloads) {
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "Загрузка отменена пользователем");
   EXPECT_EQ(server.count("GET", "/big"), 1u);
+}
+
+// A server that asks for a minute before another attempt: the cancel of the job, pressed while
+// the download waits, ends the wait at once, for a file as for a document, and nothing more is
+// asked.
+TEST_F(DownloadFile, ACancelEndsTheWaitBeforeAnotherAttemptAtOnce) {
+  const std::function<std::string()> file = [&] {
+    auto r = dl::download_file_checked(client, {server.url("/busy.jar"), target()}, progress);
+    return r ? std::string("downloaded") : r.error();
+  };
+  const std::function<std::string()> text = [&] {
+    auto r = dl::download_text_with_retries(client, server.url("/busy.json"), 6);
+    return r ? std::string("downloaded") : r.error();
+  };
+  for (const auto& [path, download] : {std::pair{"/busy.jar", file}, {"/busy.json", text}}) {
+    SCOPED_TRACE(path);
+    server.on_get(path,
+                  {Reply::status_only(429).with_header("Retry-After", "60"), Reply::ok(body)});
+    auto answer = std::async(std::launch::async, [&download] {
+      const services::game::runtime::DownloadJob job("busy-download");
+      const services::game::runtime::WorkingFor working(job.ref());
+      return download();
+    });
+    const auto asked = std::chrono::steady_clock::now() + 60s;
+    while (server.count("GET", path) == 0 && std::chrono::steady_clock::now() < asked)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.count("GET", path), 1u);
+    services::game::runtime::cancel_running_jobs_of("busy-download");
+    // Well short of the minute the wait would last.
+    ASSERT_EQ(answer.wait_for(30s), std::future_status::ready) << "the wait went on";
+    EXPECT_EQ(answer.get(), "Загрузка отменена пользователем");
+    EXPECT_EQ(server.count("GET", path), 1u);
+  }
+  EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
 TEST_F(DownloadFile, UnknownLengthReportsZeroTotal) {

@@ -9,6 +9,7 @@
 #include "fakes/memory_credentials.hpp"
 #include "fakes/microsoft_services_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "services/auth/microsoft/refresh_grant.hpp"
 #include "services/game/accounts/account_list.hpp"
 #include "services/game/accounts/active_profile.hpp"
 
@@ -94,6 +95,8 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
   };
   const Reply xbl_ok = Reply::ok(R"({"Token":"xbl-t","DisplayClaims":{"xui":[{"uhs":"U1"}]}})");
   const std::string rejected_401 = "Xbox Live user/authenticate вернул ошибку 401 Unauthorized: ";
+  const Reply revoked = Reply::status_only(
+      400, R"({"error":"invalid_grant","error_description":"AADSTS70000: the grant is revoked"})");
   const Case cases[] = {
       {"refused refresh, stored access token",
        "r",
@@ -143,6 +146,22 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
        "",
        2,
        2},
+      {"a revoked sign-in: the stored token is refused too",
+       "r",
+       "a",
+       {revoked},
+       {Reply::status_only(401)},
+       std::string(services::auth::microsoft::SIGN_IN_ENDED),
+       2,
+       1},
+      {"a revoked sign-in, nothing to fall back on",
+       "r",
+       std::nullopt,
+       {revoked},
+       {xbl_ok},
+       std::string(services::auth::microsoft::SIGN_IN_ENDED),
+       1,
+       0},
       {"empty xui",
        std::nullopt,
        "a",
@@ -175,6 +194,45 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
     EXPECT_EQ(sent("POST", MicrosoftServicesFake::XBL_PATH) - xbl, c.xbl_requests);
   }
   EXPECT_EQ(xbl_tickets().front(), "d=a");  // the stored token after the refused refresh
+}
+
+// A failure says whether its service was only out of reach: then the stored session may still
+// be good. A refusal says no such thing.
+TEST_F(MsSessionRenewal, AFailureSaysWhetherItsServiceWasOutOfReach) {
+  const Reply xbl_401 = Reply::status_only(401);
+  struct Case {
+    const char* name;
+    std::vector<Reply> token_replies, xbl_replies;
+    std::string error;
+    bool out_of_reach;
+  };
+  const Case cases[] = {
+      {"Xbox Live in trouble",
+       {MicrosoftServicesFake::token_reply("a1")},
+       {Reply::status_only(503)},
+       "Xbox Live user/authenticate вернул ошибку 503 Service Unavailable: ",
+       true},
+      {"Xbox Live refuses the token",
+       {MicrosoftServicesFake::token_reply("a1")},
+       {xbl_401, xbl_401},
+       "Xbox Live user/authenticate вернул ошибку 401 Unauthorized: ",
+       false},
+      {"the retry's refresh finds its service in trouble",
+       {MicrosoftServicesFake::token_reply("a1"), Reply::status_only(502, "gateway")},
+       {xbl_401},
+       "MS OAuth2 refresh error 502 Bad Gateway: gateway",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store("r", "a");
+    ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH, c.token_replies);
+    ms.server.on("POST", MicrosoftServicesFake::XBL_PATH, c.xbl_replies);
+    const auto result = session::ensure_ms_minecraft_session();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(result.error().out_of_reach, c.out_of_reach);
+  }
 }
 
 TEST_F(MsSessionRenewal, NoTokensNoRequestAndALateFailureKeepsTheNewMicrosoftTokens) {

@@ -36,7 +36,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
             {t("modpacks.backups.openFolder")}
           </Button>
         </div>
-        <JobWait job="backup" subject={profileId} active={s.creating} />
+        <JobWait jobId={s.creatingJob} />
         {s.loading && s.list.length === 0 ? (
           <div className="text-sm text-white/50">{t("modpacks.common.loading")}</div>
         ) : s.list.length === 0 ? (

@@ -30,7 +30,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
   const shown = filterTree(tree, s.search);
   const summary = selectedSummary(tree, s.selection);
   const busy = s.exporting;
-  const waiting = useJobWait("export", profileId, busy);
+  const waiting = useJobWait(s.exportJob);
   const progress = s.progress;
   const percent = progress && progress.total_bytes > 0 ? Math.min(100, Math.round((progress.bytes_written / progress.total_bytes) * 100)) : null;
   const counts = s.finished
@@ -55,7 +55,7 @@ export function ExportDialog({ profileId, onClose }: { profileId: string; onClos
     <div className="flex w-full items-end gap-3">
       <div className="min-w-0 flex-1">
         {/* A wait takes the progress's place until the export can go on. */}
-        <JobWaitLine waiting={waiting} />
+        <JobWaitLine jobId={s.exportJob} waiting={waiting} />
         {busy && !waiting && progress && (
           <div className="flex flex-col gap-1 text-xs" data-testid="export-progress">
             <div className="flex justify-between gap-2 text-white/70">

@@ -75,7 +75,7 @@ function DeleteDialogs({ tab }: { tab: VersionsTab }) {
         }
       >
         <p className="text-sm text-white/80">{t("settings.versions.delete.simplePrompt", { version: d.row.id })}</p>
-        <JobWait job="version-removal" subject={d.row.id} active={s.deletingId === d.row.id} className="mt-3" />
+        <JobWait jobId={s.deletingId === d.row.id ? s.deletingJob : null} className="mt-3" />
       </Modal>
     );
   }

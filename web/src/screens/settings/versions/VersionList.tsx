@@ -31,7 +31,7 @@ function Row({ tab, row, language }: { tab: VersionsTab; row: VersionRow; langua
         </div>
         <div className="ui-caption text-xs text-white/40">{releaseText(row.release_time, language)}</div>
         {/* The confirmation, while it is open, shows the removal's wait in its place. */}
-        <JobWait job="version-removal" subject={row.id} active={deleting && s.deleteConfirm === null} className="mt-1" />
+        <JobWait jobId={deleting && s.deleteConfirm === null ? s.deletingJob : null} className="mt-1" />
       </div>
       {progress && progress.total > 0 && (
         <div className="flex w-28 items-center gap-2" data-testid="version-progress">
