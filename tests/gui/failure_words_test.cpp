@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakes/fake_server.hpp"
+#include "fakes/loopback_port.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
 #include "gui/game_home.hpp"
@@ -118,7 +119,10 @@ TEST_P(FailureWords, RetriesAndFailuresSayWhatFailedInThePagesWordsWithTheReason
   modrinth.answer_tags(json::array(), {{{"version", "1.20.1"}, {"version_type", "release"}}});
   fakes::IsolatedHome home;
   gui::write_onboarded_home(home.launcher_dir(), lang.code);
+  // The Ely.by sign-in listens on a port of the test's own: window tests run side by side.
+  const std::string ely_port = std::to_string(fakes::reserve_loopback_port());
   LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", versions.base_url()},
+                                              {"QUARNEL_ELY_CALLBACK_PORT", ely_port},
                                               {"BROWSER", "/bin/true"}},
                                       .window_width = 1280,
                                       .window_height = 720});
