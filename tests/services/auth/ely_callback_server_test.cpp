@@ -11,6 +11,7 @@
 #include "fakes/launcher_api_fake.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/memory_credentials.hpp"
+#include "fakes/page_at_events.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/auth/ely/callback_server.hpp"
@@ -147,6 +148,25 @@ TEST_F(ElyCallbackServer, StraysAreIgnoredUntilTheCallbackCompletesTheSignIn) {
   EXPECT_EQ(fakes::read_file(home.launcher_dir() / "profile.json").find("ely-access"),
             std::string::npos);
   EXPECT_FALSE(ely::take_oauth_state().has_value());
+}
+
+// Whoever waits for the end of the sign-in may end the process at once (the command tool does):
+// the browser has its whole page by then, whether the sign-in succeeded or failed.
+TEST_F(ElyCallbackServer, TheBrowserHasItsPageBeforeTheEndIsTold) {
+  fakes::PageAtEvents pages(app, "ely-login-complete", "ely-login-failed");
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "failed" : "completed");
+    if (refused)
+      api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH, {Reply::status_only(400)});
+    const std::string state = state_of(ely::start_ely_oauth(app, options).value());
+    auto socket = fakes::connect_loopback(options.port);
+    pages.watch(socket.fd());
+    ASSERT_TRUE(socket.send_all("GET /callback?code=abc&state=" + state + " HTTP/1.1\r\n\r\n"));
+    app.wait_for_events(refused ? "ely-login-failed" : "ely-login-complete", 1);
+    EXPECT_TRUE(socket.read_to_end().starts_with("HTTP/1.1 200"));
+  }
+  EXPECT_EQ(pages.seen(), (std::vector<std::string>{"ely-login-complete HTTP/1.1 200",
+                                                    "ely-login-failed HTTP/1.1 200"}));
 }
 
 TEST_F(ElyCallbackServer, OneRequestAndWhatItAnswers) {

@@ -11,6 +11,7 @@
 #include "fakes/fake_server.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/memory_credentials.hpp"
+#include "fakes/page_at_events.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/auth/login_helpers.hpp"
@@ -165,6 +166,26 @@ TEST_F(MsSignIn, ARedirectAfterStrayRequestsSignsInEndToEnd) {
   EXPECT_EQ(stored.mc_access_token, "mc-token");
   EXPECT_NE(credentials.store->all_text().find("mc-token"), std::string::npos);
   EXPECT_EQ(fakes::read_file(home.launcher_dir() / "profile.json").find("ms-r"), std::string::npos);
+}
+
+// Whoever waits for the end of the sign-in may end the process at once (the command tool does):
+// the browser has its whole page by then, whether the sign-in succeeded or failed.
+TEST_F(MsSignIn, TheBrowserHasItsPageBeforeTheEndIsTold) {
+  answer_tokens(R"({"access_token":"ms-a","refresh_token":"ms-r"})");
+  fakes::PageAtEvents pages(app, "ms-login-complete", "ms-login-failed");
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "failed" : "completed");
+    if (refused) services.on("POST", "/user/authenticate", {Reply::status_only(401)});
+    const std::string url = ms::start_ms_oauth(app, "en", options).value();
+    auto socket = fakes::connect_loopback(options.port);
+    pages.watch(socket.fd());
+    ASSERT_TRUE(
+        socket.send_all("GET /?code=C&state=" + query_value(url, "state") + " HTTP/1.1\r\n\r\n"));
+    app.wait_for_events(refused ? "ms-login-failed" : "ms-login-complete", 1);
+    EXPECT_TRUE(socket.read_to_end().starts_with(refused ? "HTTP/1.1 400" : "HTTP/1.1 200"));
+  }
+  EXPECT_EQ(pages.seen(), (std::vector<std::string>{"ms-login-complete HTTP/1.1 200",
+                                                    "ms-login-failed HTTP/1.1 400"}));
 }
 
 TEST_F(MsSignIn, CallbacksWithoutAMatchingStateGiveTheErrorPage) {

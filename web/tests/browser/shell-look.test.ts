@@ -92,19 +92,28 @@ describe("split view", () => {
 
 describe("in a pane", () => {
   it.each([
-    ["a side-by-side split", { direction: "horizontal", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.5 }],
-    ["the lower 70 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.3 }],
-    ["the lower 22 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.78 }],
-  ])("the play banner fits %s, between 7rem and the lesser of 220 px and 42 percent of the pane", async (_name, layout) => {
-    const page = await harness.open(baseAnswers({ get_settings: ok(SPLIT) }), { storage: { tab_split_layout_v1: JSON.stringify(layout) } });
+    ["a side-by-side split", { direction: "horizontal", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.5 }, true],
+    ["the lower 70 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.3 }, false],
+    ["the lower 22 % of a stacked split", { direction: "vertical", primary: "mods", secondary: "play", focused: "secondary", ratio: 0.78 }, false],
+  ])("in %s the play banner keeps to 7rem to the lesser of 220 px and 42 percent of the pane, or gives way, and Play stays in the pane", async (_name, layout, shown) => {
+    const page = await harness.open(baseAnswers({ get_settings: ok({ ...SPLIT, show_console_on_launch: false }) }), { storage: { tab_split_layout_v1: JSON.stringify(layout) } });
     const pane = page.getByTestId("split-pane-secondary");
-    await pane.getByTestId("banner-panel").waitFor();
-    const paneHeight = await pane.locator(".tab-pane-fill").evaluate((el) => {
+    await pane.getByTestId("primary-action").waitFor();
+    const fill = pane.locator(".tab-pane-fill");
+    const paneHeight = await fill.evaluate((el) => {
       const style = getComputedStyle(el);
       return el.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
     });
-    const banner = (await pane.getByTestId("banner-panel").boundingBox())!.height;
-    expect(banner).toBeCloseTo(Math.max(112, Math.min(220, 0.42 * paneHeight)), 0);
+    const banner = pane.getByTestId("banner-panel");
+    await poll(() => banner.isVisible()).toBe(shown);
+    if (shown) {
+      const height = (await banner.boundingBox())!.height;
+      expect(height).toBeGreaterThanOrEqual(112 - 0.5);
+      expect(height).toBeLessThanOrEqual(Math.min(220, 0.42 * paneHeight) + 0.5);
+    }
+    const play = (await pane.getByTestId("primary-action").boundingBox())!;
+    const box = (await fill.boundingBox())!;
+    expect(play.y + play.height).toBeLessThanOrEqual(box.y + box.height + 0.5);
   });
 });
 

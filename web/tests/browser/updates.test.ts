@@ -147,7 +147,9 @@ describe("update popup", () => {
 describe("news banners", () => {
   it("shows the feed's banners, launches to a banner's server and opens its link", async () => {
     serveFeed();
-    const page = await open({ list_installed_versions: ok(["1.21.1"]), launch_game: ok({ launch_id: 1 }) }, { check_updates_on_start: false });
+    // Without the console the play screen has room for the banner whole (with it, the banner
+    // gives way to the console's lines).
+    const page = await open({ list_installed_versions: ok(["1.21.1"]), launch_game: ok({ launch_id: 1 }) }, { check_updates_on_start: false, show_console_on_launch: false });
     await poll(() => page.getByTestId("banner-title").textContent()).toBe("Сервер недели");
     await page.getByTestId("banner-slide").locator("img").evaluate((img: HTMLImageElement) => img.decode());
     await shot(page, "play-banner");
@@ -210,12 +212,12 @@ describe("news banners", () => {
     serveFeed();
     feed.feed.serve("banner.json", "stall");
     const before = feed.mirror.requests("banner.json");
-    const page = await open({}, { check_updates_on_start: false });
+    const page = await open({}, { check_updates_on_start: false, show_console_on_launch: false });
     await poll(() => page.getByTestId("banner-title").textContent()).toBe("Сервер недели");
     expect(feed.mirror.requests("banner.json")).toBe(before + 1);
 
     feed.mirror.serve("banner.json", { status: 503 });
-    const failing = await open({}, { check_updates_on_start: false });
+    const failing = await open({}, { check_updates_on_start: false, show_console_on_launch: false });
     await failing.getByTestId("banner-failed").waitFor();
     await shot(failing, "play-banner-failed");
   });

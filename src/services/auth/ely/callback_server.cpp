@@ -9,6 +9,7 @@
 #include "services/auth/ely/ely_config.hpp"
 #include "services/auth/ely/oauth_callback.hpp"
 #include "services/auth/ely/oauth_token.hpp"
+#include "services/auth/held_events.hpp"
 #include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 
@@ -104,25 +105,27 @@ std::expected<ConnectionOutcome, std::string> process_oauth_request(app::EventSi
     if (!state || !oauth_state_matches(*state)) return refuse_foreign_callback(fd);
     const std::string m =
         "Ely.by: " + *error + " — " + parse_query_param(query, "error_description").value_or("");
-    emit_failure(events, m);
     write_ignoring_failure(fd,
                            html_response("Ошибка", "<h3>Ошибка</h3><p>" + html_escape(m) + "</p>"));
+    emit_failure(events, m);
     return ConnectionOutcome::page_written;
   }
   const auto code = parse_query_param(query, "code");
   if (!code) return std::unexpected(std::string("No code"));
   if (!state || !take_oauth_state_matching(*state)) return refuse_foreign_callback(fd);
-  if (auto done = complete_oauth_sign_in(events, *code); done) {
+  HeldEvents held(events);
+  if (auto done = complete_oauth_sign_in(held, *code); done) {
     write_ignoring_failure(
         fd, html_response("Готово",
                           "<h3>Авторизация завершена.</h3><p>Можно закрыть эту вкладку и "
                           "вернуться в лаунчер.</p>"));
   } else {
     std::cerr << "[ElyAuth] Callback error: " << done.error() << "\n";
-    emit_failure(events, done.error());
     write_ignoring_failure(fd, html_response("Ошибка", "<h3>Ошибка входа</h3><p>" +
                                                            html_escape(done.error()) + "</p>"));
+    emit_failure(events, done.error());
   }
+  held.release();
   return ConnectionOutcome::page_written;
 }
 

@@ -4,6 +4,7 @@
 
 #include "infra/try.hpp"
 #include "services/auth/callback_listener.hpp"
+#include "services/auth/held_events.hpp"
 #include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/code_exchange.hpp"
 #include "services/auth/microsoft/oauth_session.hpp"
@@ -56,17 +57,17 @@ void emit_failure(app::EventSink& events, std::string_view reason, const std::st
               json::write_compact(MsLoginFailedPayload{std::string(reason), message}));
 }
 
-// A sign-in that ended without an account: the line, the page's event, the browser's page.
+// A sign-in that ended without an account: the line, the browser's page, the page's event.
 void tell_failure(app::EventSink& events, int fd, RedirectLanguage language,
                   ms_redirect::Failure failure, const std::string& message) {
   const std::string shown = loggable_message(message);
   std::cerr << "[MsAuth] Callback processing error: " << shown << "\n";
+  write_page(fd, "HTTP/1.1 400 Bad Request", ms_redirect::failure_html(language, failure, shown));
   emit_failure(events,
                failure == ms_redirect::Failure::declined       ? "declined"
                : failure == ms_redirect::Failure::no_minecraft ? "no_minecraft"
                                                                : "failed",
                shown);
-  write_page(fd, "HTTP/1.1 400 Bad Request", ms_redirect::failure_html(language, failure, shown));
 }
 
 // The browser waits for the exchange, so its page says how the sign-in really ended.
@@ -86,13 +87,15 @@ RequestVerdict handle_redirect(app::EventSink& events, int fd, std::string_view 
                           : "Microsoft: " + callback->error + " — " + callback->description);
     return RequestVerdict::sign_in_over;
   }
-  if (auto done = handle_callback_internal(events, *callback->code, callback->session.verifier))
+  HeldEvents held(events);
+  if (auto done = handle_callback_internal(held, *callback->code, callback->session.verifier))
     write_page(fd, "HTTP/1.1 200 OK", ms_redirect::success_html(language));
   else
     tell_failure(events, fd, language,
                  done.error() == NO_MINECRAFT ? ms_redirect::Failure::no_minecraft
                                               : ms_redirect::Failure::other,
                  done.error());
+  held.release();
   return RequestVerdict::sign_in_over;
 }
 
