@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
-#include <thread>
 
 #include "fakes/fake_server.hpp"
 #include "fakes/loopback_port.hpp"
@@ -106,11 +106,11 @@ TEST_P(FailureWords, RetriesAndFailuresSayWhatFailedInThePagesWordsWithTheReason
   // attempt until the test has seen the retry, and refuses it.
   fakes::FakeServer versions;
   std::atomic<int> asked{0};
-  std::atomic<bool> refuse{false};
-  versions.on("GET", MANIFEST, [&](const fakes::RecordedRequest&) {
+  std::promise<void> refuse;
+  const std::shared_future<void> refused = refuse.get_future().share();
+  versions.on("GET", MANIFEST, [&asked, refused](const fakes::RecordedRequest&) {
     if (asked++ == 0) return fakes::Reply::status_only(503, "busy");
-    for (int i = 0; i < 1200 && !refuse; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    refused.wait_for(std::chrono::minutes(1));
     return fakes::Reply::status_only(403, "forbidden");
   });
   fakes::ModrinthFake modrinth;
@@ -132,7 +132,7 @@ TEST_P(FailureWords, RetriesAndFailuresSayWhatFailedInThePagesWordsWithTheReason
   EXPECT_TRUE(seen(app, picker + "?.includes(" + json(lang.retrying).dump() + ")"))
       << gui::wait_for(app, picker) << app.app_log();
   ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "versions-retrying"));
-  refuse = true;
+  refuse.set_value();
   EXPECT_TRUE(seen(app, toast_leading(lang.list_failed, "Ошибка загрузки манифеста версий:")))
       << gui::toasts_shown(app);
   ASSERT_NO_FATAL_FAILURE(failure_shots(app, lang.code, "versions-failed"));
