@@ -37,7 +37,7 @@ std::expected<T, ServiceFailure> step_answer(
 
 // Steps 2 to 4 of the chain.
 std::expected<MinecraftSession, ServiceFailure> minecraft_identity(const XblIdentity& xbl) {
-  const auto client = infra::http::http_client();
+  const auto client = services::auth::http_client();
   const auto xsts = TRY(
       step_answer<ms::XblResp>(client.post_json(endpoints::url(endpoints::XSTS) + "/xsts/authorize",
                                                 ms::xsts_request_body(xbl.token), SIGN_IN),
@@ -113,7 +113,7 @@ std::expected<std::optional<MinecraftSession>, ServiceFailure> session_for(
 
 std::expected<XblIdentity, ServiceFailure> xbl_authenticate(const std::string& ms_access_token) {
   const auto answer = TRY(step_answer<ms::XblResp>(
-      infra::http::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
+      services::auth::http_client().post_json(endpoints::url(endpoints::XBL) + "/user/authenticate",
                                            ms::xbl_request_body(ms_access_token), SIGN_IN),
       "Xbox Live user/authenticate"));
   if (answer.display_claims.xui.empty())
@@ -137,7 +137,7 @@ bool validate_mc_access_token(std::string_view token) {
   const std::string trimmed(infra::text::trim(token));
   if (trimmed.empty() || trimmed == "0" || trimmed == "offline") return false;
   auto answer =
-      infra::http::http_client().get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
+      services::auth::http_client().get(endpoints::url(endpoints::MC_SERVICES) + "/minecraft/profile",
                                      SIGN_IN, {{"Authorization", "Bearer " + std::string(token)}});
   if (!answer) {
     std::cerr << "[MSAuth] validate_mc_access_token network error: " << answer.error() << "\n";

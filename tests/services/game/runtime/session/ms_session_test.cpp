@@ -235,6 +235,24 @@ TEST_F(MsSessionRenewal, AFailureSaysWhetherItsServiceWasOutOfReach) {
   }
 }
 
+// The chain's own tokens are secrets as soon as they arrive: Xbox Live's, quoted back by XSTS in
+// its refusal, is masked in the failure and on standard error.
+TEST_F(MsSessionRenewal, ATokenOfTheChainQuotedInARefusalIsMasked) {
+  store("r", "a");
+  ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH,
+               {MicrosoftServicesFake::token_reply("a1")});
+  ms.server.on("POST", MicrosoftServicesFake::XBL_PATH,
+               {Reply::ok(R"({"Token":"XBLTOKEN-0001","DisplayClaims":{"xui":[{"uhs":"U1"}]}})")});
+  ms.server.on("POST", "/xsts/authorize", {Reply::status_only(400, "bad token XBLTOKEN-0001")});
+  testing::internal::CaptureStderr();
+  const auto result = session::ensure_ms_minecraft_session();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().message.find("bad token <redacted>"), std::string::npos)
+      << result.error();
+  EXPECT_EQ(log.find("XBLTOKEN-0001"), std::string::npos) << log;
+}
+
 TEST_F(MsSessionRenewal, NoTokensNoRequestAndALateFailureKeepsTheNewMicrosoftTokens) {
   store(std::nullopt, std::nullopt);
   auto none = session::ensure_ms_minecraft_session();
