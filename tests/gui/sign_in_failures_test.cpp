@@ -162,8 +162,10 @@ TEST_P(SignInFailuresOnTheAccountsScreen, TheNoticeSaysWhyAndNoAccountIsAdded) {
   press_id(app, "tab-accounts");
   ASSERT_TRUE(gui::seen(app, gui::text_of("nickname-shown") + " === 'Bob'")) << app.app_log();
   press_id(app, "ms-button");
-  const std::string notice = std::string(language == "en" ? "Failed to sign in with Microsoft: "
-                                                          : "Не удалось войти через Microsoft: ") +
+  // The page's words lead, the reason beneath them (the toast's text holds both, one after the
+  // other).
+  const std::string notice = std::string(language == "en" ? "Failed to sign in with Microsoft."
+                                                          : "Не удалось войти через Microsoft.") +
                              no_game(language);
   ASSERT_TRUE(gui::seen(app, gui::toast_with(notice))) << gui::toasts_shown(app) << app.app_log();
   ASSERT_TRUE(gui::save_screenshot(app, "sign-in-accounts-no-game-" + language));

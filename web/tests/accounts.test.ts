@@ -235,7 +235,7 @@ describe("browser sign-ins", () => {
     const a = accounts({ start_ms_oauth: "https://ms" }, undefined, (key, values) => `${key}${values ? JSON.stringify(values) : ""}`);
     await a.store.signIns.startMicrosoft();
     a.emit("ms-login-failed", { reason: "failed", message: "MS OAuth2 token error 400 Bad Request: " });
-    expect(a.toasts).toEqual([["error", 'app.accounts.toast.msLoginFailedBecause{"msg":"MS OAuth2 token error 400 Bad Request:"}']]);
+    expect(a.toasts).toEqual([["error", "app.accounts.toast.msLoginFailed", "MS OAuth2 token error 400 Bad Request:"]]);
     expect(a.store.state.get().microsoft).toEqual({ busy: false, url: null });
     expect(a.store.signIns.busy()).toBe(false);
     // The page's own deadline has nothing left to end.
@@ -244,7 +244,11 @@ describe("browser sign-ins", () => {
     // The ends the page knows are said in its language.
     await a.store.signIns.startMicrosoft();
     a.emit("ms-login-failed", { reason: "no_minecraft", message: "У этого аккаунта Microsoft нет Minecraft" });
-    expect(a.toasts.at(-1)).toEqual(["error", 'app.accounts.toast.msLoginFailedBecause{"msg":"app.accounts.msFailure.noMinecraft"}']);
+    expect(a.toasts.at(-1)).toEqual(["error", "app.accounts.toast.msLoginFailed", "app.accounts.msFailure.noMinecraft"]);
+    // A failure that says nothing leaves no empty reason beneath the words.
+    await a.store.signIns.startMicrosoft();
+    a.emit("ms-login-failed", { reason: "failed" });
+    expect(a.toasts.at(-1)).toEqual(["error", "app.accounts.toast.msLoginFailed"]);
   });
 
   it("Microsoft: both sign-ins wait until the listener's deadline, which ends with a failure; a late completion still counts", async () => {

@@ -55,7 +55,7 @@ function world(handlers: Record<string, Handler | unknown>, entry: InstanceListE
   const replaced: unknown[] = [];
   const host: DialogHost = {
     deps: w.deps,
-    jobs: new Jobs(() => w.clock.now()),
+    jobs: new Jobs(),
     notify: (kind, key, values) => void notes.push({ kind, key, values }),
     text: (key, values) => `${key}${values ? JSON.stringify(values) : ""}`,
     language: () => "ru",

@@ -97,8 +97,8 @@ describe("notifications", () => {
 });
 
 describe("jobs", () => {
-  it("replaces a job with the same id at the end and makes counted ids", () => {
-    const jobs = new Jobs(() => 42);
+  it("replaces a job with the same id at the end and makes ids that never repeat", () => {
+    const jobs = new Jobs();
     jobs.start("a", "A", "version");
     jobs.start("b", "B", "mod");
     jobs.setStatus("a", "paused");
@@ -107,6 +107,9 @@ describe("jobs", () => {
       ["b", "B", "running", null],
       ["a", "A again", "running", 30],
     ]);
-    expect([jobs.makeId("mod"), jobs.makeId("mod")]).toEqual(["mod-42-1", "mod-42-2"]);
+    // Ids of one kind never repeat, and carry their kind.
+    const [first, second] = [jobs.makeId("mod"), jobs.makeId("mod")];
+    expect(first).toMatch(/^mod-/);
+    expect(second).not.toBe(first);
   });
 });

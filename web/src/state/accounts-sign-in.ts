@@ -78,7 +78,7 @@ export class BrowserSignIns {
     },
     failed: (provider, { stage, error }) => {
       if (provider === "microsoft") {
-        if (stage === "event") this.hooks.notify("error", this.hooks.text("app.accounts.toast.msLoginFailedBecause", { msg: reasonOf(error) }));
+        if (stage === "event") this.hooks.notify("error", this.hooks.text("app.accounts.toast.msLoginFailed"), reasonOf(error));
         else this.hooks.notify("error", this.hooks.text(stage === "browser" ? "app.accounts.toast.msOpenBrowserFailed" : "app.accounts.toast.msLoginFailed"));
       } else if (stage === "browser") {
         this.hooks.notify("error", this.hooks.text("app.accounts.toast.elyOpenBrowserFailed"));

@@ -8,9 +8,11 @@ export interface Failure {
   detail: string;
 }
 
-// What a rejected call said, trimmed; empty when it said nothing.
+// What a rejected call said, trimmed; empty when it said nothing (an object without a message
+// says nothing either).
 export function reasonOf(error: unknown): string {
   if (error === null || error === undefined) return "";
+  if (typeof error === "object" && !(error instanceof Error) && typeof (error as { message?: unknown }).message !== "string") return "";
   return (typeof error === "string" ? error : errorText(error)).trim();
 }
 

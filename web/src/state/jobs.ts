@@ -1,4 +1,5 @@
 // Background jobs: long downloads that float at the bottom right until they finish.
+import { newJobId } from "./job-waits";
 import { Store } from "./store";
 
 export type JobKind = "version" | "modpack" | "mod" | "file";
@@ -18,10 +19,6 @@ export interface BackgroundJob {
 
 export class Jobs {
   readonly list = new Store<BackgroundJob[]>([]);
-  private counter = 0;
-
-  constructor(private readonly now: () => number) {}
-
   start(id: string, label: string, kind: JobKind, percent: number | null = null, waitsFor: BackgroundJob["waitsFor"] = null): void {
     this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null, waitsFor }]);
   }
@@ -39,9 +36,9 @@ export class Jobs {
     this.list.set((jobs) => jobs.filter((j) => j.id !== id));
   }
 
+  // The id of one run of a job, as every job's (see newJobId).
   makeId(prefix: string): string {
-    this.counter += 1;
-    return `${prefix}-${this.now()}-${this.counter}`;
+    return newJobId(prefix);
   }
 
   private change(id: string, patch: Partial<BackgroundJob>): void {

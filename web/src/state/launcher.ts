@@ -111,7 +111,7 @@ export class Launcher {
       soundsOn: () => this.soundsOn(),
       playSound: () => deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
     });
-    this.jobs = new Jobs(() => deps.clock.now());
+    this.jobs = new Jobs();
     this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),

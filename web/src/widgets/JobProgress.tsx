@@ -31,7 +31,8 @@ export function JobProgress({ percent, waiting, preparing, waitingTestId, percen
       <div className={`${compact ? "h-1.5" : "h-2"} flex-1 overflow-hidden rounded-full bg-white/10`}>
         <div className="h-full rounded-full bg-emerald-400 transition-[width]" style={{ width: `${width}%` }} />
       </div>
-      <span className={`ui-caption shrink-0 text-right ${compact ? "w-16" : "w-28"}`} data-testid={percentTestId}>
+      {/* A word such as "Preparing files..." keeps one line: the bar gives way to it. */}
+      <span className={`ui-caption shrink-0 whitespace-nowrap text-right ${compact ? "min-w-16" : "min-w-28"}`} data-testid={percentTestId}>
         {jobPercentText(percent ?? null) ?? preparing}
       </span>
     </div>

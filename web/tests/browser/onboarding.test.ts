@@ -65,6 +65,18 @@ describe("onboarding", () => {
     await page.getByTestId("ely-code").pressSequentially("123456");
     expect(await page.evaluate(() => document.documentElement.outerHTML.includes("123456"))).toBe(false);
     await shot(page, "onboarding-4-ely-code");
+    // Another login hides the code; asked for it again, the field comes back empty and the
+    // button waits for a new code.
+    await page.getByTestId("ely-login").fill("alex");
+    await poll(() => page.getByTestId("ely-code").count()).toBe(0);
+    await page.getByTestId("ely-login").fill("steve");
+    await hold(page, "ely_login_with_password");
+    await page.getByTestId("ely-submit").click();
+    await poll(async () => (await calls(page, "ely_login_with_password")).at(-1)).toEqual({ username: "steve", password: "hunter2", totpToken: null });
+    await release(page, "ely_login_with_password", fail("ELYBY_2FA_REQUIRED"));
+    await poll(() => page.getByTestId("ely-code").isVisible()).toBe(true);
+    expect(await page.getByTestId("ely-submit").isDisabled()).toBe(true);
+    await page.getByTestId("ely-code").pressSequentially("123456");
     await hold(page, "ely_login_with_password");
     await page.getByTestId("ely-submit").click();
     await poll(async () => (await calls(page, "ely_login_with_password")).at(-1)).toEqual({ username: "steve", password: "hunter2", totpToken: "123456" });

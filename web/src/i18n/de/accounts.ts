@@ -76,7 +76,6 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "Der Browser für die Ely.by-Anmeldung konnte nicht geöffnet werden.",
     msLoggedIn: "Mit Microsoft angemeldet.",
     msLoginFailed: "Anmeldung mit Microsoft fehlgeschlagen.",
-    msLoginFailedBecause: "Anmeldung mit Microsoft fehlgeschlagen: {{msg}}",
     msOpenBrowserFailed: "Der Browser für die Microsoft-Anmeldung konnte nicht geöffnet werden.",
     msLoggedOut: "Du hast dich von Microsoft abgemeldet.",
     msLogoutFailed: "Abmeldung von Microsoft fehlgeschlagen.",

@@ -76,7 +76,6 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "Could not open the browser for Ely.by sign-in.",
     msLoggedIn: "Signed in with Microsoft.",
     msLoginFailed: "Failed to sign in with Microsoft.",
-    msLoginFailedBecause: "Failed to sign in with Microsoft: {{msg}}",
     msOpenBrowserFailed: "Could not open the browser for Microsoft sign-in.",
     msLoggedOut: "You have logged out of Microsoft.",
     msLogoutFailed: "Failed to log out of Microsoft.",

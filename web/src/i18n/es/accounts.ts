@@ -76,7 +76,6 @@ export const accounts: Section<"app">["accounts"] = {
     elyOpenBrowserFailed: "No se pudo abrir el navegador para iniciar sesión con Ely.by.",
     msLoggedIn: "Sesión iniciada con Microsoft.",
     msLoginFailed: "No se pudo iniciar sesión con Microsoft.",
-    msLoginFailedBecause: "No se pudo iniciar sesión con Microsoft: {{msg}}",
     msOpenBrowserFailed: "No se pudo abrir el navegador para iniciar sesión con Microsoft.",
     msLoggedOut: "Has cerrado la sesión de Microsoft.",
     msLogoutFailed: "No se pudo cerrar la sesión de Microsoft.",

@@ -75,7 +75,6 @@ export const accounts = {
     elyOpenBrowserFailed: "Не удалось открыть браузер для входа через Ely.by.",
     msLoggedIn: "Вход через Microsoft выполнен.",
     msLoginFailed: "Не удалось войти через Microsoft.",
-    msLoginFailedBecause: "Не удалось войти через Microsoft: {{msg}}",
     msOpenBrowserFailed: "Не удалось открыть браузер для входа через Microsoft.",
     msLoggedOut: "Вы вышли из аккаунта Microsoft.",
     msLogoutFailed: "Не удалось выйти из аккаунта Microsoft.",

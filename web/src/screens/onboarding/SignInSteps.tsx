@@ -30,6 +30,8 @@ export function ElyStep({ t }: { t: T }) {
       if (codeField.current) codeField.current.value = "";
     };
   }, []);
+  // The code field comes back empty whenever it is asked for again.
+  useEffect(() => setHasCode(false), [s.needsCode]);
   const canSubmit = s.login.trim() !== "" && hasPassword && (!s.needsCode || hasCode) && !s.loading && !s.success;
   const submit = (e: FormEvent) => {
     e.preventDefault();

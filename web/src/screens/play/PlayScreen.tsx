@@ -19,7 +19,7 @@ function useConsoleShown(): "none" | "frame" | "lines" {
   return consoleState.visible || play.installing || play.paused ? "lines" : "frame";
 }
 
-function EmbeddedConsole({ linesHeight, frameRef }: { linesHeight: number; frameRef: Ref<HTMLElement> }) {
+function EmbeddedConsole({ shown, linesHeight, frameRef }: { shown: boolean; linesHeight: number; frameRef: Ref<HTMLElement> }) {
   const launcher = useLauncher();
   const t = useT();
   const consoleState = useStore(launcher.console.state);
@@ -32,7 +32,7 @@ function EmbeddedConsole({ linesHeight, frameRef }: { linesHeight: number; frame
   return (
     <ConsoleView
       lines={launcher.console.shownLines(consoleState)}
-      shown={consoleState.visible || play.installing || play.paused}
+      shown={shown}
       status={play.status}
       t={t}
       detached={consoleState.detached}
@@ -74,7 +74,7 @@ export function PlayScreen() {
       <BannerPanel height={room.banner} />
       <RecentInstances rows={room.rows} sectionRef={recent} />
       <LaunchControls sectionRef={controls} />
-      {consoleShown !== "none" && <EmbeddedConsole linesHeight={room.lines} frameRef={console} />}
+      {consoleShown !== "none" && <EmbeddedConsole shown={consoleShown === "lines"} linesHeight={room.lines} frameRef={console} />}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // What an install reports: the notification of a success by type and provider, and of a failure
 // or a cancellation.
+import { reasonOf } from "../failure";
 import type { ContentType, Provider } from "./records";
 
 export interface Outcome {
@@ -37,16 +38,10 @@ export function isCancelled(text: string, stopReason: "cancel" | null): boolean 
   return stopReason === "cancel" || text.includes("отменена") || lower.includes("cancelled") || lower.includes("canceled");
 }
 
-function failureText(error: unknown): string {
-  if (typeof error === "string" && error.trim()) return error;
-  const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
-  return typeof message === "string" && message.trim() ? message : "";
-}
-
 // A failed install says that the download failed, in the interface language, and what the
 // native side said beneath it; a cancelled one only that it was cancelled.
 export function failureOutcome(error: unknown, provider: Provider, stopReason: "cancel" | null): Outcome {
-  const text = failureText(error);
+  const text = reasonOf(error);
   if (isCancelled(text, stopReason)) return { kind: "info", key: "mods.modpackImport.cancelled" };
   const key = provider === "curseforge" ? "mods.downloadFailedCurseforge" : "mods.downloadFailedModrinth";
   return text ? { kind: "error", key, detail: text } : { kind: "error", key };
