@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::MicrosoftServicesFake;
 using gui::LauncherUnderTest;
+using gui::query;
 using nlohmann::json;
 
 void accounts_shot(LauncherUnderTest& app, const std::string& name) {
@@ -36,10 +37,6 @@ void accounts_shot(LauncherUnderTest& app, const std::string& name) {
 
 void accounts_click(LauncherUnderTest& app, const std::string& selector) {
   ASSERT_TRUE(gui::press(app, selector)) << selector << "\n" << app.app_log();
-}
-
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + json(selector).dump() + ")";
 }
 
 // Types into a field the way React sees a user type, then presses `key` in it.

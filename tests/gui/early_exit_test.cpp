@@ -53,14 +53,14 @@ TEST_P(EarlyExit, TheNoticeOpensThePlayScreensConsoleAndSaysWhy) {
   LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
 
   // The setting is off: nothing of the console shows before the launch.
-  ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=primary-action]"
-                        "[data-state=installed]')"))
+  ASSERT_TRUE(seen(app,
+                   "!!document.querySelector('[data-testid=primary-action]"
+                   "[data-state=installed]')"))
       << app.app_log();
   EXPECT_TRUE(seen(app, "!document.querySelector('[data-testid=console]')"));
   ASSERT_TRUE(gui::click(app, "[data-testid=primary-action]"));
-  EXPECT_TRUE(seen(app, gui::toast_with(lang.notice)))
-      << gui::toasts_shown(app) << '\n'
-      << app.app_log();
+  EXPECT_TRUE(seen(app, gui::toast_with(lang.notice))) << gui::toasts_shown(app) << '\n'
+                                                       << app.app_log();
   EXPECT_EQ(gui::wait_for(app, gui::text_of("console-hint")), lang.hint);
   EXPECT_TRUE(seen(app, gui::text_of("console-lines") + "?.includes('a line on standard error')"))
       << gui::wait_for(app, gui::text_of("console-lines"));

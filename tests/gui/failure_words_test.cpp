@@ -24,6 +24,7 @@ namespace failure_words {
 namespace {
 
 using gui::LauncherUnderTest;
+using gui::query;
 using gui::seen;
 using nlohmann::json;
 
@@ -54,10 +55,6 @@ const LanguageCase ENGLISH = {"en",
                               "Failed to sign in with Ely.by."};
 
 constexpr const char* MANIFEST = "/mc/game/version_manifest_v2.json";
-
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + json(selector).dump() + ")";
-}
 
 // A shown toast that leads with `text` and has `detail` beneath it, as its own line.
 std::string toast_leading(const std::string& text, const std::string& detail) {

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
-using gui::press_id;
 using gui::onboarding_at;
+using gui::press_id;
 using nlohmann::json;
 
 void shot(LauncherUnderTest& app, const std::string& name) {

@@ -26,10 +26,6 @@ constexpr const char* TOAST_LOG =
     " new MutationObserver(record).observe(document.documentElement,"
     " { childList: true, subtree: true, characterData: true }); record(); return log; })())";
 
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + nlohmann::json(selector).dump() + ")";
-}
-
 // The page expression for whether the element `element` evaluates to is there and not disabled:
 // a script's click on a disabled button does nothing, and the test would wait for what it never
 // started.
@@ -46,6 +42,10 @@ bool click_when_usable(LauncherUnderTest& app, const std::string& element) {
 }
 
 }  // namespace
+
+std::string query(const std::string& selector) {
+  return "document.querySelector(" + nlohmann::json(selector).dump() + ")";
+}
 
 nlohmann::json wait_for(LauncherUnderTest& app, const std::string& expression) {
   // The rounds of one wait share its number, so a toast one wait claimed stays its own.

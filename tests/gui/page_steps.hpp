@@ -28,6 +28,8 @@ bool click_button_text(LauncherUnderTest& app, const std::string& scope, const s
 // Types `text` into the field of `selector` as a user would (the page's input handlers see it)
 // once it shows and is not disabled; false when it never does.
 bool fill(LauncherUnderTest& app, const std::string& selector, const std::string& text);
+// The page expression for the first element of `selector` (null without one).
+std::string query(const std::string& selector);
 // The page expression for the text of the element with test id `test_id` (undefined without one).
 std::string text_of(const std::string& test_id);
 // Loads the page anew (so it reads what was stored meanwhile, such as tokens) and waits for its

@@ -24,8 +24,8 @@ namespace {
 using fakes::MicrosoftServicesFake;
 using fakes::Reply;
 using gui::LauncherUnderTest;
-using gui::press_id;
 using gui::onboarding_at;
+using gui::press_id;
 using nlohmann::json;
 
 // The page's words for an account without the game, by interface language.

@@ -20,6 +20,7 @@ namespace small_windows {
 namespace {
 
 using gui::LauncherUnderTest;
+using gui::query;
 using gui::seen;
 using nlohmann::json;
 
@@ -46,10 +47,6 @@ struct Size {
   int height;
 };
 const Size SIZES[] = {{1280, 720}, {960, 600}, {LEAST_WIDTH, LEAST_HEIGHT}};
-
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + json(selector).dump() + ")";
-}
 
 void shot(LauncherUnderTest& app, const std::string& language, const std::string& what, int width) {
   ASSERT_TRUE(gui::save_settled_screenshot(

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
+using gui::query;
 using gui::seen;
 using gui::text_of;
 using nlohmann::json;
@@ -68,10 +69,6 @@ void prepare_home(const fakes::IsolatedHome& home, const std::string& language,
                          {"inheritsFrom", GAME},
                          {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"}}
                         .dump());
-}
-
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + json(selector).dump() + ")";
 }
 
 // Presses `key` in the element of `selector` (the window when it is empty), as the keyboard does.

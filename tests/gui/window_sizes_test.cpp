@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
+using gui::query;
 using gui::seen;
 using nlohmann::json;
 
@@ -36,10 +37,6 @@ void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language
 const LanguageCase ENGLISH = {"en", "Drag the bar between the list and console"};
 const LanguageCase RUSSIAN = {"ru", "Между списком и консолью можно тянуть разделитель"};
 const LanguageCase GERMAN = {"de", "Der Trenner zwischen Liste und Konsole"};
-
-std::string query(const std::string& selector) {
-  return "document.querySelector(" + json(selector).dump() + ")";
-}
 
 void shot(LauncherUnderTest& app, const std::string& language, const std::string& what) {
   ASSERT_TRUE(gui::save_settled_screenshot(app, "sizes-" + language + "-" + what)) << what;

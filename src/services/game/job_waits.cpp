@@ -60,15 +60,14 @@ infra::file_lock::WaitWatch console_wait(app::EventSink& app, std::string_view t
 
 infra::file_lock::WaitWatch install_wait(app::EventSink& app, std::string_view tag,
                                          std::string version_id) {
+  const std::optional<std::string> job_id = page_job_id();
   infra::file_lock::WaitWatch watch = console_wait(app, tag);
   watch.began = [&app, said = std::move(watch.began), version_id,
-                 job_id = page_job_id()](std::string_view awaited) {
+                 job_id](std::string_view awaited) {
     said(awaited);
     send_figure(app, version_id, job_id, waiting_text(awaited));
   };
-  watch.ended = [&app, version_id, job_id = page_job_id()] {
-    send_figure(app, version_id, job_id, std::nullopt);
-  };
+  watch.ended = [&app, version_id, job_id] { send_figure(app, version_id, job_id, std::nullopt); };
   return watch;
 }
 

@@ -10,6 +10,7 @@
 #include "services/auth/ely/oauth_callback.hpp"
 #include "services/auth/ely/oauth_token.hpp"
 #include "services/auth/held_events.hpp"
+#include "services/auth/html_escape.hpp"
 #include "services/auth/login_helpers.hpp"
 #include "services/auth/microsoft/oauth_url.hpp"
 

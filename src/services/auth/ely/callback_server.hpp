@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/event_sink.hpp"
-#include "services/auth/html_escape.hpp"
 #include "services/auth/listener_port.hpp"
 
 namespace services::auth::ely {
@@ -42,7 +41,6 @@ std::string generate_oauth2_url(std::string_view state);
 // The decoded value of the first pair named `name` that decodes to valid UTF-8; "+" stays.
 std::optional<std::string> parse_query_param(std::string_view query, std::string_view name);
 
-using services::auth::html_escape;
 // The whole 200 answer around the page made of `title` (escaped here) and `body` (as given).
 std::string html_response(std::string_view title, std::string_view body);
 
