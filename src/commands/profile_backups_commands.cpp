@@ -28,10 +28,10 @@ Result delete_profile_backup(const Args& args, const Context&) {
   return answer_of(backups::delete_profile_backup(id, backup));
 }
 
-Result restore_profile_backup_as_new(const Args& args, const Context&) {
+Result restore_profile_backup_as_new(const Args& args, const Context& context) {
   const auto id = TRY(args.required<std::string>("profileId"));
   const auto backup = TRY(args.required<std::string>("backupId"));
-  return answer_of(backups::restore_profile_backup_as_new(id, backup));
+  return answer_of(backups::restore_profile_backup_as_new(context.app, id, backup));
 }
 
 Result open_profile_backups_folder(const Args& args, const Context&) {
@@ -45,7 +45,8 @@ void register_profile_backups_commands(CommandTable& table) {
   table.add("create_profile_backup", Kind::async, create_profile_backup);
   table.add("list_profile_backups", Kind::sync, list_profile_backups);
   table.add("delete_profile_backup", Kind::sync, delete_profile_backup);
-  table.add("restore_profile_backup_as_new", Kind::sync, restore_profile_backup_as_new);
+  // An unpack of some gigabytes: off the window's thread, as a job the page can cancel.
+  table.add("restore_profile_backup_as_new", Kind::async, restore_profile_backup_as_new);
   table.add("open_profile_backups_folder", Kind::sync, open_profile_backups_folder);
 }
 

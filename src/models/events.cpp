@@ -10,6 +10,7 @@ std::string to_json(const LastPlayedUpdatedPayload& p) { return json::write_comp
 std::string to_json(const MrpackImportProgressPayload& p) { return json::write_compact(p); }
 std::string to_json(const CurseforgeInstallProgressPayload& p) { return json::write_compact(p); }
 std::string to_json(const ExternalImportProgressPayload& p) { return json::write_compact(p); }
+std::string to_json(const RestoreProgressPayload& p) { return json::write_compact(p); }
 std::string to_json(const JobWaitingPayload& p) { return json::write_compact(p); }
 std::string to_json(const CatalogueRetryingPayload& p) { return json::write_compact(p); }
 std::string to_json(const LanBridgeStatusPayload& p) { return json::write_compact(p); }

@@ -116,6 +116,32 @@ struct ExternalImportProgressPayload : ImportProgress {
   static constexpr std::string_view json_name = "ExternalImportProgressPayload";
 };
 
+// A restore of a backup as a new instance on its way: `bytes_done` and `files_done` of what it
+// unpacks (`bytes_total` as the archive declares its entries, `files_total`), for the instance
+// whose backup it is and that backup; `job_id` the page's id of the job (left out when it gave
+// none), by which its job card follows it.
+struct RestoreProgressPayload {
+  std::string profile_id;
+  std::string backup_id;
+  std::uint64_t bytes_done = 0;
+  std::uint64_t bytes_total = 0;
+  std::uint64_t files_done = 0;
+  std::uint64_t files_total = 0;
+  std::optional<std::string> job_id;
+
+  static constexpr std::string_view event_name = "profile-restore-progress";
+  static constexpr std::string_view json_name = "RestoreProgressPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("profile_id", &RestoreProgressPayload::profile_id),
+                      json::field("backup_id", &RestoreProgressPayload::backup_id),
+                      json::field("bytes_done", &RestoreProgressPayload::bytes_done),
+                      json::field("bytes_total", &RestoreProgressPayload::bytes_total),
+                      json::field("files_done", &RestoreProgressPayload::files_done),
+                      json::field("files_total", &RestoreProgressPayload::files_total),
+                      json::omitted_if_none("job_id", &RestoreProgressPayload::job_id)};
+  }
+};
+
 // A job that waits for another's hold of what it works on (an instance a writer holds, a
 // version another removal removes): `waiting` says what it waits for ("Ожидание: …"), and is null
 // once the wait is over. `job` names the kind of job, `subject` what the job was asked for, and
@@ -191,6 +217,7 @@ std::string to_json(const LastPlayedUpdatedPayload& p);
 std::string to_json(const MrpackImportProgressPayload& p);
 std::string to_json(const CurseforgeInstallProgressPayload& p);
 std::string to_json(const ExternalImportProgressPayload& p);
+std::string to_json(const RestoreProgressPayload& p);
 std::string to_json(const JobWaitingPayload& p);
 std::string to_json(const CatalogueRetryingPayload& p);
 std::string to_json(const LanBridgeStatusPayload& p);

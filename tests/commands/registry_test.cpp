@@ -84,7 +84,7 @@ constexpr std::array<Expected, 175> all_commands{{
     {"cleanup_profile", Kind::sync},
     {"list_profile_backups", Kind::sync},
     {"delete_profile_backup", Kind::sync},
-    {"restore_profile_backup_as_new", Kind::sync},
+    {"restore_profile_backup_as_new", Kind::async},
     {"open_profile_backups_folder", Kind::sync},
     {"list_screenshots", Kind::sync},
     {"get_screenshot_data_uri", Kind::sync},

@@ -18,6 +18,9 @@ namespace services::game::profile_backups {
 inline constexpr std::string_view kManifestEntry = "quarnel-backup.json";
 // Bound on the JSON documents read from an archive (manifest, config).
 inline constexpr std::uint64_t kMaxDocumentBytes = 16u << 20;
+// Within a large file (a world's region, a big jar) a backup's and a restore's figures also move
+// every so many bytes, so that a job card does not stand still for a minute on one file.
+inline constexpr std::uint64_t kProgressStepBytes = 16ull << 20;
 
 struct BackupManifest {
   std::uint32_t version = 1;

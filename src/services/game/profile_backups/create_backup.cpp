@@ -24,6 +24,7 @@
 #include "services/game/job_waits.hpp"
 #include "services/game/profile_backups/collect.hpp"
 #include "services/game/profiles/config_file.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 
 namespace services::game::profile_backups {
@@ -34,14 +35,28 @@ namespace {
 
 constexpr std::size_t kChunk = 128 * 1024;
 
-void emit_progress(app::EventSink& events, std::string_view profile_id, std::uint64_t written,
-                   std::uint64_t total, std::string_view current) {
-  // Keys in sorted order, as nlohmann's default object keeps them.
-  const nlohmann::json payload = {{"bytes_written", written},
-                                  {"current_file", current},
-                                  {"profile_id", profile_id},
-                                  {"total_bytes", total}};
-  events.emit("profile-backup-progress", payload.dump());
+// What one backup reports its progress as, to every window: the instance and, when the page
+// gave the job an id, that id, by which its job card follows it.
+struct BackupProgress {
+  app::EventSink& events;
+  std::string_view profile_id;
+  std::string job_id = game::runtime::current_job_id();
+  std::uint64_t total = 0;
+
+  void emit(std::uint64_t written, std::string_view current) const {
+    // Keys in sorted order, as nlohmann's default object keeps them.
+    nlohmann::json payload = {{"bytes_written", written},
+                              {"current_file", current},
+                              {"profile_id", profile_id},
+                              {"total_bytes", total}};
+    if (!job_id.empty()) payload["job_id"] = job_id;
+    events.emit("profile-backup-progress", payload.dump());
+  }
+};
+
+std::expected<void, std::string> check_cancelled() {
+  if (game::runtime::download_cancelled()) return std::unexpected(std::string(BACKUP_CANCELLED));
+  return {};
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -84,10 +99,13 @@ std::unexpected<std::string> write_failed(const infra::ZipWriter& zip, const fs:
 }
 
 // One file's current content into its entry; a file that cannot be opened or is no longer a
-// regular file is left out.
+// regular file is left out. The job's cancel is looked at before every read, so that even a
+// file of some gigabytes ends the backup at once.
 std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const CollectedFile& file,
                                                    std::time_t started, std::vector<char>& buffer,
-                                                   const fs::path& target) {
+                                                   const fs::path& target,
+                                                   const BackupProgress& progress,
+                                                   std::uint64_t written_before) {
   auto fd = infra::file_text::open_regular(file.full);
   struct stat st {};
   if (!fd || ::fstat(fd->get(), &st) != 0) return 0;
@@ -95,7 +113,13 @@ std::expected<std::uint64_t, std::string> add_file(infra::ZipWriter& zip, const 
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (!zip.begin_entry(file.relative, size, started)) return 0;
   std::uint64_t copied = 0;
+  std::uint64_t next_figure = kProgressStepBytes;
   while (copied < size) {
+    TRY(check_cancelled());
+    if (copied >= next_figure) {
+      progress.emit(written_before + copied, file.relative);
+      next_figure = copied + kProgressStepBytes;
+    }
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied));
     const ssize_t n = ::read(fd->get(), buffer.data(), want);
@@ -150,7 +174,9 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
                                 .loader = config.loader,
                                 .loader_version = config.loader_version};
   const std::string manifest_text = json::write_pretty(manifest);
-  total = saturating_add(total, manifest_text.size());
+  const BackupProgress progress{.events = events,
+                                .profile_id = profile_id,
+                                .total = saturating_add(total, manifest_text.size())};
 
   // Held until the archive has its name (or is removed), so that no sweep takes it meanwhile.
   auto partial = infra::create_held([&] { return temporary_name(folder, backup_id); });
@@ -164,13 +190,15 @@ std::expected<ProfileBackupInfo, std::string> create_profile_backup(app::EventSi
   const std::time_t started = static_cast<std::time_t>(now);
   if (!zip.add_entry(kManifestEntry, manifest_text, started)) return write_failed(zip, target);
   std::uint64_t written = manifest_text.size();
-  emit_progress(events, profile_id, written, total, kManifestEntry);
+  progress.emit(written, kManifestEntry);
 
   std::vector<char> buffer(kChunk);
   for (const CollectedFile& file : files) {
-    emit_progress(events, profile_id, written, total, file.relative);
-    written += TRY(add_file(zip, file, started, buffer, target));
+    TRY(check_cancelled());
+    progress.emit(written, file.relative);
+    written += TRY(add_file(zip, file, started, buffer, target, progress, written));
   }
+  TRY(check_cancelled());
   if (!zip.finish()) return write_failed(zip, target);
   const fs::path final_path = TRY(move_into_place(temp, target, folder, backup_id));
   cleanup.armed = false;

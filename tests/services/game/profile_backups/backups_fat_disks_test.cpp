@@ -49,7 +49,7 @@ class BackupsOnFatDisks : public testing::Test {
     auto listed = backups::list_profile_backups("inst");
     ASSERT_TRUE(listed && listed->size() == 1u);
     if (!restore) return;
-    auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+    auto restored = backups::restore_profile_backup_as_new(events, "inst", made->id);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(restored->name, "Survival (бэкап)");
     const fs::path copy = restored->directory;
@@ -125,7 +125,7 @@ TEST_F(BackupsOnFatDisks, TwoSpellingsOfOneNameRestoreNowhereOnADiskThatTakesThe
                               {"config/Case.txt", "upper"},
                               {"config/case.txt", "lower"}}));
   FatRulesDisk disk(FatRulesDisk::Case::insensitive);
-  auto restored = backups::restore_profile_backup_as_new("inst", "made-elsewhere");
+  auto restored = backups::restore_profile_backup_as_new(events, "inst", "made-elsewhere");
   ASSERT_FALSE(restored) << "one file silently replaced the other";
   EXPECT_TRUE(restored.error().ends_with(
       "/config/case.txt: на этом диске это тот же файл, что и config/Case.txt"))

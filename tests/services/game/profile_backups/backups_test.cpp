@@ -336,7 +336,7 @@ TEST_F(Backups, RestoreMakesANewInstanceFromTheArchive) {
   file("config.json.bak", profiles_test::config_json("inst", "Survival"));
   auto made = backups::create_profile_backup(events, "inst");
   ASSERT_TRUE(made);
-  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  auto restored = backups::restore_profile_backup_as_new(events, "inst", made->id);
   ASSERT_TRUE(restored) << restored.error();
   EXPECT_EQ(restored->name, "Survival (бэкап)");
   EXPECT_NE(restored->id, "inst");
@@ -350,7 +350,7 @@ TEST_F(Backups, RestoreMakesANewInstanceFromTheArchive) {
   }
   EXPECT_FALSE(fs::exists(copy / "quarnel-backup.json"));
 
-  auto again = backups::restore_profile_backup_as_new("inst", made->id);
+  auto again = backups::restore_profile_backup_as_new(events, "inst", made->id);
   ASSERT_TRUE(again);
   EXPECT_NE(again->directory, restored->directory);
 }
@@ -365,7 +365,7 @@ TEST_F(Backups, UnicodeNamesComeBackWhateverTheLocale) {
     const auto entry = std::ranges::find(stored, name, &fakes::StoredName::name);
     ASSERT_NE(entry, stored.end());
     EXPECT_TRUE(entry->central_flags & fakes::ZIP_UTF8_FLAG);
-    auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+    auto restored = backups::restore_profile_backup_as_new(events, "inst", made->id);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), "ru");
   });
@@ -375,7 +375,7 @@ TEST_F(Backups, NamesAsLongAsTheFileSystemAllowsComeBack) {
   for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
   auto made = backups::create_profile_backup(events, "inst");
   ASSERT_TRUE(made) << made.error();
-  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  auto restored = backups::restore_profile_backup_as_new(events, "inst", made->id);
   ASSERT_TRUE(restored) << restored.error();
   const fs::path mods = fs::path(restored->directory) / "mods";
   for (const std::string& name : fakes::longest_file_names())
@@ -389,7 +389,7 @@ TEST_F(Backups, NamesWithTwoDotsComeBack) {
   for (const std::string& name : names) file(name, name);
   auto made = backups::create_profile_backup(events, "inst");
   ASSERT_TRUE(made) << made.error();
-  auto restored = backups::restore_profile_backup_as_new("inst", made->id);
+  auto restored = backups::restore_profile_backup_as_new(events, "inst", made->id);
   ASSERT_TRUE(restored) << restored.error();
   for (const std::string& name : names)
     EXPECT_EQ(fakes::read_file(fs::path(restored->directory) / name), name);
@@ -406,7 +406,7 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
                               {"logs/l.txt", "log"},
                               {"sub/config.json", "nested"},
                               {"ok/file.txt", "ok"}}));
-  auto restored = backups::restore_profile_backup_as_new("inst", "evil");
+  auto restored = backups::restore_profile_backup_as_new(events, "inst", "evil");
   ASSERT_TRUE(restored) << restored.error();
   const fs::path copy = restored->directory;
   EXPECT_EQ(fakes::read_file(copy / "ok/file.txt"), "ok");
@@ -428,7 +428,7 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
                               {"./logs/l.txt", "log"},
                               {"mods//a.jar", "jar"},
                               {"./a/./b.txt", "b"}}));
-  auto spelled = backups::restore_profile_backup_as_new("inst", "spelled");
+  auto spelled = backups::restore_profile_backup_as_new(events, "inst", "spelled");
   ASSERT_TRUE(spelled) << spelled.error();
   EXPECT_EQ(spelled->name, "Dotted (бэкап)");
   EXPECT_NE(spelled->id, "old");
@@ -443,7 +443,7 @@ TEST_F(Backups, HostileEntriesAreNotUnpacked) {
 
   fakes::write_file(backups_dir / "empty.zip", install_test::make_zip({{"readme.txt", "x"}}));
   const auto before = services::game::profiles::load_all_instance_profiles()->size();
-  EXPECT_EQ(backups::restore_profile_backup_as_new("inst", "empty").error(),
+  EXPECT_EQ(backups::restore_profile_backup_as_new(events, "inst", "empty").error(),
             "В бэкапе нет config.json / манифеста");
   EXPECT_EQ(services::game::profiles::load_all_instance_profiles()->size(), before);
 }
@@ -456,7 +456,7 @@ TEST_F(Backups, ABombRestoresNoInstance) {
                               {"mods/a.jar", "jar"},
                               {"saves/huge.dat", std::string(5u << 20, '\0')}}));
   const auto before = services::game::profiles::load_all_instance_profiles()->size();
-  auto refused = backups::restore_profile_backup_as_new("inst", "bomb");
+  auto refused = backups::restore_profile_backup_as_new(events, "inst", "bomb");
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("Не удалось распаковать ")) << refused.error();
   EXPECT_NE(refused.error().find("saves/huge.dat: архив bomb.zip при распаковке превышает свой"),

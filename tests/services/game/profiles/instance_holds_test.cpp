@@ -137,7 +137,7 @@ TEST(InstanceHolds, ANewInstanceIsHeldFromItsFolderOn) {
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"a copy", [&] { (void)services::game::profile_tools::duplicate_profile(id); }},
       {"a restore", [&] {
-         (void)services::game::profile_backups::restore_profile_backup_as_new(id, backup->id);
+         (void)services::game::profile_backups::restore_profile_backup_as_new(app, id, backup->id);
        }}};
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
