@@ -5,6 +5,7 @@ import { ExportDialog } from "../src/state/instance-dialogs/export-dialog";
 import { defaultSelection, filterTree, ignoresFromText, nodeState, selectedSummary, tick } from "../src/state/instance-dialogs/export-tree";
 import type { DialogHost } from "../src/state/instance-dialogs/host";
 import { ProfileSettings } from "../src/state/instance-dialogs/profile-settings";
+import { Backups } from "../src/state/instance-dialogs/backups";
 import { Screenshots } from "../src/state/instance-dialogs/screenshots";
 import { outcomeOf, VersionChange } from "../src/state/instance-dialogs/version-change";
 import type { InstanceListEntry } from "../src/state/instances";
@@ -389,6 +390,87 @@ describe("screenshots", () => {
     await gallery.remove("b.png");
     expect(w.named("delete_screenshot")).toEqual([{ profileId: "p1", name: "b.png" }]);
     expect(gallery.state.get()).toMatchObject({ selected: null, preview: null, list: [{ name: "a.png" }] });
+  });
+});
+
+describe("backups", () => {
+  // A store whose job cards send their stop as the launcher's do, and whose native calls hang
+  // until the test answers them.
+  function backups(handlers: Record<string, Handler | unknown>) {
+    const w = world({ list_profile_backups: [], cancel_download: null, ...handlers });
+    const shown: unknown[] = [];
+    w.host.jobs = new Jobs((jobId) => void w.deps.call("cancel_download", { jobId }));
+    w.host.showInstance = (entry) => void shown.push(entry);
+    return { ...w, store: new Backups(w.host), shown };
+  }
+
+  it("a creation has a card with its own job's figures, the dialog closes while it runs, and a stop ends it as stopped", async () => {
+    const running = deferred<unknown>();
+    const w = backups({ create_profile_backup: () => running.promise });
+    w.store.open("p1");
+    const created = w.store.create("p1");
+    await settle();
+    const jobId = w.named("create_profile_backup")[0].jobId as string;
+    expect(w.host.jobs.list.get()).toMatchObject([{ id: jobId, label: "Fabric 1.20", kind: "backup", stoppable: true, waitsFor: jobId }]);
+    w.emit("profile-backup-progress", { bytes_written: 250, total_bytes: 1000, current_file: "a", profile_id: "p1", job_id: jobId });
+    // Another backup's figures are not this one's.
+    w.emit("profile-backup-progress", { bytes_written: 900, total_bytes: 1000, current_file: "a", profile_id: "p1", job_id: "other" });
+    expect(w.host.jobs.list.get()[0].percent).toBe(25);
+    expect(w.store.state.get().creatingPercent).toBe(25);
+
+    w.store.close();
+    expect(w.store.state.get()).toMatchObject({ profileId: null, creating: true });
+    w.host.jobs.stop(jobId);
+    w.host.jobs.stop(jobId);
+    expect(w.named("cancel_download")).toEqual([{ jobId }]);
+    expect(w.host.jobs.list.get()[0].status).toBe("stopping");
+    running.reject("Бэкап отменён");
+    await created;
+    expect(w.notes).toEqual([{ kind: "info", key: "modpacks.backups.cancelled", values: undefined }]);
+    expect(w.host.jobs.list.get()).toEqual([]);
+    expect(w.store.state.get()).toMatchObject({ creating: false, creatingJob: null, creatingPercent: null });
+    // Figures after the end reach no card.
+    w.emit("profile-backup-progress", { bytes_written: 1, total_bytes: 2, current_file: "a", profile_id: "p1", job_id: jobId });
+    expect(w.host.jobs.list.get()).toEqual([]);
+  });
+
+  it("a failure that was not a stop is a failure", async () => {
+    const w = backups({ create_profile_backup: () => Promise.reject("Недостаточно места") });
+    await w.store.create("p1");
+    expect(w.notes).toEqual([{ kind: "error", key: "modpacks.backups.createFailed", values: { msg: "Недостаточно места" } }]);
+  });
+
+  it("a restore is a job of its own: its card follows its figures, and a stop shows no instance", async () => {
+    const running = deferred<unknown>();
+    const w = backups({ restore_profile_backup_as_new: () => running.promise });
+    w.store.open("p1");
+    const restored = w.store.restore("b1");
+    await settle();
+    const [args] = w.named("restore_profile_backup_as_new");
+    expect(args).toMatchObject({ profileId: "p1", backupId: "b1" });
+    const jobId = args.jobId as string;
+    expect(w.host.jobs.list.get()).toMatchObject([{ id: jobId, kind: "restore", stoppable: true }]);
+    w.emit("profile-restore-progress", { profile_id: "p1", backup_id: "b1", bytes_done: 3, bytes_total: 4, files_done: 1, files_total: 2, job_id: jobId });
+    expect(w.host.jobs.list.get()[0].percent).toBe(75);
+    w.host.jobs.stop(jobId);
+    running.reject("Восстановление бэкапа отменено");
+    expect(await restored).toBe(false);
+    expect(w.notes).toEqual([{ kind: "info", key: "modpacks.backups.restoreCancelled", values: undefined }]);
+    expect(w.shown).toEqual([]);
+    expect(w.host.jobs.list.get()).toEqual([]);
+  });
+
+  it("a restore that ends after the dialog closed shows the new instance and closes nothing", async () => {
+    const running = deferred<unknown>();
+    const w = backups({ restore_profile_backup_as_new: () => running.promise });
+    w.store.open("p1");
+    const restored = w.store.restore("b1");
+    await settle();
+    w.store.close();
+    running.resolve({ ...ENTRY, id: "p2", name: "Fabric 1.20 (бэкап)" });
+    expect(await restored).toBe(false);
+    expect(w.shown).toMatchObject([{ id: "p2" }]);
+    expect(w.notes[0]).toMatchObject({ kind: "success", key: "modpacks.backups.restored" });
   });
 });
 

@@ -150,7 +150,7 @@ export interface CommandMap {
   preview_export: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat }; result: PreviewResult };
   export_build: { args: { buildId: string; selected: string[]; ignores: string[]; format: ExportFormat; outPath: string } & JobArgs; result: unknown };
   list_profile_backups: { args: { profileId: string }; result: ProfileBackupInfo[] };
-  restore_profile_backup_as_new: { args: { profileId: string; backupId: string }; result: InstanceProfileSummary };
+  restore_profile_backup_as_new: { args: { profileId: string; backupId: string } & JobArgs; result: InstanceProfileSummary };
   delete_profile_backup: { args: { profileId: string; backupId: string }; result: unknown };
   open_profile_backups_folder: { args: { profileId: string }; result: unknown };
   list_screenshots: { args: { profileId: string }; result: ScreenshotInfo[] };

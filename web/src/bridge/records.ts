@@ -141,6 +141,27 @@ export interface DownloadProgress {
   job_id?: string;
 }
 
+// "profile-backup-progress": a backup's bytes written of its total, the file it is at, and the id
+// the page gave its command (absent when it gave none).
+export interface ProfileBackupProgressPayload {
+  bytes_written: number;
+  current_file: string;
+  profile_id: string;
+  total_bytes: number;
+  job_id?: string;
+}
+
+// "profile-restore-progress": a restore's bytes and files unpacked of what the backup holds.
+export interface ProfileRestoreProgressPayload {
+  profile_id: string;
+  backup_id: string;
+  bytes_done: number;
+  bytes_total: number;
+  files_done: number;
+  files_total: number;
+  job_id?: string;
+}
+
 // A native job that waits for another's hold of what it works on ("job-waiting"): `job` is its
 // kind ("backup", "export", "content", "modpack", "version-removal"), `subject` the instance id
 // or the removed item's id, `waiting` what it waits for, null once the wait is over, and `job_id`

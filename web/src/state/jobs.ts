@@ -1,26 +1,47 @@
-// Background jobs: long downloads that float at the bottom right until they finish.
+// Background jobs: long downloads and copies that float at the bottom right until they finish.
 import { newJobId } from "./job-waits";
 import { Store } from "./store";
 
-export type JobKind = "version" | "modpack" | "mod" | "file";
+export type JobKind = "version" | "modpack" | "mod" | "file" | "backup" | "restore";
 
 export interface BackgroundJob {
   id: string;
   label: string;
   kind: JobKind;
   percent: number | null;
-  status: "running" | "paused";
+  // "stopping" from the press of the card's stop until the native job answers.
+  status: "running" | "paused" | "stopping";
   // What the job waits for, in the native side's words; null once its figures go on.
   waiting: string | null;
   // The id of the native job whose waits for another's hold ("job-waiting") the card shows, with
   // the cancel that ends that job alone; null for none.
   waitsFor: string | null;
+  // The card's own stop, which cancels the native job `waitsFor` names: for jobs that have no
+  // other place to be stopped from (a backup or a restore whose dialog was closed).
+  stoppable: boolean;
 }
 
 export class Jobs {
   readonly list = new Store<BackgroundJob[]>([]);
-  start(id: string, label: string, kind: JobKind, percent: number | null = null, waitsFor: BackgroundJob["waitsFor"] = null): void {
-    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null, waitsFor }]);
+
+  // `cancelNative` sends the cancel of one native job by its id.
+  constructor(private readonly cancelNative: (jobId: string) => void = () => {}) {}
+
+  start(id: string, label: string, kind: JobKind, percent: number | null = null, waitsFor: BackgroundJob["waitsFor"] = null, stoppable = false): void {
+    this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null, waitsFor, stoppable }]);
+  }
+
+  // The card's stop: once per job, and only where the card offers it.
+  stop(id: string): void {
+    const job = this.list.get().find((j) => j.id === id);
+    if (!job || !job.stoppable || !job.waitsFor || job.status === "stopping") return;
+    this.change(id, { status: "stopping" });
+    this.cancelNative(job.waitsFor);
+  }
+
+  // Whether the user stopped the job, so that its end reads as stopped rather than failed.
+  stopped(id: string): boolean {
+    return this.list.get().some((j) => j.id === id && j.status === "stopping");
   }
 
   // Each figure says whether the job waits: one without a wait ends it.
@@ -28,7 +49,7 @@ export class Jobs {
     this.change(id, { percent, waiting });
   }
 
-  setStatus(id: string, status: BackgroundJob["status"]): void {
+  setStatus(id: string, status: "running" | "paused"): void {
     this.change(id, { status });
   }
 

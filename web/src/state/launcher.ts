@@ -13,7 +13,7 @@ import type { Deps, Unlisten } from "./deps";
 import { InstanceDialogsController } from "./instance-dialogs/controller";
 import { launcherDialogHost } from "./instance-dialogs/launcher-host";
 import { Instances, type SelectedInstance } from "./instances";
-import { JobWaits } from "./job-waits";
+import { cancelJob, JobWaits } from "./job-waits";
 import { Jobs } from "./jobs";
 import { mainTabOrder, SIDEBAR_ORDER_KEY, type MainTab, type Tab } from "./navigation";
 import { Notifications, type NotificationKind, type NotificationOptions } from "./notifications";
@@ -111,7 +111,7 @@ export class Launcher {
       soundsOn: () => this.soundsOn(),
       playSound: () => deps.page.playSound(NOTIFICATION_SOUND, NOTIFICATION_VOLUME),
     });
-    this.jobs = new Jobs();
+    this.jobs = new Jobs((jobId) => cancelJob(deps, jobId, "Не удалось остановить задачу:"));
     this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),

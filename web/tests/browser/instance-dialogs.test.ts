@@ -224,7 +224,12 @@ describe("backups dialog", () => {
     await hold(page, "create_profile_backup");
     await page.getByTestId("backup-create").click();
     await expect.poll(() => page.getByTestId("backup-create").textContent()).toBe("Создание…");
-    expect(await page.getByTestId("backup-restore").first().isDisabled()).toBe(true);
+    // The creation is a job with its card: nothing else in the dialog waits for it.
+    await page.getByTestId("backup-progress").waitFor();
+    expect(await page.getByTestId("backup-restore").first().isDisabled()).toBe(false);
+    expect(await page.getByTestId("backup-delete").first().isDisabled()).toBe(false);
+    expect(await page.getByTestId("job").textContent()).toContain("бэкап");
+    await shot(page, "instance-backups-creating");
     await release(page, "create_profile_backup", ok(BACKUPS[0]));
     await expect.poll(() => toasts(page)).toContain("Бэкап создан.");
     await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(2);
@@ -240,7 +245,7 @@ describe("backups dialog", () => {
     await page.getByTestId("backup-restore").first().click();
     await expect.poll(() => toasts(page)).toContain("Сборка восстановлена как «Create Above (бэкап)».");
     await page.getByTestId("backups-dialog").waitFor({ state: "detached" });
-    expect(await calls(page, "restore_profile_backup_as_new")).toEqual([{ profileId: FABRIC.id, backupId: "20240301-120000" }]);
+    expect(await calls(page, "restore_profile_backup_as_new")).toMatchObject([{ profileId: FABRIC.id, backupId: "20240301-120000" }]);
     await expect.poll(async () => (await calls(page, "set_selected_profile")).at(-1)).toEqual({ id: "p9" });
     await expect.poll(() => page.getByTestId("instance-pill").textContent()).toContain("Create Above (бэкап)");
     // The restored instance opens in the instances screen's detail.
@@ -263,10 +268,13 @@ describe("a job that waits for another's hold", () => {
     await emitEvent(page, "job-waiting", { job: "backup", subject: PROFILES[0].id, waiting, job_id: "backup-other" });
     await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting, job_id: "backup-another" });
     await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting, job_id: jobId });
-    await expect.poll(() => page.getByTestId("job-wait").textContent()).toContain(waiting);
-    expect(await page.getByTestId("job-wait").count()).toBe(1);
+    // In the dialog, and on the backup's job card, which carries it once the dialog is closed.
+    const dialog = page.getByTestId("backups-dialog");
+    await expect.poll(() => dialog.getByTestId("job-wait").textContent()).toContain(waiting);
+    expect(await dialog.getByTestId("job-wait").count()).toBe(1);
+    expect(await page.getByTestId("jobs").getByTestId("job-wait").count()).toBe(1);
     await shot(page, "instance-backup-waits");
-    await page.getByTestId("job-wait-cancel").click();
+    await dialog.getByTestId("job-wait-cancel").click();
     await expect.poll(() => calls(page, "cancel_download")).toEqual([{ jobId }]);
     await emitEvent(page, "job-waiting", { job: "backup", subject: FABRIC.id, waiting: null, job_id: jobId });
     await expect.poll(() => page.getByTestId("job-wait").count()).toBe(0);

@@ -39,7 +39,10 @@ export const app: Section<"app"> = {
     paused: "pausiert",
     preparing: "Vorbereitung…",
     stopWaiting: "Warten abbrechen",
-    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei" },
+    // The button of a job card that ends its job.
+    stop: "Stoppen",
+    stopping: "wird gestoppt…",
+    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei", backup: "Backup", restore: "Wiederherstellung" },
   },
   help: {
     title: "Über den Launcher",

@@ -39,7 +39,10 @@ export const app: Section<"app"> = {
     paused: "paused",
     preparing: "preparing…",
     stopWaiting: "Stop waiting",
-    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file" },
+    // The button of a job card that ends its job.
+    stop: "Stop",
+    stopping: "stopping…",
+    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file", backup: "backup", restore: "restore" },
   },
   help: {
     title: "About Launcher",

@@ -39,7 +39,10 @@ export const app: Section<"app"> = {
     paused: "en pausa",
     preparing: "preparando…",
     stopWaiting: "Dejar de esperar",
-    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo" },
+    // The button of a job card that ends its job.
+    stop: "Detener",
+    stopping: "deteniendo…",
+    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo", backup: "copia", restore: "restauración" },
   },
   help: {
     title: "Acerca del launcher",

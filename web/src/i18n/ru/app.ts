@@ -46,7 +46,10 @@ export const app = {
     preparing: "подготовка…",
     // The button that ends a job's wait for another's hold.
     stopWaiting: "Прервать ожидание",
-    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл" },
+    // The button of a job card that ends its job.
+    stop: "Остановить",
+    stopping: "остановка…",
+    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл", backup: "бэкап", restore: "восстановление" },
   },
   help: {
     title: "О лаунчере",

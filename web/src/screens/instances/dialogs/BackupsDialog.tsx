@@ -6,7 +6,8 @@ import { dateTime } from "./date-time";
 import { useStore } from "../../../state/react";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { Button } from "../../../widgets/Button";
-import { JobWait } from "../../../widgets/JobWait";
+import { JobProgress } from "../../../widgets/JobProgress";
+import { JobWait, useJobWait } from "../../../widgets/JobWait";
 import { Modal } from "../../../widgets/Modal";
 
 export function BackupsDialog({ profileId, onClose }: { profileId: string; onClose(): void }) {
@@ -20,15 +21,18 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
     backups.open(profileId);
     return () => void backups.close();
   }, [backups, profileId]);
-  const busy = s.creating || s.restoringId !== null;
+  const held = useJobWait(s.creatingJob);
+  const stopping = useStore(launcher.jobs.list).some((j) => j.id === s.creatingJob && j.status === "stopping");
+  // A creation or a restore goes on when the dialog closes: its job card carries it.
   const close = () => {
-    if (backups.close()) onClose();
+    backups.close();
+    onClose();
   };
   return (
-    <Modal open title={t("modpacks.backups.title")} subtitle={t("modpacks.backups.hint", { name })} onClose={close} closeDisabled={busy} closeLabel={t("common.close")} widthClass="w-[min(96vw,36rem)]">
+    <Modal open title={t("modpacks.backups.title")} subtitle={t("modpacks.backups.hint", { name })} onClose={close} closeLabel={t("common.close")} widthClass="w-[min(96vw,36rem)]">
       <div className="flex flex-col gap-3" data-testid="backups-dialog">
         <div className="flex gap-2">
-          <Button variant="primary" loading={s.creating} loadingLabel={t("modpacks.backups.creating")} disabled={busy} onClick={() => void backups.create(profileId)} data-testid="backup-create">
+          <Button variant="primary" loading={s.creating} loadingLabel={t("modpacks.backups.creating")} disabled={s.creating} onClick={() => void backups.create(profileId)} data-testid="backup-create">
             {t("modpacks.backups.create")}
           </Button>
           <Button onClick={() => void backups.openFolder()}>
@@ -37,6 +41,17 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
           </Button>
         </div>
         <JobWait jobId={s.creatingJob} />
+        {s.creating && !held && (
+          <div className="glass-inset flex flex-col gap-2 p-3" data-testid="backup-progress">
+            <div className="flex items-center gap-3">
+              <JobProgress percent={s.creatingPercent} waiting={null} preparing={t("app.downloads.preparing")} waitingTestId="backup-waiting" percentTestId="backup-percent" className="flex-1" />
+              <Button size="sm" disabled={stopping} loading={stopping} loadingLabel={t("app.downloads.stopping")} onClick={() => backups.stopCreating()} data-testid="backup-stop">
+                {t("app.downloads.stop")}
+              </Button>
+            </div>
+            <div className="ui-caption">{t("modpacks.backups.runsOn")}</div>
+          </div>
+        )}
         {s.loading && s.list.length === 0 ? (
           <div className="text-sm text-white/50">{t("modpacks.common.loading")}</div>
         ) : s.list.length === 0 ? (
@@ -51,10 +66,10 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
                     {formatSize(language, b.size_bytes)} · {dateTime(language, b.created_at)}
                   </div>
                 </div>
-                <Button size="sm" disabled={busy} loading={s.restoringId === b.id} loadingLabel={t("modpacks.backups.restoring")} onClick={() => void backups.restore(b.id).then((restored) => restored && onClose())} data-testid="backup-restore">
+                <Button size="sm" disabled={s.restoringId !== null} loading={s.restoringId === b.id} loadingLabel={t("modpacks.backups.restoring")} onClick={() => void backups.restore(b.id).then((restored) => restored && onClose())} data-testid="backup-restore">
                   {t("modpacks.backups.restore")}
                 </Button>
-                <Button size="sm" variant="danger" disabled={busy} onClick={() => void backups.remove(b.id)} data-testid="backup-delete">
+                <Button size="sm" variant="danger" disabled={s.restoringId === b.id} onClick={() => void backups.remove(b.id)} data-testid="backup-delete">
                   {t("modpacks.backups.delete")}
                 </Button>
               </li>
