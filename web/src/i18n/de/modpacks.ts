@@ -217,6 +217,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Import gestartet…",
     finishedWithVersion: "Import abgeschlossen. Profil mit der Spielversion des Pakets erstellt.",
+    filesMissing: "Das Paket wurde importiert, aber {{count}} seiner Dateien wurden nicht heruntergeladen; der Rest ist vorhanden.",
+    filesMissingMore: "…und {{count}} weitere",
     failed: ".mrpack konnte nicht importiert werden: {{msg}}",
     cancelledKeyword: "abgebrochen",
   },

@@ -217,6 +217,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Import started…",
     finishedWithVersion: "Import finished. Profile created with pack's game version.",
+    filesMissing: "The pack was imported, but {{count}} of its files did not download; the rest are in place.",
+    filesMissingMore: "…and {{count}} more",
     failed: "Failed to import .mrpack: {{msg}}",
     cancelledKeyword: "cancelled",
   },

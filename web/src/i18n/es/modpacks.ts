@@ -217,6 +217,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Importación iniciada…",
     finishedWithVersion: "Importación terminada. Perfil creado con la versión del juego del paquete.",
+    filesMissing: "El paquete se importó, pero {{count}} de sus archivos no se descargaron; el resto está en su sitio.",
+    filesMissingMore: "…y {{count}} más",
     failed: "No se pudo importar el .mrpack: {{msg}}",
     cancelledKeyword: "cancelada",
   },

@@ -218,6 +218,8 @@ export const modpacks = {
     },
     started: "Импорт начат…",
     finishedWithVersion: "Импорт завершён. Сборка создана с версией игры из пакета.",
+    filesMissing: "Сборка создана, но не скачались файлы ({{count}}): остальные на месте.",
+    filesMissingMore: "…и ещё {{count}}",
     failed: "Не удалось импортировать .mrpack: {{msg}}",
     cancelledKeyword: "отменена",
   },
