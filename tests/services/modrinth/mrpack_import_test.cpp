@@ -22,6 +22,7 @@
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
 #include "services/game/profile_tools/duplicate.hpp"
+#include "services/game/profiles/catalogue.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -351,6 +352,28 @@ TEST_F(MrpackImport, FilesThatFailAreNamedAndOnlyTheyAreFetchedAgain) {
     EXPECT_EQ(fakes::read_file(folder / "mods" / (std::string(name) + ".jar")), name);
   EXPECT_EQ(fakes::read_file(folder / "mods/dead2.jar"), "D2");
   EXPECT_EQ(instance_count(), 1u);
+}
+
+// The same pack imported twice, and a third time: each later instance shows its folder's name, so
+// the list tells them apart; the first keeps the pack's.
+TEST_F(MrpackImport, APackImportedAgainShowsItsFoldersName) {
+  const fs::path pack =
+      write_pack("big.mrpack", {{"modrinth.index.json", Json{{"name", "Big Pack 300"}}.dump()}});
+  std::vector<std::string> names;
+  for (int n = 0; n < 3; ++n) {
+    auto imported = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    ASSERT_TRUE(imported) << imported.error();
+    const fs::path folder = imported->summary.directory;
+    EXPECT_EQ(Json::parse(fakes::read_file(folder / "config.json"))["name"],
+              imported->summary.name);
+    if (n > 0) EXPECT_EQ(imported->summary.name, folder.filename().string());
+    names.push_back(imported->summary.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Big Pack 300", "Big Pack 300-1", "Big Pack 300-2"}));
+  std::set<std::string> listed;
+  for (const auto& summary : services::game::profiles::load_all_instance_profiles().value())
+    listed.insert(summary.name);
+  EXPECT_EQ(listed.size(), 3u);
 }
 
 // Two different files for one path would leave one of them lost: the pack is refused before

@@ -10,6 +10,7 @@
 #include "services/game/cache.hpp"
 #include "services/game/job_waits.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/shown_name.hpp"
 #include "services/game/profiles/summary.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -168,13 +169,14 @@ std::expected<MrpackImported, std::string> import_mrpack_as_new_profile(
                                      .icon_source_path = {},
                                      .initial_settings = {}},
                                     infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
-  const Summary created = held.summary;
+  Summary created = held.summary;
   // From here on the instance exists: whatever fails removes it again, so no half-made
   // instance is ever listed. It is held from its creation until it is filled, and let go
   // before its icon is stored, which takes the writer's turn of its own.
   auto filled = [&]() -> std::expected<MrpackImported, std::string> {
     auto hold = std::move(held.hold);
     const fs::path folder = TRY(game::settings::instance_dir(created.id));
+    TRY(profiles::tell_apart_by_folder(created));
     MrpackFilesOutcome files = TRY(fill_new_instance(events, archive, index, created.id, folder));
     hold = {};
     std::error_code ec;
