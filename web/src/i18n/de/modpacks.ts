@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Aktiv",
     playSelectedTitle: "Spiel mit diesem Profil starten",
     playtimeLabel: "Spielzeit",
+    contentSize: "Mods und Pakete {{size}}",
     lastPlayed: "Zuletzt gespielt: {{date}}",
     empty: "Noch keine Profile. Klicke auf „Erstellen“, um eines anzulegen.",
     layout: {

@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Active",
     playSelectedTitle: "Launch game with this profile",
     playtimeLabel: "Playtime",
+    contentSize: "mods and packs {{size}}",
     lastPlayed: "Last played: {{date}}",
     empty: "No profiles yet. Click “Create” to add one.",
     layout: {

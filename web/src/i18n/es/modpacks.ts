@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Activo",
     playSelectedTitle: "Iniciar el juego con este perfil",
     playtimeLabel: "Tiempo de juego",
+    contentSize: "mods y paquetes {{size}}",
     lastPlayed: "Jugado por última vez: {{date}}",
     empty: "Aún no hay perfiles. Pulsa «Crear» para añadir uno.",
     layout: {

@@ -145,6 +145,7 @@ export const modpacks = {
     activeBadge: "Выбран",
     playSelectedTitle: "Запустить игру с этой сборкой",
     playtimeLabel: "Время",
+    contentSize: "моды и паки {{size}}",
     lastPlayed: "Последний раз играли: {{date}}",
     empty: "Сборки ещё не созданы. Нажмите «Создать», чтобы добавить первую.",
     layout: {
