@@ -77,18 +77,28 @@ Result import_mrpack(const Args& args, const Context& context) {
   return answer_of(modrinth::download::import_mrpack(context.app, profile_id, path));
 }
 
+// The new instance's summary, with the pack's files that did not arrive beside its own keys.
+Result imported_answer(const std::expected<modrinth::download::MrpackImported, std::string>& r) {
+  if (!r) return std::unexpected(r.error());
+  const auto& imported = *r;
+  json::Document answer = json::to_document(imported.summary);
+  answer.update(json::to_document(imported.files));
+  return answer;
+}
+
 Result import_mrpack_as_new_profile(const Args& args, const Context& context) {
   const auto path = TRY(args.required<Text>("mrpackPath"));
   const auto icon_url = TRY(args.optional<Text>("iconUrl"));
-  return answer_of(modrinth::download::import_mrpack_as_new_profile(context.app, path, icon_url));
+  return imported_answer(
+      modrinth::download::import_mrpack_as_new_profile(context.app, path, icon_url));
 }
 
 Result download_modrinth_modpack_and_import(const Args& args, const Context& context) {
   const auto url = TRY(args.required<Text>("url"));
   const auto filename = TRY(args.required<Text>("filename"));
   const auto icon_url = TRY(args.optional<Text>("iconUrl"));
-  return answer_of(modrinth::download::download_modrinth_modpack_and_import(context.app, url,
-                                                                            filename, icon_url));
+  return imported_answer(modrinth::download::download_modrinth_modpack_and_import(
+      context.app, url, filename, icon_url));
 }
 
 }  // namespace

@@ -172,9 +172,12 @@ TEST(QuarnelInvokeExport, PackWithModrinthFilesAndOverridesImportsBackEqual) {
 
   auto imported = invoke("import_mrpack_as_new_profile", {{"mrpackPath", out.string()}});
   ASSERT_TRUE(imported.ok) << imported.output << imported.errors;
-  // The pack import takes the loader kind from the index but not its version.
-  for (const char* key : {"name", "game_version", "loader"})
+  // The pack import takes the loader kind from the index but not its version; beside the
+  // instance it came from, it shows its folder's name.
+  for (const char* key : {"game_version", "loader"})
     EXPECT_EQ(imported.value[key], made.value[key]) << key;
+  EXPECT_EQ(imported.value["name"], made.value["name"].get<std::string>() + "-1");
+  EXPECT_EQ(imported.value["failed_files"], Json::array());
   const fs::path copy = imported.value["directory"].get<std::string>();
   EXPECT_EQ(fakes::read_file(copy / "mods/a.jar"), a);
   EXPECT_EQ(fakes::read_file(copy / "mods/b.jar.disabled"), "b bytes");

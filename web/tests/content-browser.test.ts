@@ -457,6 +457,17 @@ describe("content browser store", () => {
     expect(b.jobs).toContain("percent 25");
     expect(b.store.state.get()).toMatchObject({ importBusy: false, importProgress: null });
   });
+
+  it("a pack whose files did not all arrive opens its instance and names them beneath the notice", async () => {
+    const failed = Array.from({ length: 10 }, (_, i) => ({ path: `mods/m${i}.jar`, url: `http://f/m${i}.jar`, reason: `404 m${i}` }));
+    const b = browser({}, { download_modrinth_modpack_and_import: { id: "new", name: "Big", failed_files: failed } });
+    await b.store.mount(null, "ru");
+    b.store.setType("modpack");
+    await b.store.installs.install(card("P"), { id: "v", version_number: "1", game_versions: [], loaders: [], file_url: "http://f/p.mrpack", filename: "p.mrpack" });
+    expect(b.opened).toEqual(["new"]);
+    const listed = failed.slice(0, 8).map((f) => `${f.path}: ${f.reason}`);
+    expect(b.notes.at(-1)).toEqual(["warning", 'modpacks.import.filesMissing {"count":10}', [...listed, 'modpacks.import.filesMissingMore {"count":2}'].join("\n")]);
+  });
 });
 
 describe("requests asked once", () => {

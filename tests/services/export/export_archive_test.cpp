@@ -327,10 +327,10 @@ TEST_F(ExportArchive, DisabledModsStayOffAndLinksOutAreNamedThroughExportAndImpo
   auto imported =
       services::modrinth::download::import_mrpack_as_new_profile(app, pack->path, std::nullopt);
   ASSERT_TRUE(imported) << imported.error();
-  const fs::path mods = fs::path(imported->directory) / "mods";
+  const fs::path mods = fs::path(imported->summary.directory) / "mods";
   EXPECT_EQ(fakes::read_file(mods / "lithium.jar.disabled"), lithium);
   EXPECT_FALSE(fs::exists(mods / "lithium.jar"));
-  auto items = services::game::profiles::list_profile_items(imported->id, "mods");
+  auto items = services::game::profiles::list_profile_items(imported->summary.id, "mods");
   ASSERT_TRUE(items) << items.error();
   EXPECT_EQ(::json::write_compact(*items),
             R"([{"name":"inside.jar","enabled":true},{"name":"lithium.jar","enabled":false},)"

@@ -13,6 +13,7 @@
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "infra/temp_file.hpp"
+#include "infra/try.hpp"
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/settings/game_root.hpp"
@@ -83,8 +84,12 @@ class MrpackOnFatDisks : public testing::Test {
     fakes::write_file(home.launcher_dir() / "settings.json",
                       nlohmann::json{{"game_directory", root.string()}}.dump());
   }
-  auto import_new(const fs::path& archive) {
-    return download::import_mrpack_as_new_profile(app, archive.string(), std::nullopt);
+  std::expected<models::profile::InstanceProfileSummary, std::string> import_new(
+      const fs::path& archive) {
+    auto imported =
+        TRY(download::import_mrpack_as_new_profile(app, archive.string(), std::nullopt));
+    EXPECT_TRUE(imported.files.failed_files.empty());
+    return imported.summary;
   }
 
   fakes::IsolatedHome home;

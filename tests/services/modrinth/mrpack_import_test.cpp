@@ -22,6 +22,7 @@
 #include "services/game/install/zip_builder.hpp"
 #include "services/game/profile_backups/create_backup.hpp"
 #include "services/game/profile_tools/duplicate.hpp"
+#include "services/game/profiles/catalogue.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/runtime/cancel.hpp"
@@ -109,9 +110,11 @@ TEST_F(MrpackImport, NewInstanceFromAPackWithOverridesFilesAndRefusedPaths) {
                                     {"icon.png", "root icon"},
                                     {"pack/modrinth.index.json", "{}"}});
 
-  auto summary =
+  auto imported =
       download::import_mrpack_as_new_profile(app, "  file://" + pack.string() + "\n", std::nullopt);
-  ASSERT_TRUE(summary) << summary.error();
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_TRUE(imported->files.failed_files.empty());
+  const auto* summary = &imported->summary;
   EXPECT_EQ(summary->name, "Fixture Pack");
   EXPECT_EQ(summary->game_version, "1.19.2");
   EXPECT_EQ(summary->loader, "fabric");
@@ -169,8 +172,9 @@ TEST_F(MrpackImport, ClientSideOfAPackMadeForOtherLaunchers) {
                                   {"server-overrides/server.properties", "x"}});
   const auto existing = target_instance();
   ASSERT_TRUE(existing);
-  auto created = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
-  ASSERT_TRUE(created) << created.error();
+  auto imported = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_TRUE(imported) << imported.error();
+  const auto* created = &imported->summary;
   EXPECT_EQ(created->loader, "fabric");
   EXPECT_EQ(created->loader_version, "0.15.7");
   EXPECT_EQ(
@@ -214,8 +218,11 @@ TEST_F(MrpackImport, DigestMismatchWritesNothingAndNamesTheEntry) {
     const fs::path pack =
         write_pack("bad.mrpack", {{"modrinth.index.json", Json{{"files", {c.entry}}}.dump()}});
     auto result = download::import_mrpack(app, made->id, pack.string());
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().starts_with(c.start)) << result.error();
+    ASSERT_TRUE(result) << result.error();
+    ASSERT_EQ(result->failed_files.size(), 1u);
+    EXPECT_EQ(result->failed_files[0].path, c.entry["path"]);
+    EXPECT_TRUE(result->failed_files[0].reason.starts_with(c.start))
+        << result->failed_files[0].reason;
     EXPECT_FALSE(fs::exists(fs::path(made->directory) / c.entry["path"].get<std::string>()));
   }
 }
@@ -263,7 +270,7 @@ TEST_F(MrpackImport, FilesWithoutBothDigestsAreRefusedBeforeAnythingIsFetched) {
   EXPECT_TRUE(fake.file_requests().empty());
 }
 
-TEST_F(MrpackImport, AFileStopsAtItsDeclaredSizeAndAFailedFileRemovesTheNewInstance) {
+TEST_F(MrpackImport, AFileStopsAtItsDeclaredSizeAndTheNewInstanceStaysWithoutIt) {
   // The file as hosted holds one byte more than the index says, with or without a length.
   Json longer = entry_for("mods/a.jar", fake.host_file("a.jar", "AB"), "AB");
   longer["fileSize"] = 1;
@@ -289,11 +296,117 @@ TEST_F(MrpackImport, AFileStopsAtItsDeclaredSizeAndAFailedFileRemovesTheNewInsta
     const fs::path pack =
         write_pack("p.mrpack", {{"modrinth.index.json", Json{{"files", {c.entry}}}.dump()},
                                 {"overrides/config/a.txt", "a"}});
+    const std::size_t before = instance_count();
     auto result = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().starts_with(c.start)) << result.error();
-    EXPECT_EQ(instance_count(), 0u) << "no half-made instance stays listed";
+    ASSERT_TRUE(result) << result.error();
+    const auto& failed = result->files.failed_files;
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].reason.starts_with(c.start)) << failed[0].reason;
+    EXPECT_EQ(instance_count(), before + 1);
+    const fs::path folder = result->summary.directory;
+    EXPECT_EQ(fakes::read_file(folder / "config/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(folder / c.entry["path"].get<std::string>()));
   }
+}
+
+// Real packs meet dead links: the two files that answer 404 are named and the rest kept; the
+// pack imported again into that instance fetches those two and one that was spoilt meanwhile,
+// nothing else.
+TEST_F(MrpackImport, FilesThatFailAreNamedAndOnlyTheyAreFetchedAgain) {
+  Json files = Json::array();
+  for (const char* name : {"a", "b", "c", "d"})
+    files.push_back(file_entry(std::string("mods/") + name + ".jar", name));
+  const std::string dead1 = fake.server.url("/files/mods/dead1.jar");
+  const std::string dead2 = fake.server.url("/files/mods/dead2.jar");
+  files.insert(files.begin() + 1, entry_for("mods/dead1.jar", dead1, "D1"));
+  files.push_back(entry_for("mods/dead2.jar", dead2, "D2"));
+  const fs::path pack = write_pack(
+      "Big.mrpack",
+      {{"modrinth.index.json", Json{{"files", files}}.dump()}, {"overrides/config/a.txt", "a"}});
+  auto first = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_TRUE(first) << first.error();
+  const auto& failed = first->files.failed_files;
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0].path, "mods/dead1.jar");
+  EXPECT_EQ(failed[0].url, dead1);
+  EXPECT_EQ(failed[0].reason, "Modrinth вернул ошибку 404 Not Found при скачивании " + dead1);
+  EXPECT_EQ(failed[1].path, "mods/dead2.jar");
+  EXPECT_EQ(failed[1].reason, "Modrinth вернул ошибку 404 Not Found при скачивании " + dead2);
+  EXPECT_EQ(first->summary.mods_count, 4u);
+  const fs::path folder = first->summary.directory;
+  EXPECT_EQ(fakes::read_file(folder / "mods/d.jar"), "d");
+
+  fake.host_file("mods/dead1.jar", "D1");
+  fake.host_file("mods/dead2.jar", "D2");
+  fakes::write_file(folder / "mods/c.jar", "spoilt");
+  const std::size_t asked = fake.file_requests().size();
+  auto again = download::import_mrpack(app, first->summary.id, pack.string());
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(again->failed_files.empty());
+  const auto requests = fake.file_requests();
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(asked),
+                                     requests.end()),
+            (std::vector<std::string>{"/files/mods/dead1.jar", "/files/mods/c.jar",
+                                      "/files/mods/dead2.jar"}));
+  for (const char* name : {"a", "b", "c", "d"})
+    EXPECT_EQ(fakes::read_file(folder / "mods" / (std::string(name) + ".jar")), name);
+  EXPECT_EQ(fakes::read_file(folder / "mods/dead2.jar"), "D2");
+  EXPECT_EQ(instance_count(), 1u);
+}
+
+// The same pack imported twice, and a third time: each later instance shows its folder's name, so
+// the list tells them apart; the first keeps the pack's.
+TEST_F(MrpackImport, APackImportedAgainShowsItsFoldersName) {
+  const fs::path pack =
+      write_pack("big.mrpack", {{"modrinth.index.json", Json{{"name", "Big Pack 300"}}.dump()}});
+  std::vector<std::string> names;
+  for (int n = 0; n < 3; ++n) {
+    auto imported = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    ASSERT_TRUE(imported) << imported.error();
+    const fs::path folder = imported->summary.directory;
+    EXPECT_EQ(Json::parse(fakes::read_file(folder / "config.json"))["name"],
+              imported->summary.name);
+    if (n > 0) EXPECT_EQ(imported->summary.name, folder.filename().string());
+    names.push_back(imported->summary.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Big Pack 300", "Big Pack 300-1", "Big Pack 300-2"}));
+  std::set<std::string> listed;
+  for (const auto& summary : services::game::profiles::load_all_instance_profiles().value())
+    listed.insert(summary.name);
+  EXPECT_EQ(listed.size(), 3u);
+}
+
+// Two different files for one path would leave one of them lost: the pack is refused before
+// anything is fetched, by that path and both links; one file listed twice is still one file.
+TEST_F(MrpackImport, TwoFilesForOnePathRefuseThePackByBoth) {
+  const std::string first = fake.host_file("one/shared-name.jar", "one");
+  const std::string second = fake.host_file("two/shared-name.jar", "two");
+  const Json twice = file_entry("mods/twice.jar", "T");
+  const Json index = {{"files",
+                       {twice, entry_for("mods/shared-name.jar", first, "one"), twice,
+                        entry_for("mods/shared-name.jar", second, "two")}}};
+  const fs::path pack = write_pack(
+      "p.mrpack", {{"modrinth.index.json", index.dump()}, {"overrides/options.txt", "new"}});
+  const std::string refusal = "Не удалось сохранить файл сборки: mods/shared-name.jar: " + first +
+                              " и " + second + " легли бы в один файл";
+  auto fresh = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+  ASSERT_FALSE(fresh);
+  EXPECT_EQ(fresh.error(), refusal);
+  EXPECT_EQ(instance_count(), 0u);
+  const auto made = target_instance();
+  ASSERT_TRUE(made);
+  fakes::write_file(fs::path(made->directory) / "options.txt", "old");
+  auto into = download::import_mrpack(app, made->id, pack.string());
+  ASSERT_FALSE(into);
+  EXPECT_EQ(into.error(), refusal);
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "options.txt"), "old");
+  EXPECT_TRUE(fake.file_requests().empty());
+
+  const Json once = {{"files", {twice, twice}}};
+  const fs::path listed = write_pack("once.mrpack", {{"modrinth.index.json", once.dump()}});
+  auto imported = download::import_mrpack(app, made->id, listed.string());
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(fakes::read_file(fs::path(made->directory) / "mods/twice.jar"), "T");
 }
 
 TEST_F(MrpackImport, ABombLeavesNoInstanceAndTheExistingOneAsItWas) {
@@ -508,10 +621,11 @@ TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
   const Json index = {{"name", "  "}, {"files", {file_entry("mods/a.jar", "A")}}};
   fake.host_file("p.mrpack", make_zip({{"modrinth.index.json", index.dump()}}));
   fake.host_file("icon", "PNG bytes");
-  auto summary = download::download_modrinth_modpack_and_import(
+  auto downloaded = download::download_modrinth_modpack_and_import(
       app, fake.server.url("/files/p.mrpack"), "../x/pack 1.mrpack",
       fake.server.url("/files/icon"));
-  ASSERT_TRUE(summary) << summary.error();
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  const auto* summary = &downloaded->summary;
   EXPECT_TRUE(summary->name.ends_with("-pack 1")) << summary->name;
   EXPECT_EQ(summary->icon_path, (fs::path(summary->directory) / "icon.png").string());
   EXPECT_EQ(fakes::read_file(fs::path(summary->directory) / "icon.png"), "PNG bytes");
@@ -527,16 +641,19 @@ TEST_F(MrpackImport, DownloadedPackIconAndFailedFile) {
   const Json failing = {
       {"files", {entry_for("mods/gone.jar", fake.server.url("/files/gone"), "G")}}};
   const fs::path pack = write_pack("f.mrpack", {{"modrinth.index.json", failing.dump()}});
+  auto kept = download::import_mrpack_as_new_profile(app, pack.string(), "  ");
+  ASSERT_TRUE(kept) << kept.error();
+  ASSERT_EQ(kept->files.failed_files.size(), 1u);
   EXPECT_EQ(
-      download::import_mrpack_as_new_profile(app, pack.string(), "  ").error(),
+      kept->files.failed_files[0].reason,
       "Modrinth вернул ошибку 404 Not Found при скачивании " + fake.server.url("/files/gone"));
-  EXPECT_EQ(instance_count(), 1u) << "a failed download removes the new instance";
+  EXPECT_EQ(instance_count(), 2u) << "a failed download keeps the new instance";
 }
 
 // Each download of an import past its bound: the pack itself (2 GiB, refused at its length), a
 // file that declares no size (512 MiB, refused as it streams) and the icon (8 MiB). None is held
-// in memory, and none leaves a file or an instance behind; a refused icon only leaves the
-// instance without one.
+// in memory, and none leaves a file behind; the refused file is named while its instance stays,
+// and a refused icon only leaves the instance without one.
 TEST_F(MrpackImport, DownloadsPastTheirBoundsAreRefusedWithFlatMemory) {
   fake.server.on_get("/files/huge.mrpack", {Reply::generated(2 * fakes::GiB + 1)});
   fake.server.on_get("/files/huge", {Reply::generated(2 * fakes::GiB, Reply::Length::unknown)});
@@ -557,12 +674,14 @@ TEST_F(MrpackImport, DownloadsPastTheirBoundsAreRefusedWithFlatMemory) {
     const fs::path pack =
         write_pack("p.mrpack", {{"modrinth.index.json", Json{{"files", {unsized}}}.dump()}});
     const fakes::PeakMemory peak;
-    auto refused = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
+    auto kept = download::import_mrpack_as_new_profile(app, pack.string(), std::nullopt);
     RecordProperty("peak_mib_file", std::to_string(peak.growth() / fakes::MiB));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Файл сборки mods/a.jar больше 512 МиБ");
+    ASSERT_TRUE(kept) << kept.error();
+    ASSERT_EQ(kept->files.failed_files.size(), 1u);
+    EXPECT_EQ(kept->files.failed_files[0].reason, "Файл сборки mods/a.jar больше 512 МиБ");
     EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
-    EXPECT_EQ(instance_count(), 0u);
+    EXPECT_EQ(fakes::entry_names(fs::path(kept->summary.directory) / "mods"),
+              std::vector<std::string>{});
   }
   {
     const fs::path pack = write_pack(
@@ -574,11 +693,11 @@ TEST_F(MrpackImport, DownloadsPastTheirBoundsAreRefusedWithFlatMemory) {
     RecordProperty("peak_mib_icon", std::to_string(peak.growth() / fakes::MiB));
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_LT(peak.growth(), fakes::FLAT_MEMORY);
-    EXPECT_FALSE(imported->icon_path);
-    for (const auto& name : fakes::entry_names(imported->directory))
+    EXPECT_FALSE(imported->summary.icon_path);
+    for (const auto& name : fakes::entry_names(imported->summary.directory))
       EXPECT_TRUE(name.find("icon") == std::string::npos && name.find(".part") == std::string::npos)
           << name;
-    EXPECT_EQ(fakes::read_file(fs::path(imported->directory) / "mods/a.jar"), "A");
+    EXPECT_EQ(fakes::read_file(fs::path(imported->summary.directory) / "mods/a.jar"), "A");
   }
 }
 

@@ -21,6 +21,7 @@ import type {
   GameLaunched,
   IdentityLinkAnswer,
   InstanceProfileSummary,
+  MrpackImported,
   JavaArgsValidationResult,
   JavaIntegrityCheckResult,
   JavaRuntimeInfo,
@@ -131,7 +132,7 @@ export interface CommandMap {
   duplicate_profile: { args: { profileId: string }; result: InstanceProfileSummary };
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
-  import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: InstanceProfileSummary };
+  import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: MrpackImported };
   default_external_launcher_path: { args: { launcherType: ExternalLauncherType }; result: string | null };
   list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
   import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };
@@ -182,7 +183,7 @@ export interface CommandMap {
   download_curseforge_modpack_and_import: { args: { modId: number; fileId: number; filename: string; iconUrl: string | null } & JobArgs; result: InstanceProfileSummary };
   download_modrinth_with_dependencies: { args: { category: string; versionId: string; gameVersion: string; loader: string; profileId: string | null } & JobArgs; result: { filename: string; skipped: boolean }[] };
   download_modrinth_file: { args: { category: string; url: string; filename: string; profileId: string | null } & JobArgs; result: null };
-  download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null } & JobArgs; result: InstanceProfileSummary };
+  download_modrinth_modpack_and_import: { args: { url: string; filename: string; iconUrl: string | null } & JobArgs; result: MrpackImported };
   lan_bridge_start_host: { args: { sessionId: string; lanPort: number }; result: null };
   lan_bridge_start_guest: { args: { sessionId: string }; result: number };
   lan_bridge_write: { args: { sessionId: string; dataB64: string }; result: null };

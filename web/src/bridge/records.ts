@@ -54,6 +54,18 @@ export interface InstanceProfileSummary {
   directory: string;
 }
 
+// A file of a .mrpack that did not arrive in the instance: where it was wanted, from where, why.
+export interface MrpackMissingFile {
+  path: string;
+  url: string;
+  reason: string;
+}
+
+// A new instance from a .mrpack, with the pack's files that did not arrive in it.
+export interface MrpackImported extends InstanceProfileSummary {
+  failed_files?: MrpackMissingFile[];
+}
+
 // The active account as `get_profile` answers it and the sign-in events carry it: the identity
 // fields, and for each token only whether the account holds one. The tokens stay native.
 export interface ProfileView {

@@ -6,8 +6,10 @@
 
 #include "infra/data_uri.hpp"
 #include "infra/text.hpp"
+#include "infra/utf8.hpp"
 #include "infra/zip_entries.hpp"
 #include "json/record.hpp"
+#include "services/modrinth/jar_compat.hpp"
 
 namespace services::modrinth::content_metadata {
 namespace {
@@ -53,30 +55,54 @@ std::optional<std::string> fabric_title(const nlohmann::json& doc) {
   return std::string(trimmed);
 }
 
-std::optional<ExtractedMetadata> from_fabric_mod_json(const OpenedArchive& archive) {
+// What fabric.mod.json names: the mod's title and where its icon is, each when usable.
+struct FabricNames {
+  std::optional<std::string> title;
+  std::optional<std::string> icon_path;
+};
+
+FabricNames from_fabric_mod_json(const OpenedArchive& archive) {
   const auto bytes = archive.text("fabric.mod.json");
-  if (!bytes) return std::nullopt;
+  if (!bytes) return {};
   const auto doc = json::parse_value(*bytes);
-  if (!doc) return std::nullopt;
-  const auto title = fabric_title(*doc);
-  if (doc->is_object() && doc->contains("icon") && (*doc)["icon"].is_string()) {
-    const std::string path = infra::text::replace_all((*doc)["icon"].get<std::string>(), "\\", "/");
-    if (auto uri = archive.icon(path)) return ExtractedMetadata{title, std::move(uri)};
+  if (!doc) return {};
+  FabricNames names{fabric_title(*doc), std::nullopt};
+  if (doc->is_object() && doc->contains("icon") && (*doc)["icon"].is_string())
+    names.icon_path = infra::text::replace_all((*doc)["icon"].get<std::string>(), "\\", "/");
+  return names;
+}
+
+// The displayName of a Forge or NeoForge jar.
+std::optional<std::string> toml_title(const OpenedArchive& archive) {
+  for (const char* name : {"META-INF/mods.toml", "META-INF/neoforge.mods.toml"}) {
+    const auto bytes = archive.text(name);
+    if (!bytes || !infra::utf8::is_valid(*bytes)) continue;
+    if (auto title = jar_compat::scan_mods_toml(*bytes).display_name) return title;
   }
-  if (!title) return std::nullopt;
-  if (auto found = archive.assets_icon()) return ExtractedMetadata{title, std::move(found->second)};
   return std::nullopt;
 }
 
+// The jar's icon: the one its fabric.mod.json names, then (for a Fabric mod with a name) an
+// "assets/…/icon.png", then the common icon files.
+std::optional<std::string> jar_icon(const OpenedArchive& archive, const FabricNames& fabric) {
+  if (fabric.icon_path)
+    if (auto uri = archive.icon(*fabric.icon_path)) return uri;
+  if (fabric.title)
+    if (auto found = archive.assets_icon()) return std::move(found->second);
+  for (const char* common : {"logo.png", "icon.png"})
+    if (archive.lists(common))
+      if (auto uri = archive.icon(common)) return uri;
+  if (auto found = archive.assets_icon()) return std::move(found->second);
+  return std::nullopt;
+}
+
+// The jar's own name is its title whether or not an icon is found beside it.
 ExtractedMetadata extract_from_archive(const OpenedArchive& archive, std::string_view category) {
   if ((category == "resourcepacks" || category == "shaderpacks") && archive.lists("pack.png"))
     if (auto uri = archive.icon("pack.png")) return {std::nullopt, std::move(uri)};
-  if (auto fabric = from_fabric_mod_json(archive)) return std::move(*fabric);
-  for (const char* common : {"logo.png", "icon.png"})
-    if (archive.lists(common))
-      if (auto uri = archive.icon(common)) return {std::nullopt, std::move(uri)};
-  if (auto found = archive.assets_icon()) return {std::nullopt, std::move(found->second)};
-  return {};
+  const FabricNames fabric = from_fabric_mod_json(archive);
+  auto title = fabric.title ? fabric.title : toml_title(archive);
+  return {std::move(title), jar_icon(archive, fabric)};
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A title and an icon taken out of a content file itself (a jar or ZIP), for files that no
-// service knows: the pack icon of resource and shader packs, fabric.mod.json with its icon, then
-// the common icon files. Entries are read bounded, so a crafted archive yields nothing rather
+// service knows: the pack icon of resource and shader packs; the mod's name from fabric.mod.json,
+// META-INF/mods.toml or META-INF/neoforge.mods.toml, with or without an icon; the icon that
+// fabric.mod.json names, then the common icon files. Entries are read bounded, so a crafted archive yields nothing rather
 // than exhausting memory.
 #include <filesystem>
 #include <optional>

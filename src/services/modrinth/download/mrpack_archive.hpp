@@ -75,21 +75,22 @@ std::expected<void, std::string> check_index_space(const MrpackIndex& index,
 std::expected<void, std::string> check_index_bounds(const MrpackIndex& index);
 
 // The files the import would download, each against the overrides `writer` placed and all of
-// them against each other: a name that the disk takes for another's ("mods/A.jar" and
-// "mods/a.jar" on a disk that ignores letter case) refuses the pack by both names before
-// anything is fetched, while the overrides can still be undone.
+// them against each other: two entries of different bytes at one path, or a name that the disk
+// takes for another's ("mods/A.jar" and "mods/a.jar" on a disk that ignores letter case), refuse
+// the pack by both names before anything is fetched, while the overrides can still be undone.
 std::expected<void, std::string> check_index_names(const MrpackIndex& index,
                                                    const std::filesystem::path& folder,
                                                    const infra::unpack::Writer& writer);
 
 // The "files" phase: every downloadable entry fetched, checked and written in index order; a
 // file stops at the size its entry gives, or at the bound of a content file where it gives none.
-// Files the pack marks as unsupported on the client (server-only mods) are passed over. The
-// instance `instance_id` in `instance_dir` may be renamed meanwhile: the files that follow go
-// to where it is then.
-std::expected<void, std::string> download_index_files(app::EventSink& events,
-                                                      const MrpackIndex& index,
-                                                      std::string_view instance_id,
-                                                      const std::filesystem::path& instance_dir);
+// Files the pack marks as unsupported on the client (server-only mods) are passed over, and so
+// is a file already in place with both its digests, so that importing the pack again fetches
+// only what is missing or wrong. A file that fails is named in the outcome and the rest still
+// come; a cancel, or the instance's folder gone, ends the phase. The instance `instance_id` in
+// `instance_dir` may be renamed meanwhile: the files that follow go to where it is then.
+std::expected<MrpackFilesOutcome, std::string> download_index_files(
+    app::EventSink& events, const MrpackIndex& index, std::string_view instance_id,
+    const std::filesystem::path& instance_dir);
 
 }  // namespace services::modrinth::download

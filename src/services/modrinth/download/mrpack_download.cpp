@@ -44,7 +44,7 @@ const downloads::OnceMessages ICON_MESSAGES{
 
 }  // namespace
 
-std::expected<Summary, std::string> download_modrinth_modpack_and_import(
+std::expected<MrpackImported, std::string> download_modrinth_modpack_and_import(
     app::EventSink& events, const std::string& url, std::string_view filename,
     const std::optional<std::string>& icon_url) {
   const fs::path folder =

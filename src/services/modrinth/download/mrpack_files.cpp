@@ -2,7 +2,9 @@
 // each download streamed to disk, bounded by its size and checked against both its digests
 // before it takes its place.
 #include <limits>
+#include <map>
 #include <system_error>
+#include <utility>
 
 #include "infra/digest.hpp"
 #include "infra/http.hpp"
@@ -57,6 +59,18 @@ downloads::OnceMessages entry_messages(const MrpackFileEntry& entry) {
 std::expected<std::uint64_t, std::string> entry_bound(const MrpackFileEntry& entry) {
   return downloads::declared_body_bound("Файл сборки " + entry.path, entry.file_size,
                                         downloads::MAX_CONTENT_FILE_BYTES);
+}
+
+// The target already holds the entry's bytes: both digests match.
+bool already_in_place(const MrpackFileEntry& entry, const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) return false;
+  if (entry.file_size && fs::file_size(target, ec) != *entry.file_size) return false;
+  const auto sha1 = infra::sha1::hex_of_file(target);
+  if (!sha1 || !downloads::check_digest("SHA1", *sha1, *entry.hashes->sha1, entry.path))
+    return false;
+  const auto sha512 = infra::digest::hex_of_file(target, infra::digest::Algorithm::sha512);
+  return sha512 && downloads::check_digest("SHA512", *sha512, *entry.hashes->sha512, entry.path);
 }
 
 std::expected<void, std::string> download_entry(const infra::http::Client& client,
@@ -156,18 +170,25 @@ std::expected<void, std::string> check_index_bounds(const MrpackIndex& index) {
 
 std::expected<void, std::string> check_index_names(const MrpackIndex& index, const fs::path& folder,
                                                    const infra::unpack::Writer& writer) {
-  std::vector<std::string_view> paths;
-  for (const auto& entry : index.files)
-    if (downloadable(entry)) paths.push_back(entry.path);
-  if (auto apart = infra::unpack::check_names_kept_apart(folder, paths, &writer); !apart)
+  // An entry is named by its link; two entries for one path that bring the same bytes are one
+  // file listed twice, and take the first one's name.
+  std::map<std::pair<std::string_view, std::string>, std::string_view> first_link;
+  std::vector<infra::unpack::ListedFile> files;
+  for (const auto& entry : index.files) {
+    if (!downloadable(entry)) continue;
+    const std::string bytes = infra::text::ascii_lower(*entry.hashes->sha512);
+    const auto link = first_link.try_emplace({entry.path, bytes}, entry.downloads.front());
+    files.push_back({entry.path, link.first->second});
+  }
+  if (auto apart = infra::unpack::check_names_kept_apart(folder, files, &writer); !apart)
     return std::unexpected("Не удалось сохранить файл сборки: " + apart.error().named());
   return {};
 }
 
-std::expected<void, std::string> download_index_files(app::EventSink& events,
-                                                      const MrpackIndex& index,
-                                                      std::string_view instance_id,
-                                                      const fs::path& instance_dir) {
+std::expected<MrpackFilesOutcome, std::string> download_index_files(app::EventSink& events,
+                                                                    const MrpackIndex& index,
+                                                                    std::string_view instance_id,
+                                                                    const fs::path& instance_dir) {
   TRY(check_index_files(index));
   std::uint32_t total = 0;
   for (const auto& entry : index.files)
@@ -176,14 +197,21 @@ std::expected<void, std::string> download_index_files(app::EventSink& events,
   const infra::http::Client client = infra::http::http_client();
   std::uint32_t counter = 0;
   fs::path folder = instance_dir;
+  MrpackFilesOutcome outcome;
   for (const auto& entry : index.files) {
     TRY(check_download_cancelled());
     if (!downloadable(entry)) continue;
     send_progress(events, "files", ++counter, total, entry_file_name(entry.path));
     folder = TRY(current_folder(instance_id, folder));
-    TRY(download_entry(client, entry, *instance_target(folder, entry.path)));
+    const fs::path target = *instance_target(folder, entry.path);
+    if (already_in_place(entry, target)) continue;
+    // One dead link costs its own file only: the others still come.
+    if (auto saved = download_entry(client, entry, target); !saved) {
+      TRY(check_download_cancelled());
+      outcome.failed_files.push_back({entry.path, entry.downloads.front(), saved.error()});
+    }
   }
-  return {};
+  return outcome;
 }
 
 }  // namespace services::modrinth::download

@@ -10,6 +10,7 @@
 #include "services/game/cache.hpp"
 #include "services/game/job_waits.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/shown_name.hpp"
 #include "services/game/profiles/summary.hpp"
 #include "services/game/runtime/cancel.hpp"
 #include "services/game/runtime/downloads.hpp"
@@ -73,9 +74,11 @@ std::expected<Summary, std::string> completed_summary(Summary summary, const fs:
 }
 
 // The overrides and the files of a new instance; any failure here is undone by the caller.
-std::expected<void, std::string> fill_new_instance(app::EventSink& events, const fs::path& archive,
-                                                   const MrpackIndex& index, const std::string& id,
-                                                   const fs::path& folder) {
+std::expected<MrpackFilesOutcome, std::string> fill_new_instance(app::EventSink& events,
+                                                                 const fs::path& archive,
+                                                                 const MrpackIndex& index,
+                                                                 const std::string& id,
+                                                                 const fs::path& folder) {
   send_progress(events, "overrides");
   {
     infra::unpack::Writer overrides(TRY(mrpack_budget(archive)), folder);
@@ -100,8 +103,9 @@ std::expected<void, std::string> check_download_cancelled() {
   return {};
 }
 
-std::expected<void, std::string> import_mrpack(app::EventSink& events, std::string_view profile_id,
-                                               std::string_view mrpack_path) {
+std::expected<MrpackFilesOutcome, std::string> import_mrpack(app::EventSink& events,
+                                                             std::string_view profile_id,
+                                                             std::string_view mrpack_path) {
   send_progress(events, "start");
   // The instance is held for the whole import, its folder found once the hold is had.
   const auto hold = TRY(game::settings::hold_instance(
@@ -133,7 +137,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   TRY(extract_overrides(archive, folder, CLIENT_OVERRIDES, overrides));
   if (!index_text) {
     overrides.commit();
-    return {};
+    return MrpackFilesOutcome{};
   }
   const MrpackIndex index = TRY(parse_index(*index_text));
   TRY(check_index_files(index));
@@ -144,7 +148,7 @@ std::expected<void, std::string> import_mrpack(app::EventSink& events, std::stri
   return download_index_files(events, index, profile_id, folder);
 }
 
-std::expected<Summary, std::string> import_mrpack_as_new_profile(
+std::expected<MrpackImported, std::string> import_mrpack_as_new_profile(
     app::EventSink& events, std::string_view mrpack_path,
     const std::optional<std::string>& icon_url) {
   send_progress(events, "start");
@@ -165,14 +169,15 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
                                      .icon_source_path = {},
                                      .initial_settings = {}},
                                     infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
-  const Summary created = held.summary;
+  Summary created = held.summary;
   // From here on the instance exists: whatever fails removes it again, so no half-made
   // instance is ever listed. It is held from its creation until it is filled, and let go
   // before its icon is stored, which takes the writer's turn of its own.
-  auto filled = [&]() -> std::expected<Summary, std::string> {
+  auto filled = [&]() -> std::expected<MrpackImported, std::string> {
     auto hold = std::move(held.hold);
     const fs::path folder = TRY(game::settings::instance_dir(created.id));
-    TRY(fill_new_instance(events, archive, index, created.id, folder));
+    TRY(profiles::tell_apart_by_folder(created));
+    MrpackFilesOutcome files = TRY(fill_new_instance(events, archive, index, created.id, folder));
     hold = {};
     std::error_code ec;
     if (icon_url && !fs::exists(folder / "icon.png", ec)) {
@@ -180,7 +185,7 @@ std::expected<Summary, std::string> import_mrpack_as_new_profile(
       if (auto icon = save_profile_icon_from_url(created.id, *icon_url); !icon)
         std::fprintf(stderr, "[Mrpack] %s\n", icon.error().c_str());
     }
-    return completed_summary(created, folder);
+    return MrpackImported{TRY(completed_summary(created, folder)), std::move(files)};
   }();
   if (!filled) remove_failed_instance(created.id);
   return filled;

@@ -57,6 +57,30 @@ struct MrpackIndex {
   }
 };
 
+// A file of the pack that did not arrive: where it was wanted, from where, and why.
+struct MrpackMissingFile {
+  std::string path;
+  std::string url;
+  std::string reason;
+
+  static constexpr std::string_view json_name = "MrpackMissingFile";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("path", &MrpackMissingFile::path),
+                      json::field("url", &MrpackMissingFile::url),
+                      json::field("reason", &MrpackMissingFile::reason)};
+  }
+};
+
+// What the "files" phase brought: every file that failed, in index order; empty when all came.
+struct MrpackFilesOutcome {
+  std::vector<MrpackMissingFile> failed_files;
+
+  static constexpr std::string_view json_name = "MrpackFilesOutcome";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("failed_files", &MrpackFilesOutcome::failed_files)};
+  }
+};
+
 struct GameAndLoader {
   std::string game_version;
   std::string loader;

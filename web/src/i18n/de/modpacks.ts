@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Aktiv",
     playSelectedTitle: "Spiel mit diesem Profil starten",
     playtimeLabel: "Spielzeit",
+    contentSize: "Mods und Pakete {{size}}",
     lastPlayed: "Zuletzt gespielt: {{date}}",
     empty: "Noch keine Profile. Klicke auf „Erstellen“, um eines anzulegen.",
     layout: {
@@ -217,6 +218,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Import gestartet…",
     finishedWithVersion: "Import abgeschlossen. Profil mit der Spielversion des Pakets erstellt.",
+    filesMissing: "Das Paket wurde importiert, aber {{count}} seiner Dateien wurden nicht heruntergeladen; der Rest ist vorhanden.",
+    filesMissingMore: "…und {{count}} weitere",
     failed: ".mrpack konnte nicht importiert werden: {{msg}}",
     cancelledKeyword: "abgebrochen",
   },

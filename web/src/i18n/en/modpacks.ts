@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Active",
     playSelectedTitle: "Launch game with this profile",
     playtimeLabel: "Playtime",
+    contentSize: "mods and packs {{size}}",
     lastPlayed: "Last played: {{date}}",
     empty: "No profiles yet. Click “Create” to add one.",
     layout: {
@@ -217,6 +218,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Import started…",
     finishedWithVersion: "Import finished. Profile created with pack's game version.",
+    filesMissing: "The pack was imported, but {{count}} of its files did not download; the rest are in place.",
+    filesMissingMore: "…and {{count}} more",
     failed: "Failed to import .mrpack: {{msg}}",
     cancelledKeyword: "cancelled",
   },

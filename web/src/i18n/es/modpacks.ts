@@ -144,6 +144,7 @@ export const modpacks: Section<"modpacks"> = {
     activeBadge: "Activo",
     playSelectedTitle: "Iniciar el juego con este perfil",
     playtimeLabel: "Tiempo de juego",
+    contentSize: "mods y paquetes {{size}}",
     lastPlayed: "Jugado por última vez: {{date}}",
     empty: "Aún no hay perfiles. Pulsa «Crear» para añadir uno.",
     layout: {
@@ -217,6 +218,8 @@ export const modpacks: Section<"modpacks"> = {
     },
     started: "Importación iniciada…",
     finishedWithVersion: "Importación terminada. Perfil creado con la versión del juego del paquete.",
+    filesMissing: "El paquete se importó, pero {{count}} de sus archivos no se descargaron; el resto está en su sitio.",
+    filesMissingMore: "…y {{count}} más",
     failed: "No se pudo importar el .mrpack: {{msg}}",
     cancelledKeyword: "cancelada",
   },

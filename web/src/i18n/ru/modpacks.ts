@@ -145,6 +145,7 @@ export const modpacks = {
     activeBadge: "Выбран",
     playSelectedTitle: "Запустить игру с этой сборкой",
     playtimeLabel: "Время",
+    contentSize: "моды и паки {{size}}",
     lastPlayed: "Последний раз играли: {{date}}",
     empty: "Сборки ещё не созданы. Нажмите «Создать», чтобы добавить первую.",
     layout: {
@@ -218,6 +219,8 @@ export const modpacks = {
     },
     started: "Импорт начат…",
     finishedWithVersion: "Импорт завершён. Сборка создана с версией игры из пакета.",
+    filesMissing: "Сборка создана, но не скачались файлы ({{count}}): остальные на месте.",
+    filesMissingMore: "…и ещё {{count}}",
     failed: "Не удалось импортировать .mrpack: {{msg}}",
     cancelledKeyword: "отменена",
   },

@@ -31,7 +31,7 @@ export function InstanceFacts({ entry }: { entry: InstanceListEntry }) {
         {formatPlaytimeShort(language, entry.play_time_seconds)}
       </span>
       <span>{t("common.format.modsCount", { count: entry.mods_count })}</span>
-      <span>{formatSize(language, entry.total_size_bytes)}</span>
+      <span>{t("modpacks.list.contentSize", { size: formatSize(language, entry.total_size_bytes) })}</span>
       <span>{t("modpacks.list.lastPlayed", { date: lastPlayedText(language, entry.last_played_at) })}</span>
     </div>
   );

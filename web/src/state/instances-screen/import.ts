@@ -3,6 +3,7 @@
 import { errorText } from "../../bridge/core";
 import type { ExternalLauncherType, ImportableInstance, ImportProgress, InstanceProfileSummary } from "../../bridge/records";
 import { externalImportArgs } from "../external-import";
+import { missingFilesNotice } from "../mrpack-outcome";
 import { cancelJob } from "../job-waits";
 import { Store } from "../store";
 import { isCancelMessage, mrpackLabel } from "./names";
@@ -102,7 +103,9 @@ export class ImportInstance {
       const created = await deps.call("import_mrpack_as_new_profile", { mrpackPath: path, jobId: job });
       this.state.update({ progress: null });
       await this.openImported(created);
-      this.launcher.notify("success", "modpacks.import.finishedWithVersion");
+      const missing = missingFilesNotice(created, this.screen.t);
+      if (missing) this.launcher.notify("warning", missing.key, missing.values, { detail: missing.detail });
+      else this.launcher.notify("success", "modpacks.import.finishedWithVersion");
     } catch (error) {
       this.state.update({ progress: null });
       const msg = errorText(error);

@@ -1,8 +1,10 @@
 // Installs from the content browser: quick install picks the version, an install runs the native
 // command for its type and provider as a background job, and a modpack import can be cancelled.
 import { cancelJob } from "../job-waits";
+import { missingFilesNotice } from "../mrpack-outcome";
 import type { ContentBrowser } from "./browser";
 import { dependenciesOutcome, failureOutcome, savedOutcome, type DownloadTarget, type Outcome } from "./install-outcome";
+import type { MrpackImported } from "../../bridge/records";
 import type { ContentProject, ImportProgress, VersionRow } from "./records";
 import { versionRows } from "./versions";
 
@@ -93,7 +95,8 @@ export class Installs {
         // The instance exists now: a failed selection is no reason to report a failed import.
         await deps.call("set_selected_profile", { id: created.id }).catch((error) => deps.log("Не удалось выбрать новую сборку:", error));
         host.openModpacksTab(created.id);
-        this.report({ kind: "success", key: "mods.modpackImportSuccess", values: { name: created.name || created.id } });
+        const missing = missingFilesNotice(created as MrpackImported, this.browser.t);
+        this.report(missing ? { kind: "warning", ...missing } : { kind: "success", key: "mods.modpackImportSuccess", values: { name: created.name || created.id } });
       } else if (provider === "curseforge") {
         await deps.call("download_curseforge_file", { modId, fileId: Number(row.id), category: type, filename: row.filename, profileId, jobId });
         if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
