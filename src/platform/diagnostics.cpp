@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "platform/percent_encoding.hpp"
@@ -54,33 +57,72 @@ class Registry {
       return;
     }
     if (kept_.size() >= MAX_SECRETS) {
-      for (const auto& form : forms_of(kept_.front())) forms_.erase(forms_.find(form));
+      for (const auto& form : forms_of(kept_.front())) {
+        auto& forms = starting_with(form);
+        forms.erase(forms.find(form));
+      }
       kept_.pop_front();
     }
     kept_.emplace_back(value);
-    for (auto& form : forms_of(value)) forms_.insert(std::move(form));
+    for (auto& form : forms_of(value)) starting_with(form).insert(std::move(form));
   }
 
-  std::string mask(std::string_view text) const {
-    std::string out(text);
+  // Masks `text` from its start, in one pass so that no mask is looked into again (a short
+  // secret may be part of the mask's own word): at each place the longest form found there.
+  // Stops at the first place from `limit` on that no found form covers, and tells where.
+  std::pair<std::string, std::size_t> mask_until(std::string_view text, std::size_t limit) const {
+    std::string out;
+    out.reserve(text.size());
     std::lock_guard guard(mutex_);
-    for (const auto& form : forms_) {
-      for (auto at = out.find(form); at != std::string::npos; at = out.find(form, at + MASK.size()))
-        out.replace(at, form.size(), MASK);
+    std::size_t at = 0;
+    while (at < limit) {
+      const std::string* found = nullptr;
+      for (const auto& form : by_first_[static_cast<unsigned char>(text[at])]) {
+        if (text.substr(at).starts_with(form)) {
+          found = &form;
+          break;
+        }
+      }
+      if (found) {
+        out += MASK;
+        at += found->size();
+      } else {
+        out += text[at++];
+      }
     }
-    return out;
+    return {std::move(out), at};
+  }
+
+  // The longest end of `text` that a form begins with and goes on past: a secret that the next
+  // piece of the line may complete.
+  std::size_t unfinished_tail(std::string_view text) const {
+    std::lock_guard guard(mutex_);
+    std::size_t longest = 0;
+    for (const auto& forms : by_first_)
+      if (!forms.empty()) longest = std::max(longest, forms.begin()->size());
+    for (std::size_t size = std::min(text.size(), longest); size > 0; --size) {
+      const std::string_view tail = text.substr(text.size() - size);
+      for (const auto& form : by_first_[static_cast<unsigned char>(tail.front())])
+        if (form.size() > size && form.starts_with(tail)) return size;
+    }
+    return 0;
   }
 
   void clear() {
     std::lock_guard guard(mutex_);
     kept_.clear();
-    forms_.clear();
+    for (auto& forms : by_first_) forms.clear();
   }
 
  private:
+  std::multiset<std::string, LongerFirst>& starting_with(const std::string& form) {
+    return by_first_[static_cast<unsigned char>(form.front())];
+  }
+
   mutable std::mutex mutex_;
   std::deque<std::string> kept_;  // oldest first
-  std::multiset<std::string, LongerFirst> forms_;
+  // The forms of every kept secret by their first byte, longest first.
+  std::array<std::multiset<std::string, LongerFirst>, 256> by_first_;
 };
 
 Registry& registry() {
@@ -96,9 +138,44 @@ void keep_texts_in(const nlohmann::json& value) {
   }
 }
 
+void write_raw(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to write to: the line is lost, as an unwritable stderr's is
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// What the routed stream wrote last that may be the start of a secret: its line buffer cuts a
+// long line into pieces anywhere, so the end of a piece waits for the piece that follows.
+struct HeldTail {
+  std::mutex mutex;
+  std::string text;
+};
+
+HeldTail& held_tail() {
+  static HeldTail held;
+  return held;
+}
+
 ssize_t write_routed(void*, const char* data, std::size_t size) {
-  write(std::string_view(data, size));
+  HeldTail& held = held_tail();
+  std::lock_guard guard(held.mutex);
+  const std::string text = std::exchange(held.text, {}) + std::string(data, size);
+  const std::size_t keep = text.ends_with('\n') ? 0 : registry().unfinished_tail(text);
+  auto [out, used] = registry().mask_until(text, text.size() - keep);
+  held.text = text.substr(used);
+  write_raw(out);
   return static_cast<ssize_t>(size);
+}
+
+// At the program's end a held start of a secret is masked rather than lost without a trace.
+void write_held_tail() {
+  std::fflush(stderr);
+  HeldTail& held = held_tail();
+  std::lock_guard guard(held.mutex);
+  if (!std::exchange(held.text, {}).empty()) write_raw(MASK);
 }
 
 // std::cerr and std::clog over the routed C stream, so the two kinds of writers share its line
@@ -124,7 +201,7 @@ class RoutedBuffer final : public std::streambuf {
 }  // namespace
 
 void keep_secret(std::string_view value) {
-  if (value.size() >= MIN_SECRET_BYTES) registry().keep(value);
+  if (!value.empty()) registry().keep(value);
 }
 
 void keep_secret_text(std::string_view text) {
@@ -135,18 +212,9 @@ void keep_secret_text(std::string_view text) {
     keep_secret(text);
 }
 
-std::string masked(std::string_view text) { return registry().mask(text); }
+std::string masked(std::string_view text) { return registry().mask_until(text, text.size()).first; }
 
-void write(std::string_view text) {
-  const std::string out = masked(text);
-  std::string_view rest(out);
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to write to: the line is lost, as an unwritable stderr's is
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void write(std::string_view text) { write_raw(masked(text)); }
 
 void route_standard_error() {
   static std::once_flag once;
@@ -155,6 +223,7 @@ void route_standard_error() {
         nullptr, "w", {.read = nullptr, .write = &write_routed, .seek = nullptr, .close = nullptr});
     if (!routed) return;
     std::setvbuf(routed, nullptr, _IOLBF, LINE_BUFFER_BYTES);
+    std::atexit(write_held_tail);
     std::fflush(stderr);
     stderr = routed;
     static RoutedBuffer buffer(routed);

@@ -12,14 +12,13 @@
 namespace platform::diagnostics {
 
 inline constexpr std::string_view MASK = "<redacted>";
-// Shorter values are never taken as secrets: they would mask ordinary words of a line. Tokens,
-// codes and verifiers are far longer.
-inline constexpr std::size_t MIN_SECRET_BYTES = 8;
 // The secrets kept at most; past it the one kept longest is forgotten first. A session renews
 // its tokens a few times a day, so this covers weeks of running.
 inline constexpr std::size_t MAX_SECRETS = 512;
 
 // Takes `value` as a secret from now on, with the forms a URL, a form or a JSON text give it.
+// However short (a user's password may be a few letters), it is masked wherever it appears,
+// inside other words too: a line that reads oddly is better than a password in the log.
 void keep_secret(std::string_view value);
 
 // A secret text as a store keeps it: each text member of a JSON object (a vault item holding

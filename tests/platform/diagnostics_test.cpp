@@ -24,7 +24,6 @@ class Diagnostics : public ::testing::Test {
 TEST_F(Diagnostics, EveryWriterOfStandardErrorHasEverySecretMasked) {
   diagnostics::keep_secret("EwA/token+part=");
   diagnostics::keep_secret("EwA/token+part=-longer");  // a secret holding another: masked whole
-  diagnostics::keep_secret("short");                   // too short to be told from a word
   testing::internal::CaptureStderr();
   std::cerr << "[MsAuth] raw "
             << "EwA/token+part="
@@ -32,15 +31,69 @@ TEST_F(Diagnostics, EveryWriterOfStandardErrorHasEverySecretMasked) {
   std::fprintf(stderr, "[Launch] form code=%s&x=1\n", "EwA%2Ftoken%2Bpart%3D");
   std::clog << "[Skins] json {\"t\":\"EwA\\/token+part=\"} longer EwA/token+part=-longer"
             << std::endl;
-  std::thread([] { std::cerr << "[Worker] short stays short\n"; }).join();
+  std::thread([] { std::cerr << "[Worker] EwA/token+part= from a thread\n"; }).join();
   diagnostics::write("[Direct] EwA/token+part=\n");
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log,
             "[MsAuth] raw <redacted> in pieces\n"
             "[Launch] form code=<redacted>&x=1\n"
             "[Skins] json {\"t\":\"<redacted>\"} longer <redacted>\n"
-            "[Worker] short stays short\n"
+            "[Worker] <redacted> from a thread\n"
             "[Direct] <redacted>\n");
+}
+
+// A password may be a few letters: it is masked by value wherever it stands, inside other
+// words too, and a short secret that is part of the mask's own word leaves the mask whole.
+TEST_F(Diagnostics, ASecretOfAnyLengthIsMaskedWhereverItStands) {
+  const struct {
+    const char* secret;
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"pw1", "[Ely] login pw1 refused", "[Ely] login <redacted> refused"},
+      {"pw1", "pw1pw1/pw1", "<redacted><redacted>/<redacted>"},
+      {"hunter2", "password=hunter2&x", "password=<redacted>&x"},
+      {"a/b", "json \"a\\/b\" form a%2Fb", "json \"<redacted>\" form <redacted>"},
+      {"x", "tax", "ta<redacted>"},
+      {"red", "red", "<redacted>"},
+      {"<", "<", "<redacted>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secret);
+    diagnostics::forget_secrets_for_tests();
+    diagnostics::keep_secret(c.secret);
+    EXPECT_EQ(diagnostics::masked(c.line), c.shown);
+    testing::internal::CaptureStderr();
+    std::cerr << c.line << "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.shown) + "\n");
+  }
+  diagnostics::keep_secret("");
+  EXPECT_EQ(diagnostics::masked("nothing empty is a secret"), "nothing empty is a secret");
+}
+
+// The stream's line buffer writes a line longer than itself in pieces; a secret that one of its
+// cuts falls into is masked whole, whichever of its bytes the cut leaves on either side.
+TEST_F(Diagnostics, ASecretAcrossTheLineBuffersCutIsMasked) {
+  const std::string secret = "EwA-secret-token-0123456789";
+  diagnostics::keep_secret(secret);
+  diagnostics::keep_secret("pw");
+  constexpr std::size_t buffer = 64 * 1024;
+  for (const std::size_t before : {std::size_t{1}, std::size_t{13}, secret.size() - 1}) {
+    SCOPED_TRACE(before);
+    // The cut falls after `before` bytes of the secret.
+    const std::string lead(buffer - before, '.');
+    testing::internal::CaptureStderr();
+    std::cerr << lead << secret << " then pw and p"
+              << "w\n";
+    std::fprintf(stderr, "%s%s tail\n", lead.c_str(), secret.c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log,
+              lead + "<redacted> then <redacted> and <redacted>\n" + lead + "<redacted> tail\n");
+  }
+  // Nothing is held back from a piece whose end cannot begin a secret.
+  testing::internal::CaptureStderr();
+  std::cerr << std::string(buffer + 10, '.') << std::flush;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(buffer + 10, '.'));
 }
 
 TEST_F(Diagnostics, WhatTheCredentialStoreHoldsIsASecretOnceReadOrWritten) {

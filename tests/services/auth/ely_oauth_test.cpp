@@ -100,7 +100,7 @@ TEST_F(ElyOAuth, TokenServerFailuresKeepTheirBodyAndStoreNothing) {
   const Case cases[] = {
       {"refused", Reply::status_only(400, R"({"error":"invalid_grant"})"),
        R"(Ely.by OAuth2 token: 400 Bad Request — {"error":"invalid_grant"})"},
-      {"no expires_in", Reply::ok(R"({"access_token": "a", "token_type": "Bearer"})"),
+      {"no expires_in", Reply::ok(R"({"access_token": "ely-access-0", "token_type": "Bearer"})"),
        "Ошибка парсинга Ely.by OAuth2 token: missing field `expires_in`"},
   };
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(ElyOAuth, TokenServerFailuresKeepTheirBodyAndStoreNothing) {
   EXPECT_TRUE(app.events().empty());
 
   api.server.on("POST", fakes::LauncherApiFake::TOKEN_PATH,
-                {fakes::LauncherApiFake::token_reply("a")});
+                {fakes::LauncherApiFake::token_reply("ely-access-1")});
   api.server.on_get("/api/account/v1/info", {Reply::status_only(401, "bad token")});
   ely::store_oauth_state("s");
   EXPECT_EQ(finish("s").error(), "Ely.by account info: 401 Unauthorized — bad token");

@@ -73,7 +73,7 @@ class MsSignIn : public ::testing::Test {
   std::string sign_in(const std::string& language) {
     const std::string url = ms::start_ms_oauth(app, language, options).value();
     return ask(options.port,
-               "GET /?code=C&state=" + query_value(url, "state") + " HTTP/1.1\r\n\r\n");
+               "GET /?code=C0de-1&state=" + query_value(url, "state") + " HTTP/1.1\r\n\r\n");
   }
   // What the store keeps: both files and every credential item.
   std::string stored() const {
@@ -179,8 +179,8 @@ TEST_F(MsSignIn, TheBrowserHasItsPageBeforeTheEndIsTold) {
     const std::string url = ms::start_ms_oauth(app, "en", options).value();
     auto socket = fakes::connect_loopback(options.port);
     pages.watch(socket.fd());
-    ASSERT_TRUE(
-        socket.send_all("GET /?code=C&state=" + query_value(url, "state") + " HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(socket.send_all("GET /?code=C0de-1&state=" + query_value(url, "state") +
+                                " HTTP/1.1\r\n\r\n"));
     app.wait_for_events(refused ? "ms-login-failed" : "ms-login-complete", 1);
     EXPECT_TRUE(socket.read_to_end().starts_with(refused ? "HTTP/1.1 400" : "HTTP/1.1 200"));
   }
@@ -248,14 +248,15 @@ TEST_F(MsSignIn, ASecondStartEndsTheFirstListenerAndListensOnTheSamePort) {
   ASSERT_TRUE(second.has_value()) << second.error();
   EXPECT_TRUE(waiting.reads_end());  // the first listener let its connections go
   const std::string first_callback =
-      ask(options.port, "GET /?code=C&state=" + first + " HTTP/1.1\r\n\r\n");
+      ask(options.port, "GET /?code=C0de-1&state=" + first + " HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(first_callback.starts_with("HTTP/1.1 400 Bad Request\r\n")) << first_callback;
   EXPECT_NE(first_callback.find("<html lang=\"en\">"), std::string::npos);
-  const std::string page = ask(
-      options.port, "GET /?code=C&state=" + query_value(*second, "state") + " HTTP/1.1\r\n\r\n");
+  const std::string page =
+      ask(options.port,
+          "GET /?code=C0de-1&state=" + query_value(*second, "state") + " HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\n")) << page;
   app.wait_for_events("ms-login-complete", 1);
-  EXPECT_EQ(token_field("code"), "C");
+  EXPECT_EQ(token_field("code"), "C0de-1");
 }
 
 TEST_F(MsSignIn, ABusyPortFailsTheStartAndClearsThePendingSignIn) {

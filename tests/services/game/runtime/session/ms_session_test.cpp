@@ -99,15 +99,15 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
       400, R"({"error":"invalid_grant","error_description":"AADSTS70000: the grant is revoked"})");
   const Case cases[] = {
       {"refused refresh, stored access token",
-       "r",
-       "a",
+       "stored-refresh",
+       "stored-access",
        {Reply::status_only(400, "bad")},
        {xbl_ok},
        "",
        1,
        1},
       {"refused refresh, nothing to fall back on",
-       "r",
+       "stored-refresh",
        std::nullopt,
        {Reply::status_only(400, "bad")},
        {xbl_ok},
@@ -116,46 +116,46 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
        0},
       {"only an access token, 401: no retry",
        std::nullopt,
-       "a",
+       "stored-access",
        {},
        {Reply::status_only(401)},
        rejected_401,
        0,
        1},
       {"401 twice: the first message",
-       "r",
-       "a",
+       "stored-refresh",
+       "stored-access",
        {MicrosoftServicesFake::token_reply("a1")},
        {Reply::status_only(401), Reply::status_only(401, "again")},
        rejected_401,
        2,
        2},
       {"401 once, then a session",
-       "r",
-       "a",
+       "stored-refresh",
+       "stored-access",
        {MicrosoftServicesFake::token_reply("a1")},
        {Reply::status_only(401), xbl_ok},
        "",
        2,
        2},
       {"401 only in the body",
-       "r",
-       "a",
+       "stored-refresh",
+       "stored-access",
        {MicrosoftServicesFake::token_reply("a1")},
        {Reply::status_only(500, "code 401"), xbl_ok},
        "",
        2,
        2},
       {"a revoked sign-in: the stored token is refused too",
-       "r",
-       "a",
+       "stored-refresh",
+       "stored-access",
        {revoked},
        {Reply::status_only(401)},
        std::string(services::auth::microsoft::SIGN_IN_ENDED),
        2,
        1},
       {"a revoked sign-in, nothing to fall back on",
-       "r",
+       "stored-refresh",
        std::nullopt,
        {revoked},
        {xbl_ok},
@@ -164,7 +164,7 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
        0},
       {"empty xui",
        std::nullopt,
-       "a",
+       "stored-access",
        {},
        {Reply::ok(R"({"Token":"t","DisplayClaims":{"xui":[]}})")},
        "Xbox Live ответ не содержит DisplayClaims.xui[0].uhs",
@@ -193,7 +193,8 @@ TEST_F(MsSessionRenewal, WhichTokenIsUsedAndWhichErrorIsReported) {
     EXPECT_EQ(sent("POST", MicrosoftServicesFake::TOKEN_PATH) - grants, c.grants);
     EXPECT_EQ(sent("POST", MicrosoftServicesFake::XBL_PATH) - xbl, c.xbl_requests);
   }
-  EXPECT_EQ(xbl_tickets().front(), "d=a");  // the stored token after the refused refresh
+  EXPECT_EQ(xbl_tickets().front(),
+            "d=stored-access");  // the stored token after the refused refresh
 }
 
 // A failure says whether its service was only out of reach: then the stored session may still
@@ -225,7 +226,7 @@ TEST_F(MsSessionRenewal, AFailureSaysWhetherItsServiceWasOutOfReach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store("r", "a");
+    store("stored-refresh", "stored-access");
     ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH, c.token_replies);
     ms.server.on("POST", MicrosoftServicesFake::XBL_PATH, c.xbl_replies);
     const auto result = session::ensure_ms_minecraft_session();
@@ -238,7 +239,7 @@ TEST_F(MsSessionRenewal, AFailureSaysWhetherItsServiceWasOutOfReach) {
 // The chain's own tokens are secrets as soon as they arrive: Xbox Live's, quoted back by XSTS in
 // its refusal, is masked in the failure and on standard error.
 TEST_F(MsSessionRenewal, ATokenOfTheChainQuotedInARefusalIsMasked) {
-  store("r", "a");
+  store("stored-refresh", "stored-access");
   ms.server.on("POST", MicrosoftServicesFake::TOKEN_PATH,
                {MicrosoftServicesFake::token_reply("a1")});
   ms.server.on("POST", MicrosoftServicesFake::XBL_PATH,
