@@ -8,6 +8,7 @@
 
 #include "fakes/game_version_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
@@ -158,3 +159,83 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.language; });
 
 }  // namespace
+
+namespace settings_reset {
+
+struct ResetCase {
+  std::string language;
+  std::string title;     // of the question
+  std::string moved;     // a piece of its line on the game folder
+  std::string reset;     // the notice after it
+  std::string settings;  // the settings tab's name in that language
+};
+void PrintTo(const ResetCase& param, std::ostream* out) { *out << param.language; }
+
+class SettingsReset : public testing::TestWithParam<ResetCase> {};
+
+const std::string TAB_NAME =
+    "document.querySelector('[data-testid=tab-settings]')?.getAttribute('aria-label')";
+
+// The reset asks first and says that the game folder moves back; once confirmed, the window keeps
+// its language and the setting says the same, the game data is in the default folder, and a page
+// loaded anew shows the launcher, not the onboarding.
+TEST_P(SettingsReset, AsksFirstThenKeepsTheLanguageAndTheFinishedOnboarding) {
+  const ResetCase& c = GetParam();
+  fakes::IsolatedHome home;
+  const fs::path custom = home.path() / "games elsewhere";
+  fakes::write_file(home.launcher_dir() / "settings.json", json{{"onboarding_completed", true},
+                                                                {"animations_disabled", true},
+                                                                {"interface_language", c.language},
+                                                                {"game_directory", custom.string()},
+                                                                {"ram_mb", 8192}}
+                                                               .dump());
+  fakes::write_file(custom / "versions" / "v" / "v.json", "{}");
+  LauncherUnderTest app(home.path());
+  ASSERT_TRUE(gui::press(app, "[data-testid=tab-settings]")) << app.app_log();
+  ASSERT_TRUE(gui::press(app, "[data-testid=settings-tabs] [data-tab-id=launcher]"));
+  ASSERT_TRUE(gui::press(app, "[data-testid=settings-reset]"));
+
+  const std::string question = "document.querySelector('[data-testid=settings-reset-question]')";
+  const json asked = settings_wait(app, question + "?.textContent");
+  ASSERT_TRUE(asked.is_string()) << app.app_log();
+  EXPECT_NE(asked.get<std::string>().find(custom.string()), std::string::npos) << asked;
+  EXPECT_NE(asked.get<std::string>().find(c.moved), std::string::npos) << asked;
+  EXPECT_EQ(settings_wait(app, "document.querySelector('[role=dialog] .ui-title')?.textContent"),
+            c.title);
+  // Nothing is reset while the question waits.
+  EXPECT_EQ(gui::invoke_outside(app, "get_settings")["ram_mb"], 8192);
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "settings-reset-" + c.language + "-question"));
+
+  ASSERT_TRUE(gui::press(app, "[data-testid=settings-reset-confirm]"));
+  ASSERT_TRUE(gui::seen(app, gui::toast_with(c.reset))) << gui::toasts_shown(app);
+  EXPECT_TRUE(gui::seen(app, "document.querySelector('[data-lang=" + c.language +
+                                 "]')?.getAttribute('aria-pressed') === 'true'"));
+  EXPECT_EQ(settings_wait(app, TAB_NAME), c.settings);
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "settings-reset-" + c.language + "-done"));
+  // A save of the language, if any, comes after the reset's own: waited for on the disk.
+  const fs::path file = home.launcher_dir() / "settings.json";
+  EXPECT_TRUE(gui::eventually([&] {
+    return json::parse(fakes::read_file(file), nullptr, false).value("interface_language", "") ==
+           c.language;
+  })) << fakes::read_file(file);
+  const json stored = gui::invoke_outside(app, "get_settings");
+  EXPECT_EQ(stored["onboarding_completed"], true) << stored.dump();
+  EXPECT_EQ(stored["ram_mb"], 4096) << stored.dump();
+  EXPECT_TRUE(stored["game_directory"].is_null()) << stored.dump();
+  EXPECT_TRUE(fs::exists(home.launcher_dir() / "game" / "versions" / "v" / "v.json"));
+
+  ASSERT_TRUE(gui::reload_page(app)) << app.app_log();
+  EXPECT_TRUE(gui::seen(app, TAB_NAME + " === " + json(c.settings).dump())) << app.app_log();
+  EXPECT_EQ(settings_wait(app, "!document.querySelector('[data-testid=onboarding]')"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SettingsReset,
+    testing::Values(
+        ResetCase{"en", "Reset launcher settings?", "are moved to the launcher's data folder",
+                  "Launcher settings were reset to defaults.", "Settings"},
+        ResetCase{"ru", "Сбросить настройки лаунчера?", "будут перенесены в папку данных лаунчера",
+                  "Настройки лаунчера сброшены к значениям по умолчанию.", "Настройки"}),
+    [](const auto& info) { return info.param.language; });
+
+}  // namespace settings_reset

@@ -52,6 +52,25 @@ describe("settings saves", () => {
     expect(sent[0].settings).toMatchObject({ ram_mb: 4096, show_console_on_launch: false, show_snapshots: true });
   });
 
+  // A reset's record is shown as it is, but the window's language stays the setting: no save
+  // waiting from before brings back what the reset replaced, and an instance keeps its values.
+  it("shows a reset's record at once, keeping the window's language and the followed instance's values", async () => {
+    const { store, named, clock } = await loaded({ launcher_language: "en" });
+    await store.load("p1");
+    await store.followInstance("p1");
+    store.save({ show_snapshots: true });
+    const defaults: Settings = { ...FALLBACK_SETTINGS, interface_language: "ru", ram_mb: 4096, game_directory: null };
+    store.applyReset(defaults);
+    clock.advance(500);
+    await settle();
+    expect(store.state.get().language).toBe("en");
+    expect(store.current()).toMatchObject({ interface_language: "en", show_snapshots: false, ram_mb: 12288 });
+    const sent = named("set_settings").map((a) => a.settings as Settings);
+    expect(sent.some((record) => record.show_snapshots)).toBe(false);
+    expect(sent.at(-1)).toMatchObject({ interface_language: "en", show_snapshots: false, ram_mb: 4096 });
+    expect(named("update_profile_settings")).toEqual([]);
+  });
+
   it("takes a stored language over the settings and saves it", async () => {
     const { store, named } = await loaded({ launcher_language: "en" });
     expect(store.state.get().language).toBe("en");

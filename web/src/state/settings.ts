@@ -167,6 +167,20 @@ export class SettingsStore {
     this.save({ interface_language: language });
   }
 
+  // The record a reset saved: the launcher's, shown at once (an instance followed keeps its own
+  // values over it), with the window's language kept, so the window and the setting agree. A
+  // save still waiting would bring back what the reset replaced, so it is dropped.
+  applyReset(record: Settings): void {
+    if (this.timer !== undefined) this.deps.clock.clearTimeout(this.timer);
+    this.timer = undefined;
+    this.generation++;
+    this.saving = false;
+    const language = this.state.get().language;
+    this.launcher = { ...record, interface_language: language };
+    this.state.update({ settings: { ...this.launcher, ...this.state.get().instance?.values } });
+    if (record.interface_language !== language) this.sendQuietly();
+  }
+
   // A correction of the loaded record, sent without a notification. Nothing is sent when the
   // record did not load: the fallback record would overwrite the user's settings.
   correctLoaded(patch: SettingsPatch): void {

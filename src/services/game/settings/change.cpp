@@ -61,7 +61,9 @@ std::expected<void, std::string> set_settings(const DesktopSync& desktop, const 
 
 std::expected<Settings, std::string> reset_settings_to_default(const DesktopSync& desktop) {
   const Settings current = load_settings_from_disk();
-  const Settings defaults{};
+  // A reset brings back the defaults, not the first start: a finished onboarding stays finished.
+  Settings defaults{};
+  defaults.onboarding_completed = current.onboarding_completed;
   TRY(save_with_game_root(current.game_directory, defaults));
   TRY(ensure_game_data_layout());
   if (desktop.sync_tray)

@@ -101,21 +101,25 @@ TEST_F(SettingsChange, BlanksAroundTheSameRootCountAsAChangeThatMovesNothing) {
   EXPECT_EQ(desktop.calls.size(), 2u);
 }
 
-TEST_F(SettingsChange, ResetSavesDefaultsAndMovesDataBackToTheDefaultRoot) {
+// A finished onboarding is no setting: the reset keeps it, so the next start does not run it again.
+TEST_F(SettingsChange, ResetSavesDefaultsKeepsTheOnboardingAndMovesDataBackToTheDefaultRoot) {
   const fs::path custom = home / "custom";
   Settings current;
   current.game_directory = custom.string();
   current.ram_mb = 12288;
   current.autostart_enabled = true;
+  current.onboarding_completed = true;
   ASSERT_TRUE(save_settings_to_disk(current));
+  Settings expected;
+  expected.onboarding_completed = true;
   write_file(custom / "versions" / "v" / "v.json", "v");
   const std::string java = R"({"xmx": "8G"})";
   write_file(home.launcher_dir() / "java-settings.json", java);
 
   auto reset = reset_settings_to_default(desktop.sync());
   ASSERT_TRUE(reset) << reset.error();
-  EXPECT_EQ(*reset, Settings{});
-  EXPECT_EQ(load_settings_from_disk(), Settings{});
+  EXPECT_EQ(*reset, expected);
+  EXPECT_EQ(load_settings_from_disk(), expected);
   EXPECT_EQ(read_file(home.launcher_dir() / "game_directory.json"),
             "{\n  \"game_directory\": null\n}");
   EXPECT_EQ(read_file(default_root() / "versions" / "v" / "v.json"), "v");

@@ -156,6 +156,11 @@ export const settings: Section<"settings"> = {
       button: "Launcher-Einstellungen auf Standard zurücksetzen",
       success: "Die Launcher-Einstellungen wurden auf Standard zurückgesetzt.",
       failed: "Die Launcher-Einstellungen konnten nicht zurückgesetzt werden.",
+      confirmTitle: "Launcher-Einstellungen zurücksetzen?",
+      confirmText: "Jede Launcher-Einstellung kehrt zum Standard zurück: Spiel, Speicher, Spielfenster, Aussehen, Design und Hintergrund, Seitenleiste, Updates und Start mit dem System.",
+      confirmGameDirectory: "Der Spielordner wird wieder der Standardordner: Versionen, Instanzen, Welten und Mods aus „{{path}}“ werden in den Datenordner des Launchers verschoben.",
+      confirmKept: "Die Sprache der Oberfläche und die abgeschlossene Einführung bleiben; Konten, Instanzen und Java-Einstellungen bleiben unverändert.",
+      confirm: "Zurücksetzen",
     },
     backup: {
       title: "Import / Export",

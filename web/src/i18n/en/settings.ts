@@ -156,6 +156,11 @@ export const settings: Section<"settings"> = {
       button: "Reset launcher settings to defaults",
       success: "Launcher settings were reset to defaults.",
       failed: "Failed to reset launcher settings.",
+      confirmTitle: "Reset launcher settings?",
+      confirmText: "Every launcher setting goes back to its default: game, memory, game window, look, theme and background, sidebar, updates and starting with the system.",
+      confirmGameDirectory: "The game folder becomes the default one: the versions, instances, worlds and mods in “{{path}}” are moved to the launcher's data folder.",
+      confirmKept: "The interface language and the finished introduction stay; accounts, instances and Java settings are not changed.",
+      confirm: "Reset",
     },
     backup: {
       title: "Import / export",

@@ -156,6 +156,11 @@ export const settings: Section<"settings"> = {
       button: "Restablecer los ajustes del launcher",
       success: "Los ajustes del launcher se restablecieron a los valores predeterminados.",
       failed: "No se pudieron restablecer los ajustes del launcher.",
+      confirmTitle: "¿Restablecer los ajustes del launcher?",
+      confirmText: "Todos los ajustes del launcher vuelven a su valor predeterminado: juego, memoria, ventana del juego, aspecto, tema y fondo, barra lateral, actualizaciones e inicio con el sistema.",
+      confirmGameDirectory: "La carpeta del juego pasa a ser la predeterminada: las versiones, instancias, mundos y mods de «{{path}}» se mueven a la carpeta de datos del launcher.",
+      confirmKept: "El idioma de la interfaz y la introducción completada se mantienen; las cuentas, las instancias y los ajustes de Java no cambian.",
+      confirm: "Restablecer",
     },
     backup: {
       title: "Importar / exportar",

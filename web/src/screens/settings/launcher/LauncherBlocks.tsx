@@ -3,13 +3,16 @@ import { useEffect, useState } from "react";
 import { open, save as saveDialog } from "../../../bridge/dialog";
 import { useLauncher, useT } from "../../../shell/launcher-context";
 import { MAIN_TABS } from "../../../state/navigation";
+import { reasonOf } from "../../../state/failure";
 import type { SettingsPatch } from "../../../state/settings-record";
 import { backupSidebarOrder, cacheSizeText } from "../../../state/settings-screen/values";
 import { Button } from "../../../widgets/Button";
+import { Modal } from "../../../widgets/Modal";
 import { SettingsCard } from "../../../widgets/SettingsWidgets";
 
 const SOUND = { sound: true };
-const RESET_KEYS = ["sidebar_order", "quarnelapp:onboarding_completed", "quarnelapp:onboarding_legacy_migrated", "quarnelapp:product_tour_completed"];
+// A finished onboarding is no setting: its marks stay, so the next start does not run it again.
+const RESET_KEYS = ["sidebar_order", "quarnelapp:product_tour_completed"];
 
 export function CacheBlock({ active }: { active: boolean }) {
   const launcher = useLauncher();
@@ -120,28 +123,54 @@ export function BackupBlock({ save }: { save(patch: SettingsPatch): void }) {
   );
 }
 
-export function ResetButton({ save }: { save(patch: SettingsPatch): void }) {
+// Asks first, saying what goes back to its default (the game folder's move above all), then resets.
+export function ResetButton() {
   const launcher = useLauncher();
   const t = useT();
   const [running, setRunning] = useState(false);
+  const [asking, setAsking] = useState(false);
+  const gameDirectory = launcher.settings.current().game_directory?.trim() || null;
   const reset = async () => {
+    setAsking(false);
     setRunning(true);
     await launcher.deps.call("set_background_image", { sourcePath: null }).catch(() => null);
     try {
-      const defaults = await launcher.deps.call("reset_settings_to_default");
-      save(defaults);
+      launcher.settings.applyReset(await launcher.deps.call("reset_settings_to_default"));
       launcher.setSidebarOrder([...MAIN_TABS]);
       for (const key of RESET_KEYS) launcher.deps.storage.remove(key);
       launcher.notifications.show("success", t("settings.launcher.resetSettings.success"));
-    } catch {
-      launcher.notifications.show("error", t("settings.launcher.resetSettings.failed"));
+    } catch (error) {
+      launcher.notifications.show("error", t("settings.launcher.resetSettings.failed"), { detail: reasonOf(error) });
     } finally {
       setRunning(false);
     }
   };
   return (
-    <Button variant="danger" disabled={running} onClick={() => void reset()} data-testid="settings-reset">
-      {t("settings.launcher.resetSettings.button")}
-    </Button>
+    <>
+      <Button variant="danger" disabled={running} onClick={() => setAsking(true)} data-testid="settings-reset">
+        {t("settings.launcher.resetSettings.button")}
+      </Button>
+      <Modal
+        open={asking}
+        title={t("settings.launcher.resetSettings.confirmTitle")}
+        onClose={() => setAsking(false)}
+        footer={
+          <>
+            <Button variant="ghost" onClick={() => setAsking(false)} data-autofocus>
+              {t("common.cancel")}
+            </Button>
+            <Button variant="danger" onClick={() => void reset()} data-testid="settings-reset-confirm">
+              {t("settings.launcher.resetSettings.confirm")}
+            </Button>
+          </>
+        }
+      >
+        <div className="ui-body flex flex-col gap-2 text-white/80" data-testid="settings-reset-question">
+          <p>{t("settings.launcher.resetSettings.confirmText")}</p>
+          {gameDirectory && <p className="break-words">{t("settings.launcher.resetSettings.confirmGameDirectory", { path: gameDirectory })}</p>}
+          <p className="text-white/55">{t("settings.launcher.resetSettings.confirmKept")}</p>
+        </div>
+      </Modal>
+    </>
   );
 }

@@ -183,7 +183,7 @@ export function LauncherTab({ record, save, shown, active }: LauncherTabProps) {
     shown("launcher.sidebarOrder") && <SidebarOrder key="order" />,
     shown("launcher.resetSettings") && (
       <div key="reset">
-        <ResetButton save={save} />
+        <ResetButton />
       </div>
     ),
   ].filter(Boolean);
