@@ -12,7 +12,9 @@ namespace tools = services::game::profile_tools;
 
 Result duplicate_profile(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("profileId"));
-  return answer_of(tools::duplicate_profile(id));
+  // The page names the copy in its language; callers that give no word get the Russian one.
+  const auto word = TRY(args.optional<std::string>("copyWord"));
+  return answer_of(tools::duplicate_profile(id, word));
 }
 
 Result cleanup_profile(const Args& args, const Context&) {

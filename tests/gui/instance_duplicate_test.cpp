@@ -1,6 +1,7 @@
 // Duplicating an instance from its menu in the instances list, in the real window, in Russian and
-// English at 1280 × 720 and 960 × 600: the copy shows in the list at once, with its files, and a
-// copy that fails (the instance's folder gone meanwhile) says why as the page's other errors do.
+// English at 1280 × 720 and 960 × 600: the copy shows in the list at once, named in the
+// interface's language, with its files, and a copy that fails (the instance's folder gone
+// meanwhile) says why as the page's other errors do.
 // Screenshots of the menu and of the list with the copy go to the build folder as
 // duplicate-<language>-<size>-<what>.png.
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ using nlohmann::json;
 struct LanguageCase {
   const char* code;
   const char* duplicate;  // the menu's item
-  const char* copy_name;  // the copy's name, as the native side gives it
+  const char* copy_name;  // the copy's name, in the interface's language
   const char* done;       // the start of the notice of a copy made
   const char* failed;     // the notice of a copy that failed
 };
@@ -33,7 +34,7 @@ void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language
 
 const LanguageCase RUSSIAN = {"ru", "Дублировать", "Fabric Evenings (копия)", "Создана копия",
                               "Не удалось дублировать: Папка сборки не найдена"};
-const LanguageCase ENGLISH = {"en", "Duplicate", "Fabric Evenings (копия)", "Duplicated as",
+const LanguageCase ENGLISH = {"en", "Duplicate", "Fabric Evenings (copy)", "Duplicated as",
                               "Failed to duplicate: Папка сборки не найдена"};
 
 std::string cards_named(const std::string& name) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { formatMemoryMb, parseMemoryMb, runtimeLabel, validateJavaSettings, DEFAULT_JAVA_SETTINGS } from "../src/state/java-settings";
 import { inThematicPeriod, searchSettings } from "../src/state/settings-screen/search";
-import { hexToHsv, hsvToHex, normaliseHex, systemMemory } from "../src/state/settings-screen/values";
+import { commitWindowSize, hexToHsv, hsvToHex, normaliseHex, systemMemory } from "../src/state/settings-screen/values";
 import { translate } from "../src/i18n";
 
 describe("heap texts", () => {
@@ -46,6 +46,29 @@ describe("search and colours", () => {
   it("normalises hex and round-trips through HSV", () => {
     expect([normaliseHex("ABCDEF"), normaliseHex("#12345"), normaliseHex(" ")]).toEqual(["#abcdef", null, null]);
     expect(hsvToHex(hexToHsv("#2ecc71"))).toBe("#2ecc71");
+  });
+});
+
+describe("window size", () => {
+  const refuse = (width: unknown, height: unknown) => ({ kind: "refuse", width, height });
+  const out = (value: string) => ({ key: "outOfRange", value });
+  const missing = { key: "missing", value: "" };
+  it.each([
+    ["1280", "720", { kind: "set", width: 1280, height: 720 }],
+    [" 320 ", "7680", { kind: "set", width: 320, height: 7680 }],
+    ["1280.4", "720,6", { kind: "set", width: 1280, height: 721 }],
+    ["", " ", { kind: "clear" }],
+    // Out of bounds is refused with what was typed, never moved to a bound.
+    ["100", "100", refuse(out("100"), out("100"))],
+    ["99999", "720", refuse(out("99999"), null)],
+    ["-5", "600", refuse(out("-5"), null)],
+    ["1280", "99999999", refuse(null, out("99999999"))],
+    ["319.4", "7680.6", refuse(out("319.4"), out("7680.6"))],
+    ["abc", "1e3", refuse({ key: "notNumber", value: "abc" }, { key: "notNumber", value: "1e3" })],
+    ["", "600", refuse(missing, null)],
+    ["-5", "", refuse(out("-5"), missing)],
+  ])("%s × %s", (width, height, expected) => {
+    expect(commitWindowSize(width, height)).toEqual(expected);
   });
 });
 

@@ -129,7 +129,7 @@ export interface CommandMap {
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
   create_profile: { args: { name: string; gameVersion: string; loader: string; loaderVersion: string | null; iconSourcePath: string | null; initialSettings: null }; result: InstanceProfileSummary };
   rename_profile: { args: { id: string; name: string }; result: unknown };
-  duplicate_profile: { args: { profileId: string }; result: InstanceProfileSummary };
+  duplicate_profile: { args: { profileId: string; copyWord?: string }; result: InstanceProfileSummary };
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
   import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: MrpackImported };

@@ -108,7 +108,9 @@ describe("drop-down lists", () => {
         scrollBars: [...document.querySelectorAll("*")].filter((e) => getComputedStyle(e).scrollbarWidth !== "auto" || getComputedStyle(e).scrollbarColor !== "auto").length,
       }));
     await page.getByTestId("window-width").waitFor();
-    expect(await look()).toEqual({ selects: 0, controls: ["number:textfield", "number:textfield"], scrollBars: 0 });
+    // The window size fields are text fields, so that a refused text can be named as typed.
+    expect(await look()).toEqual({ selects: 0, controls: [], scrollBars: 0 });
+    expect(await page.getByTestId("window-width").getAttribute("inputmode")).toBe("numeric");
     await page.getByTestId("settings-subtabs").getByRole("button", { name: "Java" }).click();
     await page.getByTestId("java-memory").waitFor();
     const java = await look();

@@ -66,29 +66,45 @@ describe("settings screen", () => {
     await expect.poll(() => page.getByTestId("settings-no-results").textContent()).toBe("Ничего не найдено.");
   });
 
-  it.each([
-    ["100", "100", { w: 320, h: 320 }],
-    ["9000", "500", { w: 7680, h: 500 }],
-    ["", "600", null],
-  ])("window size %s × %s", async (w, h, expected) => {
+  it("window size: a pair in bounds is saved, a refused one says why beside its field and the fields show what is saved", async () => {
     const page = await openSettings();
-    await page.getByTestId("window-width").fill(w);
-    await page.getByTestId("window-height").fill(h);
-    await page.getByTestId("window-height").press("Enter");
-    if (expected) {
-      await expect.poll(async () => {
-        const s = await lastSaved(page);
-        return s && { w: s.resolution_width, h: s.resolution_height };
-      }).toEqual(expected);
-      expect(await page.getByTestId("window-width").inputValue()).toBe(String(expected.w));
-    } else {
-      // Leaving the first field with both empty clears them; the half-filled pair is never saved,
-      // neither alone nor in the whole record that the next change saves.
-      await page.getByTestId("game.showConsole").getByRole("button", { name: "Нет" }).click();
-      await expect.poll(async () => (await lastSaved(page))?.show_console_on_launch).toBe(false);
-      const saves = (await calls(page, "set_settings")).map((c) => (c.settings as typeof SETTINGS).resolution_height);
-      expect(saves.every((h) => h === null)).toBe(true);
-    }
+    const width = page.getByTestId("window-width");
+    const height = page.getByTestId("window-height");
+    const sizes = async () => {
+      const s = await lastSaved(page);
+      return s && [s.resolution_width, s.resolution_height];
+    };
+    const shown = async () => [await width.inputValue(), await height.inputValue()];
+    const reason = () => page.getByTestId("window-size-refused").textContent();
+    const enter = async (w: string, h: string) => {
+      await width.fill(w);
+      // Going on to the other field of the pair saves nothing yet.
+      await width.press("Tab");
+      await height.fill(h);
+      await height.press("Enter");
+    };
+    await enter("1280", "720");
+    await expect.poll(sizes).toEqual([1280, 720]);
+    expect(await calls(page, "set_settings")).toHaveLength(1);
+    await enter("-5", "600");
+    await expect.poll(reason).toBe("Ширина: -5 не подходит, допустимо от 320 до 7680.");
+    expect(await shown()).toEqual(["1280", "720"]);
+    expect(await width.getAttribute("aria-invalid")).toBe("true");
+    await shot(page, "settings-window-size-refused");
+    await enter("1280", "99999");
+    await expect.poll(reason).toBe("Высота: 99999 не подходит, допустимо от 320 до 7680.");
+    expect(await shown()).toEqual(["1280", "720"]);
+    // Half a pair, left by a press elsewhere, says what it misses.
+    await width.fill("");
+    await width.blur();
+    await expect.poll(reason).toBe("Ширина: укажите и этот размер или очистите оба поля.");
+    expect(await shown()).toEqual(["1280", "720"]);
+    await enter("800", "600");
+    await expect.poll(sizes).toEqual([800, 600]);
+    expect(await page.getByTestId("window-size-refused").count()).toBe(0);
+    // Nothing refused was saved on the way, alone or in a whole record.
+    const saved = (await calls(page, "set_settings")).map((c) => (c.settings as typeof SETTINGS).resolution_height);
+    expect(saved).toEqual([720, 600]);
   });
 
   it("the memory field in megabytes clamps to the machine and ignores letters", async () => {

@@ -99,7 +99,14 @@ std::expected<void, std::string> copy_dir_filtered(const fs::path& source,
   return copy.folder(source, destination, leave_out);
 }
 
-std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string_view profile_id) {
+std::string duplicate_name(std::string_view source_name,
+                           const std::optional<std::string>& copy_word) {
+  const std::string_view word = copy_word ? infra::text::trim(*copy_word) : std::string_view();
+  return std::string(source_name) + " (" + std::string(word.empty() ? "копия" : word) + ")";
+}
+
+std::expected<InstanceProfileSummary, std::string> duplicate_profile(
+    std::string_view profile_id, const std::optional<std::string>& copy_word) {
   // The source stays in place and unchanged while it is copied, and the copy is written whole
   // before another writer may change it. A command of the window's own thread cannot show a
   // wait: a writer that keeps the source refuses the copy instead.
@@ -112,7 +119,7 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(std::string
   if (infra::fs_query::is_file(source_icon) && infra::utf8::is_valid(source_icon.string()))
     icon = source_icon.string();
 
-  auto created = TRY(profiles::create_held_profile({.name = config.name + " (копия)",
+  auto created = TRY(profiles::create_held_profile({.name = duplicate_name(config.name, copy_word),
                                                     .game_version = config.game_version,
                                                     .loader = config.loader,
                                                     .loader_version = config.loader_version,

@@ -1,9 +1,11 @@
 #pragma once
-// Duplicating an instance: a new instance "{name} (копия)" with a copy of the folder, less its
-// logs and caches. The copy has a config of its own (its own id) from its creation on, and one
-// that cannot be finished is removed again.
+// Duplicating an instance: a new instance "{name} ({word})" with a copy of the folder, less its
+// logs and caches; the word is the caller's (the page's, in its language), "копия" by default. The
+// copy has a config of its own (its own id) from its creation on, and one that cannot be finished
+// is removed again.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,11 @@ std::expected<void, std::string> copy_dir_filtered(const std::filesystem::path& 
                                                    const std::filesystem::path& destination,
                                                    const std::vector<std::string>& leave_out);
 
+// The copy's name: "{source} ({word})", with "копия" for a word that is absent or blank.
+std::string duplicate_name(std::string_view source_name,
+                           const std::optional<std::string>& copy_word);
+
 std::expected<models::profile::InstanceProfileSummary, std::string> duplicate_profile(
-    std::string_view profile_id);
+    std::string_view profile_id, const std::optional<std::string>& copy_word = std::nullopt);
 
 }  // namespace services::game::profile_tools

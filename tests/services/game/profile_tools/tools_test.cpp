@@ -57,6 +57,28 @@ TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
   EXPECT_EQ(tools::duplicate_profile("ghost").error(), "Папка сборки не найдена");
 }
 
+TEST_F(ProfileTools, DuplicateNamesTheCopyWithTheCallersWord) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> word;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{"absent", std::nullopt, "Alpha (копия)"}, Case{"blank", "  ", "Alpha (копия)"},
+        Case{"English", "copy", "Alpha (copy)"},
+        Case{"German, spaces around", " Kopie ", "Alpha (Kopie)"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tools::duplicate_name("Alpha", c.word), c.expected);
+  }
+  auto copy = tools::duplicate_profile("inst", "copy");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy->name, "Alpha (copy)");
+  EXPECT_EQ(
+      services::game::profiles::read_instance_config(fs::path(copy->directory) / "config.json")
+          ->name,
+      "Alpha (copy)");
+}
+
 TEST_F(ProfileTools, DuplicateCopiesNamesAsLongAsTheFileSystemAllows) {
   for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
   auto copy = tools::duplicate_profile("inst");

@@ -259,6 +259,7 @@ export const modpacks: Section<"modpacks"> = {
   editor: {
     duplicate: "Duplizieren",
     duplicating: "Wird dupliziert…",
+    copyWord: "Kopie",
     duplicated: "Dupliziert als „{{name}}“.",
     duplicateFailed: "Duplizieren fehlgeschlagen: {{msg}}",
   },

@@ -25,7 +25,14 @@ export const settings: Section<"settings"> = {
       defaultPathHint: "Standard (Datenordner des Launchers)",
       hint: "Hier liegen Versionen, Bibliotheken, Modpacks, Welten und Mods. Beim Wechsel des Ordners werden die Daten automatisch dorthin verschoben.",
     },
-    windowSize: { label: "Größe des Spielfensters:", widthPlaceholder: "Breite", heightPlaceholder: "Höhe" },
+    windowSize: {
+      label: "Größe des Spielfensters:",
+      widthPlaceholder: "Breite",
+      heightPlaceholder: "Höhe",
+      outOfRange: "{{field}}: {{value}} wird nicht angenommen, erlaubt sind {{min}} bis {{max}}.",
+      notNumber: "{{field}}: „{{value}}“ ist keine Zahl.",
+      missing: "{{field}}: auch diese Größe eingeben oder beide Felder leeren.",
+    },
     ram: { label: "Arbeitsspeicher:", mbUnit: "MB", editInMbHint: "Klicken, um in MB einzugeben", gbValue: "{{gb}} GB" },
   },
   versions: {

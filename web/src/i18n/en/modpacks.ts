@@ -259,6 +259,7 @@ export const modpacks: Section<"modpacks"> = {
   editor: {
     duplicate: "Duplicate",
     duplicating: "Duplicating…",
+    copyWord: "copy",
     duplicated: "Duplicated as “{{name}}”.",
     duplicateFailed: "Failed to duplicate: {{msg}}",
   },

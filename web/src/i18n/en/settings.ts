@@ -25,7 +25,14 @@ export const settings: Section<"settings"> = {
       defaultPathHint: "Default (launcher data folder)",
       hint: "Versions, libraries, modpacks, worlds, and mods are stored here. Changing the folder moves your data there automatically.",
     },
-    windowSize: { label: "Game window size:", widthPlaceholder: "Width", heightPlaceholder: "Height" },
+    windowSize: {
+      label: "Game window size:",
+      widthPlaceholder: "Width",
+      heightPlaceholder: "Height",
+      outOfRange: "{{field}}: {{value}} is not accepted, enter {{min}} to {{max}}.",
+      notNumber: "{{field}}: “{{value}}” is not a number.",
+      missing: "{{field}}: enter this size too, or clear both fields.",
+    },
     ram: { label: "Memory:", mbUnit: "MB", editInMbHint: "Click to enter in MB", gbValue: "{{gb}}GB" },
   },
   versions: {

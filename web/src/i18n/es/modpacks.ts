@@ -259,6 +259,7 @@ export const modpacks: Section<"modpacks"> = {
   editor: {
     duplicate: "Duplicar",
     duplicating: "Duplicando…",
+    copyWord: "copia",
     duplicated: "Duplicado como «{{name}}».",
     duplicateFailed: "No se pudo duplicar: {{msg}}",
   },

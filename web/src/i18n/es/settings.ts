@@ -25,7 +25,14 @@ export const settings: Section<"settings"> = {
       defaultPathHint: "Predeterminada (carpeta de datos del launcher)",
       hint: "Aquí se guardan versiones, bibliotecas, modpacks, mundos y mods. Al cambiar de carpeta, los datos se trasladan allí automáticamente.",
     },
-    windowSize: { label: "Tamaño de la ventana del juego:", widthPlaceholder: "Ancho", heightPlaceholder: "Alto" },
+    windowSize: {
+      label: "Tamaño de la ventana del juego:",
+      widthPlaceholder: "Ancho",
+      heightPlaceholder: "Alto",
+      outOfRange: "{{field}}: {{value}} no se acepta, introduce de {{min}} a {{max}}.",
+      notNumber: "{{field}}: «{{value}}» no es un número.",
+      missing: "{{field}}: introduce también este tamaño o vacía ambos campos.",
+    },
     ram: { label: "Memoria:", mbUnit: "MB", editInMbHint: "Pulsa para introducir en MB", gbValue: "{{gb}} GB" },
   },
   versions: {

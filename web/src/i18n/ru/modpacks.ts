@@ -260,6 +260,8 @@ export const modpacks = {
   editor: {
     duplicate: "Дублировать",
     duplicating: "Дублирование…",
+    // The word in round brackets after a copy's name.
+    copyWord: "копия",
     duplicated: "Создана копия: «{{name}}».",
     duplicateFailed: "Не удалось дублировать: {{msg}}",
   },

@@ -30,7 +30,15 @@ export const settings = {
       defaultPathHint: "По умолчанию (папка данных лаунчера)",
       hint: "Сюда переносятся версии, библиотеки, сборки, миры и моды. При смене папки данные автоматически перемещаются в новую.",
     },
-    windowSize: { label: "Размер окна игры:", widthPlaceholder: "Ширина", heightPlaceholder: "Высота" },
+    windowSize: {
+      label: "Размер окна игры:",
+      widthPlaceholder: "Ширина",
+      heightPlaceholder: "Высота",
+      // A refused size, beside its field.
+      outOfRange: "{{field}}: {{value}} не подходит, допустимо от {{min}} до {{max}}.",
+      notNumber: "{{field}}: «{{value}}» — не число.",
+      missing: "{{field}}: укажите и этот размер или очистите оба поля.",
+    },
     ram: { label: "Оперативная память:", mbUnit: "МБ", editInMbHint: "Нажмите, чтобы ввести в МБ", gbValue: "{{gb}}ГБ" },
   },
   versions: {

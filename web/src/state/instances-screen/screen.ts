@@ -306,14 +306,14 @@ export class InstancesScreen {
     }
   }
 
-  // A copy of the instance beside it: the list shows the copy at once and is then read again,
-  // so it holds what the native side now has.
+  // A copy of the instance beside it, named in the interface's language: the list shows the copy
+  // at once and is then read again, so it holds what the native side now has.
   async duplicate(id: string): Promise<void> {
     if (this.state.get().duplicating) return;
     this.state.update({ duplicating: id });
     let copy: InstanceProfileSummary;
     try {
-      copy = await this.deps.call("duplicate_profile", { profileId: id });
+      copy = await this.deps.call("duplicate_profile", { profileId: id, copyWord: this.t("modpacks.editor.copyWord") });
     } catch (error) {
       this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
       return;

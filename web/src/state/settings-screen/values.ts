@@ -8,17 +8,32 @@ export const WINDOW_MAX = 7680;
 
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
 
-export type WindowSizeCommit = { kind: "clear" } | { kind: "set"; width: number; height: number } | { kind: "ignore" };
+// Why one window size field's text is refused: a key of settings.game.windowSize and the text.
+export interface WindowSizeRefusal {
+  key: "outOfRange" | "notNumber" | "missing";
+  value: string;
+}
+
+export type WindowSizeCommit =
+  | { kind: "clear" }
+  | { kind: "set"; width: number; height: number }
+  | { kind: "refuse"; width: WindowSizeRefusal | null; height: WindowSizeRefusal | null };
+
+// A size out of bounds is refused, not moved to the nearest bound, so that what the fields show
+// is always what is saved. An empty field beside a filled one says that it is missing.
+function windowSide(text: string): number | WindowSizeRefusal {
+  if (!text) return { key: "missing", value: "" };
+  if (!/^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/.test(text)) return { key: "notNumber", value: text };
+  const n = Math.round(Number(text.replace(",", ".")));
+  return n < WINDOW_MIN || n > WINDOW_MAX ? { key: "outOfRange", value: text } : n;
+}
 
 export function commitWindowSize(width: string, height: string): WindowSizeCommit {
-  const w = width.trim();
-  const h = height.trim();
-  if (!w && !h) return { kind: "clear" };
-  if (!w || !h) return { kind: "ignore" };
-  const a = Math.round(Number(w));
-  const b = Math.round(Number(h));
-  if (!Number.isFinite(a) || !Number.isFinite(b) || a <= 0 || b <= 0) return { kind: "ignore" };
-  return { kind: "set", width: clamp(a, WINDOW_MIN, WINDOW_MAX), height: clamp(b, WINDOW_MIN, WINDOW_MAX) };
+  const w = windowSide(width.trim());
+  const h = windowSide(height.trim());
+  if (typeof w === "number" && typeof h === "number") return { kind: "set", width: w, height: h };
+  if (typeof w !== "number" && typeof h !== "number" && w.key === "missing" && h.key === "missing") return { kind: "clear" };
+  return { kind: "refuse", width: typeof w === "number" ? null : w, height: typeof h === "number" ? null : h };
 }
 
 // The machine's memory in whole GiB, 1 to 64; an answer that is not a number of at least 1

@@ -1,9 +1,9 @@
-import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { lazy, Suspense, useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { open } from "../../../bridge/dialog";
 import type { Settings } from "../../../bridge/records";
 import { useT } from "../../../shell/launcher-context";
 import type { SettingsPatch } from "../../../state/settings-record";
-import { commitRamMb, commitWindowSize, ramGb } from "../../../state/settings-screen/values";
+import { commitRamMb, commitWindowSize, ramGb, WINDOW_MAX, WINDOW_MIN, type WindowSizeRefusal } from "../../../state/settings-screen/values";
 import { Button } from "../../../widgets/Button";
 import { SettingsCard, SettingsSlider, SettingsToggle } from "../../../widgets/SettingsWidgets";
 
@@ -21,18 +21,33 @@ export interface GameTabProps {
 
 const numberText = (n: number | null | undefined) => (n === null || n === undefined ? "" : String(n));
 
+type WindowSide = "width" | "height";
+
 function WindowSize({ record, save }: { record: Settings; save(patch: SettingsPatch): void }) {
   const t = useT();
   const [w, setW] = useState(numberText(record.resolution_width));
   const [h, setH] = useState(numberText(record.resolution_height));
-  useEffect(() => {
+  const [refused, setRefused] = useState<Record<WindowSide, WindowSizeRefusal | null>>({ width: null, height: null });
+  const messageId = useId();
+  const showStored = () => {
     setW(numberText(record.resolution_width));
     setH(numberText(record.resolution_height));
-  }, [record.resolution_width, record.resolution_height]);
+  };
+  useEffect(showStored, [record.resolution_width, record.resolution_height]);
   const commit = () => {
     const c = commitWindowSize(w, h);
-    if (c.kind === "clear") save({ resolution_width: null, resolution_height: null });
-    if (c.kind !== "set") return;
+    // A refused pair is not kept in the fields: they show what is saved, and the line below says
+    // what was typed and why it was not taken.
+    if (c.kind === "refuse") {
+      setRefused({ width: c.width, height: c.height });
+      showStored();
+      return;
+    }
+    setRefused({ width: null, height: null });
+    if (c.kind === "clear") {
+      save({ resolution_width: null, resolution_height: null });
+      return;
+    }
     save({ resolution_width: c.width, resolution_height: c.height });
     setW(String(c.width));
     setH(String(c.height));
@@ -40,30 +55,53 @@ function WindowSize({ record, save }: { record: Settings; save(patch: SettingsPa
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "Enter") commit();
     if (e.key === "Escape") {
-      setW(numberText(record.resolution_width));
-      setH(numberText(record.resolution_height));
+      showStored();
+      setRefused({ width: null, height: null });
     }
   };
-  const field = (value: string, set: (v: string) => void, placeholder: string, testId: string) => (
+  const name = (side: WindowSide) => t(side === "width" ? "settings.game.windowSize.widthPlaceholder" : "settings.game.windowSize.heightPlaceholder");
+  const field = (side: WindowSide, value: string, set: (v: string) => void) => (
     <input
-      type="number"
-      min={320}
-      max={7680}
-      className="glass-control no-number-spin w-28 px-3 py-2 text-sm text-white outline-none placeholder:text-white/35"
+      type="text"
+      inputMode="numeric"
+      className="glass-control w-28 px-3 py-2 text-sm text-white outline-none placeholder:text-white/35"
+      // The shared field's border rule outweighs a utility class.
+      style={refused[side] ? { borderColor: "rgba(248, 113, 113, 0.7)" } : undefined}
       value={value}
-      placeholder={placeholder}
-      onChange={(e) => set(e.target.value)}
-      onBlur={commit}
+      placeholder={name(side)}
+      aria-label={name(side)}
+      aria-invalid={refused[side] !== null}
+      aria-describedby={refused[side] ? messageId : undefined}
+      onChange={(e) => {
+        set(e.target.value);
+        if (refused[side]) setRefused({ ...refused, [side]: null });
+      }}
+      // Moving from one field of the pair to the other is not leaving it: the pair is saved together.
+      onBlur={(e) => e.relatedTarget instanceof HTMLElement && e.relatedTarget.dataset.windowSize !== undefined ? undefined : commit()}
       onKeyDown={onKey}
-      data-testid={testId}
+      data-window-size={side}
+      data-testid={`window-${side}`}
     />
   );
+  const reasons = (["width", "height"] as const).flatMap((side) => {
+    const r = refused[side];
+    return r ? [t(`settings.game.windowSize.${r.key}`, { field: name(side), value: r.value, min: WINDOW_MIN, max: WINDOW_MAX })] : [];
+  });
   return (
-    <div className="flex items-center justify-between gap-4">
-      <span className="text-sm text-white/85">{t("settings.game.windowSize.label")}</span>
-      <div className="flex items-center gap-2 text-white/50">
-        {field(w, setW, t("settings.game.windowSize.widthPlaceholder"), "window-width")}×{field(h, setH, t("settings.game.windowSize.heightPlaceholder"), "window-height")}
+    <div className="flex flex-col gap-1.5">
+      <div className="flex items-center justify-between gap-4">
+        <span className="text-sm text-white/85">{t("settings.game.windowSize.label")}</span>
+        <div className="flex items-center gap-2 text-white/50">
+          {field("width", w, setW)}×{field("height", h, setH)}
+        </div>
       </div>
+      {reasons.length > 0 && (
+        <div id={messageId} role="alert" className="self-end text-right text-xs text-red-300" data-testid="window-size-refused">
+          {reasons.map((text) => (
+            <div key={text}>{text}</div>
+          ))}
+        </div>
+      )}
     </div>
   );
 }
