@@ -151,10 +151,10 @@ void screenshot(LauncherUnderTest& app, const std::string& name, bool with_notic
   ASSERT_TRUE(gui::save_screenshot(app, name)) << name;
 }
 
-void open_updates_block(LauncherUnderTest& app) {
+void open_updates_block(LauncherUnderTest& app, const std::string& tab = "Лаунчер") {
   ASSERT_TRUE(gui::press(app, "[data-testid=tab-settings]")) << app.app_log();
   // The settings screen is a bundle of its own: its tabs show once it is loaded.
-  ASSERT_TRUE(gui::click_button_text(app, "[data-testid=settings-tabs]", "Лаунчер"));
+  ASSERT_TRUE(gui::click_button_text(app, "[data-testid=settings-tabs]", tab));
   ASSERT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=update-check]')"), true);
 }
 
@@ -197,7 +197,9 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
     bool tamper;
   };
   const Refusal refusals[] = {{"tampered", newer, true}, {"old package as new", older, false}};
-  const std::string failed = gui::toast_with("Не удалось проверить обновления");
+  const std::string not_genuine =
+      "Обновление не установлено: пакет не прошёл проверку подлинности.";
+  const std::string failed = gui::toast_with(not_genuine);
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
     publish("3.2.13", refusal.package, refusal.tamper);
@@ -212,8 +214,15 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
     if (refusal.tamper) screenshot(app, "update-block-available");
     // The earlier refusal's notice was taken by its wait, so the next one is this package's.
     ASSERT_TRUE(gui::click(app, "[data-testid=update-install]"));
-    ASSERT_EQ(gui::wait_for(app, failed), true) << app.app_log();
+    ASSERT_EQ(gui::wait_for(app, failed), true) << app.app_log() << gui::toasts_shown(app);
     EXPECT_EQ(gui::wait_for(app, status_is("available")), true);
+    // The block says so as well, with the native reason beneath.
+    EXPECT_EQ(
+        gui::wait_for(app, gui::text_of("update-failure") + "?.startsWith(" +
+                               json(not_genuine + "the package did not verify: ").dump() + ")"),
+        true)
+        << gui::wait_for(app, gui::text_of("update-failure"));
+    if (refusal.tamper) screenshot(app, "update-block-refused-ru");
     EXPECT_EQ(package_requests(), 1u);  // refused after its download, by the checks
     EXPECT_TRUE(app.running());
     expect_unchanged();
@@ -246,6 +255,61 @@ TEST_F(SelfUpdate, RefusesWhatItMustAndRestartsAsTheSignedNewerVersion) {
   EXPECT_EQ(gui::wait_for(app, "document.querySelector('[data-testid=version-badge]')?.title"),
             "У вас последняя версия");
   screenshot(app, "update-restarted");
+}
+
+// The same failures in English: a package that does not verify and one the server refuses to
+// give each say what failed, the native reason beneath, and the program stays as it was.
+TEST_F(SelfUpdate, AFailedInstallSaysWhatFailedInTheInterfaceLanguage) {
+  fakes::write_file(home.launcher_dir() / "settings.json", json{{"onboarding_completed", true},
+                                                                {"animations_disabled", true},
+                                                                {"check_updates_on_start", false},
+                                                                {"interface_language", "en"}}
+                                                               .dump());
+  const std::string newer =
+      fakes::tar_gz_of_folder(release_folder(installed, root / "newer", "3.2.13", "3.2.13"));
+  LauncherUnderTest app(home.path(), options());
+  open_updates_block(app, "Launcher");
+  struct Failure {
+    const char* name;
+    bool tamper;
+    int status;  // the package's answer, 0 for the package itself
+    std::string words;
+    std::string reason;
+  };
+  const Failure failures[] = {
+      {"tampered", true, 0,
+       "The update was not installed: its package did not pass the authenticity check.",
+       "the package did not verify: verifying the package signature: "},
+      {"forbidden", false, 403,
+       "The update was not installed: its package could not be downloaded.",
+       "downloading the update: 403 Forbidden for "},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    publish("3.2.13", newer, failure.tamper);
+    if (failure.status != 0)
+      releases.repository.on_get("/download/package-" + std::to_string(published) + ".tar.gz",
+                                 {fakes::Reply::status_only(failure.status)});
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+    ASSERT_TRUE(gui::press(app, "[data-testid=update-popup-close]"));
+    ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=update-popup]') && " +
+                                     status_is("available")),
+              true);
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-install]"));
+    ASSERT_EQ(gui::wait_for(app, gui::toast_with(failure.words)), true)
+        << app.app_log() << gui::toasts_shown(app);
+    EXPECT_EQ(gui::wait_for(app, status_is("available")), true);
+    EXPECT_EQ(gui::wait_for(app, gui::text_of("update-failure") + "?.startsWith(" +
+                                     json(failure.words + failure.reason).dump() + ")"),
+              true)
+        << gui::wait_for(app, gui::text_of("update-failure"));
+    if (failure.tamper) {
+      screenshot(app, "update-failure-toast-en", true);
+      screenshot(app, "update-block-refused-en");
+    }
+    EXPECT_TRUE(app.running());
+    expect_unchanged();
+  }
 }
 
 }  // namespace

@@ -18,18 +18,28 @@ interface WorldOptions {
   idle?: Promise<void>;
 }
 
-function record(version: string, events: UpdateProgressEvent[] = [], fail?: "download" | "install", installable = true): UpdateRecord & { installed: number } {
+// `fail` is where the offer fails, with the native message it fails with.
+function record(
+  version: string,
+  events: UpdateProgressEvent[] = [],
+  fail?: { at: "download" | "install"; message: string },
+  installable = true,
+  refused: string | null = null,
+): UpdateRecord & { installed: number; downloads: number } {
   const r = {
     version,
     installable,
     downloadPage: installable ? null : "https://example.test/releases",
+    refused,
     installed: 0,
+    downloads: 0,
     async download(onEvent: (e: UpdateProgressEvent) => void) {
+      r.downloads++;
       for (const e of events) onEvent(e);
-      if (fail === "download") throw "download failed";
+      if (fail?.at === "download") throw fail.message;
     },
     async install() {
-      if (fail === "install") throw "the package is version 3.2.11, not the offered 3.2.13";
+      if (fail?.at === "install") throw fail.message;
       r.installed++;
     },
   };
@@ -66,7 +76,7 @@ function world(options: WorldOptions = {}) {
         return options.banners ?? [];
       },
       cachedBanners: () => undefined,
-      notify: (kind, key, values) => void notes.push(`${kind}:${key}${values?.version ? `:${values.version}` : ""}`),
+      notify: (kind, key, values, detail) => void notes.push(`${kind}:${key}${values?.version ? `:${values.version}` : ""}${detail ? ` (${detail})` : ""}`),
       log: (message) => void logs.push(message),
       whenIdle: () => options.idle ?? Promise.resolve(),
     },
@@ -200,14 +210,44 @@ describe("download and install", () => {
     expect(w.counts().relaunched).toBe(1);
   });
 
-  it("a refused package returns to available, so the user can try again", async () => {
-    const w = world({ offers: [record("3.2.13", [], "install")] });
-    await w.updates.check({ silent: true });
-    await w.updates.downloadAndInstall();
-    expect(w.state()).toMatchObject({ status: "available", percent: null, version: "3.2.13" });
-    expect(w.notes).toEqual(["error:settings.updates.checkFailed"]);
-    expect(w.logs).toEqual(["Update install failed:"]);
-    expect(w.counts().relaunched).toBe(0);
+  it("a failed install says it failed and why, and returns to available so the user can try again", async () => {
+    const cases = [
+      { at: "download", message: "the package did not verify: verifying the package signature: the signature does not match the package", key: "notGenuine" },
+      { at: "install", message: "the package did not verify: the package is version 3.2.11, not the offered 3.2.13", key: "notGenuine" },
+      { at: "download", message: "the download stopped: http://127.0.0.1:1/p.tar.gz: nothing received for 30000 ms", key: "downloadStopped" },
+      { at: "download", message: "the disk is full: writing the package: No space left on device", key: "diskFull" },
+      { at: "install", message: "the disk is full: installing the update: unpacking the package: No space left on device", key: "diskFull" },
+      { at: "download", message: "downloading the update: 404 Not Found for http://127.0.0.1:1/p.tar.gz", key: "download" },
+      { at: "install", message: "installing the update: swapping in the new program folder: Invalid argument", key: "install" },
+    ] as const;
+    for (const c of cases) {
+      const w = world({ offers: [record("3.2.13", [], { at: c.at, message: c.message })] });
+      await w.updates.check({ silent: true });
+      await w.updates.downloadAndInstall();
+      const failure = { key: `settings.updates.failed.${c.key}`, detail: c.message };
+      expect(w.state(), c.message).toMatchObject({ status: "available", percent: null, version: "3.2.13", failure, refused: c.key === "notGenuine" });
+      expect(w.notes, c.message).toEqual([`error:${failure.key} (${c.message})`]);
+      expect(w.logs).toEqual(["Update install failed:"]);
+      expect(w.counts().relaunched).toBe(0);
+    }
+  });
+
+  it("an automatic install passes over a package refused before, says so, and fetches a newer one", async () => {
+    const reason = "the package did not verify: verifying the package signature: the signature does not match the package";
+    const refused = record("3.2.13", [], undefined, true, reason);
+    const w = world({ offers: [refused], banners: [], settings: { auto_install_updates: true } });
+    await w.updates.check({ silent: true, source: "startup" });
+    expect(refused.downloads).toBe(0);
+    expect(w.state()).toMatchObject({ status: "available", refused: true, failure: { key: "settings.updates.failed.notGenuine", detail: reason } });
+    expect(w.notes).toEqual(["info:settings.updates.released:3.2.13"]);
+    // Asked by the user, it is fetched again.
+    await w.updates.downloadAndInstall(refused);
+    expect(refused.installed).toBe(1);
+
+    const newer = record("3.2.14");
+    const next = world({ offers: [newer], settings: { auto_install_updates: true } });
+    await next.updates.check({ silent: true, source: "startup" });
+    expect(newer.installed).toBe(1);
   });
 
   it("looks the release up again and, when nothing is offered any more, is up to date (also after a preview)", async () => {

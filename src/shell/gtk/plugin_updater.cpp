@@ -40,8 +40,11 @@ std::shared_ptr<Updater> make_updater(Application& app) {
   // What an earlier update replaced is no longer running: this program started from the new one.
   if (settings.location)
     app.blocking_pool().post([where = *settings.location] { updater::remove_leftovers(where); });
-  return std::make_shared<Updater>(std::move(settings),
-                                   infra::http::http_client_for_binary_download());
+  auto made = std::make_shared<Updater>(std::move(settings),
+                                        infra::http::http_client_for_binary_download());
+  // Partial packages of downloads that a close, a kill or a power cut ended.
+  app.blocking_pool().post([made] { made->remove_abandoned_packages(); });
+  return made;
 }
 
 // Download progress goes to the window that asked, as "updater://download-progress" events

@@ -9,6 +9,7 @@
 #include "infra/random_text.hpp"
 #include "infra/text.hpp"
 #include "platform/path_exchange.hpp"
+#include "shell/updater/failure_steps.hpp"
 #include "shell/updater/package.hpp"
 
 namespace shell::updater {
@@ -133,7 +134,11 @@ std::expected<void, std::string> install_package(const fs::path& package, std::s
                            (ec ? ec.message() : std::string("it exists")));
   std::expected<void, std::string> done = unpack_package(package, staging);
   if (!done) done = std::unexpected("unpacking the package: " + done.error());
-  if (done) done = check_staging(staging, version, where);
+  if (done) {
+    // A signed package that is not the offered program is refused as a tampered one is.
+    if (auto checked = check_staging(staging, version, where); !checked)
+      done = std::unexpected(std::string(NOT_GENUINE_STEP) + checked.error());
+  }
   if (done) done = carry_user_files(staging, where);
   if (done) done = swap_in(staging, where);
   if (!done) fs::remove_all(staging, ec);

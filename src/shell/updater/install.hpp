@@ -23,9 +23,9 @@ std::expected<InstallLocation, std::string> install_location(
     const std::filesystem::path& executable);
 
 // Unpacks the package file beside the program folder, requires its VERSION to be exactly
-// `version` and its bin/ to hold the program, then swaps it in. A file system that cannot exchange
-// two folders in one step refuses the install, leaving the program as it was. The error names the
-// failed step.
+// `version` and its bin/ to hold the program (else the error begins with NOT_GENUINE_STEP), then
+// swaps it in. A file system that cannot exchange two folders in one step refuses the install,
+// leaving the program as it was. The error names the failed step.
 std::expected<void, std::string> install_package(const std::filesystem::path& package,
                                                  std::string_view version,
                                                  const InstallLocation& where);

@@ -9,6 +9,8 @@
 #include "services/game/runtime/downloads.hpp"
 #include "shell/config.hpp"
 #include "shell/updater/minisign.hpp"
+#include "shell/updater/package_download.hpp"
+#include "shell/updater/refusal.hpp"
 #include "shell/updater/version_order.hpp"
 
 namespace shell::updater {
@@ -25,14 +27,19 @@ constexpr std::string_view ELLIPSIS = "…";
 constexpr auto MANIFEST = infra::body_bounds::Whole::release_manifest;
 
 // "Started" when the package's answer comes, then "Progress" for every PROGRESS_STEP received.
+// An attempt that resumes starts again with the whole length and what arrived before it, so the
+// page's count goes on from there.
 class PackageProgress {
  public:
   explicit PackageProgress(const ProgressEvent& on_event) : on_event_(on_event) {}
 
-  void started(const infra::http::ResponseHead& head) {
+  void started(std::optional<std::uint64_t> total, std::uint64_t resumed_from) {
+    unreported_ = 0;
     nlohmann::json length = nullptr;
-    if (head.content_length) length = *head.content_length;
+    if (total) length = *total;
     on_event_({{"event", "Started"}, {"data", {{"contentLength", length}}}});
+    unreported_ = resumed_from;
+    flush();
   }
   void chunk(std::size_t bytes) {
     unreported_ += bytes;
@@ -46,7 +53,7 @@ class PackageProgress {
 
  private:
   const ProgressEvent& on_event_;
-  std::size_t unreported_ = 0;
+  std::uint64_t unreported_ = 0;
 };
 
 std::string failure_text(const downloads::OnceError& error, const std::string& url,
@@ -60,6 +67,32 @@ std::string failure_text(const downloads::OnceError& error, const std::string& u
       break;
   }
   return url + ": " + error.message;
+}
+
+// What a package download that gave no whole package says; its first step tells its kind.
+std::string download_failure(const downloads::OnceError& error, const std::string& url) {
+  switch (error.kind) {
+    case downloads::OnceFailure::status:
+      return "downloading the update: " + infra::http::status_text(error.status) + " for " + url;
+    case downloads::OnceFailure::no_response:
+    case downloads::OnceFailure::broken:
+      return std::string(STOPPED_STEP) + url + ": " + error.message;
+    case downloads::OnceFailure::create:
+    case downloads::OnceFailure::write:
+      if (tells_disk_full(error.message))
+        return std::string(DISK_FULL_STEP) + "writing the package: " + error.message;
+      return "downloading the update: writing the package: " + error.message;
+    default:
+      break;
+  }
+  return "downloading the update: " + failure_text(error, url, "the package", MAX_PACKAGE_BYTES);
+}
+
+std::string install_failure(std::string message) {
+  if (message.starts_with(NOT_GENUINE_STEP)) return message;
+  if (tells_disk_full(message))
+    return std::string(DISK_FULL_STEP) + "installing the update: " + message;
+  return "installing the update: " + message;
 }
 
 // The notes as the page shows them: whole up to MAX_NOTES_BYTES, else cut at a character's
@@ -78,10 +111,21 @@ std::expected<void, std::string> verify_package(const std::filesystem::path& pac
   auto key = minisign::read_public_key(public_key);
   if (!key) return std::unexpected("reading the trusted key: " + key.error());
   auto signature = minisign::read_signature(release.signature);
-  if (!signature) return std::unexpected("reading the package signature: " + signature.error());
+  if (!signature)
+    return std::unexpected(std::string(NOT_GENUINE_STEP) +
+                           "reading the package signature: " + signature.error());
   if (auto verified = minisign::verify_file(package, *key, *signature); !verified)
-    return std::unexpected("verifying the package signature: " + verified.error());
+    return std::unexpected(std::string(NOT_GENUINE_STEP) +
+                           "verifying the package signature: " + verified.error());
   return {};
+}
+
+// A package refused by its checks is remembered, so that it is not fetched again unasked.
+std::unexpected<std::string> refused(
+    const std::expected<std::filesystem::path, std::string>& folder, const Release& release,
+    std::string message) {
+  if (folder && message.starts_with(NOT_GENUINE_STEP)) remember_refusal(*folder, release, message);
+  return std::unexpected(std::move(message));
 }
 
 }  // namespace
@@ -145,7 +189,12 @@ nlohmann::json Updater::describe(const Offer& offer) const {
       {"date", offer.release.pub_date ? nlohmann::json(*offer.release.pub_date) : nullptr},
       {"body", notes_for_page(offer.release.notes)},
       {"installable", settings_.location.has_value()},
+      {"refused", nullptr},
   };
+  if (settings_.package_folder) {
+    if (auto folder = settings_.package_folder())
+      if (auto refusal = refusal_of(*folder, offer.release)) out["refused"] = *refusal;
+  }
   if (!settings_.location) {
     out["notInstallableReason"] = settings_.location.error();
     out["downloadPage"] = settings_.download_page;
@@ -189,25 +238,24 @@ std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release
   if (folder) fs::create_directories(*folder, ec);
   if (!folder || ec)
     return std::unexpected("downloading the update: " + (folder ? ec.message() : folder.error()));
+  const fs::path destination = *folder / ("quarnel-" + release.version + ".tar.gz");
+  // What an earlier download of this package left when its process ended on the way.
+  infra::remove_stale_temp_files(destination);
   PackageProgress progress(on_event);
-  const downloads::StreamOnce download{
+  const PackageFetch fetch{
       .url = release.url,
       .max_bytes = MAX_PACKAGE_BYTES,
-      .on_head = [&](const infra::http::ResponseHead& head) { progress.started(head); },
+      .sleep = settings_.retry_sleep,
+      .on_start = [&](std::optional<std::uint64_t> total,
+                      std::uint64_t from) { progress.started(total, from); },
       .on_chunk = [&](std::span<const char> chunk) { progress.chunk(chunk.size()); },
   };
-  auto package = downloads::stream_once_to_temp_file(
-      client_, download, *folder / ("quarnel-" + release.version + ".tar.gz"));
+  auto package = fetch_package_file(client_, fetch, destination);
   progress.flush();
-  if (!package && package.error().kind == downloads::OnceFailure::status)
-    return std::unexpected(
-        "downloading the update: " + infra::http::status_text(package.error().status) + " for " +
-        release.url);
-  if (!package)
-    return std::unexpected("downloading the update: " + failure_text(package.error(), release.url,
-                                                                     "the package",
-                                                                     MAX_PACKAGE_BYTES));
-  TRY(verify_package(package->path(), release, settings_.public_key));
+  if (!package) return std::unexpected(download_failure(package.error(), release.url));
+  if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
+    return refused(folder, release, std::move(verified.error()));
+  forget_refusal(*folder, release);
   on_event({{"event", "Finished"}});
   return std::move(*package);
 }
@@ -233,11 +281,18 @@ std::expected<void, std::string> Updater::install(int rid) {
   if (result) {
     if (auto installed = install_package(package->path(), release.version, *settings_.location);
         !installed)
-      result = std::unexpected("installing the update: " + installed.error());
+      result = std::unexpected(install_failure(installed.error()));
   }
+  if (!result && settings_.package_folder)
+    result = refused(settings_.package_folder(), release, std::move(result.error()));
   std::lock_guard guard(mutex_);
   busy_ = false;
   return result;
+}
+
+void Updater::remove_abandoned_packages() const {
+  if (!settings_.package_folder) return;
+  if (auto folder = settings_.package_folder()) infra::remove_stale_temp_files_in(*folder);
 }
 
 }  // namespace shell::updater

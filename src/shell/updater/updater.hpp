@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "infra/http.hpp"
+#include "infra/retry.hpp"
 #include "infra/temp_file.hpp"
+#include "shell/updater/failure_steps.hpp"
 #include "shell/updater/install.hpp"
 #include "shell/updater/release_manifest.hpp"
 
@@ -42,6 +44,8 @@ struct UpdaterSettings {
   std::chrono::milliseconds manifest_timeout{std::chrono::seconds(30)};
   // Where a package is kept on disk between its download and its install.
   std::function<std::expected<std::filesystem::path, std::string>()> package_folder;
+  // The pause before a broken package download is tried again.
+  infra::retry::Sleeper retry_sleep = infra::retry::real_sleep;
 };
 
 struct Offer {
@@ -61,14 +65,19 @@ class Updater {
   // The first endpoint that answers with a readable manifest decides; the error is the last
   // endpoint's failure when none does.
   std::expected<std::optional<Offer>, std::string> check();
-  // What the page gets for an offer: rid, version, currentVersion, date, body, installable and,
-  // when the program cannot replace itself, the reason and the download page.
+  // What the page gets for an offer: rid, version, currentVersion, date, body, installable,
+  // refused (why this very package was refused before, or null) and, when the program cannot
+  // replace itself, the reason and the download page.
   nlohmann::json describe(const Offer& offer) const;
 
   // Downloads the offer's package and verifies its signature; the package is kept for install.
+  // The failure's first step tells its kind (failure_steps.hpp).
   std::expected<void, std::string> download(int rid, const ProgressEvent& on_event);
   // Verifies the kept package again and installs it over the program folder.
   std::expected<void, std::string> install(int rid);
+
+  // Removes the partial packages of downloads whose process no longer runs (closed, killed).
+  void remove_abandoned_packages() const;
 
  private:
   struct Pending {

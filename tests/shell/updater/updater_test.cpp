@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "env/overlay.hpp"
@@ -19,6 +22,14 @@ namespace fs = std::filesystem;
 using fakes::PackageEntry;
 using fakes::Reply;
 using nlohmann::json;
+
+// Bytes that gzip cannot shrink, for a package of about that size.
+std::string noise(std::size_t size) {
+  std::mt19937 random(7);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(random());
+  return out;
+}
 
 std::string package_of(const std::string& version, const std::string& exe) {
   return fakes::tar_gz({{.name = "VERSION", .contents = version + "\n"},
@@ -42,7 +53,8 @@ class UpdaterService : public ::testing::Test {
 
   shell::updater::Updater updater(
       const std::string& public_key,
-      std::chrono::milliseconds manifest_timeout = std::chrono::seconds(30)) {
+      std::chrono::milliseconds manifest_timeout = std::chrono::seconds(30),
+      infra::http::Client client = infra::http::Client::plain()) {
     return shell::updater::Updater(
         shell::updater::UpdaterSettings{
             .endpoints =
@@ -56,8 +68,9 @@ class UpdaterService : public ::testing::Test {
             .download_page = "https://example.invalid/releases/latest",
             .manifest_timeout = manifest_timeout,
             .package_folder = [this] { return packages; },
+            .retry_sleep = [](std::chrono::milliseconds) {},
         },
-        infra::http::Client::plain());
+        std::move(client));
   }
 
   // Publishes `package` signed by `signer` as release `version`.
@@ -153,17 +166,163 @@ TEST_F(UpdaterService, APackageSignedByAnotherKeyNeverInstalls) {
   publish("3.2.13", package_of("3.2.13", "evil"), stranger);
   auto offer = u.check();
   ASSERT_TRUE(offer && *offer);
+  EXPECT_EQ(u.describe(**offer)["refused"], nullptr);
   auto downloaded = u.download((*offer)->rid, [](const json&) {});
   ASSERT_FALSE(downloaded);
-  EXPECT_NE(
-      downloaded.error().find("verifying the package signature: the signature was made with key"),
-      std::string::npos)
+  EXPECT_TRUE(downloaded.error().starts_with(
+      "the package did not verify: verifying the package signature: the signature was made with "
+      "key"))
       << downloaded.error();
-  EXPECT_TRUE(fs::is_empty(packages)) << "a refused package is not kept";
+  EXPECT_EQ(fakes::entry_names(packages), std::vector<std::string>{"refused-package.json"})
+      << "a refused package is not kept";
   auto installed = u.install((*offer)->rid);
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error(), "installing the update: it is not downloaded");
   EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");
+
+  // The next check of the same package says it was refused, so an automatic install passes it
+  // over; a package signed as it should be is no longer refused once it verifies.
+  auto again = u.check();
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ(u.describe(**again)["refused"], downloaded.error());
+  publish("3.2.13", package_of("3.2.13", "good"), key);
+  auto signed_offer = u.check();
+  ASSERT_TRUE(signed_offer && *signed_offer);
+  EXPECT_EQ(u.describe(**signed_offer)["refused"], nullptr);
+
+  // A signed package of another version is refused at its install and remembered as well.
+  publish("3.2.14", package_of("3.2.13", "old signed"), key);
+  auto mislabelled = u.check();
+  ASSERT_TRUE(mislabelled && *mislabelled);
+  ASSERT_TRUE(u.download((*mislabelled)->rid, [](const json&) {}));
+  auto wrong = u.install((*mislabelled)->rid);
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error(),
+            "the package did not verify: the package is version 3.2.13, not the offered 3.2.14");
+  auto wrong_again = u.check();
+  ASSERT_TRUE(wrong_again && *wrong_again);
+  EXPECT_EQ(u.describe(**wrong_again)["refused"], wrong.error());
+  EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), "old");
+}
+
+// The page's count of a download: the bytes since its last "Started", against that length.
+std::pair<std::uint64_t, std::uint64_t> counted(const std::vector<json>& events) {
+  std::uint64_t received = 0;
+  std::uint64_t total = 0;
+  for (const auto& e : events) {
+    if (e["event"] == "Started") {
+      received = 0;
+      total = e["data"]["contentLength"].is_null()
+                  ? 0
+                  : e["data"]["contentLength"].get<std::uint64_t>();
+    }
+    if (e["event"] == "Progress") received += e["data"]["chunkLength"].get<std::uint64_t>();
+  }
+  return {received, total};
+}
+
+// A download cut short (closed, reset) is tried again from the bytes that arrived where the
+// server answers ranges, and whole where it ignores them; either way the whole verifies.
+TEST_F(UpdaterService, ABrokenDownloadGoesOnFromWhatArrivedWhereTheServerAllowsRanges) {
+  const std::string program = noise(900 * 1024);
+  const std::string package = package_of("3.2.13", program);
+  const fs::path file = dir / "quarnel-3.2.13.tar.gz";
+  fakes::write_file(file, package);
+  const std::string signature = key.sign_base64(file);
+  constexpr std::size_t CUT = 300 * 1024;
+  struct Case {
+    const char* name;
+    bool ranges;
+    bool reset;
+  };
+  for (const Case c : {Case{"ranges, closed", true, false}, Case{"ranges, reset", true, true},
+                       Case{"no ranges, closed", false, false}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    endpoints.repository.on("GET", "/download/p.tar.gz", [&](const fakes::RecordedRequest& r) {
+      asked.push_back(r.header("Range"));
+      if (asked.size() == 1)
+        return c.reset ? Reply::reset(package, CUT) : Reply::short_body(package, CUT);
+      // The loopback server answers a range itself (206, Content-Range) of a reply of known
+      // length; one sent chunked it cannot, so that reply is the whole package again.
+      Reply whole = Reply::ok(package);
+      whole.chunked = true;
+      if (!c.ranges) return whole;
+      Reply rest = Reply::ok(package);
+      rest.status = 206;
+      return rest;
+    });
+    endpoints.serve_manifest(fakes::release_manifest(
+        "3.2.13", endpoints.repository.url("/download/p.tar.gz"), signature));
+    auto u = updater(key.public_key_base64());
+    auto offer = u.check();
+    ASSERT_TRUE(offer && *offer);
+    std::vector<json> events;
+    auto downloaded = u.download((*offer)->rid, [&](const json& e) { events.push_back(e); });
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "bytes=" + std::to_string(CUT) + "-"}));
+    // The count goes on from the bytes kept, or starts again with the whole body.
+    const std::uint64_t length = c.ranges ? package.size() : 0;  // the chunked one tells none
+    EXPECT_EQ(counted(events), std::make_pair(std::uint64_t{package.size()}, length));
+    ASSERT_TRUE(u.install((*offer)->rid));
+    EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), program);
+    fakes::write_file(dir / "installed.tar.gz", package_of("3.2.12", "old"));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_TRUE(shell::updater::unpack_package(dir / "installed.tar.gz", folder));
+  }
+}
+
+// A slow line takes longer than the client's whole time-out for the package: the download goes
+// on while bytes keep coming. One that breaks off for good says it stopped.
+TEST_F(UpdaterService, ADownloadThatKeepsMovingOutlastsTheClientsTotalTimeOut) {
+  auto client = infra::http::Client::create({.total_timeout = std::chrono::milliseconds(500)});
+  ASSERT_TRUE(client) << client.error();
+  auto u = updater(key.public_key_base64(), std::chrono::seconds(30), std::move(*client));
+  const std::string package = package_of("3.2.13", noise(256 * 1024));
+  const fs::path file = dir / "quarnel-3.2.13.tar.gz";
+  fakes::write_file(file, package);
+  Reply slow = Reply::ok(package);
+  slow.chunk_size = package.size() / 8 + 1;
+  slow.chunk_delay = std::chrono::milliseconds(250);
+  endpoints.repository.on_get("/download/slow.tar.gz", {slow});
+  endpoints.serve_manifest(fakes::release_manifest(
+      "3.2.13", endpoints.repository.url("/download/slow.tar.gz"), key.sign_base64(file)));
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto downloaded = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_TRUE(downloaded) << downloaded.error();
+
+  endpoints.repository.on_get("/download/slow.tar.gz", {Reply::short_body(package, 1000)});
+  auto again = u.check();
+  ASSERT_TRUE(again && *again);
+  auto stopped = u.download((*again)->rid, [](const json&) {});
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().starts_with("the download stopped: " +
+                                          endpoints.repository.url("/download/slow.tar.gz")))
+      << stopped.error();
+  EXPECT_EQ(endpoints.repository.count("GET", "/download/slow.tar.gz"), 7u) << "1 + 6 attempts";
+}
+
+// Partial packages of processes that no longer run go, at start and before a download of the
+// same package; those of a running one stay.
+TEST_F(UpdaterService, PartialPackagesOfEndedDownloadsAreSwept) {
+  const std::string live = "quarnel-3.2.13.tar.part-" + std::to_string(::getppid()) + "-3";
+  for (const std::string& name : {std::string("quarnel-3.2.13.tar.part-999999999-1"),
+                                  std::string("quarnel-3.2.11.tar.part-999999999-2"), live})
+    fakes::write_file(packages / name, "partial");
+  auto u = updater(key.public_key_base64());
+  u.remove_abandoned_packages();
+  EXPECT_EQ(fakes::entry_names(packages), std::vector<std::string>{live});
+
+  fakes::write_file(packages / "quarnel-3.2.13.tar.part-999999999-4", "partial");
+  publish("3.2.13", package_of("3.2.13", "new"), key);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  ASSERT_TRUE(u.download((*offer)->rid, [](const json&) {}));
+  const auto names = fakes::entry_names(packages);
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "quarnel-3.2.13.tar.part-999999999-4"), 0);
 }
 
 TEST_F(UpdaterService, TheManifestAndItsNotesAreBounded) {

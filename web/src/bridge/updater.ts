@@ -17,6 +17,7 @@ interface OfferFields {
   installable: boolean;
   notInstallableReason?: string;
   downloadPage?: string;
+  refused?: string | null;
 }
 
 const PROGRESS_EVENT = "updater://download-progress";
@@ -31,6 +32,8 @@ export class Update {
   // is then where the user gets the release.
   readonly installable: boolean;
   readonly downloadPage: string | null;
+  // Why this very package was refused before, or null.
+  readonly refused: string | null;
 
   constructor(fields: OfferFields) {
     this.rid = fields.rid;
@@ -40,6 +43,7 @@ export class Update {
     this.body = fields.body;
     this.installable = fields.installable !== false;
     this.downloadPage = fields.downloadPage ?? null;
+    this.refused = fields.refused ?? null;
   }
 
   async download(onEvent?: (event: DownloadEvent) => void): Promise<void> {

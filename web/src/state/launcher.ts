@@ -230,7 +230,7 @@ export class Launcher {
         appVersion: () => this.version.get(),
         loadBanners: () => this.feed.loadBanners(),
         cachedBanners: (maxAge) => this.feed.cachedBanners(maxAge),
-        notify: (kind, key, values) => this.notify(kind, key, values),
+        notify: (kind, key, values, detail) => this.notify(kind, key, values, { detail }),
         log: deps.log,
         whenIdle: () => this.whenIdle(),
       },

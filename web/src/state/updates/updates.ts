@@ -7,6 +7,7 @@ import { PREVIEW_POPUP } from "../feed/links";
 import type { NotificationKind } from "../notifications";
 import { Store } from "../store";
 import { BADGE_SESSION_KEY, type UpdateStatus } from "./badge";
+import { installFailure, type InstallFailure } from "./install-failure";
 import { isNewerVersion } from "./version-order";
 import { isWebAddress } from "../web-address";
 
@@ -25,6 +26,8 @@ export interface UpdateRecord {
   version: string;
   installable: boolean;
   downloadPage: string | null;
+  // Why this very package was refused before (the native message), or null.
+  refused: string | null;
   download(onEvent: (event: UpdateProgressEvent) => void): Promise<void>;
   install(): Promise<void>;
 }
@@ -38,6 +41,10 @@ export interface UpdateState {
   // False when the offered release cannot be installed here (the download page is offered).
   installable: boolean;
   downloadPage: string | null;
+  // Why the last download or install of the offered release failed; null once another starts.
+  failure: InstallFailure | null;
+  // The offered package was refused before, so an automatic install passes it over.
+  refused: boolean;
 }
 
 export interface UpdateSettings {
@@ -55,7 +62,8 @@ export interface UpdatesHooks {
   appVersion(): string | null;
   loadBanners(): Promise<NewsBanner[]>;
   cachedBanners(maxAgeMs: number): NewsBanner[] | undefined;
-  notify(kind: NotificationKind, key: string, values?: TextValues): void;
+  // `detail` is the native reason, shown beneath the page's words.
+  notify(kind: NotificationKind, key: string, values?: TextValues, detail?: string): void;
   log(message: string, error?: unknown): void;
   // Resolves once no game runs and no install job is in progress.
   whenIdle(): Promise<void>;
@@ -73,7 +81,16 @@ export function isUpdateBusy(status: UpdateStatus): boolean {
 }
 
 export class Updates {
-  readonly state = new Store<UpdateState>({ status: "idle", version: null, percent: null, popup: null, installable: true, downloadPage: null });
+  readonly state = new Store<UpdateState>({
+    status: "idle",
+    version: null,
+    percent: null,
+    popup: null,
+    installable: true,
+    downloadPage: null,
+    failure: null,
+    refused: false,
+  });
   private startupTimer: number | undefined;
   private startupRan = false;
   private lastCheckOnStart: boolean | undefined;
@@ -140,7 +157,8 @@ export class Updates {
     this.available(record);
     const settings = this.hooks.settings() ?? {};
     const notify = settings.notify_new_update !== false;
-    if (settings.auto_install_updates === true) {
+    // A package refused before is not fetched again unasked: the user may still install it.
+    if (settings.auto_install_updates === true && !record.refused) {
       await this.downloadAndInstall(record, { waitForIdle: true });
       return;
     }
@@ -193,7 +211,7 @@ export class Updates {
         if (isWebAddress(record.downloadPage)) await this.hooks.openUrl(record.downloadPage);
         return;
       }
-      this.state.update({ status: "downloading", percent: 0 });
+      this.state.update({ status: "downloading", percent: 0, failure: null, refused: false });
       let total = 0;
       let received = 0;
       await record.download((event) => {
@@ -210,9 +228,11 @@ export class Updates {
       this.state.update({ status: "installing", percent: 100 });
       await record.install();
     } catch (error) {
+      // The check found the release: what failed is its install, and the notice says why.
       this.hooks.log("Update install failed:", error);
-      this.state.update({ status: "available", percent: null });
-      this.hooks.notify("error", "settings.updates.checkFailed");
+      const failure = installFailure(error);
+      this.state.update({ status: "available", percent: null, failure, refused: failure.key === "settings.updates.failed.notGenuine" });
+      this.hooks.notify("error", failure.key, undefined, failure.detail);
       return;
     }
     this.hooks.notify("success", "settings.updates.installedRestart");
@@ -234,12 +254,20 @@ export class Updates {
   }
 
   private available(record: UpdateRecord): void {
-    this.state.update({ status: "available", version: record.version, installable: record.installable, downloadPage: record.downloadPage });
+    const refused = record.refused ? installFailure(record.refused) : null;
+    this.state.update({
+      status: "available",
+      version: record.version,
+      installable: record.installable,
+      downloadPage: record.downloadPage,
+      failure: refused,
+      refused: refused !== null,
+    });
     this.session.set(BADGE_SESSION_KEY, "outdated");
   }
 
   private upToDate(): void {
-    this.state.update({ status: "up-to-date", popup: null, version: null, installable: true, downloadPage: null });
+    this.state.update({ status: "up-to-date", popup: null, version: null, installable: true, downloadPage: null, failure: null, refused: false });
     this.session.set(BADGE_SESSION_KEY, "latest");
   }
 

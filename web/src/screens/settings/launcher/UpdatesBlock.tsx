@@ -5,6 +5,7 @@ import { useStore } from "../../../state/react";
 import type { SettingsPatch } from "../../../state/settings-record";
 import type { UpdateState } from "../../../state/updates/updates";
 import { Button } from "../../../widgets/Button";
+import { MessageLines } from "../../../widgets/MessageLines";
 import { SettingsCard, SettingsToggle } from "../../../widgets/SettingsWidgets";
 import { isWebAddress } from "../../../state/web-address";
 
@@ -51,6 +52,16 @@ export function UpdatesBlock({ record, save }: { record: Settings; save(patch: S
           <span className="ui-body min-h-5 text-sm text-white/80" data-testid="update-status" data-status={state.status}>
             {statusLine(t, state)}
           </span>
+          {state.status === "available" && state.failure && (
+            <div className="flex min-w-0 flex-col gap-0.5" data-testid="update-failure">
+              <MessageLines message={t(state.failure.key)} detail={state.failure.detail} className="text-xs text-red-300" />
+              {state.refused && record.auto_install_updates === true && (
+                <span className="ui-caption text-xs text-white/60" data-testid="update-refused-before">
+                  {t("settings.updates.refusedBefore")}
+                </span>
+              )}
+            </div>
+          )}
           {systemInstalled && (
             <span className="ui-caption text-xs text-amber-200/80" data-testid="update-system-installed">
               {t("settings.updates.systemInstalled")}
