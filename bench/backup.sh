@@ -4,8 +4,12 @@
 # sides; medians and their ratio are printed, and the backup's peak memory for the whole
 # instance and for a half-sized one (it should not grow with the instance).
 #
+# Then the same at given sizes (SIZES_GB, default "1 5": the instance above with a large world of
+# incompressible region files added up to that size), each side's time and peak memory.
+#
 # Settings (environment): QUARNEL_BENCH_DIR, QUARNEL_BUILD_DIR, RUNS (see lib.sh); SCALE
-# multiplies the instance's file count (default 1: about 3000 files, 300 MB).
+# multiplies the instance's file count (default 1: about 3000 files, 300 MB); SIZES_GB ("" skips
+# the sized runs).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ensure_zip
@@ -53,3 +57,29 @@ q=$(median "${quarnel_s[@]}") z=$(median "${zip_s[@]}")
 fk=$(median "${full_kib[@]}") hk=$(median "${half_kib[@]}")
 echo "backup median ${q} s, zip -r -6 median ${z} s, ratio $(ratio "$q" "$z") (goal <= 1.10)"
 echo "backup peak memory: full instance ${fk} KiB, half instance ${hk} KiB, ratio $(ratio "$fk" "$hk")"
+
+# Sized runs: a home of about $1 GB (the 300 MB instance and the rest as a large world), backed
+# up and zipped RUNS times each, then removed.
+sized_run() {
+  local gb="$1" home="$RUNS_DIR/sized-home"
+  fresh_home "$home"
+  python3 "$BENCH_SRC/generate_instance.py" --out "$(game_root_of "$home")/instances/bench" \
+    --noise-mib "$(awk -v g="$gb" 'BEGIN {n = int(g * 1024 - 300); print (n > 0 ? n : 0)}')" >&2
+  log "sized instance: $(du -sh "$(game_root_of "$home")/instances/bench" | cut -f1)"
+  local b_s=() b_kib=() z_s=() z_kib=()
+  for run in $(seq "$RUNS"); do
+    run_backup "$home" "sized-$gb"
+    b_s+=("$MEASURED_S") b_kib+=("$MEASURED_KIB")
+    zip_instance "$home" "$RUNS_DIR"
+    z_s+=("$MEASURED_S") z_kib+=("$MEASURED_KIB")
+    log "  run $run: backup ${b_s[-1]} s ${b_kib[-1]} KiB, zip -r -6 ${z_s[-1]} s ${z_kib[-1]} KiB"
+  done
+  local b z
+  b=$(median "${b_s[@]}") z=$(median "${z_s[@]}")
+  echo "${gb} GB: backup ${b} s, $(median "${b_kib[@]}") KiB; zip -r -6 ${z} s, $(median "${z_kib[@]}") KiB; time ratio $(ratio "$b" "$z")"
+  rm -rf "$home" "$RUNS_DIR/reference.zip"
+}
+
+for gb in ${SIZES_GB-1 5}; do
+  sized_run "$gb"
+done

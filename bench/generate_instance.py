@@ -6,6 +6,8 @@
   config/**/*.toml|json    small text files
   saves/<world>/region/*.mca  partly compressible region files, level.dat, playerdata
   resourcepacks/*.zip, logs/ (left out of backups)
+  saves/Big World/region/*.mca  with --noise-mib: that much more, in 64 MiB files of noise (a
+                           large world's regions, which no archive shrinks)
 
 Every byte follows from the seed, so two runs give the same folder.
 """
@@ -36,6 +38,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--noise-mib", type=int, default=0)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     out = args.out
@@ -62,6 +65,11 @@ def main():
     for i in range(n(5)):
         write(os.path.join(out, "resourcepacks", f"pack{i}.zip"), rng.randbytes(2048 * KIB))
     write(os.path.join(out, "logs", "latest.log"), b"[main/INFO]: hello\n" * 1000)
+    # One block of noise written again and again: fast to make, and deflate (which looks back
+    # 32 KiB) cannot shrink it.
+    block = rng.randbytes(64 * KIB * KIB)
+    for i in range((args.noise_mib + 63) // 64):
+        write(os.path.join(out, "saves", "Big World", "region", f"r.{i}.0.mca"), block)
 
 
 if __name__ == "__main__":
