@@ -299,11 +299,25 @@ describe("content browser store", () => {
     expect([b.store.cards().map((c) => c.key), b.store.state.get().loading]).toEqual([["B"], false]);
   });
 
-  it("takes the instance's version, falls back to any without it in the release list, and locks", async () => {
-    const b = browser({ "/v2/tag/game_version": [{ version: "1.20.1", version_type: "release" }] }, { list_profile_items: [] });
+  it("takes the instance's version, keeps it outside either service's release list, and locks", async () => {
+    const b = browser({ "/v2/tag/game_version": [{ version: "1.20.1", version_type: "release" }] }, { list_profile_items: [], curseforge_list_minecraft_versions: ["1.20.1", "1.19.4"] });
     await b.store.mount({ id: "i1", game_version: "1.20.5-pre1", loader: "Quilt" }, "ru");
     await settle();
-    expect(b.store.state.get()).toMatchObject({ gameVersion: "", loader: "quilt", locked: true });
+    expect(b.store.state.get()).toMatchObject({ gameVersion: "1.20.5-pre1", loader: "quilt", locked: true });
+    for (const provider of ["curseforge", "modrinth"] as const) {
+      b.store.setProvider(provider);
+      await settle();
+      expect(b.store.state.get()).toMatchObject({ provider, gameVersion: "1.20.5-pre1", locked: true });
+    }
+    // A version the user picked that the other service does not list still goes back to any.
+    b.store.unlock();
+    b.store.setGameVersion("1.19.4");
+    b.store.setProvider("modrinth");
+    b.store.setProvider("curseforge");
+    await settle();
+    b.store.setProvider("modrinth");
+    await settle();
+    expect(b.store.state.get().gameVersion).toBe("");
     b.store.unlock();
     expect(b.store.state.get().locked).toBe(false);
     b.store.setType("modpack");
@@ -427,6 +441,18 @@ describe("content browser store", () => {
     expect([...b.store.state.get().installedNames]).toEqual([]);
     downloads[1].resolve([{ filename: "b.jar", skipped: false }]);
     await perVersion;
+    expect(b.store.state.get().installingKey).toBe(null);
+  });
+
+  it("asks for a game version before a Modrinth mod is sent without one", async () => {
+    const b = browser({}, { download_modrinth_with_dependencies: [] });
+    await b.store.mount(null, "ru");
+    await settle();
+    expect(b.store.state.get().gameVersion).toBe("");
+    await b.store.installs.install(card("A"), { id: "a1", version_number: "1", game_versions: ["1.20.1"], loaders: [], file_url: "http://f/a.jar", filename: "a.jar" });
+    expect(b.named("download_modrinth_with_dependencies")).toEqual([]);
+    expect(b.notes).toEqual([["warning", "mods.chooseGameVersion"]]);
+    expect(b.jobs).toEqual([]);
     expect(b.store.state.get().installingKey).toBe(null);
   });
 

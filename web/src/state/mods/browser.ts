@@ -390,8 +390,11 @@ export class ContentBrowser {
       const answer = provider === "modrinth" ? await this.modrinth.gameVersions(request.signal) : await this.deps.call("curseforge_list_minecraft_versions");
       const list = releaseVersions(provider, answer);
       if (!request.current() || list.length === 0) return;
-      const current = this.state.get().gameVersion;
-      this.change({ gameVersions: list, gameVersion: current.trim() === "" || list.includes(current) ? current : "" });
+      const { gameVersion: current, instance } = this.state.get();
+      // The instance's own version stays whether or not this service lists it (a snapshot, a
+      // test build): the filters follow the instance across a switch of service.
+      const kept = current.trim() === "" || list.includes(current) || current === instance?.game_version;
+      this.change({ gameVersions: list, gameVersion: kept ? current : "" });
     } catch (error) {
       if (request.current()) this.deps.log("Не удалось загрузить версии игры:", error);
     }

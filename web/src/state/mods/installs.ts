@@ -74,6 +74,11 @@ export class Installs {
     if (provider === "curseforge" ? !project.key || !row.filename : !row.file_url || !row.filename) return;
     const modId = Number(project.key);
     if (provider === "curseforge" && !(modId > 0)) return;
+    // A Modrinth mod's dependencies are chosen for a game version: without one nothing is sent.
+    if (provider === "modrinth" && type === "mod" && s.gameVersion.trim() === "") {
+      this.report({ kind: "warning", key: "mods.chooseGameVersion" });
+      return;
+    }
     const profileId = s.instance?.id ?? null;
     const open = detail.open && detail.key === project.key ? detail.project : null;
     const jobId = host.jobs.makeId("modpack");
