@@ -268,7 +268,7 @@ describe("content browser store", () => {
       pages.push({ query: new URL(url as string).searchParams.get("query"), signal: signal as AbortSignal, answer });
       return answer.promise;
     };
-    const b = browser({ "/v2/search": search, "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.jar") }, { list_profile_items: [{ name: "a.jar" }] });
+    const b = browser({ "/v2/search": search, "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.zip") }, { list_profile_items: [{ name: "a.jar" }] });
     await b.store.mount(FABRIC, "ru");
     pages[0].answer.resolve(hits("A"));
     await settle();
@@ -353,6 +353,26 @@ describe("content browser store", () => {
     expect(versionRequests).toBe(2);
     b.store.setInstalledOnly(true);
     expect(b.store.cards().map((c) => c.key)).toEqual(["A"]);
+  });
+
+  it("without an instance, finds what the shared folders hold and marks what it installs there", async () => {
+    const b = browser(
+      { "/v2/search": hits("A", "B"), "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.zip") },
+      { list_game_root_items: ({ category }: Record<string, unknown>) => (category === "mods" ? ["a.jar"] : []), download_modrinth_file: null },
+    );
+    await b.store.mount(null, "ru");
+    await settle();
+    await settle();
+    expect(b.named("list_game_root_items")).toEqual([{ category: "mods" }]);
+    expect(b.named("list_profile_items")).toEqual([]);
+    expect(b.store.isInstalled("A")).toBe(true);
+    expect(b.store.isInstalled("B")).toBe(false);
+
+    b.store.setType("resourcepack");
+    await settle();
+    await b.store.installs.install(card("B", { project_type: "resourcepack" }), { id: "b1", version_number: "1", game_versions: [], loaders: [], file_url: "http://f/b.zip", filename: "b.zip" });
+    expect(b.named("download_modrinth_file")).toEqual([expect.objectContaining({ category: "resourcepack", profileId: null })]);
+    expect(b.store.isInstalled("B")).toBe(true);
   });
 
   it("keeps the answers of a detection the next page overtook, and asks no project of it again", async () => {
@@ -547,7 +567,7 @@ describe("requests asked once", () => {
 
   it("answers a page, a project and its versions already read from memory", async () => {
     const b = browser(
-      { "/v2/search": hits("A", "B"), "/v2/project/A": { id: "A", title: "A" }, "/v2/project/A/version": versionsOf("a.jar", "a2.jar"), "/v2/project/B/version": versionsOf("b.jar") },
+      { "/v2/search": hits("A", "B"), "/v2/project/A": { id: "A", title: "A" }, "/v2/project/A/version": versionsOf("a.jar", "a2.jar"), "/v2/project/B/version": versionsOf("b.zip") },
       { list_profile_items: [{ name: "b.jar" }] },
     );
     await b.store.mount(FABRIC, "ru");

@@ -104,16 +104,16 @@ export class Installs {
         this.report(missing ? { kind: "warning", ...missing } : { kind: "success", key: "mods.modpackImportSuccess", values: { name: created.name || created.id } });
       } else if (provider === "curseforge") {
         await deps.call("download_curseforge_file", { modId, fileId: Number(row.id), category: type, filename: row.filename, profileId, jobId });
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
+        this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       } else if (type === "mod") {
         const targets = await deps.call("download_modrinth_with_dependencies", { category: "mod", versionId: row.id, gameVersion: s.gameVersion, loader: s.loader, profileId, jobId });
         const list: DownloadTarget[] = Array.isArray(targets) ? targets : [];
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, list.map((t) => t.filename).filter((n): n is string => typeof n === "string"));
+        this.browser.markInstalled(profileId, type, project.key, list.map((t) => t.filename).filter((n): n is string => typeof n === "string"));
         this.report(dependenciesOutcome(list, row.filename, profileId !== null));
       } else {
         await deps.call("download_modrinth_file", { category: type, url: row.file_url, filename: row.filename, profileId, jobId });
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
+        this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       }
     } catch (error) {
