@@ -18,6 +18,11 @@ Result list_profile_items(const Args& args, const Context&) {
   return answer_of(profiles::list_profile_items(id, category));
 }
 
+Result list_game_root_items(const Args& args, const Context&) {
+  const auto category = TRY(args.required<std::string>("category"));
+  return answer_of(profiles::list_game_root_item_names(category));
+}
+
 Result set_profile_item_enabled(const Args& args, const Context&) {
   const auto id = TRY(args.required<std::string>("id"));
   const auto category = TRY(args.required<std::string>("category"));
@@ -73,6 +78,7 @@ Result import_modpack_files(const Args& args, const Context&) {
 
 void register_profile_content_commands(CommandTable& table) {
   table.add("list_profile_items", Kind::sync, list_profile_items);
+  table.add("list_game_root_items", Kind::sync, list_game_root_items);
   table.add("set_profile_item_enabled", Kind::sync, set_profile_item_enabled);
   table.add("delete_item", Kind::sync, delete_item);
   table.add("reorder_profile_resource_packs", Kind::sync, reorder_profile_resource_packs);

@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 175> all_commands{{
+constexpr std::array<Expected, 176> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -76,6 +76,7 @@ constexpr std::array<Expected, 175> all_commands{{
     {"set_profile_icon_from_file", Kind::sync},
     {"get_profile_play_time_seconds", Kind::sync},
     {"list_profile_items", Kind::sync},
+    {"list_game_root_items", Kind::sync},
     {"set_profile_item_enabled", Kind::sync},
     {"delete_item", Kind::sync},
     {"reorder_profile_resource_packs", Kind::sync},

@@ -7,7 +7,9 @@
 // to the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "fakes/curseforge_proxy_fake.hpp"
 #include "fakes/modrinth_fake.hpp"
@@ -250,6 +252,89 @@ TEST(ContentBrowser, ImportsAModrinthModpackThatTheInstancesTabOpensAndCancelsAS
   ASSERT_EQ(wait_for(app, gui::toast_with("Установка сборки отменена.")), true) << app.app_log();
   EXPECT_EQ(wait_for(app, "!document.querySelector('[data-testid=mods-import-progress]')"), true);
   EXPECT_EQ(gui::invoke_outside(app, "get_profiles").size(), 1u);
+}
+
+// With a vanilla instance of a test build selected, the filters keep its version across a switch
+// to CurseForge and back, whichever versions the two services list, and a mod installs for it; a
+// version left at "any" is asked for in the page's words and nothing is sent.
+TEST(ContentBrowser, KeepsTheInstancesVersionAcrossASwitchOfServiceAndAsksForAMissingOne) {
+  ModrinthFake modrinth;
+  fakes::CurseforgeProxyFake curseforge;
+  for (const auto& [project, file] : {std::pair{"OLD", "old-mod.jar"}, {"NEW", "new-mod.jar"}}) {
+    json version = modrinth.publish(std::string(project) + "-1", project, file, "bytes");
+    version["game_versions"] = {"1.0-test"};
+    version["loaders"] = {"fabric"};
+    modrinth.add_version(version);
+    modrinth.add_project_versions(project, json::array({version}));
+  }
+  modrinth.answer_search({{"mod",
+                           {ModrinthFake::search_hit("OLD", "Old Mod", "mod"),
+                            ModrinthFake::search_hit("NEW", "New Mod", "mod")}}});
+  modrinth.answer_tags(json::array(), {{{"version", "1.20.1"}, {"version_type", "release"}}});
+  curseforge.answer_search(
+      json::array({fakes::CurseforgeProxyFake::mod_record(300, "faithful", "Faithful", 12)}));
+  curseforge.answer_minecraft_versions({"1.20.1", "1.19.4"});
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), {});
+  const std::string id = "test-build";
+  const fs::path instance = home.launcher_dir() / "game" / "instances" / id;
+  fakes::write_file(instance / "config.json", json{{"id", id},
+                                                   {"name", "Test Build"},
+                                                   {"game_version", "1.0-test"},
+                                                   {"loader", "vanilla"},
+                                                   {"loader_version", nullptr},
+                                                   {"created_at", 1}}
+                                                  .dump());
+  fakes::write_file(home.launcher_dir() / "selected_profile.json", json{{"id", id}}.dump());
+  LauncherUnderTest app(home.path());
+  ASSERT_NO_FATAL_FAILURE(open_mods_tab(app));
+  const std::string version_shown =
+      "document.querySelector('[data-testid=mods-version]')?.textContent";
+  // Which versions the service in view offers, once its list has come.
+  const auto offered = [&](const std::string& list) {
+    return wait_for(app,
+                    "document.querySelector('[data-testid=mods-version-filters]')"
+                    "?.dataset.offered === '" +
+                        list + "'") == true;
+  };
+  ASSERT_EQ(wait_for(app, "!!document.querySelector('" + mods_card("OLD") + "')"), true)
+      << app.app_log();
+  ASSERT_TRUE(offered("1.20.1"));
+  EXPECT_EQ(wait_for(app, version_shown), "1.0-test");
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-provider] [data-value=curseforge]"));
+  ASSERT_EQ(wait_for(app, "!!document.querySelector('" + mods_card("300") + "')"), true)
+      << app.app_log();
+  ASSERT_TRUE(offered("1.20.1 1.19.4"));
+  EXPECT_EQ(wait_for(app, version_shown), "1.0-test");
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-provider] [data-value=modrinth]"));
+  ASSERT_EQ(wait_for(app, "!!document.querySelector('" + mods_card("OLD") + "')"), true);
+  ASSERT_TRUE(offered("1.20.1"));
+  EXPECT_EQ(wait_for(app, version_shown), "1.0-test");
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "mods-test-build-version-kept"));
+
+  ASSERT_TRUE(gui::click(app, mods_card("OLD") + " [data-testid=mods-quick-install]"));
+  ASSERT_EQ(wait_for(app, gui::toast_with("Файл old-mod.jar сохранён в сборку.")), true)
+      << gui::toasts_shown(app) << app.app_log();
+  EXPECT_EQ(fakes::read_file(instance / "mods" / "old-mod.jar"), "bytes");
+
+  // Unlocked and set to any version, a Modrinth mod is not sent without one.
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-unlock]"));
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-unlock-confirm]"));
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-version]"));
+  // The list's first option is any version.
+  ASSERT_TRUE(gui::click(app, "[data-testid=mods-version-menu] [role=option]"));
+  ASSERT_EQ(wait_for(app, version_shown + " === 'Любой'"), true) << wait_for(app, version_shown);
+  ASSERT_TRUE(gui::click(app, mods_card("NEW") + " [data-testid=mods-quick-install]"));
+  ASSERT_EQ(wait_for(app, gui::toast_with("Выберите версию игры: по ней подбираются версия мода и "
+                                          "его зависимости.")),
+            true)
+      << gui::toasts_shown(app);
+  ASSERT_TRUE(gui::save_settled_screenshot(app, "mods-version-asked"));
+  EXPECT_FALSE(fs::exists(instance / "mods" / "new-mod.jar"));
+  EXPECT_EQ(std::ranges::count_if(modrinth.server.requests(),
+                                  [](const auto& r) { return r.path == "/v2/version/NEW-1"; }),
+            0);
 }
 
 class FailingCurseforge : public testing::TestWithParam<std::string> {};

@@ -268,7 +268,7 @@ describe("content browser store", () => {
       pages.push({ query: new URL(url as string).searchParams.get("query"), signal: signal as AbortSignal, answer });
       return answer.promise;
     };
-    const b = browser({ "/v2/search": search, "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.jar") }, { list_profile_items: [{ name: "a.jar" }] });
+    const b = browser({ "/v2/search": search, "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.zip") }, { list_profile_items: [{ name: "a.jar" }] });
     await b.store.mount(FABRIC, "ru");
     pages[0].answer.resolve(hits("A"));
     await settle();
@@ -299,11 +299,25 @@ describe("content browser store", () => {
     expect([b.store.cards().map((c) => c.key), b.store.state.get().loading]).toEqual([["B"], false]);
   });
 
-  it("takes the instance's version, falls back to any without it in the release list, and locks", async () => {
-    const b = browser({ "/v2/tag/game_version": [{ version: "1.20.1", version_type: "release" }] }, { list_profile_items: [] });
+  it("takes the instance's version, keeps it outside either service's release list, and locks", async () => {
+    const b = browser({ "/v2/tag/game_version": [{ version: "1.20.1", version_type: "release" }] }, { list_profile_items: [], curseforge_list_minecraft_versions: ["1.20.1", "1.19.4"] });
     await b.store.mount({ id: "i1", game_version: "1.20.5-pre1", loader: "Quilt" }, "ru");
     await settle();
-    expect(b.store.state.get()).toMatchObject({ gameVersion: "", loader: "quilt", locked: true });
+    expect(b.store.state.get()).toMatchObject({ gameVersion: "1.20.5-pre1", loader: "quilt", locked: true });
+    for (const provider of ["curseforge", "modrinth"] as const) {
+      b.store.setProvider(provider);
+      await settle();
+      expect(b.store.state.get()).toMatchObject({ provider, gameVersion: "1.20.5-pre1", locked: true });
+    }
+    // A version the user picked that the other service does not list still goes back to any.
+    b.store.unlock();
+    b.store.setGameVersion("1.19.4");
+    b.store.setProvider("modrinth");
+    b.store.setProvider("curseforge");
+    await settle();
+    b.store.setProvider("modrinth");
+    await settle();
+    expect(b.store.state.get().gameVersion).toBe("");
     b.store.unlock();
     expect(b.store.state.get().locked).toBe(false);
     b.store.setType("modpack");
@@ -339,6 +353,26 @@ describe("content browser store", () => {
     expect(versionRequests).toBe(2);
     b.store.setInstalledOnly(true);
     expect(b.store.cards().map((c) => c.key)).toEqual(["A"]);
+  });
+
+  it("without an instance, finds what the shared folders hold and marks what it installs there", async () => {
+    const b = browser(
+      { "/v2/search": hits("A", "B"), "/v2/project/A/version": versionsOf("a.jar"), "/v2/project/B/version": versionsOf("b.zip") },
+      { list_game_root_items: ({ category }: Record<string, unknown>) => (category === "mods" ? ["a.jar"] : []), download_modrinth_file: null },
+    );
+    await b.store.mount(null, "ru");
+    await settle();
+    await settle();
+    expect(b.named("list_game_root_items")).toEqual([{ category: "mods" }]);
+    expect(b.named("list_profile_items")).toEqual([]);
+    expect(b.store.isInstalled("A")).toBe(true);
+    expect(b.store.isInstalled("B")).toBe(false);
+
+    b.store.setType("resourcepack");
+    await settle();
+    await b.store.installs.install(card("B", { project_type: "resourcepack" }), { id: "b1", version_number: "1", game_versions: [], loaders: [], file_url: "http://f/b.zip", filename: "b.zip" });
+    expect(b.named("download_modrinth_file")).toEqual([expect.objectContaining({ category: "resourcepack", profileId: null })]);
+    expect(b.store.isInstalled("B")).toBe(true);
   });
 
   it("keeps the answers of a detection the next page overtook, and asks no project of it again", async () => {
@@ -427,6 +461,18 @@ describe("content browser store", () => {
     expect([...b.store.state.get().installedNames]).toEqual([]);
     downloads[1].resolve([{ filename: "b.jar", skipped: false }]);
     await perVersion;
+    expect(b.store.state.get().installingKey).toBe(null);
+  });
+
+  it("asks for a game version before a Modrinth mod is sent without one", async () => {
+    const b = browser({}, { download_modrinth_with_dependencies: [] });
+    await b.store.mount(null, "ru");
+    await settle();
+    expect(b.store.state.get().gameVersion).toBe("");
+    await b.store.installs.install(card("A"), { id: "a1", version_number: "1", game_versions: ["1.20.1"], loaders: [], file_url: "http://f/a.jar", filename: "a.jar" });
+    expect(b.named("download_modrinth_with_dependencies")).toEqual([]);
+    expect(b.notes).toEqual([["warning", "mods.chooseGameVersion"]]);
+    expect(b.jobs).toEqual([]);
     expect(b.store.state.get().installingKey).toBe(null);
   });
 
@@ -521,7 +567,7 @@ describe("requests asked once", () => {
 
   it("answers a page, a project and its versions already read from memory", async () => {
     const b = browser(
-      { "/v2/search": hits("A", "B"), "/v2/project/A": { id: "A", title: "A" }, "/v2/project/A/version": versionsOf("a.jar", "a2.jar"), "/v2/project/B/version": versionsOf("b.jar") },
+      { "/v2/search": hits("A", "B"), "/v2/project/A": { id: "A", title: "A" }, "/v2/project/A/version": versionsOf("a.jar", "a2.jar"), "/v2/project/B/version": versionsOf("b.zip") },
       { list_profile_items: [{ name: "b.jar" }] },
     );
     await b.store.mount(FABRIC, "ru");

@@ -137,6 +137,7 @@ export interface CommandMap {
   list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
   import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };
   list_profile_items: { args: { id: string; category: ContentCategory }; result: ProfileItemEntry[] };
+  list_game_root_items: { args: { category: ContentCategory }; result: string[] };
   resolve_profile_item_metadata: { args: { profileId: string; category: ContentCategory }; result: ProfileItemMetadata[] };
   set_profile_item_enabled: { args: { id: string; category: ContentCategory; filename: string; enabled: boolean }; result: unknown };
   delete_item: { args: { id: string; category: ContentCategory; filename: string }; result: unknown };

@@ -1,6 +1,7 @@
 #include "services/game/profiles/content_items.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -91,6 +92,27 @@ std::expected<fs::path, std::string> item_to_act_on(const fs::path& folder, std:
   return *found;
 }
 
+struct ReadMessages {
+  std::string_view folder;  // the folder could not be opened
+  std::string_view entry;   // a step through it failed
+};
+
+// Calls `take` with the name of every file in `folder` whose name is text.
+std::expected<void, std::string> each_file_name(
+    const fs::path& folder, ReadMessages messages,
+    const std::function<void(const std::string&)>& take) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::unexpected(std::string(messages.folder) + ec.message());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string file_name = it->path().filename().string();
+    if (infra::fs_query::is_file(it->path()) && infra::utf8::is_valid(file_name)) take(file_name);
+  }
+  if (ec) return std::unexpected(std::string(messages.entry) + ec.message());
+  return {};
+}
+
 bool listed_as_on(Category category, const std::string& file_name, const opts::PackIds& ids,
                   const opts::ShaderPackSelection& shaders) {
   if (file_name.ends_with(kDisabled)) return false;
@@ -168,17 +190,13 @@ std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
   if (target.category == Category::shaderpacks)
     shaders = TRY(opts::read_shader_pack_selection(target.instance));
 
-  fs::directory_iterator it(target.folder, ec);
-  if (ec) return std::unexpected("Ошибка чтения папки сборки: " + ec.message());
   std::vector<ProfileItemEntry> items;
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string file_name = it->path().filename().string();
-    if (!infra::fs_query::is_file(it->path()) || !infra::utf8::is_valid(file_name)) continue;
-    items.push_back({std::string(profile_item_display_name(file_name)),
-                     listed_as_on(target.category, file_name, ids, shaders)});
-  }
-  if (ec) return std::unexpected("Ошибка чтения файла сборки: " + ec.message());
+  TRY(each_file_name(target.folder,
+                     {"Ошибка чтения папки сборки: ", "Ошибка чтения файла сборки: "},
+                     [&](const std::string& file_name) {
+                       items.push_back({std::string(profile_item_display_name(file_name)),
+                                        listed_as_on(target.category, file_name, ids, shaders)});
+                     }));
 
   auto by_name = [](const ProfileItemEntry& a, const ProfileItemEntry& b) {
     return a.name < b.name;
@@ -194,6 +212,22 @@ std::expected<std::vector<ProfileItemEntry>, std::string> list_profile_items(
   else
     sort_resource_packs(items, ids);
   return items;
+}
+
+std::expected<std::vector<std::string>, std::string> list_game_root_item_names(
+    std::string_view category) {
+  const fs::path folder =
+      TRY(services::game::settings::game_root_dir()) / TRY(profile_content_subdir(category));
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(folder, ec))) return std::vector<std::string>{};
+  std::vector<std::string> names;
+  TRY(each_file_name(folder, {"Ошибка чтения общей папки: ", "Ошибка чтения общей папки: "},
+                     [&](const std::string& file_name) {
+                       names.emplace_back(profile_item_display_name(file_name));
+                     }));
+  std::ranges::sort(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::expected<void, std::string> set_profile_item_enabled(std::string_view id,

@@ -28,6 +28,11 @@ std::optional<std::filesystem::path> resolve_profile_item_path(const std::filesy
 std::expected<std::vector<models::profile::ProfileItemEntry>, std::string> list_profile_items(
     std::string_view id, std::string_view category);
 
+// The display names of the content files of `category` in the game root's shared folder, where
+// content goes while no instance is selected; sorted, each once; none when the folder is missing.
+std::expected<std::vector<std::string>, std::string> list_game_root_item_names(
+    std::string_view category);
+
 std::expected<void, std::string> set_profile_item_enabled(std::string_view id,
                                                           std::string_view category,
                                                           std::string_view name, bool enabled);

@@ -176,3 +176,25 @@ TEST_F(ContentItems, ShaderPacksFollowTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared folder of the game root, where content goes while no instance is selected: its files
+// by display name, a switched-off one and its twin listed once; no folder lists nothing.
+TEST_F(ContentItems, TheGameRootsSharedFolderListsItsFilesByName) {
+  const fs::path game = instances.home.launcher_dir() / "game";
+  EXPECT_EQ(profiles::list_game_root_item_names("mods").value(), std::vector<std::string>{});
+  for (const char* name : {"sodium.jar", "lithium.jar.disabled", "iris.jar", "iris.jar.disabled"})
+    fakes::write_file(game / "mods" / name, "x");
+  fs::create_directories(game / "mods" / "folder.jar");
+  fakes::write_file(game / "resourcepacks" / "Faithful.zip", "x");
+  file("mods/inside.jar");
+  EXPECT_EQ(profiles::list_game_root_item_names("mod").value(),
+            (std::vector<std::string>{"iris.jar", "lithium.jar", "sodium.jar"}));
+  EXPECT_EQ(profiles::list_game_root_item_names("resourcepacks").value(),
+            std::vector<std::string>{"Faithful.zip"});
+  EXPECT_EQ(profiles::list_game_root_item_names("Mods").error(),
+            "Неизвестная категория контента: Mods. Ожидается mod, resourcepack или shader.");
+}
+
+}  // namespace

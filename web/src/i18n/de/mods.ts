@@ -20,6 +20,7 @@ export const mods: Section<"mods"> = {
   installed: "installiert",
   download: "Herunterladen",
   noAvailableVersions: "Für dieses Projekt sind keine Versionen verfügbar.",
+  chooseGameVersion: "Wählen Sie zuerst eine Spielversion: Nach ihr werden die Version des Mods und seine Abhängigkeiten gewählt.",
   modpackImportSuccess: "Modpack „{{name}}“ erfolgreich importiert.",
   noIcon: "Kein Symbol",
   saveSuccessProfile: "Datei {{filename}} im Profil gespeichert.",

@@ -20,6 +20,7 @@ export const mods: Section<"mods"> = {
   installed: "installed",
   download: "Download",
   noAvailableVersions: "There are no available versions for this project.",
+  chooseGameVersion: "Choose a game version first: the mod's version and its dependencies are picked for it.",
   modpackImportSuccess: "Modpack “{{name}}” imported successfully.",
   noIcon: "No icon",
   saveSuccessProfile: "File {{filename}} saved to profile.",

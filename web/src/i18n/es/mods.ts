@@ -20,6 +20,7 @@ export const mods: Section<"mods"> = {
   installed: "instalado",
   download: "Descargar",
   noAvailableVersions: "No hay versiones disponibles para este proyecto.",
+  chooseGameVersion: "Elige primero una versión del juego: según ella se eligen la versión del mod y sus dependencias.",
   modpackImportSuccess: "Modpack «{{name}}» importado correctamente.",
   noIcon: "Sin icono",
   saveSuccessProfile: "Archivo {{filename}} guardado en el perfil.",

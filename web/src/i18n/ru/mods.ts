@@ -19,6 +19,7 @@ export const mods = {
   installed: "установлен",
   download: "Скачать",
   noAvailableVersions: "Для этого проекта нет доступных версий.",
+  chooseGameVersion: "Выберите версию игры: по ней подбираются версия мода и его зависимости.",
   modpackImportSuccess: "Сборка «{{name}}» успешно импортирована.",
   noIcon: "Нет иконки",
   saveSuccessProfile: "Файл {{filename}} сохранён в сборку.",

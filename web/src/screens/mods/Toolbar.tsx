@@ -85,7 +85,7 @@ function VersionAndLoader() {
   const s = useStore(browser.state);
   const [confirming, setConfirming] = useState(false);
   return (
-    <div className="flex items-center gap-2">
+    <div className="flex items-center gap-2" data-testid="mods-version-filters" data-offered={s.gameVersions.join(" ")}>
       <span className="ui-caption">{t("mods.version")}</span>
       <MenuButton
         label={s.gameVersion || t("mods.loaderAny")}

@@ -168,6 +168,9 @@ export class ContentBrowser {
     };
     const queries = this.catalogQueries;
     this.change({ language, instance });
+    // Without an instance the change above asks for nothing installed: the shared folders are
+    // read here.
+    if (!instance) void this.loadInstalledNames();
     void this.loadGameVersions();
     void this.loadCategories();
     // The language or the instance's version may have asked for the first page already.
@@ -390,8 +393,11 @@ export class ContentBrowser {
       const answer = provider === "modrinth" ? await this.modrinth.gameVersions(request.signal) : await this.deps.call("curseforge_list_minecraft_versions");
       const list = releaseVersions(provider, answer);
       if (!request.current() || list.length === 0) return;
-      const current = this.state.get().gameVersion;
-      this.change({ gameVersions: list, gameVersion: current.trim() === "" || list.includes(current) ? current : "" });
+      const { gameVersion: current, instance } = this.state.get();
+      // The instance's own version stays whether or not this service lists it (a snapshot, a
+      // test build): the filters follow the instance across a switch of service.
+      const kept = current.trim() === "" || list.includes(current) || current === instance?.game_version;
+      this.change({ gameVersions: list, gameVersion: kept ? current : "" });
     } catch (error) {
       if (request.current()) this.deps.log("Не удалось загрузить версии игры:", error);
     }
@@ -421,8 +427,9 @@ export class ContentBrowser {
     return s.provider === "curseforge" ? "mods.nothingFoundCurseforge" : "mods.nothingFoundModrinth";
   }
 
+  // Inside the selected instance, or in the game root's shared folders without one.
   detectsInstalled(s: BrowserState = this.state.get()): boolean {
-    return s.instance !== null && s.type !== "modpack";
+    return s.type !== "modpack";
   }
 
   isInstalled(key: string, s: BrowserState = this.state.get()): boolean {
@@ -435,14 +442,14 @@ export class ContentBrowser {
     const s = this.state.get();
     const folder = contentFolder(s.type);
     const request = this.installedRequest.begin();
-    if (!s.instance || !folder) {
+    if (!folder) {
       this.change({ installedNames: EMPTY });
       return;
     }
     let names: ReadonlySet<string> = EMPTY;
     try {
-      const items = await this.deps.call("list_profile_items", { id: s.instance.id, category: folder });
-      names = new Set((items ?? []).map((i) => i.name));
+      if (s.instance) names = new Set(((await this.deps.call("list_profile_items", { id: s.instance.id, category: folder })) ?? []).map((i) => i.name));
+      else names = new Set((await this.deps.call("list_game_root_items", { category: folder })) ?? []);
     } catch {
       // Nothing counts as installed then.
     }
@@ -483,8 +490,9 @@ export class ContentBrowser {
     return versionFileNames(raw);
   }
 
-  // An install into `profileId` counts only while that instance and type are still shown.
-  markInstalled(profileId: string, type: ContentType, key: string, filenames: string[]): void {
+  // An install into `profileId` (the shared folders when null) counts only while that instance
+  // (or none) and type are still shown.
+  markInstalled(profileId: string | null, type: ContentType, key: string, filenames: string[]): void {
     const s = this.state.get();
     if (instanceId(s) !== profileId || s.type !== type) return;
     this.change({ installedNames: new Set([...s.installedNames, ...filenames]), installedKeys: new Set([...s.installedKeys, key]) });

@@ -74,6 +74,11 @@ export class Installs {
     if (provider === "curseforge" ? !project.key || !row.filename : !row.file_url || !row.filename) return;
     const modId = Number(project.key);
     if (provider === "curseforge" && !(modId > 0)) return;
+    // A Modrinth mod's dependencies are chosen for a game version: without one nothing is sent.
+    if (provider === "modrinth" && type === "mod" && s.gameVersion.trim() === "") {
+      this.report({ kind: "warning", key: "mods.chooseGameVersion" });
+      return;
+    }
     const profileId = s.instance?.id ?? null;
     const open = detail.open && detail.key === project.key ? detail.project : null;
     const jobId = host.jobs.makeId("modpack");
@@ -99,16 +104,16 @@ export class Installs {
         this.report(missing ? { kind: "warning", ...missing } : { kind: "success", key: "mods.modpackImportSuccess", values: { name: created.name || created.id } });
       } else if (provider === "curseforge") {
         await deps.call("download_curseforge_file", { modId, fileId: Number(row.id), category: type, filename: row.filename, profileId, jobId });
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
+        this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       } else if (type === "mod") {
         const targets = await deps.call("download_modrinth_with_dependencies", { category: "mod", versionId: row.id, gameVersion: s.gameVersion, loader: s.loader, profileId, jobId });
         const list: DownloadTarget[] = Array.isArray(targets) ? targets : [];
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, list.map((t) => t.filename).filter((n): n is string => typeof n === "string"));
+        this.browser.markInstalled(profileId, type, project.key, list.map((t) => t.filename).filter((n): n is string => typeof n === "string"));
         this.report(dependenciesOutcome(list, row.filename, profileId !== null));
       } else {
         await deps.call("download_modrinth_file", { category: type, url: row.file_url, filename: row.filename, profileId, jobId });
-        if (profileId) this.browser.markInstalled(profileId, type, project.key, [row.filename]);
+        this.browser.markInstalled(profileId, type, project.key, [row.filename]);
         this.report(savedOutcome(type, row.filename, profileId !== null));
       }
     } catch (error) {
