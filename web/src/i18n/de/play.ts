@@ -35,6 +35,11 @@ export const play: Section<"play"> = {
     launch: "{{version}} starten",
     pick: "{{instanceVersion}} wählen",
   },
+  renameBeforeLaunch: {
+    title: "Das Spiel nimmt diesen Namen nicht an",
+    prompt: "Das Konto „{{name}}“ kann das Spiel unter diesem Namen nicht betreten, und Server lehnen ihn ab. Benenne das Konto um und starte erneut.",
+    rename: "Umbenennen",
+  },
   launch: { cancel: "Start abbrechen" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Spielordner öffnen", alt: "Spielordner" },

@@ -35,6 +35,11 @@ export const play: Section<"play"> = {
     launch: "Launch {{version}}",
     pick: "Pick {{instanceVersion}}",
   },
+  renameBeforeLaunch: {
+    title: "The game will not take this name",
+    prompt: "The account “{{name}}” cannot join the game under this name, and servers refuse it. Rename the account and launch again.",
+    rename: "Rename",
+  },
   launch: { cancel: "Cancel launch" },
   loader: { label: "Loader" },
   gameFolder: { openTitle: "Open game folder", alt: "Game folder" },

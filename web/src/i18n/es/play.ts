@@ -35,6 +35,11 @@ export const play: Section<"play"> = {
     launch: "Iniciar {{version}}",
     pick: "Elegir {{instanceVersion}}",
   },
+  renameBeforeLaunch: {
+    title: "El juego no aceptará este nombre",
+    prompt: "La cuenta «{{name}}» no puede entrar al juego con este nombre, y los servidores lo rechazan. Cambia el nombre de la cuenta y vuelve a iniciar.",
+    rename: "Cambiar nombre",
+  },
   launch: { cancel: "Cancelar el inicio" },
   loader: { label: "Cargador" },
   gameFolder: { openTitle: "Abrir carpeta del juego", alt: "Carpeta del juego" },

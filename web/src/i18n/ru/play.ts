@@ -33,6 +33,11 @@ export const play = {
     launch: "Запустить {{version}}",
     pick: "Выбрать {{instanceVersion}}",
   },
+  renameBeforeLaunch: {
+    title: "Игра не примет это имя",
+    prompt: "Аккаунт «{{name}}» не может войти в игру под этим именем, и серверы его не примут. Переименуйте аккаунт и запустите снова.",
+    rename: "Переименовать",
+  },
   launch: { cancel: "Отменить запуск" },
   loader: { label: "Загрузчик" },
   gameFolder: { openTitle: "Открыть папку игры", alt: "Папка игры" },
