@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "Nichts gefunden.",
     retrying: "Keine Verbindung, neuer Versuch…",
     loadFailed: "Versionen nicht geladen",
+    retry: "Erneut versuchen",
   },
   install: {
     resume: "Fortsetzen",

@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "Nothing found.",
     retrying: "No connection, retrying…",
     loadFailed: "Versions did not load",
+    retry: "Retry",
   },
   install: {
     resume: "Resume",

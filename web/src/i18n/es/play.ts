@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "No se encontró nada.",
     retrying: "Sin conexión, reintentando…",
     loadFailed: "No se cargaron las versiones",
+    retry: "Reintentar",
   },
   install: {
     resume: "Reanudar",

@@ -17,6 +17,7 @@ export const play = {
     nothingFound: "Ничего не найдено.",
     retrying: "Нет связи, повторяем…",
     loadFailed: "Версии не загрузились",
+    retry: "Повторить",
   },
   install: {
     resume: "Продолжить",
