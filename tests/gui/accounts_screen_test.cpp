@@ -99,7 +99,7 @@ TEST(AccountsScreen, OfflineAccountsAddedRenamedSwitchedAndRemoved) {
   accounts_click(app, "[data-testid=add-account]");
   ASSERT_EQ(gui::wait_for(app, gui::toast_with("Создан новый аккаунт и выбран.")), true);
   EXPECT_EQ(saved(app),
-            (std::vector<std::pair<std::string, bool>>{{"Alex", false}, {"Игрок 2", true}}));
+            (std::vector<std::pair<std::string, bool>>{{"Alex", false}, {"Player2", true}}));
 
   accounts_click(app, "[data-testid=nickname-edit]");
   accounts_type(app, "[data-testid=nickname-input]", "  Steve ", "Enter");

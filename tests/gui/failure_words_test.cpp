@@ -3,7 +3,8 @@
 // words, the native reason beneath; a failed Modrinth search says that the search failed (not
 // that a file did not download), a failed CurseForge search likewise with the native reason
 // beneath, and so does a failed Ely.by sign-in. Screenshots of each at 1280 × 720 and 960 × 600
-// go to the build folder as words-<language>-<what>-<width>.png.
+// go to the build folder as words-<language>-<what>-<width>.png. A version list that did not load
+// comes back through the retry beside its picker, or by itself when the play screen shows again.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "fakes/loopback_port.hpp"
 #include "fakes/modrinth_fake.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
@@ -174,6 +176,60 @@ TEST_P(FailureWords, RetriesAndFailuresSayWhatFailedInThePagesWordsWithTheReason
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FailureWords, testing::Values(RUSSIAN, ENGLISH),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+class VersionListBack : public testing::TestWithParam<LanguageCase> {};
+
+// A version list that did not load offers a retry beside the picker, which asks the service
+// again, and is asked for by itself when the play screen is shown again; once the service
+// answers, the picker has its versions back without a change of loader.
+TEST_P(VersionListBack, ARetryBesideThePickerAndAnotherLookBringTheListBack) {
+  const LanguageCase& lang = GetParam();
+  fakes::FakeServer versions;
+  std::atomic<int> asked{0};
+  std::atomic<bool> answers{false};
+  const json manifest = {
+      {"latest", {{"release", "1.0"}}},
+      {"versions", json::array({{{"id", "1.0"},
+                                 {"type", "release"},
+                                 {"url", versions.url("/v.json")},
+                                 {"releaseTime", "2024-01-01T00:00:00+00:00"}}})}};
+  versions.on("GET", MANIFEST, [&](const fakes::RecordedRequest&) {
+    ++asked;
+    return answers ? fakes::Reply::ok(manifest.dump())
+                   : fakes::Reply::status_only(403, "forbidden");
+  });
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), lang.code);
+  LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", versions.base_url()}},
+                                      .window_width = 1280,
+                                      .window_height = 720});
+  const std::string picker = gui::text_of("version-picker");
+  const std::string failed = picker + "?.includes(" + json(lang.list_not_loaded).dump() + ")";
+  ASSERT_TRUE(seen(app, failed)) << gui::wait_for(app, picker) << app.app_log();
+  ASSERT_TRUE(seen(app, "!!" + query("[data-testid=version-retry]")));
+  app.run_async(
+      "document.querySelectorAll('[data-testid=toast]').forEach((t) => t.click()); done(true)");
+  ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "versions-retry"));
+
+  // The retry asks the service again; while it refuses, the picker says so again.
+  const int first = asked;
+  ASSERT_TRUE(gui::click(app, "[data-testid=version-retry]"));
+  EXPECT_TRUE(gui::eventually([&] { return asked > first; })) << asked;
+  ASSERT_TRUE(seen(app, failed + " && !!" + query("[data-testid=version-retry]")));
+
+  // Another look at the play screen asks by itself, and brings the list once the service
+  // answers.
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-settings]"));
+  ASSERT_TRUE(seen(app, "!" + query("[data-testid=version-picker]")));
+  answers = true;
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-play]"));
+  EXPECT_TRUE(seen(app, picker + "?.includes('1.0')")) << gui::wait_for(app, picker);
+  EXPECT_TRUE(seen(app, "!" + query("[data-testid=version-retry]")));
+  ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "versions-back"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VersionListBack, testing::Values(RUSSIAN, ENGLISH),
                          [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace

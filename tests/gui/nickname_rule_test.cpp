@@ -3,20 +3,27 @@
 // says which characters a name may hold and which typed ones it may not; a name with a blank is
 // refused saying why, the account keeps its name; the field takes at most 16 characters, so a
 // longer name typed goes in cut and is saved. Screenshots of the field go to the build folder as
-// nickname-<language>-<size>-<what>.png.
+// nickname-<language>-<size>-<what>.png. A stored name the game refuses is offered for renaming
+// when Play is pressed, instead of launched (rename-before-launch-<language>.png).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "fakes/machine_game_lock.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
+#include "gui/version_services.hpp"
+#include "services/game/launcher/fake_game.hpp"
 
 // Named, so that its helpers keep to themselves when the window tests are compiled together.
 namespace nickname_rule {
 namespace {
 
+namespace fs = std::filesystem;
 using gui::LauncherUnderTest;
 using gui::seen;
 using nlohmann::json;
@@ -102,6 +109,70 @@ TEST_P(NicknameRule, TheFieldSaysWhatANameMayHoldRefusesABlankAndTakesSixteen) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, NicknameRule, testing::Values(RUSSIAN, ENGLISH),
                          [](const auto& info) { return std::string(info.param.code); });
+
+struct RenameCase {
+  const char* code;
+  const char* title;  // of the offer to rename
+  const char* why;    // its line on the refused name
+};
+void PrintTo(const RenameCase& language, std::ostream* out) { *out << language.code; }
+
+class RenameBeforeLaunch : public testing::TestWithParam<RenameCase> {};
+
+// A name stored before the rule, "Player 2", is not played: Play offers to rename the account,
+// the offer opens the editor on the accounts screen, and the renamed account plays as itself.
+TEST_P(RenameBeforeLaunch, ARefusedStoredNameIsOfferedForRenamingNotLaunched) {
+  const RenameCase& language = GetParam();
+  const fakes::MachineGameLock game_lock;
+  const std::string jar = launch_test::build_fake_game_jar();
+  ASSERT_FALSE(jar.empty());
+  gui::VersionServices services(jar, std::chrono::milliseconds(0));
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), language.code);
+  fakes::write_file(home.launcher_dir() / "profile.json", json{{"nickname", "Player 2"}}.dump());
+  gui::add_java8_runtime_slot(home.launcher_dir());
+  const std::string id =
+      gui::add_selected_test_game("Named", services.server.url("/v.json"), "exit 0");
+  ASSERT_FALSE(id.empty());
+  LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
+
+  ASSERT_TRUE(
+      seen(app, "!!document.querySelector('[data-testid=primary-action][data-state=installed]')"))
+      << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=primary-action]"));
+  const std::string prompt = gui::text_of("rename-before-launch-prompt");
+  ASSERT_TRUE(seen(app, prompt + "?.includes('Player 2')")) << app.app_log();
+  EXPECT_TRUE(seen(app, prompt + "?.includes(" + json(language.why).dump() + ")"))
+      << gui::wait_for(app, prompt);
+  EXPECT_EQ(gui::wait_for(app, "document.querySelector('[role=dialog] .ui-title')?.textContent"),
+            language.title);
+  ASSERT_TRUE(
+      gui::save_settled_screenshot(app, "rename-before-launch-" + std::string(language.code)));
+  EXPECT_EQ(gui::invoke_outside(app, "get_profile").value("nickname", ""), "Player 2");
+  EXPECT_FALSE(fs::exists(home.launcher_dir() / "qrnl-last-launch-args.txt"));
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=rename-before-launch]"));
+  ASSERT_TRUE(seen(app, "document.activeElement === " + FIELD)) << app.app_log();
+  app.run_async(FIELD + ".select(); done(true)");
+  ASSERT_TRUE(app.type_keys("Player2"));
+  ASSERT_TRUE(app.press_keys({gui::keys::enter}));
+  ASSERT_TRUE(gui::eventually(
+      [&] { return gui::invoke_outside(app, "get_profile").value("nickname", "") == "Player2"; }));
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-play]"));
+  ASSERT_TRUE(gui::click(app, "[data-testid=primary-action][data-state=installed]"));
+  // The launch under the new name got under way: it wrote what it started the game with.
+  EXPECT_TRUE(gui::eventually([&] {
+    return fs::exists(home.launcher_dir() / "qrnl-last-launch-args.txt");
+  })) << gui::toasts_shown(app)
+      << app.app_log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, RenameBeforeLaunch,
+    testing::Values(RenameCase{"ru", "Игра не примет это имя", "Нельзя: пробел"},
+                    RenameCase{"en", "The game will not take this name", "Not allowed: space"}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace nickname_rule

@@ -47,10 +47,10 @@ struct LanguageCase {
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
 const LanguageCase LANGUAGES[] = {
-    {"ru", "Игрок 1", "Игра", "Java", "Версии", "Лаунчер"},
-    {"en", "Player 1", "Game", "Java", "Versions", "Launcher"},
-    {"de", "Spieler 1", "Spiel", "Java", "Versionen", "Launcher"},
-    {"es", "Jugador 1", "Juego", "Java", "Versiones", "Launcher"},
+    {"ru", "Player1", "Игра", "Java", "Версии", "Лаунчер"},
+    {"en", "Player1", "Game", "Java", "Versions", "Launcher"},
+    {"de", "Spieler1", "Spiel", "Java", "Versionen", "Launcher"},
+    {"es", "Jugador1", "Juego", "Java", "Versiones", "Launcher"},
 };
 
 // A home in `language` that has never had an account named, with one Fabric instance of a long

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { AUTOSAVE_DELAY_MS, HIDDEN_SOUND } from "../src/state/accounts-nickname";
+import { AUTOSAVE_DELAY_MS, HIDDEN_SOUND, isGameName, newAccountName } from "../src/state/accounts-nickname";
 import { MS_SIGN_IN_WAIT_MS } from "../src/state/accounts-sign-in";
 import { Accounts } from "../src/state/accounts";
 import { identityFrom } from "../src/state/account-identity";
@@ -172,8 +172,15 @@ describe("saved accounts", () => {
     const a = accounts({ add_launcher_account: null });
     await a.store.reload();
     expect(await a.store.add()).toBe(true);
-    expect(a.named("add_launcher_account")).toEqual([{ nickname: "Player 3" }]);
+    expect(a.named("add_launcher_account")).toEqual([{ nickname: "Player3" }]);
     expect(a.toasts).toEqual([["success", "app.accounts.toast.added"]]);
+  });
+
+  // A new account's name is one the nickname rule itself takes, in every interface language.
+  it.each(["ru", "en", "de", "es"] as const)("names a new account in %s with a name the game takes", (language) => {
+    const name = newAccountName(translate(language, "app.accounts.newAccountNameBase"), 12);
+    expect(isGameName(name)).toBe(true);
+    expect(name.endsWith("12")).toBe(true);
   });
 });
 

@@ -267,6 +267,26 @@ describe("the version list", () => {
   });
 });
 
+describe("a version list that did not load", () => {
+  // Shown again, the picker asks anew; a list that loaded or is loading is not asked again.
+  it("is asked for anew when the picker is shown again, and only then", async () => {
+    let refuse = true;
+    const { launcher, running, named } = starting({ fetch_versions_for_loader: () => (refuse ? Promise.reject("HTTP 503") : Promise.resolve([VERSION])) });
+    await running;
+    expect(launcher.play.get().loadFailed).toBe(true);
+    launcher.catalogue.shown();
+    await settle();
+    expect([named("fetch_versions_for_loader").length, launcher.play.get().loadFailed]).toEqual([2, true]);
+    refuse = false;
+    launcher.catalogue.shown();
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ loadFailed: false, selectedId: VERSION.id });
+    launcher.catalogue.shown();
+    await settle();
+    expect(named("fetch_versions_for_loader")).toHaveLength(3);
+  });
+});
+
 describe("launch and exit", () => {
   it.each([
     [1, 60_000, "error", "(код 1)", "stopped"],

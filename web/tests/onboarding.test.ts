@@ -374,8 +374,8 @@ describe("onboarding in the window", () => {
     root.settings.setLanguage("en");
     root.completeOnboarding();
     await settle();
-    expect(named("set_profile")).toEqual([{ nickname: "Player 1" }]);
-    expect(activeLabel(root.accounts.state.get())).toBe("Player 1");
+    expect(named("set_profile")).toEqual([{ nickname: "Player1" }]);
+    expect(activeLabel(root.accounts.state.get())).toBe("Player1");
     // Named once: a later look changes nothing.
     await root.accounts.nameUnnamed();
     expect(named("set_profile")).toHaveLength(1);

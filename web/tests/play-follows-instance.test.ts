@@ -127,3 +127,22 @@ describe("a version that is not the selected instance's", () => {
     launcher.dispose();
   });
 });
+
+describe("an offline name the game refuses", () => {
+  // A name stored before the rule ("Player 2") is not played: the launch offers a rename instead.
+  it.each([
+    ["Player 2", { kind: "chars", chars: [" "] }, []],
+    ["Al", { kind: "length" }, []],
+    ["Player2", null, ["1.21.1"]],
+  ])("%s", async (name, problem, launched) => {
+    const { world, launcher } = await started();
+    world.handlers.list_launcher_accounts = [{ id: "la_1", label: name, kind: "offline", is_active: true }];
+    await launcher.accounts.reload();
+    launcher.catalogue.select("1.21.1");
+    launcher.game.primaryAction(() => {});
+    await settle();
+    expect(world.named("launch_game").map((a) => a.versionId)).toEqual(launched);
+    expect(launcher.play.get().renameAsk).toEqual(problem ? { name, problem } : null);
+    launcher.dispose();
+  });
+});

@@ -5,6 +5,7 @@ import { nativeMeta } from "../bridge/internals";
 import type { InstanceDialogKind } from "../state/instance-dialogs/controller";
 import { OnboardingScreen } from "../screens/onboarding/OnboardingScreen";
 import { OtherVersionConfirm } from "../screens/play/OtherVersionConfirm";
+import { RenameBeforeLaunch } from "../screens/play/RenameBeforeLaunch";
 import { Launcher } from "../state/launcher";
 import { inAutumnSeason } from "../state/look/seasonal";
 import { sidebarPosition } from "../state/navigation";
@@ -49,6 +50,7 @@ function Shell() {
         </div>
         <ShellInstanceDialogs />
         <OtherVersionConfirm />
+        <RenameBeforeLaunch />
         <UpdatePopup />
         <SocialPrompt />
         <Toasts />

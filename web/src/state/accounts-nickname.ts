@@ -19,6 +19,13 @@ export function isGameName(nickname: string): boolean {
   return nameProblem(nickname) === null;
 }
 
+// The name an account made without one gets: the interface's word for a player and its number,
+// joined so that the game takes it; a word the game cannot hold (Cyrillic) gives way to "Player".
+export function newAccountName(base: string, number: number): string {
+  const name = `${base.trim()}${number}`;
+  return isGameName(name) ? name : `Player${number}`;
+}
+
 // Why the game cannot use `nickname`: characters it may not hold (each once, in order), or a
 // length outside 3..16; null when it can.
 export type NameProblem = { kind: "chars"; chars: string[] } | { kind: "length" };

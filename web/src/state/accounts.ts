@@ -4,7 +4,7 @@
 import { errorText } from "../bridge/core";
 import type { LauncherAccountSummary } from "../bridge/records";
 import { displayName, EMPTY_IDENTITY, identityFrom, type AccountIdentity } from "./account-identity";
-import { NicknameUpkeep } from "./accounts-nickname";
+import { newAccountName, NicknameUpkeep } from "./accounts-nickname";
 import { BrowserSignIns } from "./accounts-sign-in";
 import type { Deps } from "./deps";
 import { reasonOf } from "./failure";
@@ -24,6 +24,9 @@ export interface AccountsState {
   list: LauncherAccountSummary[];
   // The text of the accounts screen's nickname editor.
   editedNickname: string;
+  // The nickname editor opens by itself when the accounts screen shows it (a refused launch's
+  // offer to rename).
+  renameRequested: boolean;
   adding: boolean;
   microsoft: SignInState;
   ely: SignInState;
@@ -56,6 +59,7 @@ export class Accounts {
     identity: EMPTY_IDENTITY,
     list: [],
     editedNickname: "",
+    renameRequested: false,
     adding: false,
     microsoft: IDLE,
     ely: IDLE,
@@ -101,6 +105,10 @@ export class Accounts {
     await this.deps.call("set_profile", { nickname });
   }
 
+  requestRename(): void {
+    this.state.update({ renameRequested: true });
+  }
+
   async switchTo(accountId: string): Promise<boolean> {
     return this.act(() => this.deps.call("switch_launcher_account", { accountId }), "success", "app.accounts.toast.switched");
   }
@@ -113,7 +121,7 @@ export class Accounts {
     if (this.state.get().adding) return false;
     this.state.update({ adding: true });
     try {
-      const nickname = `${this.hooks.text("app.accounts.newAccountNameBase")} ${this.state.get().list.length + 1}`;
+      const nickname = newAccountName(this.hooks.text("app.accounts.newAccountNameBase"), this.state.get().list.length + 1);
       return await this.act(() => this.deps.call("add_launcher_account", { nickname }), "success", "app.accounts.toast.added");
     } finally {
       this.state.update({ adding: false });
@@ -126,7 +134,7 @@ export class Accounts {
     const { list, identity } = this.state.get();
     const active = activeAccount({ list });
     if (!active || active.kind !== "offline" || active.label !== "—" || displayName(identity) !== "") return;
-    const nickname = `${this.hooks.text("app.accounts.newAccountNameBase")} ${list.length}`;
+    const nickname = newAccountName(this.hooks.text("app.accounts.newAccountNameBase"), list.length);
     try {
       await this.deps.call("set_profile", { nickname });
     } catch (error) {

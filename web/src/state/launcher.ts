@@ -168,6 +168,7 @@ export class Launcher {
       launchWaiting: null,
       runningSince: null,
       otherVersionAsk: null,
+      renameAsk: null,
     });
     this.manageConsole = new ManageConsolePanel(deps.storage);
     this.console = new GameConsole(deps.clock, deps.storage, deps.random, {

@@ -68,7 +68,8 @@ std::expected<void, std::string> add_launcher_account(const std::optional<std::s
   if (auto name = trimmed(nickname))
     p.nickname = *name;
   else
-    p.nickname = "Player " + std::to_string(store.accounts.size() + 1);
+    // No blank in it: the game and its servers take only letters, digits and underscores.
+    p.nickname = "Player" + std::to_string(store.accounts.size() + 1);
   store.active_id = new_account_id();
   store.accounts.push_back({*store.active_id, p});
   return save_accounts(store);

@@ -52,12 +52,13 @@ TEST_F(AccountList, ListsMicrosoftThenElyThenOfflineByLowerCasedLabel) {
   EXPECT_EQ(list_launcher_accounts()->at(5).kind, "offline");
 }
 
+// A name given by the launcher is one the game takes: no blank between the word and the number.
 TEST_F(AccountList, AddNamesAndActivatesTheNewOfflineAccount) {
-  seed({named("one"), named("Player 3")});
+  seed({named("one"), named("two")});
   ASSERT_TRUE(add_launcher_account(std::nullopt).has_value());
-  EXPECT_EQ(store().accounts.back().profile.nickname, "Player 3");
+  EXPECT_EQ(store().accounts.back().profile.nickname, "Player3");
   ASSERT_TRUE(add_launcher_account("   ").has_value());
-  EXPECT_EQ(store().accounts.back().profile.nickname, "Player 4");
+  EXPECT_EQ(store().accounts.back().profile.nickname, "Player4");
   ASSERT_TRUE(add_launcher_account("  Steve ").has_value());
   const auto s = store();
   EXPECT_EQ(s.accounts.back().profile.nickname, "Steve");

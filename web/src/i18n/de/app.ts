@@ -69,6 +69,7 @@ export const app: Section<"app"> = {
     needMinecraftVersion: "Wähle zuerst eine Minecraft-Version im Tab Spielen.",
     needInstalledVersion: "Installiere zuerst die gewählte Version im Tab Spielen.",
     closeGameFirst: "Schließe zuerst das laufende Spiel.",
+    nicknameRefused: "Das Spiel nimmt den Namen dieses Kontos nicht an: benenne es um.",
   },
   pinnedProfiles: {
     pinLimit: "Du kannst höchstens 3 Profile anheften.",

@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "Nichts gefunden.",
     retrying: "Keine Verbindung, neuer Versuch…",
     loadFailed: "Versionen nicht geladen",
+    retry: "Erneut versuchen",
   },
   install: {
     resume: "Fortsetzen",
@@ -34,6 +35,11 @@ export const play: Section<"play"> = {
     prompt: "Das Paket „{{name}}“ läuft auf {{instanceVersion}}. {{version}} in seinem Ordner starten? Seine Welten und Einstellungen öffnet dann eine andere Spielversion.",
     launch: "{{version}} starten",
     pick: "{{instanceVersion}} wählen",
+  },
+  renameBeforeLaunch: {
+    title: "Das Spiel nimmt diesen Namen nicht an",
+    prompt: "Das Konto „{{name}}“ kann das Spiel unter diesem Namen nicht betreten, und Server lehnen ihn ab. Benenne das Konto um und starte erneut.",
+    rename: "Umbenennen",
   },
   launch: { cancel: "Start abbrechen" },
   loader: { label: "Loader" },

@@ -69,6 +69,7 @@ export const app: Section<"app"> = {
     needMinecraftVersion: "Select a Minecraft version on the Play tab first.",
     needInstalledVersion: "Install the selected version on the Play tab first.",
     closeGameFirst: "Close the running game first.",
+    nicknameRefused: "The game will not take this account's name: rename it.",
   },
   pinnedProfiles: {
     pinLimit: "You can pin up to 3 profiles.",

@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "Nothing found.",
     retrying: "No connection, retrying…",
     loadFailed: "Versions did not load",
+    retry: "Retry",
   },
   install: {
     resume: "Resume",
@@ -34,6 +35,11 @@ export const play: Section<"play"> = {
     prompt: "The pack “{{name}}” plays on {{instanceVersion}}. Launch {{version}} in its folder? Another game version will open its worlds and settings.",
     launch: "Launch {{version}}",
     pick: "Pick {{instanceVersion}}",
+  },
+  renameBeforeLaunch: {
+    title: "The game will not take this name",
+    prompt: "The account “{{name}}” cannot join the game under this name, and servers refuse it. Rename the account and launch again.",
+    rename: "Rename",
   },
   launch: { cancel: "Cancel launch" },
   loader: { label: "Loader" },

@@ -69,6 +69,7 @@ export const app: Section<"app"> = {
     needMinecraftVersion: "Primero elige una versión de Minecraft en la pestaña Jugar.",
     needInstalledVersion: "Primero instala la versión elegida en la pestaña Jugar.",
     closeGameFirst: "Primero cierra el juego en ejecución.",
+    nicknameRefused: "El juego no aceptará el nombre de esta cuenta: cámbialo.",
   },
   pinnedProfiles: {
     pinLimit: "Puedes fijar como máximo 3 perfiles.",

@@ -19,6 +19,7 @@ export const play: Section<"play"> = {
     nothingFound: "No se encontró nada.",
     retrying: "Sin conexión, reintentando…",
     loadFailed: "No se cargaron las versiones",
+    retry: "Reintentar",
   },
   install: {
     resume: "Reanudar",
@@ -34,6 +35,11 @@ export const play: Section<"play"> = {
     prompt: "El pack «{{name}}» se juega en {{instanceVersion}}. ¿Iniciar {{version}} en su carpeta? Otra versión del juego abrirá sus mundos y ajustes.",
     launch: "Iniciar {{version}}",
     pick: "Elegir {{instanceVersion}}",
+  },
+  renameBeforeLaunch: {
+    title: "El juego no aceptará este nombre",
+    prompt: "La cuenta «{{name}}» no puede entrar al juego con este nombre, y los servidores lo rechazan. Cambia el nombre de la cuenta y vuelve a iniciar.",
+    rename: "Cambiar nombre",
   },
   launch: { cancel: "Cancelar el inicio" },
   loader: { label: "Cargador" },

@@ -77,6 +77,7 @@ export const app = {
     needMinecraftVersion: "Сначала выберите версию Minecraft на вкладке Play.",
     needInstalledVersion: "Сначала установите выбранную версию на вкладке Play.",
     closeGameFirst: "Сначала закройте уже запущенную игру.",
+    nicknameRefused: "Игра не примет имя этого аккаунта: переименуйте его.",
   },
   pinnedProfiles: {
     pinLimit: "Можно закрепить не более 3 сборок.",

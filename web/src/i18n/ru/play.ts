@@ -17,6 +17,7 @@ export const play = {
     nothingFound: "Ничего не найдено.",
     retrying: "Нет связи, повторяем…",
     loadFailed: "Версии не загрузились",
+    retry: "Повторить",
   },
   install: {
     resume: "Продолжить",
@@ -32,6 +33,11 @@ export const play = {
     prompt: "Сборка «{{name}}» играется на {{instanceVersion}}. Запустить в её папке {{version}}? Её миры и настройки откроет другая версия игры.",
     launch: "Запустить {{version}}",
     pick: "Выбрать {{instanceVersion}}",
+  },
+  renameBeforeLaunch: {
+    title: "Игра не примет это имя",
+    prompt: "Аккаунт «{{name}}» не может войти в игру под этим именем, и серверы его не примут. Переименуйте аккаунт и запустите снова.",
+    rename: "Переименовать",
   },
   launch: { cancel: "Отменить запуск" },
   loader: { label: "Загрузчик" },

@@ -1,4 +1,4 @@
-import { useId, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { Pencil } from "lucide-react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { charsText, GAME_NAME_MAX, nameProblem } from "../../state/accounts-nickname";
@@ -12,7 +12,7 @@ export function NicknameEditor({ shown, editable, onEditing }: { shown: string; 
   const previous = useRef("");
   const ended = useRef(false);
   const nickname = launcher.accounts.nickname;
-  const { editedNickname } = useStore(launcher.accounts.state);
+  const { editedNickname, renameRequested } = useStore(launcher.accounts.state);
   const ruleId = useId();
   const begin = () => {
     previous.current = launcher.accounts.state.get().identity.nickname.trim();
@@ -20,6 +20,12 @@ export function NicknameEditor({ shown, editable, onEditing }: { shown: string; 
     setEditing(true);
     onEditing(previous.current);
   };
+  useEffect(() => {
+    if (!renameRequested || !editable) return;
+    launcher.accounts.state.update({ renameRequested: false });
+    if (!editing) begin();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [renameRequested, editable]);
   const finish = (run: () => unknown) => {
     if (ended.current) return;
     ended.current = true;

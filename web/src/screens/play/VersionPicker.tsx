@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { RotateCw } from "lucide-react";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { entryLabel, filterEntries, looksLikeSnapshot, pickByQuery, rowInstalled } from "../../state/play/catalogue";
 import { selectedEntry } from "../../state/play/context";
@@ -13,6 +14,8 @@ export function VersionPicker() {
   const settings = useStore(launcher.settings.state).settings;
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
+  useEffect(() => launcher.catalogue.shown(), [launcher]);
+  const failed = play.loadFailed && !play.loading;
   const entry = selectedEntry(play);
   const rows = filterEntries(play.entries, query);
   const pick = (id: string) => {
@@ -39,7 +42,16 @@ export function VersionPicker() {
     // Where the controls take two rows, it shares the first with the loader picker and takes
     // what that leaves.
     <div className="w-60 @max-3xl:w-auto @max-3xl:min-w-0 @max-3xl:flex-1">
-      <div className="ui-caption mb-1">{t("play.version.label")}</div>
+      {/* A list that did not load has its retry above it, so that the picker keeps its width. */}
+      <div className="mb-1 flex items-center justify-between gap-2">
+        <span className="ui-caption">{t("play.version.label")}</span>
+        {failed && (
+          <button type="button" className="focus-ring -my-1 flex items-center gap-1 rounded-md px-1 py-0.5 text-xs font-semibold text-white/70 hover:bg-white/10 hover:text-white" onClick={() => void launcher.catalogue.load()} data-testid="version-retry">
+            <RotateCw className="h-3 w-3" />
+            {t("play.version.retry")}
+          </button>
+        )}
+      </div>
       <Dropdown
         label={play.loading ? t(play.retrying ? "play.version.retrying" : "play.version.loading") : entry ? entryLabel(entry) : t(play.loadFailed ? "play.version.loadFailed" : "play.version.select")}
         open={open}

@@ -79,6 +79,13 @@ export class Catalogue {
     await this.refreshLoaderProfile();
   }
 
+  // The picker is shown (again): a list that did not load is asked for anew, as the service may
+  // answer by now.
+  shown(): void {
+    const s = this.ctx.state.get();
+    if (s.loadFailed && !s.loading) void this.load();
+  }
+
   // The list being loaded got no answer and is asked for again: the picker says so until the
   // load ends. Another loader's list (a load given up for this one) is not this load's.
   retrying(payload: CatalogueRetryingPayload | null): void {

@@ -3,6 +3,7 @@ import type { LaunchContext } from "../../api/activity";
 import type { DownloadProgress, CatalogueEntry, Loader } from "../../bridge/records";
 import type { TextValues } from "../../i18n";
 import type { Accounts } from "../accounts";
+import type { NameProblem } from "../accounts-nickname";
 import type { GameConsole } from "../console/console";
 import type { Deps } from "../deps";
 import type { Instances } from "../instances";
@@ -20,6 +21,12 @@ export interface OtherVersionAsk {
   name: string;
   instanceVersion: string;
   version: string;
+}
+
+// The offer to rename an offline account whose name the game refuses, made in place of its launch.
+export interface RenameAsk {
+  name: string;
+  problem: NameProblem;
 }
 
 export interface PlayState {
@@ -48,6 +55,7 @@ export interface PlayState {
   launchWaiting: string | null;
   runningSince: number | null;
   otherVersionAsk: OtherVersionAsk | null;
+  renameAsk: RenameAsk | null;
 }
 
 export interface PlayContext {

@@ -6,7 +6,8 @@ import { cancelJob, newJobId } from "../job-waits";
 import type { SelectedInstance } from "../instances";
 import { instanceVersionText, isInstalled, isInstanceVersion, launchVersionId, launchVersionUrl, quickLaunchVersion, versionText } from "./catalogue";
 import { selectedEntry, type PlayContext } from "./context";
-import { activeKind } from "../accounts";
+import { activeAccount, activeKind } from "../accounts";
+import { nameProblem } from "../accounts-nickname";
 import type { LaunchContext } from "../../api/activity";
 
 export const EARLY_EXIT_MS = 5000;
@@ -72,6 +73,7 @@ export class GameLauncher {
     const { state, deps } = this.ctx;
     try {
       await this.ctx.accounts.saveNicknameForLaunch();
+      if (this.nameRefused()) return;
       const s = state.get();
       const entry = selectedEntry(s);
       if (!entry) return;
@@ -89,6 +91,7 @@ export class GameLauncher {
     const { deps } = this.ctx;
     try {
       this.ctx.instances.select(instance);
+      if (this.nameRefused()) return;
       const plan = quickLaunchVersion(instance);
       let versionId = plan.plain;
       if (plan.needs) {
@@ -120,6 +123,7 @@ export class GameLauncher {
     if (options.requireOnlineAccount && kind === "offline") throw text("rooms.errors.offlineJoin");
     try {
       await this.ctx.accounts.saveNicknameForLaunch();
+      if (this.nameRefused()) throw text("app.warnings.nicknameRefused");
       const now = state.get();
       const versionId = launchVersionId(now, entry);
       const versionUrl = launchVersionUrl(now.loader, entry);
@@ -238,6 +242,16 @@ export class GameLauncher {
       state.update({ launching: false });
     }
     if (early) this.exited(early);
+  }
+
+  // An offline account whose stored name the game and its servers refuse (one named before the
+  // rule, or by hand in its file) is offered for renaming instead of played under that name.
+  private nameRefused(): boolean {
+    const active = activeAccount(this.ctx.accounts.state.get());
+    if (!active || active.kind !== "offline" || active.label === "—") return false;
+    const problem = nameProblem(active.label);
+    if (problem) this.ctx.state.update({ renameAsk: { name: active.label, problem } });
+    return problem !== null;
   }
 
   private failed(error: unknown): void {
