@@ -24,6 +24,7 @@ import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { SocialPrompt } from "./SocialPrompt";
 import { TitleBar } from "./TitleBar";
+import { UpdateCloseConfirm } from "./UpdateCloseConfirm";
 import { UpdatePopup } from "./UpdatePopup";
 import { useUserTheme } from "./use-user-theme";
 import { useWindowInput } from "./use-window-input";
@@ -50,6 +51,7 @@ function Shell() {
         <ShellInstanceDialogs />
         <OtherVersionConfirm />
         <UpdatePopup />
+        <UpdateCloseConfirm />
         <SocialPrompt />
         <Toasts />
       </div>

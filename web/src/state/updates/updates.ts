@@ -45,6 +45,8 @@ export interface UpdateState {
   failure: InstallFailure | null;
   // The offered package was refused before, so an automatic install passes it over.
   refused: boolean;
+  // The window was asked to close while an update downloads or installs: the page asks first.
+  closeAsked: boolean;
 }
 
 export interface UpdateSettings {
@@ -67,6 +69,8 @@ export interface UpdatesHooks {
   log(message: string, error?: unknown): void;
   // Resolves once no game runs and no install job is in progress.
   whenIdle(): Promise<void>;
+  // Closes the window although an update downloads (the native side asked first).
+  closeAnyway(): Promise<void>;
 }
 
 export interface CheckOptions {
@@ -90,6 +94,7 @@ export class Updates {
     downloadPage: null,
     failure: null,
     refused: false,
+    closeAsked: false,
   });
   private startupTimer: number | undefined;
   private startupRan = false;
@@ -134,6 +139,26 @@ export class Updates {
 
   closePopup(): void {
     this.state.update({ popup: null });
+  }
+
+  // The user closed the window during a download or an install: the page asks what to do; a
+  // download that ended meanwhile leaves nothing to ask about.
+  closeRequested(): void {
+    if (isUpdateBusy(this.state.get().status)) this.state.update({ closeAsked: true });
+    else void this.closeAnyway();
+  }
+
+  keepOpen(): void {
+    this.state.update({ closeAsked: false });
+  }
+
+  async closeAnyway(): Promise<void> {
+    this.state.update({ closeAsked: false });
+    try {
+      await this.hooks.closeAnyway();
+    } catch (error) {
+      this.hooks.log("Failed to close the window:", error);
+    }
   }
 
   async check(options: CheckOptions = {}): Promise<void> {
