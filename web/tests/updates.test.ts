@@ -258,6 +258,15 @@ describe("download and install", () => {
     await settle();
     expect(after.state()).toMatchObject({ status: "available", closeAsked: false });
     expect(after.counts().closed).toBe(1);
+
+    // Nor one that only hides the window to the tray, where the download goes on.
+    const tray = world({ offers: [record("3.2.13")], settings: { auto_install_updates: true, minimize_to_tray_on_close: true }, idle: deferred<void>().promise });
+    void tray.updates.check({ silent: true, source: "startup" });
+    await settle();
+    tray.updates.closeRequested();
+    await settle();
+    expect(tray.state()).toMatchObject({ status: "downloading", closeAsked: false });
+    expect(tray.counts().closed).toBe(1);
   });
 
   it("an automatic install passes over a package refused before, says so, and fetches a newer one", async () => {

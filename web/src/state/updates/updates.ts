@@ -53,6 +53,7 @@ export interface UpdateSettings {
   check_updates_on_start?: boolean;
   auto_install_updates?: boolean;
   notify_new_update?: boolean;
+  minimize_to_tray_on_close?: boolean;
 }
 
 export interface UpdatesHooks {
@@ -141,10 +142,12 @@ export class Updates {
     this.state.update({ popup: null });
   }
 
-  // The user closed the window during a download or an install: the page asks what to do; a
-  // download that ended meanwhile leaves nothing to ask about.
+  // The user closed the window during a download or an install: the page asks what to do. A
+  // download that ended meanwhile leaves nothing to ask about, and one that goes on in the tray
+  // (the window only hides) neither.
   closeRequested(): void {
-    if (isUpdateBusy(this.state.get().status)) this.state.update({ closeAsked: true });
+    const hides = this.hooks.settings()?.minimize_to_tray_on_close === true;
+    if (isUpdateBusy(this.state.get().status) && !hides) this.state.update({ closeAsked: true });
     else void this.closeAnyway();
   }
 
