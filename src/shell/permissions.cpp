@@ -97,7 +97,8 @@ std::vector<Operation> build() {
       main);
   add(ops, "opener", {"open_url", "reveal_item_in_dir"}, main);
   add(ops, "process", {"exit", "restart"}, main);
-  add(ops, "updater", {"check", "download", "install", "download_and_install"}, main);
+  add(ops, "updater", {"check", "download", "install", "download_and_install", "close_anyway"},
+      main);
   add(ops, "window-state", {"filename", "restore_state", "save_window_state"}, main);
   // Peer links belong to the rooms screen, which only the main window shows.
   for (const auto op : PeerLinks::operations()) add(ops, "peer", {op}, main);

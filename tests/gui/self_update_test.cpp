@@ -312,4 +312,70 @@ TEST_F(SelfUpdate, AFailedInstallSaysWhatFailedInTheInterfaceLanguage) {
   }
 }
 
+// Closing the window while the package downloads asks first, in the interface's language:
+// keeping it open goes on with the download, closing anyway ends the program. What such an end
+// leaves of the package is removed at the next start.
+TEST_F(SelfUpdate, ClosingTheWindowDuringADownloadAsksFirstAndTheNextStartSweepsItsRest) {
+  // A package that takes a minute to arrive: it is still coming while the test closes.
+  const std::string slow_package(8 << 20, 'p');
+  publish("3.2.13", slow_package);
+  fakes::Reply slow = fakes::Reply::ok(slow_package);
+  slow.chunk_size = 16 * 1024;
+  slow.chunk_delay = std::chrono::milliseconds(100);
+  const fs::path updates = home.launcher_dir() / "cache" / "tmp" / "updates";
+  struct Language {
+    const char* code;
+    const char* tab;
+    std::string asked;
+  };
+  const Language languages[] = {
+      {"ru", "Лаунчер", "Если закрыть лаунчер сейчас, загрузка обновления прервётся"},
+      {"en", "Launcher", "If you close the launcher now, the update's download stops"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    fakes::write_file(home.launcher_dir() / "settings.json",
+                      json{{"onboarding_completed", true},
+                           {"animations_disabled", true},
+                           {"check_updates_on_start", false},
+                           {"interface_language", language.code}}
+                          .dump());
+    // What a download of a program that was killed left.
+    const fs::path killed = updates / "quarnel-3.2.13.tar.part-999999999-1";
+    fakes::write_file(killed, "partial");
+    releases.repository.on_get("/download/package-" + std::to_string(published) + ".tar.gz",
+                               {slow});
+    LauncherUnderTest app(home.path(), options());
+    // The page keeps the language the last run showed beside the settings: it is set there too.
+    app.run_async("localStorage.setItem('launcher_language', '" + std::string(language.code) +
+                  "'); done(true);");
+    ASSERT_TRUE(gui::reload_page(app));
+    gui::eventually([&] { return !fs::exists(killed); });
+    EXPECT_FALSE(fs::exists(killed)) << "swept at start";
+    open_updates_block(app, language.tab);
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-check]"));
+    ASSERT_TRUE(gui::press(app, "[data-testid=update-popup-close]"));
+    ASSERT_EQ(gui::wait_for(app, status_is("available")), true);
+    ASSERT_TRUE(gui::click(app, "[data-testid=update-install]"));
+    ASSERT_EQ(gui::wait_for(app, status_is("downloading")), true) << app.app_log();
+
+    const std::string asked =
+        gui::text_of("update-close-confirm") + "?.startsWith(" + json(language.asked).dump() + ")";
+    EXPECT_EQ(app.invoke("plugin:window|close"), (json{{"ok", nullptr}}));
+    ASSERT_EQ(gui::wait_for(app, asked), true) << app.app_log();
+    screenshot(app, std::string("update-close-confirm-") + language.code, true);
+    ASSERT_TRUE(gui::press(app, "[data-testid=update-close-keep]"));
+    ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=update-close-confirm]')"),
+              true);
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(gui::wait_for(app, status_is("downloading")), true);
+
+    EXPECT_EQ(app.invoke("plugin:window|close"), (json{{"ok", nullptr}}));
+    ASSERT_EQ(gui::wait_for(app, asked), true);
+    ASSERT_TRUE(gui::press(app, "[data-testid=update-close-anyway]"));
+    EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
+    expect_unchanged();
+  }
+}
+
 }  // namespace

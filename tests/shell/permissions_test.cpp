@@ -52,7 +52,7 @@ constexpr GrantRow grant_rows[] = {
     {"http", "fetch fetch_send fetch_read_body fetch_cancel fetch_cancel_body", true, false},
     {"opener", "open_url reveal_item_in_dir", true, false},
     {"process", "exit restart", true, false},
-    {"updater", "check download install download_and_install", true, false},
+    {"updater", "check download install download_and_install close_anyway", true, false},
     {"window-state", "filename restore_state save_window_state", true, false},
     {"peer",
      "create close create_data_channel create_offer create_answer set_local_description "

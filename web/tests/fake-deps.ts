@@ -111,6 +111,7 @@ export function fakeDeps(handlers: Record<string, Handler | unknown> = {}, stora
     page: Object.assign(page, {
       session: memoryStorage(session),
       checkUpdate: async () => null,
+      closeDuringUpdate: async () => {},
       relaunch: async () => {},
       endpoints: () => ({ ...DEFAULT_ENDPOINTS, newsFeed: "http://feed.test/news", newsMirror: "http://mirror.test/news" }),
       playSound: (url: string) => void sounds.push(url),

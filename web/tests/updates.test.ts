@@ -54,6 +54,7 @@ function world(options: WorldOptions = {}) {
   const logs: string[] = [];
   const opened: string[] = [];
   let relaunched = 0;
+  let closed = 0;
   let checks = 0;
   let loads = 0;
   const offers = [...(options.offers ?? [])];
@@ -79,6 +80,7 @@ function world(options: WorldOptions = {}) {
       notify: (kind, key, values, detail) => void notes.push(`${kind}:${key}${values?.version ? `:${values.version}` : ""}${detail ? ` (${detail})` : ""}`),
       log: (message) => void logs.push(message),
       whenIdle: () => options.idle ?? Promise.resolve(),
+      closeAnyway: async () => void closed++,
     },
     memoryStorage(storage),
     memoryStorage(session),
@@ -93,7 +95,7 @@ function world(options: WorldOptions = {}) {
     logs,
     opened,
     setSettings: (s: UpdateSettings | undefined) => void (settings = s),
-    counts: () => ({ checks, loads, relaunched }),
+    counts: () => ({ checks, loads, relaunched, closed }),
     state: () => updates.state.get(),
   };
 }
@@ -230,6 +232,41 @@ describe("download and install", () => {
       expect(w.logs).toEqual(["Update install failed:"]);
       expect(w.counts().relaunched).toBe(0);
     }
+  });
+
+  it("a close during a download asks first: kept open, or closed when the user says so", async () => {
+    const idle = deferred<void>();
+    const w = world({ offers: [record("3.2.13")], settings: { auto_install_updates: true }, idle: idle.promise });
+    const running = w.updates.check({ silent: true, source: "startup" });
+    await settle();
+    w.updates.closeRequested();
+    expect(w.state()).toMatchObject({ status: "downloading", closeAsked: true });
+    w.updates.keepOpen();
+    expect(w.state().closeAsked).toBe(false);
+    expect(w.counts().closed).toBe(0);
+    w.updates.closeRequested();
+    await w.updates.closeAnyway();
+    expect(w.state().closeAsked).toBe(false);
+    expect(w.counts().closed).toBe(1);
+    idle.resolve();
+    await running;
+
+    // One that comes when no download runs (it ended meanwhile) asks nothing.
+    const after = world({ offers: [record("3.2.13")] });
+    await after.updates.check({ silent: true });
+    after.updates.closeRequested();
+    await settle();
+    expect(after.state()).toMatchObject({ status: "available", closeAsked: false });
+    expect(after.counts().closed).toBe(1);
+
+    // Nor one that only hides the window to the tray, where the download goes on.
+    const tray = world({ offers: [record("3.2.13")], settings: { auto_install_updates: true, minimize_to_tray_on_close: true }, idle: deferred<void>().promise });
+    void tray.updates.check({ silent: true, source: "startup" });
+    await settle();
+    tray.updates.closeRequested();
+    await settle();
+    expect(tray.state()).toMatchObject({ status: "downloading", closeAsked: false });
+    expect(tray.counts().closed).toBe(1);
   });
 
   it("an automatic install passes over a package refused before, says so, and fetches a newer one", async () => {

@@ -115,6 +115,8 @@ std::expected<std::shared_ptr<WebviewWindow>, std::string> Application::create_w
 constexpr std::chrono::seconds CLOSING_PAGE_UNLOAD{10};
 
 bool Application::on_close_requested(WebviewWindow& window) {
+  for (const auto& guard : close_guards_)
+    if (guard(window)) return true;
   bool keep = false;
   RunEvent event = CloseRequested{window.label(), [&keep] { keep = true; }};
   if (on_event_) on_event_(*this, event);

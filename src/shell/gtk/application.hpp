@@ -65,6 +65,11 @@ class Application : public shell::AppHandle {
     window_created_hooks_.push_back(std::move(hook));
   }
   void add_exit_hook(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
+  // A user's close of a window goes by each guard first: one that returns true keeps the window
+  // open (it asks the user itself, as an update's download does).
+  void add_close_guard(std::function<bool(WebviewWindow&)> guard) {
+    close_guards_.push_back(std::move(guard));
+  }
 
   // Stops answering second starts and frees the socket (before a restart).
   void release_single_instance();
@@ -110,6 +115,7 @@ class Application : public shell::AppHandle {
   std::function<void(Application&, RunEvent&)> on_event_;
   std::vector<std::function<void(WebviewWindow&)>> window_created_hooks_;
   std::vector<std::function<void()>> exit_hooks_;
+  std::vector<std::function<bool(WebviewWindow&)>> close_guards_;
   std::optional<int> exit_code_;
   bool exiting_ = false;
   bool ending_on_signal_ = false;

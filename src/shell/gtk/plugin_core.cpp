@@ -114,13 +114,14 @@ void add_windows(Application& app) {
   // Window tests cannot drag files from another program; under automation they hand the
   // window a URI list, which takes the same road as a real drop.
   if (app.automation())
-    add_window_op(app, "simulate_file_drop", [](WebviewWindow& w, const nlohmann::json& args) -> CallResult {
-      const auto paths = file_drop::paths_of_uri_list(string_arg(args, "uris"));
-      const double x = int_arg(args, "x", 0), y = int_arg(args, "y", 0);
-      w.deliver_file_drag(file_drop::Phase::over, {}, x, y);
-      w.deliver_file_drag(file_drop::Phase::drop, paths, x, y);
-      return ok();
-    });
+    add_window_op(app, "simulate_file_drop",
+                  [](WebviewWindow& w, const nlohmann::json& args) -> CallResult {
+                    const auto paths = file_drop::paths_of_uri_list(string_arg(args, "uris"));
+                    const double x = int_arg(args, "x", 0), y = int_arg(args, "y", 0);
+                    w.deliver_file_drag(file_drop::Phase::over, {}, x, y);
+                    w.deliver_file_drag(file_drop::Phase::drop, paths, x, y);
+                    return ok();
+                  });
   add_window_op(app, "outer_position", [](WebviewWindow& w, const nlohmann::json&) -> CallResult {
     const auto [x, y] = w.outer_position();
     json::Document d = json::Document::object();
@@ -167,7 +168,8 @@ void add_webview_creation(Application& app) {
 void add_page_collection(Application& app) {
   app.router().add_plugin("plugin:webview|collect_garbage", [&app](PluginCall call, Reply reply) {
     auto window = app.webview(call.label);
-    if (!window || !window->view()) return reply(std::unexpected("window not found: " + call.label));
+    if (!window || !window->view())
+      return reply(std::unexpected("window not found: " + call.label));
     collect_page_garbage(window->view(), std::move(reply));
   });
 }

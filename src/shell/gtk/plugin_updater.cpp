@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "infra/try.hpp"
 #include "platform/executable.hpp"
 #include "services/game/cache.hpp"
@@ -88,6 +90,21 @@ Plugin updater() {
                 reply(done(u->install(rid)));
               });
             });
+            // Closing the main window ends a download or an install: the page asks first, and
+            // closes it again through close_anyway when the user says so.
+            auto close_allowed = std::make_shared<std::atomic<bool>>(false);
+            app.add_close_guard([&app, u, close_allowed](WebviewWindow& window) {
+              if (window.label() != "main" || close_allowed->exchange(false) || !u->working())
+                return false;
+              app.emit_to("main", "updater://close-requested", "{}");
+              return true;
+            });
+            router.add_plugin("plugin:updater|close_anyway",
+                              [&app, close_allowed](PluginCall, Reply reply) {
+                                close_allowed->store(true);
+                                reply(CallResult(nullptr));
+                                if (auto main = app.webview("main")) main->request_close();
+                              });
             router.add_plugin("plugin:updater|download_and_install",
                               [&app, u](PluginCall call, Reply reply) {
                                 auto rid = rid_of(call.args);

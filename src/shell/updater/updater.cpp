@@ -290,6 +290,11 @@ std::expected<void, std::string> Updater::install(int rid) {
   return result;
 }
 
+bool Updater::working() const {
+  std::lock_guard guard(mutex_);
+  return busy_;
+}
+
 void Updater::remove_abandoned_packages() const {
   if (!settings_.package_folder) return;
   if (auto folder = settings_.package_folder()) infra::remove_stale_temp_files_in(*folder);

@@ -78,6 +78,8 @@ class Updater {
 
   // Removes the partial packages of downloads whose process no longer runs (closed, killed).
   void remove_abandoned_packages() const;
+  // Whether a download or an install runs now.
+  bool working() const;
 
  private:
   struct Pending {

@@ -75,3 +75,9 @@ export async function check(): Promise<Update | null> {
   const offer = await invoke<OfferFields | null>("plugin:updater|check");
   return offer ? new Update(offer) : null;
 }
+
+// Closes the main window although an update downloads or installs, once the user said so: the
+// native side keeps it open at the first close and asks the page.
+export async function closeAnyway(): Promise<void> {
+  await invoke("plugin:updater|close_anyway");
+}

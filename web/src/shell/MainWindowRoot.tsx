@@ -25,6 +25,7 @@ import { ShellInstanceDialogs } from "./ShellInstanceDialogs";
 import { Sidebar } from "./Sidebar";
 import { SocialPrompt } from "./SocialPrompt";
 import { TitleBar } from "./TitleBar";
+import { UpdateCloseConfirm } from "./UpdateCloseConfirm";
 import { UpdatePopup } from "./UpdatePopup";
 import { useUserTheme } from "./use-user-theme";
 import { useWindowInput } from "./use-window-input";
@@ -52,6 +53,7 @@ function Shell() {
         <OtherVersionConfirm />
         <RenameBeforeLaunch />
         <UpdatePopup />
+        <UpdateCloseConfirm />
         <SocialPrompt />
         <Toasts />
       </div>

@@ -78,6 +78,8 @@ export type OpenSocket = (url: string, protocols: string[]) => SocketLike;
 export interface PageServices {
   session: KeyValueStorage;
   checkUpdate(): Promise<UpdateRecord | null>;
+  // Closes the window during an update's download, which the native side held open to ask.
+  closeDuringUpdate(): Promise<void>;
   relaunch(): Promise<void>;
   openUrl(url: string): Promise<void>;
   endpoints(): Endpoints;

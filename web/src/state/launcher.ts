@@ -234,6 +234,7 @@ export class Launcher {
         notify: (kind, key, values, detail) => this.notify(kind, key, values, { detail }),
         log: deps.log,
         whenIdle: () => this.whenIdle(),
+        closeAnyway: () => page.closeDuringUpdate(),
       },
       deps.storage,
       page.session,
@@ -369,6 +370,7 @@ export class Launcher {
       listen<CatalogueRetryingPayload>("catalogue-retrying", (p) => this.catalogue.retrying(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
+      listen<unknown>("updater://close-requested", () => this.updates.closeRequested()),
     ]);
     this.unlisteners.push(
       this.instances.state.subscribe(() => {

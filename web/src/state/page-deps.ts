@@ -8,7 +8,7 @@ import { apiTransport } from "../api/transport";
 import { emit, listen } from "../bridge/event";
 import { openUrl } from "../bridge/opener";
 import { relaunch } from "../bridge/process";
-import { check } from "../bridge/updater";
+import { check, closeAnyway } from "../bridge/updater";
 import { runWhenIdle } from "../widgets/idle-task";
 import { playSound } from "./sound";
 import { createWebviewWindow, getWindow } from "../bridge/window";
@@ -105,6 +105,7 @@ export function pageDeps(): Deps {
     page: {
       session: browserStorage(() => window.sessionStorage),
       checkUpdate: check,
+      closeDuringUpdate: closeAnyway,
       relaunch,
       openUrl,
       endpoints,

@@ -199,6 +199,12 @@ export const settings: Section<"settings"> = {
       install: "Das Update wurde nicht installiert.",
     },
     refusedBefore: "Dieses Paket hat die Prüfung schon einmal nicht bestanden und wird daher nicht mehr von selbst heruntergeladen.",
+    closing: {
+      title: "Das Update ist noch nicht installiert",
+      text: "Wenn du den Launcher jetzt schließt, bricht der Download des Updates ab; die nächste Installation beginnt ihn von vorn.",
+      keep: "Weiter herunterladen",
+      close: "Trotzdem schließen",
+    },
     checking: "Suche nach Updates...",
     downloading: "Update wird geladen... {{percent}}%",
     installing: "Update wird installiert...",

@@ -199,6 +199,12 @@ export const settings: Section<"settings"> = {
       install: "The update was not installed.",
     },
     refusedBefore: "This package did not pass the check before, so it is not downloaded again by itself.",
+    closing: {
+      title: "The update is not installed yet",
+      text: "If you close the launcher now, the update's download stops; the next install starts it over.",
+      keep: "Keep downloading",
+      close: "Close anyway",
+    },
     checking: "Checking for updates...",
     downloading: "Downloading update... {{percent}}%",
     installing: "Installing update...",

@@ -199,6 +199,12 @@ export const settings: Section<"settings"> = {
       install: "La actualización no se instaló.",
     },
     refusedBefore: "Este paquete ya no superó la comprobación, así que no se vuelve a descargar por sí solo.",
+    closing: {
+      title: "La actualización aún no está instalada",
+      text: "Si cierras el launcher ahora, la descarga de la actualización se detiene; la próxima instalación la empezará de nuevo.",
+      keep: "Seguir descargando",
+      close: "Cerrar de todos modos",
+    },
     checking: "Buscando actualizaciones...",
     downloading: "Descargando la actualización... {{percent}}%",
     installing: "Instalando la actualización...",

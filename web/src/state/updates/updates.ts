@@ -45,12 +45,15 @@ export interface UpdateState {
   failure: InstallFailure | null;
   // The offered package was refused before, so an automatic install passes it over.
   refused: boolean;
+  // The window was asked to close while an update downloads or installs: the page asks first.
+  closeAsked: boolean;
 }
 
 export interface UpdateSettings {
   check_updates_on_start?: boolean;
   auto_install_updates?: boolean;
   notify_new_update?: boolean;
+  minimize_to_tray_on_close?: boolean;
 }
 
 export interface UpdatesHooks {
@@ -67,6 +70,8 @@ export interface UpdatesHooks {
   log(message: string, error?: unknown): void;
   // Resolves once no game runs and no install job is in progress.
   whenIdle(): Promise<void>;
+  // Closes the window although an update downloads (the native side asked first).
+  closeAnyway(): Promise<void>;
 }
 
 export interface CheckOptions {
@@ -90,6 +95,7 @@ export class Updates {
     downloadPage: null,
     failure: null,
     refused: false,
+    closeAsked: false,
   });
   private startupTimer: number | undefined;
   private startupRan = false;
@@ -134,6 +140,28 @@ export class Updates {
 
   closePopup(): void {
     this.state.update({ popup: null });
+  }
+
+  // The user closed the window during a download or an install: the page asks what to do. A
+  // download that ended meanwhile leaves nothing to ask about, and one that goes on in the tray
+  // (the window only hides) neither.
+  closeRequested(): void {
+    const hides = this.hooks.settings()?.minimize_to_tray_on_close === true;
+    if (isUpdateBusy(this.state.get().status) && !hides) this.state.update({ closeAsked: true });
+    else void this.closeAnyway();
+  }
+
+  keepOpen(): void {
+    this.state.update({ closeAsked: false });
+  }
+
+  async closeAnyway(): Promise<void> {
+    this.state.update({ closeAsked: false });
+    try {
+      await this.hooks.closeAnyway();
+    } catch (error) {
+      this.hooks.log("Failed to close the window:", error);
+    }
   }
 
   async check(options: CheckOptions = {}): Promise<void> {
