@@ -3,7 +3,8 @@
 // upgrade with HTTP 500 while REST answers (the sign-in stays, the panel says the live updates
 // are away, and they come back), a session revoked on the server (the page says it ended), and
 // lists that do not load at start, presence that fails three ways, and a request the server
-// holds (the screens say what they do not know, keep what they knew, and let the user stop).
+// holds (the screens say what they do not know, keep what they knew, and let the user stop);
+// closing a room with a guest inside asks first.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,6 +208,18 @@ TEST(OnlineOutages, ScreensSayWhatTheyDoNotKnowAndAHeldListCanBeStopped) {
       true);
   EXPECT_EQ(app.run_async("done(" + count_of("[data-testid=friend-row]") + ")"), 2);
   api.control("/release-stalled", json::object());
+
+  // Closing a room with a guest inside asks first.
+  api.control("/room-member", {{"owner", "Steve"}, {"nickname", "Alex"}});
+  ASSERT_TRUE(press(app, "[data-testid=tab-rooms]"));
+  ASSERT_TRUE(press(app, "[data-testid=own-room]"));
+  ASSERT_EQ(wait_for(app, count_of("[data-testid=room-member]") + " === 2"), true);
+  ASSERT_TRUE(press(app, "[data-testid=room-close]"));
+  ASSERT_EQ(wait_for(app, "!!" + gui::query("[data-testid=room-close-confirm]")), true);
+  ASSERT_TRUE(gui::save_screenshot(app, "room-close-confirm"));
+  ASSERT_TRUE(press(app, "[data-testid=room-close-confirm]"));
+  EXPECT_EQ(wait_for(app, gui::toast_with("Комната закрыта")), true) << gui::toasts_shown(app);
+  EXPECT_TRUE(gui::eventually([&] { return api.state()["rooms"].empty(); }));
 }
 
 }  // namespace
