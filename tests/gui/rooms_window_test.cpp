@@ -25,8 +25,10 @@ using gui::wait_for;
 using nlohmann::json;
 
 int invite_requests(gui::OwnApiProcess& api) {
+  // The state is kept: a loop over a part of the temporary would read it after it went.
+  const json state = api.state();
   int count = 0;
-  for (const auto& request : api.state()["requests"])
+  for (const auto& request : state["requests"])
     if (request.value("path", std::string()) == "/rooms/invite") ++count;
   return count;
 }

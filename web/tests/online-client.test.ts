@@ -36,7 +36,8 @@ describe("the request operation", () => {
     { name: "failed to fetch, GET", method: "GET", error: new TypeError("Failed to fetch"), tries: 3 },
     { name: "connection refused, POST", method: "POST", error: new Error("error sending request for url (x): Connection refused"), tries: 3 },
     { name: "not an error object", method: "POST", error: "boom", tries: 3 },
-    { name: "timeout, GET", method: "GET", error: new Error("error sending request for url (x): Operation timed out"), tries: 3 },
+    // A server that held one request holds the next: waiting three times as long helps nobody.
+    { name: "timeout, GET", method: "GET", error: new Error("error sending request for url (x): Operation timed out"), tries: 1 },
     { name: "timeout, POST (may have arrived)", method: "POST", error: new Error("error sending request for url (x): Operation timed out"), tries: 1 },
     { name: "refused by the scope", method: "GET", error: new RequestRefused("url not allowed on the configured scope: http://x/connection"), tries: 1 },
     { name: "any other error", method: "GET", error: new Error("bad things"), tries: 1 },

@@ -7,7 +7,7 @@ import { translate } from "../src/i18n";
 import { FriendsStore, friendsView } from "../src/state/online/friends";
 import { lastSeenText, sessionTimeText } from "../src/state/online/times";
 import { deferred, fakeDeps } from "./fake-deps";
-import { flush, token, until } from "./online-fixture";
+import { flush, token, until, withClock } from "./online-fixture";
 
 const en = (key: string, values?: Record<string, unknown>) => translate("en", key, values);
 const NOW = Date.parse("2024-06-20T12:00:00Z");
@@ -73,10 +73,10 @@ function friendsWorld() {
     { "quarnelapp:api_nickname_v1": "Me" },
   );
   const toasts: string[] = [];
-  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "friends", instanceName: null }), t: en, toast: () => {} });
+  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "friends", instanceName: null }), t: en, toast: () => {}, sessionEnded: () => {} });
   const store = new FriendsStore(online, world.deps, {
     notify: (kind, key, values) => toasts.push(`${kind}: ${en(key, values)}`),
-    notifyText: (kind, message) => toasts.push(`${kind}: ${message}`),
+    notifyFailure: (failure) => toasts.push(`error: ${en(failure.key)} | ${failure.detail}`),
     openRooms: () => toasts.push("rooms tab"),
   });
   world.api.on("GET", "/presence/friends", () => ({ body: { presence: [{ user_id: "f1", online: false, last_seen: "2024-06-01T00:00:00Z" }] } }));
@@ -181,6 +181,93 @@ describe("the friends store", () => {
     expect(answers).toHaveLength(4);
   });
 
+  it.each([
+    { name: "HTTP 500", route: () => ({ status: 500, body: { error: "internal server error" } }), key: "platform.failure.serverFailed", detail: "internal server error (500)" },
+    { name: "a broken body", route: () => ({ body: "{ not json" }), key: "platform.failure.badAnswer", detail: expect.stringMatching(/JSON|token|property/i) },
+    {
+      name: "a refused connection",
+      route: () => {
+        throw new Error("error sending request for url (http://api.test/friends): Failed to connect to 127.0.0.1 port 9: Connection refused");
+      },
+      key: "platform.failure.unreachable",
+      detail: expect.stringContaining("Connection refused"),
+    },
+    {
+      name: "a time-out",
+      route: () => {
+        throw new Error("error sending request for url (http://api.test/friends): Operation timed out after 10001 milliseconds");
+      },
+      key: "platform.failure.timedOut",
+      detail: expect.stringContaining("timed out"),
+    },
+  ])("after $name, keeps the last known friends and presence, says why and never calls anyone offline it does not know", async ({ route, key, detail }) => {
+    const w = friendsWorld();
+    w.api.on("GET", "/friends", () => ({ body: { friends: [{ user_id: "f1", nickname: "Alex" }, { user_id: "f2", nickname: "Bo" }] } }));
+    w.api.on("GET", "/presence/friends", () => ({ body: { presence: [{ user_id: "f1", online: true, last_seen: null }] } }));
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => w.store.state.get().friends.length === 2 && !w.store.state.get().loading);
+    expect(friendsView(w.store.state.get()).offline.map((r) => r.friend.nickname)).toEqual(["Bo"]);
+    for (const path of ["/friends", "/presence/friends", "/rooms/friends"]) w.api.on("GET", path, route);
+    await withClock(w.store.reload(), w.clock);
+    const s = w.store.state.get();
+    expect(s.failure).toEqual({ key, detail });
+    expect(s.friends.map((f) => f.nickname)).toEqual(["Alex", "Bo"]);
+    const view = friendsView(s);
+    expect([view.online, view.offline, view.unknown].map((rows) => rows.map((r) => r.friend.nickname))).toEqual([["Alex"], [], ["Bo"]]);
+    expect(view.counts).toEqual({ all: 2, online: 1, offline: 0 });
+    // The list says it in place: no toast of raw text besides.
+    expect(w.toasts).toEqual([]);
+  });
+
+  it("with the server unreachable from the start, lists nobody as offline and says the list could not be reached", async () => {
+    const w = friendsWorld();
+    for (const path of ["/friends", "/friends/requests", "/presence/friends", "/rooms/friends"])
+      w.api.on("GET", path, () => {
+        throw new TypeError("Failed to fetch");
+      });
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => w.store.state.get().loading);
+    await withClock(w.store.reload(), w.clock);
+    expect(w.store.state.get()).toMatchObject({ friends: [], presenceKnown: false, failure: { key: "platform.failure.unreachable", detail: "Failed to fetch" } });
+    expect(w.api.count("GET", "/friends")).toBeGreaterThanOrEqual(3);
+  });
+
+  it("a held list gives up after 10 s, tried once, says it waits from 1.5 s and can be stopped sooner", async () => {
+    const w = friendsWorld();
+    w.api.on("GET", "/friends", () => ({ body: { friends: [{ user_id: "f1", nickname: "Alex" }] } }));
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => w.store.state.get().friends.length === 1 && !w.store.state.get().loading);
+    const timeouts: (number | undefined)[] = [];
+    const http = w.deps.apiHttp;
+    w.deps.apiHttp = (url, init) => (timeouts.push(init.timeoutMs), http(url, init));
+    w.api.on("GET", "/friends", () => new Promise(() => {}));
+    const held = w.store.reload();
+    await flush();
+    expect(w.store.state.get().waiting).toBe(false);
+    w.clock.advance(1500);
+    expect(w.store.state.get().waiting).toBe(true);
+    w.store.stopLoading();
+    await held;
+    expect(w.store.state.get()).toMatchObject({ waiting: false, loading: false, friends: [{ nickname: "Alex" }], failure: { key: "platform.failure.stopped", detail: "" } });
+    expect(timeouts.filter((t) => t !== undefined)).toEqual(timeouts.map(() => 10_000));
+    expect(w.api.count("GET", "/friends")).toBe(2);
+  });
+
+  it("tells a failed action in the page's words with the server's reason beneath", async () => {
+    const w = friendsWorld();
+    w.api.on("GET", "/friends", () => ({ body: { friends: [] } }));
+    w.api.on("POST", "/friends/requests", () => ({ status: 502, statusText: "Bad Gateway", body: "<html>bad gateway</html>" }));
+    w.store.mount();
+    await w.online.tokens.load();
+    await until(() => w.store.state.get().auth === "signed-in");
+    w.store.setNickname("Alex");
+    await w.store.add();
+    expect(w.toasts).toEqual(["error: The Quarnel server ran into an error | Bad Gateway (502)"]);
+  });
+
   it("sorts online friends first, then by nickname, filters and searches, and shows friends' public rooms", () => {
     const rooms = [
       normalizeRoom({ id: "pub", owner_user_id: "f2", max_players: 4, member_count: 2, visibility: "public", members: [{ user_id: "f3", nickname: "c", role: "member" }] })!,
@@ -199,7 +286,10 @@ describe("the friends store", () => {
       requests: [],
       presence: { f2: { user_id: "f2", online: true, last_seen: null, activity: null }, f4: { user_id: "f4", online: true, last_seen: null, activity: null } },
       rooms,
+      presenceKnown: true,
       loading: false,
+      waiting: false,
+      failure: null,
       search: "",
       filter: "all",
       nickname: "",

@@ -30,7 +30,7 @@ function panel(options: { signedIn?: boolean; verification?: boolean; account?: 
   world.api.on("GET", "/auth/email/status", () => ({ body: { required: options.verification === true } }));
   world.api.on("GET", "/auth/discord/status", () => ({ body: { enabled: true } }));
   world.api.on("GET", "/me", () => ({ body: { nickname: "Steve" } }));
-  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "accounts", instanceName: null }), t: en, toast: () => {} });
+  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "accounts", instanceName: null }), t: en, toast: () => {}, sessionEnded: () => {} });
   const toasts: string[] = [];
   const actions: string[] = [];
   const account: ActiveAccount = { nickname: "Alex", ely_username: null, ely_uuid: null, mc_username: null, mc_uuid: null, ...options.account };

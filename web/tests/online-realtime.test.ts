@@ -18,6 +18,20 @@ const signedInSocket = async (random = 0.5) => {
   return { ...f, socket, unmount, last: () => f.sockets.at(-1)! };
 };
 
+// Moves the clock in half seconds until the next socket is made; how long that took.
+async function reconnectAfter(f: { sockets: unknown[]; clock: { advance(ms: number): void } }): Promise<number> {
+  const count = f.sockets.length;
+  let waited = 0;
+  await flush(2);
+  while (f.sockets.length === count) {
+    f.clock.advance(500);
+    waited += 500;
+    await flush(2);
+    if (waited > 120_000) throw new Error("no reconnect");
+  }
+  return waited;
+}
+
 const wsEvents = (f: { page: { dispatched: { event: string; detail: unknown }[] } }) =>
   f.page.dispatched.filter((d) => d.event === "quarnelapp:ws-event").map((d) => d.detail);
 
@@ -67,25 +81,35 @@ describe("the socket", () => {
     expect(f.socket.send(offer(99))).toBe(true);
   });
 
-  it("three closes before open, each after a refresh that gave tokens, sign out; an open in between resets the count", async () => {
+  it("closes before open never sign out: one forced refresh per run of them, growing pauses, the live updates away until one opens", async () => {
     const f = await signedInSocket();
     let n = 0;
     f.api.on("POST", "/auth/refresh", () => ({ body: { access_token: token("u1", 7_200_000 + ++n), refresh_token: `r${n + 1}` } }));
-    f.last().drop();
-    await until(() => f.sockets.length === 2, "second socket");
-    f.last().drop();
-    await until(() => f.sockets.length === 3, "third socket");
-    f.last().open();
-    f.last().drop();
-    f.clock.advance(3000);
-    await until(() => f.sockets.length === 4, "socket after an open one closed");
-    for (let closes = 1; closes <= 3; closes++) {
+    const delays: number[] = [];
+    for (let closes = 0; closes < 6; closes++) {
       f.last().drop();
-      if (closes < 3) await until(() => f.sockets.length === 4 + closes);
+      delays.push(await reconnectAfter(f));
+      expect(f.socket.away.get()).toBe(true);
     }
+    // The refreshed tokens start the next socket at once; then 2.5 s doubling.
+    expect(delays).toEqual([0, 2500, 5000, 10000, 20000, 30000]);
+    expect(f.api.count("POST", "/auth/refresh")).toBe(1);
+    expect(f.tokens.access()).not.toBeNull();
+    f.last().open();
+    expect(f.socket.away.get()).toBe(false);
+    // A new run after an open asks for fresh tokens again; a refusal of that refresh ends the
+    // sign-in, and says so.
+    f.api.on("POST", "/auth/refresh", () => ({ status: 401, body: { error: "invalid refresh token" } }));
+    let ended = 0;
+    f.client.onSessionEnded(() => ended++);
+    f.last().drop();
+    await reconnectAfter(f).catch(() => 0);
+    f.last().drop();
     await until(() => f.tokens.access() === null, "signed out");
+    expect(ended).toBe(1);
+    expect(f.api.count("POST", "/auth/refresh")).toBe(2);
     expect(f.socket.currentStatus()).toBe("disconnected");
-    expect(f.api.count("POST", "/auth/refresh")).toBe(5);
+    expect(f.socket.away.get()).toBe(false);
   });
 
   it("an outage (refresh failing in transport) keeps the user and backs off from 2.5 s to 30 s", async () => {
@@ -93,52 +117,36 @@ describe("the socket", () => {
     f.api.on("POST", "/auth/refresh", () => {
       throw new TypeError("Failed to fetch");
     });
-    const delays: number[] = [];
-    for (let attempt = 0; attempt < 7; attempt++) {
-      const sockets = f.sockets.length;
+    f.last().drop();
+    // Three refresh tries (0.75 s + 1.5 s apart) after the first close, then only reconnects.
+    await until(() => f.api.count("POST", "/auth/refresh") === 1);
+    f.clock.advance(750);
+    await until(() => f.api.count("POST", "/auth/refresh") === 2);
+    f.clock.advance(1500);
+    await until(() => f.api.count("POST", "/auth/refresh") === 3);
+    await flush();
+    const delays: number[] = [await reconnectAfter(f)];
+    for (let attempt = 1; attempt < 7; attempt++) {
       f.last().drop();
-      // Three refresh tries (0.75 s + 1.5 s apart), then the scheduled reconnect.
-      await until(() => f.api.count("POST", "/auth/refresh") === 3 * attempt + 1);
-      f.clock.advance(750);
-      await until(() => f.api.count("POST", "/auth/refresh") === 3 * attempt + 2);
-      f.clock.advance(1500);
-      await until(() => f.api.count("POST", "/auth/refresh") === 3 * attempt + 3);
-      await flush();
-      let waited = 0;
-      while (f.sockets.length === sockets) {
-        f.clock.advance(500);
-        waited += 500;
-        await flush(2);
-        if (waited > 60_000) throw new Error("no reconnect");
-      }
-      delays.push(waited);
+      delays.push(await reconnectAfter(f));
     }
     expect(delays).toEqual([2500, 5000, 10000, 20000, 30000, 30000, 30000]);
+    expect(f.api.count("POST", "/auth/refresh")).toBe(3);
     expect(f.tokens.access()).not.toBeNull();
   });
 
   it("starts the back-off over after a minute open, and a sign-out stops reconnecting and empties the queue", async () => {
     const f = await signedInSocket();
-    const reconnectAfter = async () => {
-      const count = f.sockets.length;
-      let waited = 0;
-      while (f.sockets.length === count) {
-        f.clock.advance(500);
-        waited += 500;
-        await flush(2);
-      }
-      return waited;
-    };
     f.last().open();
     f.last().drop();
-    expect(await reconnectAfter()).toBe(2500);
+    expect(await reconnectAfter(f)).toBe(2500);
     f.last().open();
     f.last().drop();
-    expect(await reconnectAfter()).toBe(5000);
+    expect(await reconnectAfter(f)).toBe(5000);
     f.last().open();
     f.clock.advance(60_000);
     f.last().drop();
-    expect(await reconnectAfter()).toBe(2500);
+    expect(await reconnectAfter(f)).toBe(2500);
 
     f.socket.send({ type: "peer_ready", payload: { room_id: "r", user_id: "u1" } });
     await f.tokens.clear();

@@ -81,4 +81,15 @@ describe("the root's online hooks", () => {
     ]);
     expect(w.sounds).toEqual(Array(3).fill("/launcher-assets/sounds/notification.mp3"));
   });
+
+  it("says the session ended when the server refuses to renew it (a revoked session)", async () => {
+    const w = await root(true);
+    w.api.on("GET", "/friends", () => ({ status: 401, body: { error: "unauthorized" } }));
+    w.api.on("POST", "/auth/refresh", () => ({ status: 401, body: { error: "invalid refresh token" } }));
+    await w.launcher.online.api.request("/friends").catch(() => {});
+    await until(() => w.launcher.online.tokens.access() === null, "signed out");
+    const shown = () => w.launcher.notifications.state.get().centre.map((i) => [i.kind, i.message]);
+    await until(() => shown().length > 0, "a notice");
+    expect(shown()).toEqual([["warning", "Quarnel session expired. Sign in again."]]);
+  });
 });

@@ -1,13 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { Online } from "../src/api/online";
 import type { LinkManager } from "../src/api/p2p/link-manager";
+import type { PeerFactory } from "../src/api/p2p/peer-connection";
 import { normalizeRoom } from "../src/api/room-records";
 import { translate } from "../src/i18n";
-import { shortId } from "../src/state/rooms/room-texts";
+import { linkStatusText, shortId } from "../src/state/rooms/room-texts";
 import { RoomsStore } from "../src/state/rooms/rooms-store";
 import { parseLanPort, Tunnel, tunnelSummary } from "../src/state/rooms/tunnel";
 import { fakeDeps } from "./fake-deps";
-import { flush, token, until } from "./online-fixture";
+import { fakePeers } from "./fake-peer";
+import { flush, withClock, token, until } from "./online-fixture";
 
 const en = (key: string, values?: Record<string, unknown>) => translate("en", key, values);
 const ROOM_ID = "0f8fd1b5-3c1e-4a55-9d39-2b0c4e6f7a81";
@@ -22,7 +24,7 @@ const roomRecord = (owner: string, members: string[], extra: Record<string, unkn
   ...extra,
 });
 
-function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"])) {
+function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"]), peers: PeerFactory | null = null) {
   const world = fakeDeps(
     {
       get_platform_api_base: "http://api.test",
@@ -34,13 +36,14 @@ function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"])) {
   );
   const toasts: string[] = [];
   const applied: string[] = [];
-  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "rooms", instanceName: null }), t: en, toast: () => {} });
+  const online = new Online(world.deps, { activityInput: () => ({ gameStatus: "idle", tab: "rooms", instanceName: null }), t: en, toast: () => {}, sessionEnded: () => {} });
   const store = new RoomsStore(
     online,
     world.deps,
     {
       notify: (kind, key, values) => toasts.push(`${kind}: ${en(key, values)}`),
       notifyText: (kind, message) => toasts.push(`${kind}: ${message}`),
+      notifyFailure: (failure) => toasts.push(`error: ${en(failure.key)} | ${failure.detail}`),
       t: en,
       launchToServer: async () => {},
       roomContext: () => {},
@@ -51,7 +54,7 @@ function roomsWorld(me = "me", room = roomRecord("owner", ["owner", "me"])) {
       gameRunning: () => false,
       copy: async () => true,
     },
-    null,
+    peers,
   );
   let current = room;
   world.api.on("GET", "/rooms", () => ({ body: { rooms: [current] } }));
@@ -209,6 +212,59 @@ describe("the rooms store", () => {
     for (let i = 0; i < 10; i++) w.page.dispatch("quarnelapp:ws-event", { type: "room_member_joined", payload: { room_id: ROOM_ID, user_id: `u${i}` } });
     await flush(30);
     expect([w.api.count("GET", "/rooms") - before[0], w.api.count("GET", `/rooms/${ROOM_ID}`) - before[1]]).toEqual([2, 2]);
+  });
+
+  it.each([
+    { name: "the host closed it", messages: [{ type: "room_closed", payload: { room_id: ROOM_ID } }], toast: "info: The host closed the room" },
+    { name: "the host removed me", messages: [{ type: "room_member_left", payload: { room_id: ROOM_ID, user_id: "me" } }], toast: "info: You were removed from the room" },
+    { name: "another member left first", messages: [{ type: "room_member_left", payload: { room_id: ROOM_ID, user_id: "x" } }], toast: "info: The room is no longer available" },
+  ])("a guest whose open room goes is told why: $name", async ({ messages, toast }) => {
+    const w = roomsWorld();
+    await w.start();
+    w.store.select(w.store.state.get().own[0]);
+    await flush(20);
+    w.toasts.length = 0;
+    w.api.on("GET", "/rooms", () => ({ body: { rooms: [] } }));
+    for (const message of messages) w.page.dispatch("quarnelapp:ws-event", message);
+    await until(() => w.store.state.get().selected === null, "back to the lists");
+    expect(w.toasts.filter((t) => !t.includes("applied"))).toEqual([toast]);
+  });
+
+  it("keeps the last known lists when a reload fails, says why, and can stop a held one", async () => {
+    const w = roomsWorld();
+    await w.start();
+    w.api.on("GET", "/rooms", () => ({ status: 502, statusText: "Bad Gateway", body: "<html>" }));
+    w.api.on("GET", "/rooms/friends", () => {
+      throw new TypeError("Failed to fetch");
+    });
+    await withClock(w.store.reload(), w.clock);
+    expect(w.store.state.get()).toMatchObject({ own: [{ id: ROOM_ID }], failure: { key: "platform.failure.serverFailed", detail: "Bad Gateway (502)" } });
+    expect(w.toasts.filter((t) => t.startsWith("error"))).toEqual([]);
+    w.api.on("GET", "/rooms", () => new Promise(() => {}));
+    const held = w.store.reload();
+    await flush();
+    w.clock.advance(1500);
+    expect(w.store.state.get().waiting).toBe(true);
+    w.store.stopLoading();
+    await held;
+    expect(w.store.state.get()).toMatchObject({ waiting: false, loading: false, own: [{ id: ROOM_ID }], failure: { key: "platform.failure.stopped", detail: "" } });
+  });
+
+  it("stops saying connecting when no link opens for 45 s, says what may keep it, and waits again after Reconnect", async () => {
+    const w = roomsWorld("me", roomRecord("owner", ["owner", "me"]), fakePeers().create);
+    await w.start();
+    w.store.select(w.store.state.get().own[0]);
+    await flush(20);
+    const text = () => linkStatusText(w.store.state.get().selected!, w.store.linkView.get(), en, w.store.linkGaveUp.get());
+    expect(text()).toBe("connecting…");
+    w.clock.advance(44_000);
+    await flush();
+    expect(w.store.linkGaveUp.get()).toBe(false);
+    w.clock.advance(1_000);
+    await flush();
+    expect(text()).toMatch(/^no answer from the other launcher/);
+    w.store.reconnect();
+    expect(text()).not.toMatch(/^no answer/);
   });
 
   it("drops room answers that arrive after a sign-out", async () => {

@@ -76,13 +76,24 @@ export async function control(fake, method, url, body) {
         return ok();
       }
       case "/faults":
-        fake.faults.push({ method: body.method ?? "GET", path: body.path, status: body.status ?? 500, body: body.body, stall: body.stall === true, count: body.count ?? 1 });
+        // `forever`: until /clear-faults; `broken`: a 200 whose body is cut short; `refuse`: the
+        // connection is dropped unanswered.
+        fake.faults.push({ method: body.method ?? "GET", path: body.path, status: body.status ?? 500, body: body.body, stall: body.stall === true, broken: body.broken === true, refuse: body.refuse === true, count: body.forever ? Infinity : (body.count ?? 1) });
+        return ok();
+      case "/clear-faults":
+        fake.faults.length = 0;
+        fake.rejectSockets = 0;
+        return ok();
+      case "/revoke":
+        world.revokeUser(userOf(world, body.nickname).id);
         return ok();
       case "/release-stalled":
         for (const res of fake.stalled.splice(0)) res.writeHead(503).end();
         return ok();
+      // Upgrades answered with an HTTP status (a gateway without WebSocket support answers 500).
       case "/reject-sockets":
-        fake.rejectSockets = body.count ?? 1;
+        fake.rejectSockets = body.forever ? Infinity : (body.count ?? 1);
+        fake.rejectStatus = body.status ?? "503 Service Unavailable";
         return ok();
       case "/close-sockets":
         for (const [user, set] of world.sockets) if (!body.nickname || world.users.get(user)?.nickname === body.nickname) for (const c of [...set]) c.close(4000);

@@ -15,9 +15,10 @@ export class OwnApiFake {
   constructor() {
     this.world = new World();
     this.log = [];
-    this.faults = []; // {method, path, status, body, stall, count}
+    this.faults = []; // {method, path, status, body, stall, broken, refuse, count}
     this.stalled = [];
     this.rejectSockets = 0;
+    this.rejectStatus = "503 Service Unavailable";
     this.port = 0;
     this.down = false;
     this.server = createServer((req, res) => this.request(req, res));
@@ -78,6 +79,8 @@ export class OwnApiFake {
     if (fault) {
       fault.count--;
       if (fault.stall) return void this.stalled.push(res);
+      if (fault.refuse) return void req.socket.destroy();
+      if (fault.broken) return void res.writeHead(200, { "content-type": "application/json" }).end('{"friends": [{"user_id": ');
       return this.answer(res, { status: fault.status, body: fault.body ?? { error: "injected failure" } });
     }
     if (url.pathname === "/discord/authorize") return res.writeHead(200, { "content-type": "text/html" }).end("<p>Discord</p>");
@@ -103,7 +106,7 @@ export class OwnApiFake {
     if (url.pathname !== "/ws" || !req.headers["sec-websocket-key"]) return refuse("404 Not Found");
     if (this.rejectSockets > 0) {
       this.rejectSockets--;
-      return refuse("503 Service Unavailable");
+      return refuse(this.rejectStatus);
     }
     if (!user) return refuse("401 Unauthorized");
     socket.write(

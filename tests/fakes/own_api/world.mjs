@@ -52,6 +52,12 @@ export class World {
     return pair;
   }
 
+  // Every token of the user given so far stops working (a session revoked on the server).
+  revokeUser(userId) {
+    for (const [refresh, owner] of this.refreshTokens) if (owner === userId) this.refreshTokens.delete(refresh);
+    for (const token of this.issued) if (verify(token, nowSeconds())?.sub === userId) this.revoked.add(token);
+  }
+
   userOf(token) {
     if (this.revoked.has(token)) return null;
     const claims = verify(token, nowSeconds());

@@ -3,9 +3,10 @@
 // token refresh every call awaits first.
 import type { ApiHttp, Deps } from "../state/deps";
 import { BUILD_API_BASE, cleanBase } from "./base-url";
-import { ApiError, isRetryable } from "./errors";
+import { ApiError, isRetryable, RequestStopped } from "./errors";
 import { tokenExpiry, tokenSubject } from "./jwt";
 import type { TokenStore } from "./tokens";
+import { READ_TIMEOUT_MS } from "./transport";
 
 export const TRIES = 3;
 export const RETRY_STEP_MS = 750;
@@ -21,6 +22,8 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   body?: unknown;
   keepalive?: boolean;
+  // Stops the request, its retries and their pauses (the user stopped waiting).
+  signal?: AbortSignal;
   // Sends the request instead of the HTTP transport: a request the native side completes with a
   // credential the page never holds.
   via?: ApiHttp;
@@ -37,11 +40,19 @@ export class ApiClient {
   private baseUrl: Promise<string> | null = null;
   private refreshing: Promise<string | null> | null = null;
   private forceRefresh = false;
+  private readonly endedHandlers = new Set<() => void>();
 
   constructor(
     private readonly deps: ClientDeps,
     readonly tokens: TokenStore,
   ) {}
+
+  // Told when the server refused a refresh and the sign-in ended with it: the one way a session
+  // ends without the user asking.
+  onSessionEnded(handler: () => void): () => void {
+    this.endedHandlers.add(handler);
+    return () => this.endedHandlers.delete(handler);
+  }
 
   // Inside the launcher window the native side's configuration; elsewhere the build setting.
   base(): Promise<string> {
@@ -106,6 +117,7 @@ export class ApiClient {
         // Replaced while the refresh ran (a new sign-in): that sign-in stands.
         if (this.tokens.refresh() !== sent) return this.tokens.access();
         await this.tokens.clear();
+        for (const handler of [...this.endedHandlers]) handler();
       }
       return null;
     }
@@ -117,15 +129,46 @@ export class ApiClient {
     const body = options.body === undefined ? undefined : typeof options.body === "string" ? options.body : JSON.stringify(options.body);
     if (body !== undefined && !Object.keys(headers).some((h) => h.toLowerCase() === "content-type")) headers["Content-Type"] = "application/json";
     if (token) headers.Authorization = `Bearer ${token}`;
+    const signal = options.signal;
+    const timeoutMs = method === "GET" ? READ_TIMEOUT_MS : undefined;
     for (let attempt = 1; ; attempt++) {
+      if (signal?.aborted) throw new RequestStopped();
       try {
-        return await (options.via ?? this.deps.apiHttp)(url, { method, headers, body, keepalive: options.keepalive });
+        return await stoppable((options.via ?? this.deps.apiHttp)(url, { method, headers, body, keepalive: options.keepalive, timeoutMs, signal }), signal);
       } catch (error) {
-        if (attempt >= TRIES || !isRetryable(error, method)) throw error;
-        await new Promise<void>((resolve) => this.deps.clock.setTimeout(resolve, RETRY_STEP_MS * attempt));
+        if (signal?.aborted) throw new RequestStopped();
+        if (attempt >= TRIES || !isRetryable(error)) throw error;
+        await this.pause(RETRY_STEP_MS * attempt, signal);
       }
     }
   }
+
+  private pause(ms: number, signal: AbortSignal | undefined): Promise<void> {
+    return new Promise<void>((resolve) => {
+      const timer = this.deps.clock.setTimeout(done, ms);
+      function done() {
+        signal?.removeEventListener("abort", stop);
+        resolve();
+      }
+      const stop = () => {
+        this.deps.clock.clearTimeout(timer);
+        done();
+      };
+      signal?.addEventListener("abort", stop, { once: true });
+    });
+  }
+}
+
+// A request stopped by the user ends at once; the native side's, which cannot be called back, is
+// left to finish unheard.
+function stoppable<T>(work: Promise<T>, signal: AbortSignal | undefined): Promise<T> {
+  if (!signal) return work;
+  if (signal.aborted) return Promise.reject(new RequestStopped());
+  return new Promise<T>((resolve, reject) => {
+    const stop = () => reject(new RequestStopped());
+    signal.addEventListener("abort", stop, { once: true });
+    work.then(resolve, reject).finally(() => signal.removeEventListener("abort", stop));
+  });
 }
 
 async function answerOf<T>(response: Response): Promise<T> {

@@ -18,6 +18,14 @@ export class RequestRefused extends Error {
   override readonly name = "RequestRefused";
 }
 
+// The user stopped waiting for the request: nothing to try again, nothing to tell as a failure.
+export class RequestStopped extends Error {
+  override readonly name = "RequestStopped";
+  constructor() {
+    super("stopped");
+  }
+}
+
 const TRANSPORT_WORDS = ["error sending request", "failed to fetch", "networkerror", "dns", "connection", "timed out", "timeout"];
 
 export function errorMessage(error: unknown): string | null {
@@ -31,13 +39,13 @@ export function isTimeout(error: unknown): boolean {
   return message.includes("timed out") || message.includes("timeout");
 }
 
-// A failed try is repeated when it failed in transport. A timed-out request may have reached the
-// server, so only a GET (which changes nothing) is sent again after one.
-export function isRetryable(error: unknown, method: string): boolean {
-  if (error instanceof RequestRefused || error instanceof ApiError) return false;
+// A failed try is repeated when it failed in transport. A timed-out request is not: a server
+// that held one request holds the next, and the user would wait three times as long.
+export function isRetryable(error: unknown): boolean {
+  if (error instanceof RequestRefused || error instanceof ApiError || error instanceof RequestStopped) return false;
   const message = errorMessage(error);
   if (message === null) return true;
   const lower = message.toLowerCase();
   if (!TRANSPORT_WORDS.some((w) => lower.includes(w))) return false;
-  return !isTimeout(error) || method.toUpperCase() === "GET";
+  return !isTimeout(error);
 }

@@ -19,6 +19,8 @@ export interface OnlineHooks {
   activityInput(): Omit<ActivityInput, "room" | "launch">;
   t(key: string, values?: Record<string, unknown>): string;
   toast(message: string): void;
+  // The server refused to renew the session: the user is signed out and must be told.
+  sessionEnded(): void;
 }
 
 export class Online {
@@ -52,6 +54,7 @@ export class Online {
       heartbeat.mount(),
       session.mount(),
       this.deps.page.listen(WS_EVENT, (detail) => this.pushed(detail as WireMessage)),
+      this.api.onSessionEnded(() => this.hooks.sessionEnded()),
     ];
     void this.tokens.load();
   }

@@ -3,6 +3,7 @@ import type { Deps, Unlisten } from "../state/deps";
 import { onAuthChange } from "./auth-watch";
 import type { ApiClient } from "./client";
 import { isRecord, listOf } from "./fields";
+import { readFrom } from "./read";
 import { normalizePresence, type Activity, type Presence } from "./presence-records";
 
 export const PRESENCE_HEARTBEAT_MS = 25_000;
@@ -22,9 +23,8 @@ export async function presenceOffline(api: ApiClient, token?: string): Promise<P
   return presenceAnswer(await api.request("/presence/offline", { method: "POST" }, token === undefined ? undefined : { token }));
 }
 
-export async function fetchFriendsPresence(api: ApiClient): Promise<Presence[]> {
-  await api.ensureValidAccessToken();
-  const answer = await api.request("/presence/friends");
+export async function fetchFriendsPresence(api: ApiClient, signal?: AbortSignal): Promise<Presence[]> {
+  const answer = await readFrom(api, "/presence/friends", signal);
   return listOf(answer, "presence", "presences")
     .map(normalizePresence)
     .filter((p): p is Presence => p !== null);

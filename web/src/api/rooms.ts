@@ -3,6 +3,7 @@
 import { segment } from "./base-url";
 import type { ApiClient } from "./client";
 import { isRecord } from "./fields";
+import { readFrom as read } from "./read";
 import { normalizeSession, roomList, roomOf, type Room, type RoomSession } from "./room-records";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i;
@@ -29,9 +30,10 @@ async function call<T>(api: ApiClient, path: string, method = "GET", body?: unkn
   return api.request<T>(path, body === undefined ? { method } : { method, body });
 }
 
-export const fetchOwnRooms = async (api: ApiClient): Promise<Room[]> => roomList(await call(api, "/rooms"));
 
-export const fetchFriendsRooms = async (api: ApiClient): Promise<Room[]> => roomList(await call(api, "/rooms/friends"));
+export const fetchOwnRooms = async (api: ApiClient, signal?: AbortSignal): Promise<Room[]> => roomList(await read(api, "/rooms", signal));
+
+export const fetchFriendsRooms = async (api: ApiClient, signal?: AbortSignal): Promise<Room[]> => roomList(await read(api, "/rooms/friends", signal));
 
 // The normalised room, else the answer's raw `room` field.
 export async function fetchRoom(api: ApiClient, id: string): Promise<Room | null> {

@@ -2,6 +2,7 @@
 import { segment } from "./base-url";
 import type { ApiClient } from "./client";
 import { isRecord } from "./fields";
+import { readFrom as read } from "./read";
 
 export interface Friend {
   user_id: string;
@@ -47,8 +48,9 @@ async function call<T = unknown>(api: ApiClient, path: string, method = "GET", b
   return api.request<T>(path, body === undefined ? { method } : { method, body });
 }
 
-export const listFriends = async (api: ApiClient) => listUnder<Friend>(await call(api, "/friends"), "friends");
-export const listIncomingRequests = async (api: ApiClient) => listUnder<IncomingRequest>(await call(api, "/friends/requests"), "incoming_requests");
+
+export const listFriends = async (api: ApiClient, signal?: AbortSignal) => listUnder<Friend>(await read(api, "/friends", signal), "friends");
+export const listIncomingRequests = async (api: ApiClient, signal?: AbortSignal) => listUnder<IncomingRequest>(await read(api, "/friends/requests", signal), "incoming_requests");
 
 export async function sendFriendRequest(api: ApiClient, nickname: string): Promise<{ alreadyExists: boolean }> {
   const answer = await call<{ already_exists?: unknown }>(api, "/friends/requests", "POST", { to_nickname: nickname });

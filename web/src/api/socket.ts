@@ -21,9 +21,6 @@ export const RECONNECT_BASE_MS = 2_500;
 export const RECONNECT_MAX_MS = 30_000;
 export const RECONNECT_JITTER = 0.2;
 export const STABLE_OPEN_MS = 60_000;
-// Closes before open, each after a refresh that gave new tokens, that sign the user out.
-export const AUTH_FAILURE_LIMIT = 3;
-
 export const SIGNALLING_TYPES: readonly string[] = ["offer", "answer", "ice_candidate", "peer_ready", "connection_failed", "connection_established"];
 
 export interface OutgoingMessage {
@@ -38,6 +35,9 @@ export type SocketDeps = Pick<Deps, "openSocket" | "clock" | "page" | "random">;
 
 export class RealtimeSocket {
   readonly status = new Store<SocketStatus>("disconnected");
+  // True while signed in and the socket is down against the page's will (it closed, or would not
+  // open) until one opens again: the screens say the live updates are away.
+  readonly away = new Store<boolean>(false);
   private socket: SocketLike | null = null;
   private generation = 0;
   private pending = false;
@@ -46,7 +46,8 @@ export class RealtimeSocket {
   private heartbeatTimer: number | null = null;
   private stableTimer: number | null = null;
   private queue: OutgoingMessage[] = [];
-  private authFailures = 0;
+  // Set by the forced refresh after a socket closed before it opened; cleared when one opens.
+  private refreshedSinceOpen = false;
   private backoffStep = 0;
   // Counts manual disconnects: work begun before one does nothing after it.
   private stops = 0;
@@ -126,7 +127,7 @@ export class RealtimeSocket {
       if (generation !== this.generation) return;
       if (!token) {
         // A refresh that failed in transport keeps the user: try again later.
-        if (this.api.tokens.access()) this.scheduleReconnect();
+        if (this.api.tokens.access()) this.retryLater();
         else this.disconnect();
         return;
       }
@@ -134,7 +135,7 @@ export class RealtimeSocket {
       this.open(await this.api.base(), token);
     } catch {
       if (generation !== this.generation) return;
-      if (this.api.tokens.access()) this.scheduleReconnect();
+      if (this.api.tokens.access()) this.retryLater();
       else this.disconnect();
     } finally {
       if (generation === this.generation) this.pending = false;
@@ -147,8 +148,9 @@ export class RealtimeSocket {
     this.generation++;
     this.pending = false;
     this.queue = [];
-    this.authFailures = 0;
+    this.refreshedSinceOpen = false;
     this.backoffStep = 0;
+    this.away.set(false);
     this.stopTimers();
     this.clearReconnect();
     const socket = this.socket;
@@ -175,7 +177,8 @@ export class RealtimeSocket {
     socket.onopen = () => {
       if (this.socket !== socket) return;
       opened = true;
-      this.authFailures = 0;
+      this.refreshedSinceOpen = false;
+      this.away.set(false);
       this.announce("connected");
       this.startHeartbeat(socket);
       this.stableTimer = this.deps.clock.setTimeout(() => {
@@ -192,8 +195,8 @@ export class RealtimeSocket {
       this.stopTimers();
       this.announce("disconnected");
       if (this.manualStop) return;
-      if (!opened) void this.authFailure();
-      else if (this.api.tokens.access()) this.scheduleReconnect();
+      if (!opened) void this.closedBeforeOpen();
+      else if (this.api.tokens.access()) this.retryLater();
     };
   }
 
@@ -236,33 +239,29 @@ export class RealtimeSocket {
     beat();
   }
 
-  // A socket that closed before it opened: its token may be refused. A close counts only when a
-  // forced refresh then gives tokens (so an outage, where the refresh fails too, signs nobody
-  // out); the third counted close in a row signs out.
-  private async authFailure(): Promise<void> {
+  // A socket that closed before it opened. The browser does not say why: a refused token looks
+  // the same as a gateway without WebSocket support or a server being deployed. So it never
+  // signs out by itself: the first such close since the last open asks for fresh tokens (a
+  // refresh the server refuses ends the sign-in there), and every close waits a growing pause.
+  private async closedBeforeOpen(): Promise<void> {
     const tokens = this.api.tokens;
     if (!tokens.refresh()) {
-      this.authFailures = 0;
+      // Nothing can renew an access token alone.
       await tokens.clear();
       return;
     }
-    const stops = this.stops;
-    // Storing the refreshed tokens may already have started the next connect (auth-changed).
-    const token = await this.api.ensureValidAccessToken(true);
-    if (stops !== this.stops) return;
-    if (token) {
-      this.authFailures++;
-      if (this.authFailures >= AUTH_FAILURE_LIMIT) {
-        this.authFailures = 0;
-        await tokens.clear();
-        return;
-      }
-      void this.connect();
-    } else if (tokens.access()) {
-      this.scheduleReconnect();
-    } else {
-      this.authFailures = 0;
+    if (!this.refreshedSinceOpen) {
+      this.refreshedSinceOpen = true;
+      const stops = this.stops;
+      await this.api.ensureValidAccessToken(true);
+      if (stops !== this.stops) return;
     }
+    if (tokens.access()) this.retryLater();
+  }
+
+  private retryLater(): void {
+    this.away.set(true);
+    this.scheduleReconnect();
   }
 
   private scheduleReconnect(): void {

@@ -7,6 +7,9 @@ import { RequestRefused } from "./errors";
 
 // A stalled server must not hold a sign-in for the native client's five minutes.
 export const REQUEST_TIMEOUT_MS = 30_000;
+// A read (a list, a room, a profile) gives up sooner: the screen has a last known answer to show
+// and a Retry, where a sign-in or a download has nothing until it ends.
+export const READ_TIMEOUT_MS = 10_000;
 
 export interface TransportIo {
   inside(): boolean;
@@ -23,19 +26,21 @@ export function nativeFailure(error: unknown): Error {
 
 export function apiTransport(io: TransportIo): ApiHttp {
   return async (url, init) => {
+    const timeoutMs = init.timeoutMs ?? REQUEST_TIMEOUT_MS;
     if (io.inside()) {
       try {
-        return await io.native(url, { method: init.method, headers: init.headers, body: init.body ?? null, timeoutMs: REQUEST_TIMEOUT_MS });
+        return await io.native(url, { method: init.method, headers: init.headers, body: init.body ?? null, timeoutMs });
       } catch (error) {
         throw nativeFailure(error);
       }
     }
+    const timeout = AbortSignal.timeout(timeoutMs);
     return io.browser(url, {
       method: init.method,
       headers: init.headers,
       body: init.body,
       keepalive: init.keepalive,
-      signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+      signal: init.signal ? AbortSignal.any([timeout, init.signal]) : timeout,
     });
   };
 }

@@ -56,6 +56,10 @@ export interface ApiRequestInit {
   body?: string;
   // Sent even while the page is being closed.
   keepalive?: boolean;
+  // How long the request may take before it fails as timed out (the transport's own otherwise).
+  timeoutMs?: number;
+  // Aborted when the user stops waiting.
+  signal?: AbortSignal;
 }
 export type ApiHttp = (url: string, init: ApiRequestInit) => Promise<Response>;
 

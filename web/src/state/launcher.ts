@@ -130,6 +130,7 @@ export class Launcher {
       t: (key, values) => this.t(key, values),
       // The notification plays its own sound, once, unless it merged into one on screen.
       toast: (message) => void this.notifications.show("info", message, { sound: true }),
+      sessionEnded: () => this.notify("warning", "platform.toast.sessionExpired"),
     });
     this.accounts = new Accounts(deps, {
       notify: (kind, message, detail) => this.notifications.show(kind, message, { detail }),

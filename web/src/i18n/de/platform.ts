@@ -70,6 +70,21 @@ export const platform: Section<"platform"> = {
     accountDeleted: "Konto gelöscht.",
     acceptPrivacy: "Um ein Konto zu erstellen, stimme bitte der Datenschutzerklärung zu.",
   },
+  failure: {
+    unreachable: "Der Quarnel-Server ist nicht erreichbar",
+    timedOut: "Der Quarnel-Server hat nicht rechtzeitig geantwortet",
+    serverFailed: "Auf dem Quarnel-Server ist ein Fehler aufgetreten",
+    badAnswer: "Die Antwort des Quarnel-Servers war nicht lesbar",
+    refused: "Der Quarnel-Server hat die Anfrage abgelehnt",
+    stopped: "Warten abgebrochen",
+  },
+  list: {
+    waiting: "Warte auf den Quarnel-Server…",
+    stop: "Abbrechen",
+    retry: "Erneut versuchen",
+    lastKnown: "Angezeigt wird die zuletzt geladene Liste.",
+    liveUpdatesAway: "Live-Updates sind nicht verfügbar; Verbindung wird neu aufgebaut…",
+  },
   errors: {
     connectionFailed: "Keine Verbindung zum Quarnel-Server. Prüfe deine Internetverbindung und die Erreichbarkeit der API.",
     invalidCredentials: "Falscher Name oder falsches Passwort.",

@@ -70,6 +70,21 @@ export const platform: Section<"platform"> = {
     accountDeleted: "Account deleted.",
     acceptPrivacy: "To create an account, please accept the Privacy Policy.",
   },
+  failure: {
+    unreachable: "Could not reach the Quarnel server",
+    timedOut: "The Quarnel server did not answer in time",
+    serverFailed: "The Quarnel server ran into an error",
+    badAnswer: "The Quarnel server's answer could not be read",
+    refused: "The Quarnel server refused the request",
+    stopped: "Stopped waiting",
+  },
+  list: {
+    waiting: "Waiting for the Quarnel server…",
+    stop: "Stop",
+    retry: "Retry",
+    lastKnown: "Showing the last list that loaded.",
+    liveUpdatesAway: "Live updates are unavailable; reconnecting…",
+  },
   errors: {
     connectionFailed: "Cannot connect to the Quarnel server. Check your internet connection and API availability.",
     invalidCredentials: "Invalid login or password.",

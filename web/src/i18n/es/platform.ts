@@ -70,6 +70,21 @@ export const platform: Section<"platform"> = {
     accountDeleted: "Cuenta eliminada.",
     acceptPrivacy: "Para crear una cuenta, acepta la Política de privacidad.",
   },
+  failure: {
+    unreachable: "No se pudo conectar con el servidor de Quarnel",
+    timedOut: "El servidor de Quarnel no respondió a tiempo",
+    serverFailed: "El servidor de Quarnel tuvo un error",
+    badAnswer: "No se pudo leer la respuesta del servidor de Quarnel",
+    refused: "El servidor de Quarnel rechazó la solicitud",
+    stopped: "Espera detenida",
+  },
+  list: {
+    waiting: "Esperando al servidor de Quarnel…",
+    stop: "Detener",
+    retry: "Reintentar",
+    lastKnown: "Se muestra la última lista cargada.",
+    liveUpdatesAway: "Las actualizaciones en vivo no están disponibles; reconectando…",
+  },
   errors: {
     connectionFailed: "No se puede conectar con el servidor de Quarnel. Comprueba tu conexión a internet y la disponibilidad de la API.",
     invalidCredentials: "Usuario o contraseña incorrectos.",

@@ -68,6 +68,21 @@ export const platform = {
     accountDeleted: "Аккаунт удалён.",
     acceptPrivacy: "Чтобы создать аккаунт, подтвердите согласие с Политикой конфиденциальности.",
   },
+  failure: {
+    unreachable: "Не удалось связаться с сервером Quarnel",
+    timedOut: "Сервер Quarnel не ответил вовремя",
+    serverFailed: "На сервере Quarnel произошла ошибка",
+    badAnswer: "Не удалось прочитать ответ сервера Quarnel",
+    refused: "Сервер Quarnel отклонил запрос",
+    stopped: "Ожидание остановлено",
+  },
+  list: {
+    waiting: "Ждём ответа сервера Quarnel…",
+    stop: "Остановить",
+    retry: "Повторить",
+    lastKnown: "Показан последний загруженный список.",
+    liveUpdatesAway: "Живые обновления недоступны, переподключаемся…",
+  },
   errors: {
     connectionFailed: "Не удается подключиться к серверу Quarnel. Проверьте интернет и доступность API.",
     invalidCredentials: "Неверный логин или пароль.",

@@ -14,6 +14,7 @@ import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { useFriends } from "./friends-context";
 import { PersonRowSkeleton } from "../../widgets/Skeletons";
+import { ListNotice } from "../../widgets/social/ListNotice";
 
 const FILTERS: FriendsFilter[] = ["all", "online", "offline"];
 const FILTER_KEYS: Record<FriendsFilter, string> = { all: "friends.filterAll", online: "friends.filterOnline", offline: "friends.filterOffline" };
@@ -22,7 +23,10 @@ function AvatarWithDot({ row }: { row: FriendRow }) {
   return (
     <span className="relative shrink-0">
       <PersonAvatar person={row.friend} size={40} />
-      <span className={`absolute -bottom-0.5 -right-0.5 h-3.5 w-3.5 rounded-full border-2 border-[#0b1220] ${row.online ? "bg-emerald-400" : "bg-white/30"}`} data-testid={row.online ? "dot-online" : "dot-offline"} />
+      <span
+        className={`absolute -bottom-0.5 -right-0.5 h-3.5 w-3.5 rounded-full border-2 ${row.online ? "border-[#0b1220] bg-emerald-400" : row.known ? "border-[#0b1220] bg-white/30" : "border-white/45 bg-[#0b1220]"}`}
+        data-testid={row.online ? "dot-online" : row.known ? "dot-offline" : "dot-unknown"}
+      />
     </span>
   );
 }
@@ -32,7 +36,13 @@ function Row({ row, language, onOpen, onRemove }: { row: FriendRow; language: st
   const store = useFriends();
   const { busy } = useStore(store.state);
   const status = useSelected(store.now, (now) =>
-    row.online ? activityLabel(row.presence, t) : row.presence?.last_seen ? lastSeenText(row.presence.last_seen, language, now, t) : t("friends.lastSeenNever"),
+    !row.known
+      ? t("friends.presenceUnknown")
+      : row.online
+        ? activityLabel(row.presence, t)
+        : row.presence?.last_seen
+          ? lastSeenText(row.presence.last_seen, language, now, t)
+          : t("friends.lastSeenNever"),
   );
   const room = row.room;
   return (
@@ -170,6 +180,7 @@ export function FriendList({ language, onOpen, onRemove }: { language: string; o
           testId={(f) => `friend-filter-${f}`}
         />
       </div>
+      <ListNotice waiting={s.waiting} failure={s.failure} shownLastKnown={!noFriends} onStop={() => store.stopLoading()} onRetry={() => void store.reload()} />
       <div className="-mx-1 min-h-0 flex-1 overflow-y-auto" data-testid="friend-list">
         {s.loading && noFriends ? (
           <div aria-busy className="flex flex-col gap-2 px-1">
@@ -178,13 +189,15 @@ export function FriendList({ language, onOpen, onRemove }: { language: string; o
             ))}
           </div>
         ) : noFriends ? (
-          <HowTo focusAdd={() => input.current?.focus()} />
+          // A list that did not load is not an empty one: the notice above says so.
+          s.failure ? null : <HowTo focusAdd={() => input.current?.focus()} />
         ) : view.rows.length === 0 ? (
           <div className="py-10 text-center text-sm text-white/50">{t("friends.noSearchResults")}</div>
         ) : (
           <>
             <Section title={t("friends.onlineSection")} rows={view.online} language={language} onOpen={onOpen} onRemove={onRemove} />
             <Section title={t("friends.offlineSection")} rows={view.offline} language={language} onOpen={onOpen} onRemove={onRemove} />
+            <Section title={t("friends.unknownSection")} rows={view.unknown} language={language} onOpen={onOpen} onRemove={onRemove} />
           </>
         )}
       </div>

@@ -9,6 +9,7 @@ import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { SignInPrompt } from "../../widgets/SignInPrompt";
 import { Modal } from "../../widgets/Modal";
+import { LiveUpdatesNotice } from "../../widgets/social/LiveUpdatesNotice";
 import { StatCard } from "../../widgets/social/StatCard";
 import { ProfileCard, type ProfileSeed } from "../online/ProfileCard";
 import { FriendsContext } from "./friends-context";
@@ -23,7 +24,13 @@ function Stats({ store }: { store: FriendsStore }) {
   return (
     <div className="grid grid-cols-4 gap-3">
       <StatCard label={t("friends.statFriends")} value={total} hint={t("friends.statFriendsHint")} />
-      <StatCard label={t("friends.statOnline")} value={view.onlineTotal} hint={t("friends.friendsOnline", { online: view.onlineTotal, total })} accent="emerald" />
+      <StatCard
+        label={t("friends.statOnline")}
+        // Presence that did not load is not a count of nobody.
+        value={view.unknownTotal && !view.onlineTotal ? "—" : view.onlineTotal}
+        hint={view.unknownTotal ? t("friends.unknownSection") : t("friends.friendsOnline", { online: view.onlineTotal, total })}
+        accent="emerald"
+      />
       <StatCard label={t("friends.statRequests")} value={s.requests.length} hint={s.requests.length ? t("friends.incomingCount", { count: s.requests.length }) : t("friends.noIncoming")} accent="amber" />
       <StatCard label={t("friends.statRooms")} value={view.visibleRooms.length} hint={t("friends.statRoomsHint")} accent="sky" />
     </div>
@@ -38,7 +45,7 @@ export function FriendsScreen() {
     () =>
       new FriendsStore(launcher.online, launcher.deps, {
         notify: (kind, key, values) => launcher.notify(kind, key, values),
-        notifyText: (kind, message) => launcher.notifications.show(kind, message),
+        notifyFailure: (failure) => launcher.notifications.show("error", launcher.t(failure.key), { detail: failure.detail }),
         openRooms: () => launcher.setTab("rooms"),
       }),
   );
@@ -55,6 +62,7 @@ export function FriendsScreen() {
           <div className="min-w-0">
             <h1 className="ui-title">{t("app.sidebar.friends")}</h1>
             <p className="ui-subtitle truncate">{s.auth === "signed-out" ? t("friends.subtitleSignedOut") : t("friends.subtitleSignedIn")}</p>
+            {s.auth === "signed-in" && <LiveUpdatesNotice />}
           </div>
           {s.auth === "signed-in" && (
             <Button size="sm" loading={s.busy.includes("refresh")} onClick={() => void store.refresh()} data-testid="friends-refresh">
@@ -84,7 +92,7 @@ export function FriendsScreen() {
           onClose={() => setProfile(null)}
           viewerId={s.myId}
           isFriend={friendIds.has(profile.user_id)}
-          notify={(kind, message) => launcher.notifications.show(kind, message)}
+          notify={(kind, message, detail) => launcher.notifications.show(kind, message, { detail })}
           onRequestSent={() => void store.reload()}
         />
       )}

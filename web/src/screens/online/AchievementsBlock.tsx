@@ -1,11 +1,12 @@
 // A user's achievements (the signed-in user's own without a user id), with their progress.
 import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { errorText } from "../../bridge/core";
 import { fetchAchievements, type Achievement } from "../../api/social";
 import { localeTag } from "../../i18n";
 import { useLauncher, useT } from "../../shell/launcher-context";
 import { achievementTexts, progress, shownAchievements } from "../../state/online/achievements";
+import { onlineFailure, type OnlineFailure } from "../../state/online/online-failure";
+import { MessageLines } from "../../widgets/MessageLines";
 import { usePlatformToken } from "./use-platform";
 
 export interface AchievementsBlockProps {
@@ -26,7 +27,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
   const { token } = usePlatformToken();
   const [items, setItems] = useState<Achievement[]>([]);
   const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<OnlineFailure | null>(null);
   const [round, setRound] = useState(0);
   const refresh = useCallback(() => setRound((r) => r + 1), []);
   useEffect(() => {
@@ -40,7 +41,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
     setError(null);
     fetchAchievements(launcher.online.api, userId)
       .then((list) => live && setItems(shownAchievements(list)))
-      .catch((e) => live && setError(errorText(e)))
+      .catch((e) => live && setError(onlineFailure(e)))
       .finally(() => live && setLoading(false));
     return () => {
       live = false;
@@ -68,7 +69,7 @@ export function AchievementsBlock({ language, userId, compact, frameClassName = 
       {!token ? (
         <p className="text-sm text-white/50">{t("achievements.signInFirst")}</p>
       ) : error ? (
-        <p className="text-sm text-red-300">{error}</p>
+        <MessageLines className="text-sm text-red-300" message={t(error.key)} detail={error.detail} testId="achievements-failure" />
       ) : items.length === 0 ? (
         <p className="text-sm text-white/50">{loading ? t("common.loading") : t("achievements.empty")}</p>
       ) : (

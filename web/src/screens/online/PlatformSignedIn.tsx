@@ -9,6 +9,7 @@ import { Button } from "../../widgets/Button";
 import { TextInput } from "../../widgets/TextInput";
 import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PasswordField } from "./PasswordField";
+import { LiveUpdatesNotice } from "../../widgets/social/LiveUpdatesNotice";
 
 const inGameName = (a: ActiveAccount) => a.ely_username?.trim() || a.mc_username?.trim() || a.nickname.trim() || "—";
 
@@ -40,6 +41,7 @@ export function PlatformSignedIn({ store, account, signInBusy }: { store: Platfo
           <div className="mt-1 text-xs text-white/50">
             {t("platform.inGameNickname")}: <span className="text-white/80">{inGameName(account)}</span>
           </div>
+          <LiveUpdatesNotice className="mt-1.5" />
         </div>
         <span className="rounded-full bg-emerald-500/20 px-2.5 py-0.5 text-xs font-bold text-emerald-200">Online</span>
       </div>

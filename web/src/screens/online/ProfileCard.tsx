@@ -1,7 +1,6 @@
 // A platform user's card over the page: their head, online state, Ely.by name, 3D skin, a
 // friend request, and their achievements.
 import { useEffect, useState } from "react";
-import { errorText } from "../../bridge/core";
 import { fetchUser, type UserRecord } from "../../api/account";
 import { sendFriendRequest } from "../../api/social";
 import { useLauncher, useT } from "../../shell/launcher-context";
@@ -12,6 +11,8 @@ import { NicknameLine } from "../../widgets/social/NicknameLine";
 import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { SkinViewer } from "../../widgets/skin-viewer/SkinViewer";
 import { AchievementsBlock } from "./AchievementsBlock";
+import { onlineFailure, type OnlineFailure } from "../../state/online/online-failure";
+import { MessageLines } from "../../widgets/MessageLines";
 
 export interface ProfileSeed {
   user_id: string;
@@ -28,7 +29,8 @@ export interface ProfileCardProps {
   onClose(): void;
   viewerId?: string;
   isFriend?: boolean;
-  notify(kind: NotificationKind, message: string): void;
+  // `detail`: the reason beneath a failure's own words.
+  notify(kind: NotificationKind, message: string, detail?: string): void;
   onRequestSent?(): void;
 }
 
@@ -37,7 +39,7 @@ export function ProfileCard({ language, seed, onClose, viewerId, isFriend, notif
   const t = useT();
   const [user, setUser] = useState<UserRecord | null>(null);
   const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<OnlineFailure | null>(null);
   const [pending, setPending] = useState(false);
   const [sending, setSending] = useState(false);
   useEffect(() => {
@@ -48,7 +50,7 @@ export function ProfileCard({ language, seed, onClose, viewerId, isFriend, notif
     setPending(false);
     fetchUser(launcher.online.api, seed.user_id)
       .then((u) => live && setUser(u ?? null))
-      .catch((e) => live && setError(errorText(e)))
+      .catch((e) => live && setError(onlineFailure(e)))
       .finally(() => live && setLoading(false));
     return () => {
       live = false;
@@ -69,7 +71,8 @@ export function ProfileCard({ language, seed, onClose, viewerId, isFriend, notif
       notify(alreadyExists ? "info" : "success", t(alreadyExists ? "friends.toast.requestExists" : "friends.toast.requestSent"));
       onRequestSent?.();
     } catch (e) {
-      notify("error", errorText(e));
+      const failure = onlineFailure(e);
+      notify("error", t(failure.key), failure.detail);
     } finally {
       setSending(false);
     }
@@ -78,7 +81,7 @@ export function ProfileCard({ language, seed, onClose, viewerId, isFriend, notif
   return (
     <Modal open title={t("friends.profileTitle")} onClose={onClose} closeLabel={t("common.close")} widthClass="w-[min(96vw,34rem)]">
       <div className="flex flex-col gap-4" data-testid="profile-card">
-        {error && <p className="text-sm text-red-300">{error}</p>}
+        {error && <MessageLines className="text-sm text-red-300" message={t(error.key)} detail={error.detail} />}
         <div className="flex items-center gap-4">
           <PersonAvatar person={person} size={96} />
           <div className="min-w-0 flex-1">

@@ -14,6 +14,7 @@ import { PersonAvatar } from "../../widgets/social/PersonAvatar";
 import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { useRooms } from "./rooms-context";
 import { ListRowSkeleton } from "../../widgets/Skeletons";
+import { ListNotice } from "../../widgets/social/ListNotice";
 
 function JoinForm() {
   const t = useT();
@@ -84,6 +85,7 @@ export function RoomLists() {
   return (
     <div className="flex min-h-0 flex-col gap-3">
       {s.joinOpen && <JoinForm />}
+      <ListNotice waiting={s.waiting} failure={s.failure} shownLastKnown={s.own.length + friendsRooms.length > 0} onStop={() => store.stopLoading()} onRetry={() => void store.reload()} />
       <div className="grid min-h-0 flex-1 grid-cols-2 gap-3">
         <section className="glass-panel flex min-h-0 flex-col gap-1 overflow-y-auto p-4" data-testid="own-rooms">
           <h2 className="ui-section mb-1">
@@ -94,6 +96,9 @@ export function RoomLists() {
               <ListRowSkeleton />
               <ListRowSkeleton />
             </div>
+          ) : s.own.length === 0 && s.failure ? (
+            // A list that did not load is not an empty one: the notice above says so.
+            <p className="text-sm text-white/45">{t("rooms.listUnknown")}</p>
           ) : s.own.length === 0 ? (
             <EmptyState
               compact
@@ -114,7 +119,7 @@ export function RoomLists() {
           <h2 className="ui-section mb-1">
             {t("rooms.friendsRooms")} · {friendsRooms.length}
           </h2>
-          {friendsRooms.length === 0 ? <p className="text-sm text-white/45">{t("rooms.noFriendsRooms")}</p> : friendsRooms.map((room) => <FriendRow key={room.id} room={room} />)}
+          {friendsRooms.length === 0 ? <p className="text-sm text-white/45">{t(s.failure ? "rooms.listUnknown" : "rooms.noFriendsRooms")}</p> : friendsRooms.map((room) => <FriendRow key={room.id} room={room} />)}
         </section>
       </div>
     </div>

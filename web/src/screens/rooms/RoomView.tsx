@@ -9,6 +9,7 @@ import { useSelected, useStore } from "../../state/react";
 import { gameLabel, linkStatusText, roomName, shortId, visibilityLabel } from "../../state/rooms/room-texts";
 import { isOwner } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
+import { Modal } from "../../widgets/Modal";
 import { RoomStatusChip } from "../../widgets/social/RoomStatusChip";
 import { ProfileCard, type ProfileSeed } from "../online/ProfileCard";
 import { RoomInvites, RoomMembers } from "./RoomMembers";
@@ -22,6 +23,7 @@ function StatusPanel({ accountKind }: { accountKind: string }) {
   const store = useRooms();
   const { selected: room } = useStore(store.state);
   const view = useStore(store.linkView);
+  const gaveUp = useStore(store.linkGaveUp);
   const bridge = useStore(store.tunnelState);
   if (!room) return null;
   const online = accountKind in ACCOUNT_KEYS;
@@ -36,7 +38,7 @@ function StatusPanel({ accountKind }: { accountKind: string }) {
       <div className="flex items-center gap-2">
         <span className="text-white/55">{t("rooms.p2pLabel")}:</span>
         <span className="font-semibold" data-testid="room-link-status">
-          {store.peerAvailable ? linkStatusText(room, view, t) : t("rooms.p2p.unavailable")}
+          {store.peerAvailable ? linkStatusText(room, view, t, gaveUp) : t("rooms.p2p.unavailable")}
         </span>
         {store.peerAvailable && members >= 2 && (
           <Button size="sm" variant="ghost" className="ml-auto" onClick={() => store.reconnect()} data-testid="room-reconnect">
@@ -78,6 +80,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
   const s = useStore(store.state);
   useStore(store.tunnelState);
   const [profile, setProfile] = useState<ProfileSeed | null>(null);
+  const [closing, setClosing] = useState(false);
   const room = s.selected;
   if (!room) return null;
   const owner = isOwner(room, s.myId);
@@ -115,7 +118,14 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
               </Button>
             )}
             {owner ? (
-              <Button size="sm" variant="danger" loading={s.busy.includes("close")} onClick={() => void store.close()} data-testid="room-close">
+              <Button
+                size="sm"
+                variant="danger"
+                loading={s.busy.includes("close")}
+                // Guests inside would be sent out: that is asked first.
+                onClick={() => (Math.max(room.members?.length ?? 0, room.member_count) >= 2 ? setClosing(true) : void store.close())}
+                data-testid="room-close"
+              >
                 {t("rooms.close")}
               </Button>
             ) : (
@@ -145,6 +155,30 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
           {owner && <RoomInvites />}
         </div>
       </div>
+      <Modal
+        open={closing}
+        title={t("rooms.closeConfirmTitle")}
+        onClose={() => setClosing(false)}
+        footer={
+          <>
+            <Button variant="ghost" onClick={() => setClosing(false)}>
+              {t("common.no")}
+            </Button>
+            <Button
+              variant="danger"
+              onClick={() => {
+                setClosing(false);
+                void store.close();
+              }}
+              data-testid="room-close-confirm"
+            >
+              {t("rooms.close")}
+            </Button>
+          </>
+        }
+      >
+        <p className="text-sm text-white/80">{t("rooms.closeConfirmBody", { count: Math.max(0, room.member_count - 1) })}</p>
+      </Modal>
       {profile && (
         <ProfileCard
           language={language}
@@ -152,7 +186,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
           onClose={() => setProfile(null)}
           viewerId={s.myId}
           isFriend={s.friends.some((f) => f.user_id === profile.user_id)}
-          notify={(kind, message) => launcher.notifications.show(kind, message)}
+          notify={(kind, message, detail) => launcher.notifications.show(kind, message, { detail })}
           onRequestSent={() => void store.reload()}
         />
       )}

@@ -11,6 +11,7 @@ import { RoomsStore } from "../../state/rooms/rooms-store";
 import { Button } from "../../widgets/Button";
 import { copyText } from "../../widgets/copy-text";
 import { SignInPrompt } from "../../widgets/SignInPrompt";
+import { LiveUpdatesNotice } from "../../widgets/social/LiveUpdatesNotice";
 import { CreateRoomDialog } from "./CreateRoomDialog";
 import { RoomLists } from "./RoomLists";
 import { RoomView } from "./RoomView";
@@ -29,6 +30,7 @@ export function RoomsScreen({ active }: { active: boolean }) {
         {
           notify: (kind, key, values, options) => launcher.notify(kind, key, values, options),
           notifyText: (kind, message, options) => launcher.notifications.show(kind, message, options),
+          notifyFailure: (failure) => launcher.notifications.show("error", launcher.t(failure.key), { detail: failure.detail }),
           t: launcher.t,
           launchToServer: (address, options) => launcher.game.launchToServer(address, options),
           roomContext: (context) => launcher.online.roomContext.set(context),
@@ -58,6 +60,7 @@ export function RoomsScreen({ active }: { active: boolean }) {
           <div className="min-w-0">
             <h1 className="ui-title">{t("app.sidebar.rooms")}</h1>
             <p className="ui-subtitle truncate">{t(s.auth === "signed-out" ? "rooms.subtitleSignedOut" : "rooms.subtitleSignedIn")}</p>
+            {s.auth === "signed-in" && <LiveUpdatesNotice />}
           </div>
           {s.auth === "signed-in" && !s.selected && (
             <div className="flex gap-2">

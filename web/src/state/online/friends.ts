@@ -1,6 +1,5 @@
 // The friends screen's state: friends with live presence, incoming requests, friends' rooms,
 // the list's search and filter, and the actions on them.
-import { errorText } from "../../bridge/core";
 import { timestamp } from "../../api/fields";
 import { tokenSubject } from "../../api/jwt";
 import type { WireMessage } from "../../api/messages";
@@ -17,8 +16,10 @@ import type { NotificationKind } from "../notifications";
 import { SecondsClock } from "../seconds-clock";
 import { Store } from "../store";
 import { busyAction } from "./busy";
+import { onlineFailure, type OnlineFailure } from "./online-failure";
 import { Reloads } from "./reloads";
 import { TokenWatch } from "./token-watch";
+import { withWaitNotice } from "./wait-notice";
 
 export type FriendsFilter = "all" | "online" | "offline";
 
@@ -31,7 +32,14 @@ export interface FriendsState {
   requests: IncomingRequest[];
   presence: Record<string, Presence>;
   rooms: Room[];
+  // Whether the last presence load answered: a friend without a presence record is offline then,
+  // unknown otherwise.
+  presenceKnown: boolean;
   loading: boolean;
+  // A load that runs long says so and can be stopped.
+  waiting: boolean;
+  // Why the last load left some list as it was (null when everything loaded).
+  failure: OnlineFailure | null;
   search: string;
   filter: FriendsFilter;
   nickname: string;
@@ -41,14 +49,14 @@ export interface FriendsState {
 
 export interface FriendsHooks {
   notify(kind: NotificationKind, key: string, values?: Record<string, unknown>): void;
-  notifyText(kind: NotificationKind, message: string): void;
+  notifyFailure(failure: OnlineFailure): void;
   openRooms(): void;
 }
 
 const ROOM_MESSAGES = ["room_created", "room_updated", "room_closed", "room_member_joined", "room_member_left", "room_invite"];
 const FRIENDSHIP_MESSAGES = ["friend_request_created", "friend_request_accepted", "friend_removed"];
 
-const EMPTY_LISTS = { friends: [], requests: [], presence: {}, rooms: [] } satisfies Partial<FriendsState>;
+const EMPTY_LISTS = { friends: [], requests: [], presence: {}, rooms: [], presenceKnown: false, failure: null, waiting: false } satisfies Partial<FriendsState>;
 
 const compareNames = (a: string, b: string) => a.localeCompare(b, undefined, { sensitivity: "base" });
 
@@ -58,7 +66,7 @@ export class FriendsStore {
   // only the texts that read it.
   readonly now: SecondsClock;
   private readonly watch: TokenWatch;
-  private readonly everything = new Reloads((current) => this.loadEverything(current));
+  private readonly everything = new Reloads((current, signal) => this.loadEverything(current, signal));
   private readonly roomsOnly = new Reloads((current) => this.loadRooms(current));
   private readonly requestsOnly = new Reloads((current) => this.loadRequests(current));
 
@@ -123,6 +131,11 @@ export class FriendsStore {
     return this.everything.now();
   }
 
+  // The user stops waiting for a load: the lists stay as they were.
+  stopLoading(): void {
+    this.everything.stop();
+  }
+
   private received(message: WireMessage): void {
     if (this.state.get().auth !== "signed-in" || !message) return;
     const payload = message.payload ?? {};
@@ -154,29 +167,34 @@ export class FriendsStore {
     return () => current() && this.token === token && token !== null;
   }
 
-  private async loadEverything(current: () => boolean): Promise<void> {
+  // A list that does not load keeps what was known of it and says why; presence that does not
+  // load keeps the last known states, and friends without one read as unknown, never offline.
+  private async loadEverything(current: () => boolean, signal: AbortSignal): Promise<void> {
     const valid = this.guard(current);
     if (!this.token) return;
     this.state.update({ loading: true });
     const api = this.online.api;
-    const [friends, requests, presence, rooms] = await Promise.allSettled([
-      listFriends(api),
-      listIncomingRequests(api),
-      fetchFriendsPresence(api).catch(() => [] as Presence[]),
-      fetchFriendsRooms(api).catch(() => [] as Room[]),
-    ]);
+    const [friends, requests, presence, rooms] = await withWaitNotice(
+      this.deps.clock,
+      Promise.allSettled([listFriends(api, signal), listIncomingRequests(api, signal), fetchFriendsPresence(api, signal), fetchFriendsRooms(api, signal)]),
+      (waiting) => valid() && this.state.update({ waiting }),
+    );
     if (!valid()) return;
-    const failure = [friends, requests].find((r) => r.status === "rejected");
-    if (failure) this.hooks.notifyText("error", errorText((failure as PromiseRejectedResult).reason));
-    const byUser: Record<string, Presence> = {};
-    for (const p of presence.status === "fulfilled" ? presence.value : []) byUser[p.user_id] = p;
+    const failed = [friends, requests, rooms].find((r) => r.status === "rejected") as PromiseRejectedResult | undefined;
     const s = this.state.get();
+    let known = { presence: s.presence, presenceKnown: false };
+    if (presence.status === "fulfilled") {
+      const byUser: Record<string, Presence> = {};
+      for (const p of presence.value) byUser[p.user_id] = p;
+      known = { presence: byUser, presenceKnown: true };
+    }
     this.state.update({
       loading: false,
+      failure: failed ? onlineFailure(failed.reason) : null,
       friends: friends.status === "fulfilled" ? friends.value : s.friends,
       requests: requests.status === "fulfilled" ? requests.value : s.requests,
-      presence: byUser,
-      rooms: rooms.status === "fulfilled" ? rooms.value : [],
+      rooms: rooms.status === "fulfilled" ? rooms.value : s.rooms,
+      ...known,
     });
   }
 
@@ -196,7 +214,7 @@ export class FriendsStore {
       const requests = await listIncomingRequests(this.online.api);
       if (valid()) this.state.update({ requests });
     } catch (error) {
-      if (valid()) this.hooks.notifyText("error", errorText(error));
+      if (valid()) this.hooks.notifyFailure(onlineFailure(error));
     }
   }
 
@@ -205,7 +223,7 @@ export class FriendsStore {
   setNickname = (nickname: string) => this.state.update({ nickname });
 
   private action(busy: string, run: () => Promise<void>): Promise<void> {
-    return busyAction(this.state, busy, run, (message) => this.hooks.notifyText("error", message));
+    return busyAction(this.state, busy, run, (failure) => this.hooks.notifyFailure(failure));
   }
 
   add(): Promise<void> {
@@ -270,6 +288,8 @@ export interface FriendRow {
   friend: Friend;
   presence: Presence | undefined;
   online: boolean;
+  // False when presence did not load and nothing is known of this friend's.
+  known: boolean;
   room: Room | undefined;
 }
 
@@ -278,8 +298,11 @@ export interface FriendsView {
   rows: FriendRow[];
   online: FriendRow[];
   offline: FriendRow[];
+  unknown: FriendRow[];
   counts: Record<FriendsFilter, number>;
   onlineTotal: number;
+  // Friends whose presence is not known (it did not load), search and filter aside.
+  unknownTotal: number;
 }
 
 // What the list shows: search and filter applied, online friends first, then by nickname.
@@ -292,21 +315,24 @@ export function friendsView(s: FriendsState): FriendsView {
   }
   const all: FriendRow[] = s.friends.map((friend) => {
     const presence = s.presence[friend.user_id];
-    return { friend, presence, online: presence?.online === true, room: roomOf.get(friend.user_id) };
+    return { friend, presence, online: presence?.online === true, known: presence !== undefined || s.presenceKnown, room: roomOf.get(friend.user_id) };
   });
+  const offline = (r: FriendRow) => r.known && !r.online;
   const query = s.search.trim().toLowerCase();
   const searched = all.filter((r) => !query || (r.friend.nickname ?? "").toLowerCase().includes(query));
-  const counts = { all: searched.length, online: searched.filter((r) => r.online).length, offline: searched.filter((r) => !r.online).length };
+  const counts = { all: searched.length, online: searched.filter((r) => r.online).length, offline: searched.filter(offline).length };
   const rows = searched
-    .filter((r) => s.filter === "all" || (s.filter === "online") === r.online)
+    .filter((r) => s.filter === "all" || (s.filter === "online" ? r.online : offline(r)))
     .sort((a, b) => Number(b.online) - Number(a.online) || compareNames(a.friend.nickname ?? "", b.friend.nickname ?? ""));
   return {
     visibleRooms,
     rows,
     online: rows.filter((r) => r.online),
-    offline: rows.filter((r) => !r.online),
+    offline: rows.filter(offline),
+    unknown: rows.filter((r) => !r.known),
     counts,
     onlineTotal: all.filter((r) => r.online).length,
+    unknownTotal: all.filter((r) => !r.known).length,
   };
 }
 

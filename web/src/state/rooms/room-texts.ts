@@ -34,7 +34,8 @@ export function statusLabel(status: string, t: T): string {
   return status === "open" || status === "full" || status === "closed" ? t(`rooms.status.${status}`) : status;
 }
 
-export function linkStatusText(room: Room, view: LinkView, t: T): string {
+// `gaveUp`: the links tried long without one opening; the text says what may keep them.
+export function linkStatusText(room: Room, view: LinkView, t: T, gaveUp = false): string {
   const memberCount = room.members?.length ?? room.member_count;
   if (Math.max(memberCount, room.member_count) < 2) return t("rooms.p2pWaiting");
   const { aggregate, expected, connected, offline } = view;
@@ -45,6 +46,7 @@ export function linkStatusText(room: Room, view: LinkView, t: T): string {
     return t("rooms.p2pReady") + counts + type;
   }
   if (!expected.length) return t("rooms.p2pWaiting");
+  if (gaveUp && connected.length === 0) return t("rooms.p2pNoAnswer");
   const partial = connected.length > 0 ? counts : "";
   return t(aggregate.status === "failed" || aggregate.status === "closed" ? "rooms.p2pReconnecting" : "rooms.p2pConnecting") + partial;
 }

@@ -12,13 +12,14 @@ import { closeRoom, createRoom, fetchFriendsRooms, fetchOwnRooms, fetchRoom, fet
 import { listFriends, sendFriendRequest, type Friend } from "../../api/social";
 import { WS_EVENT } from "../../api/socket";
 import { API_NICKNAME_KEY } from "../../api/tokens";
-import { errorText } from "../../bridge/core";
 import type { Loader } from "../../bridge/records";
 import type { Deps, Unlisten } from "../deps";
 import type { NotificationKind, NotificationOptions } from "../notifications";
 import { busyAction } from "../online/busy";
+import { onlineFailure, type OnlineFailure } from "../online/online-failure";
 import { Reloads } from "../online/reloads";
 import { TokenWatch } from "../online/token-watch";
+import { withWaitNotice } from "../online/wait-notice";
 import type { ServerLaunchOptions } from "../play/launch";
 import { SecondsClock } from "../seconds-clock";
 import { Store } from "../store";
@@ -27,6 +28,9 @@ import { Tunnel, TUNNEL_IDLE, type TunnelState } from "./tunnel";
 import { VersionChoice } from "./version-choice";
 
 export const ROOM_RELOAD_MS = 30_000;
+// How long the links of a room may try without one opening before the room view stops saying
+// "connecting" and says what may keep them (a relay link's own timeout twice over).
+export const LINK_PATIENCE_MS = 45_000;
 const ROOM_MESSAGES = ["room_created", "room_updated", "room_closed", "room_member_joined", "room_member_left", "room_invite"];
 
 export interface RoomsState {
@@ -37,6 +41,10 @@ export interface RoomsState {
   friendsRooms: Room[];
   friends: Friend[];
   loading: boolean;
+  // A load that runs long says so and can be stopped.
+  waiting: boolean;
+  // Why the last load left a list as it was (null when the lists loaded).
+  failure: OnlineFailure | null;
   selectedId: string | null;
   selected: Room | null;
   session: RoomSession | null;
@@ -51,6 +59,7 @@ export interface RoomsState {
 export interface RoomsHooks {
   notify(kind: NotificationKind, key: string, values?: Record<string, unknown>, options?: NotificationOptions): void;
   notifyText(kind: NotificationKind, message: string, options?: NotificationOptions): void;
+  notifyFailure(failure: OnlineFailure): void;
   t(key: string, values?: Record<string, unknown>): string;
   launchToServer(address: string, options: ServerLaunchOptions): Promise<void>;
   roomContext(context: RoomContext | null): void;
@@ -64,7 +73,12 @@ export interface RoomsHooks {
 
 export type RoomsDeps = Pick<Deps, "call" | "events" | "clock" | "page" | "storage" | "log">;
 
-const EMPTY = { own: [], friendsRooms: [], friends: [], selectedId: null, selected: null, session: null } satisfies Partial<RoomsState>;
+const EMPTY = { own: [], friendsRooms: [], friends: [], selectedId: null, selected: null, session: null, failure: null, waiting: false } satisfies Partial<RoomsState>;
+
+// Why the open room went from the lists, as its socket messages told: the host closed it, or
+// this user was taken out of it.
+type RoomGone = "closed" | "removed";
+const GONE_TOASTS: Record<RoomGone | "unknown", string> = { closed: "rooms.toast.hostClosed", removed: "rooms.toast.removedFromRoom", unknown: "rooms.toast.roomGone" };
 
 export function isOwner(room: Room | null, myId: string): boolean {
   return room !== null && room.owner_user_id === myId;
@@ -77,6 +91,9 @@ export class RoomsStore {
   readonly now: SecondsClock;
   readonly links: LinkManager | null;
   readonly linkView: Store<LinkView>;
+  // The links tried for LINK_PATIENCE_MS without one opening.
+  readonly linkGaveUp = new Store<boolean>(false);
+  private patienceTimer: number | null = null;
   readonly tunnel: Tunnel | null;
   // The tunnel's state, idle for ever without a peer connection.
   readonly tunnelState: Store<TunnelState>;
@@ -84,7 +101,8 @@ export class RoomsStore {
   readonly createVersions: VersionChoice;
   readonly gameVersions: VersionChoice;
   private readonly watch: TokenWatch;
-  private readonly lists = new Reloads((current) => this.loadLists(current));
+  private readonly lists = new Reloads((current, signal) => this.loadLists(current, signal));
+  private gone: { roomId: string; why: RoomGone } | null = null;
   private readonly roomReloads = new Reloads((current) => this.loadRoom(current));
   private readonly ice: IceConfigSource;
   private roomTimer: number | null = null;
@@ -202,6 +220,7 @@ export class RoomsStore {
       for (const off of offs) off();
       this.now.setAllowed(false);
       this.stopRoomTimer();
+      this.restartPatience(false);
       this.cancelLoads();
       this.links?.dispose();
       this.tunnel?.reset();
@@ -231,26 +250,46 @@ export class RoomsStore {
     return this.lists.now();
   }
 
-  private async loadLists(current: () => boolean): Promise<void> {
+  // A list that does not load keeps what was known of it and says why.
+  private async loadLists(current: () => boolean, signal: AbortSignal): Promise<void> {
     const valid = this.guard(current);
     if (!this.token) return;
     this.state.update({ loading: true });
     const api = this.online.api;
-    const [own, friendsRooms, friends] = await Promise.allSettled([fetchOwnRooms(api), fetchFriendsRooms(api).catch(() => [] as Room[]), listFriends(api).catch(() => [] as Friend[])]);
+    const [own, friendsRooms, friends] = await withWaitNotice(
+      this.deps.clock,
+      Promise.allSettled([fetchOwnRooms(api, signal), fetchFriendsRooms(api, signal), listFriends(api, signal)]),
+      (waiting) => valid() && this.state.update({ waiting }),
+    );
     if (!valid()) return;
-    if (own.status === "rejected") this.hooks.notifyText("error", errorText(own.reason));
+    const failed = [own, friendsRooms].find((r) => r.status === "rejected") as PromiseRejectedResult | undefined;
     const s = this.state.get();
     const ownRooms = own.status === "fulfilled" ? own.value : s.own;
     const still = s.selectedId ? ownRooms.find((r) => r.id === s.selectedId) : undefined;
     this.state.update({
       loading: false,
+      failure: failed ? onlineFailure(failed.reason) : null,
       own: ownRooms,
-      friendsRooms: friendsRooms.status === "fulfilled" ? friendsRooms.value : [],
-      friends: friends.status === "fulfilled" ? friends.value : [],
+      friendsRooms: friendsRooms.status === "fulfilled" ? friendsRooms.value : s.friendsRooms,
+      friends: friends.status === "fulfilled" ? friends.value : s.friends,
       ...(s.selectedId && !still ? { selectedId: null, selected: null, session: null } : still ? { selected: this.merged(s.selected, still) } : {}),
     });
-    if (s.selectedId && !still) this.selectionChanged();
-    else if (still) this.roomChanged();
+    if (s.selectedId && !still) {
+      this.toldGone(s.selectedId, isOwner(s.selected, s.myId));
+      this.selectionChanged();
+    } else if (still) this.roomChanged();
+  }
+
+  // A guest whose open room went is told why, not just sent back to the lists.
+  private toldGone(roomId: string, owner: boolean): void {
+    const why = this.gone?.roomId === roomId ? this.gone.why : "unknown";
+    this.gone = null;
+    if (!owner) this.hooks.notify("info", GONE_TOASTS[why]);
+  }
+
+  // The user stops waiting for the lists: they stay as they were.
+  stopLoading(): void {
+    this.lists.stop();
   }
 
   // A list entry keeps the members a fuller record of the same room knew.
@@ -283,6 +322,12 @@ export class RoomsStore {
 
   private received(message: WireMessage): void {
     if (this.state.get().auth !== "signed-in" || !message || !ROOM_MESSAGES.includes(message.type)) return;
+    const s = this.state.get();
+    const payload = message.payload ?? {};
+    if (s.selectedId && payload.room_id === s.selectedId) {
+      if (message.type === "room_closed") this.gone = { roomId: s.selectedId, why: "closed" };
+      else if (message.type === "room_member_left" && payload.user_id === s.myId) this.gone = { roomId: s.selectedId, why: "removed" };
+    }
     this.lists.coalesced();
     if (this.state.get().selectedId) {
       this.eagerDone = false;
@@ -345,7 +390,22 @@ export class RoomsStore {
   }
 
   private linksChanged(): void {
-    if (this.links) this.linkView.set(this.links.get());
+    if (!this.links) return;
+    const view = this.links.get();
+    this.linkView.set(view);
+    if (view.expected.length === 0 || view.connected.length > 0) this.restartPatience(false);
+    else if (this.patienceTimer === null && !this.linkGaveUp.get()) this.restartPatience(true);
+  }
+
+  private restartPatience(wait: boolean): void {
+    if (this.patienceTimer !== null) this.deps.clock.clearTimeout(this.patienceTimer);
+    this.patienceTimer = null;
+    this.linkGaveUp.set(false);
+    if (!wait) return;
+    this.patienceTimer = this.deps.clock.setTimeout(() => {
+      this.patienceTimer = null;
+      this.linkGaveUp.set(true);
+    }, LINK_PATIENCE_MS);
   }
 
   private sessionStart(): string | null {
@@ -405,7 +465,7 @@ export class RoomsStore {
   setInviteNickname = (inviteNickname: string) => this.state.update({ inviteNickname });
 
   private action(busy: string, run: () => Promise<void>): Promise<void> {
-    return busyAction(this.state, busy, run, (message) => this.hooks.notifyText("error", message));
+    return busyAction(this.state, busy, run, (failure) => this.hooks.notifyFailure(failure));
   }
 
   refresh(): Promise<void> {
@@ -526,6 +586,7 @@ export class RoomsStore {
 
   reconnect(): void {
     this.links?.reconnectAll();
+    if (this.linkGaveUp.get() || this.patienceTimer !== null) this.restartPatience(true);
     this.roomReloads.coalesced();
     this.hooks.notify("info", "rooms.p2pReconnectToast");
   }
