@@ -86,7 +86,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
               </button>
             </div>
           )}
-          <InstanceFacts entry={entry} />
+          <InstanceFacts entry={entry} sizeWords="tooltip" />
         </div>
         <div className="flex items-center gap-2">
           <Button variant="ghost" onClick={() => screen.setView("list")} data-testid="back-to-list">
