@@ -29,14 +29,15 @@ const entry: InstanceListEntry = {
   directory: "/i/big",
 };
 
-function sizeText(language: string): string {
+function sizeText(language: string, sizeWords: "shown" | "tooltip" = "shown"): string {
   const launcher = { t: (key: string, values?: Record<string, unknown>) => translate(language, key, values), settings: { state: new Store({ language }) } } as unknown as Launcher;
   const host = document.createElement("div");
   const root = createRoot(host);
-  act(() => root.render(createElement(LauncherContext.Provider, { value: launcher }, createElement(InstanceFacts, { entry }))));
+  act(() => root.render(createElement(LauncherContext.Provider, { value: launcher }, createElement(InstanceFacts, { entry, sizeWords }))));
   // The fact that shows the size, however it is marked.
   const size = formatSize(language, entry.total_size_bytes);
-  const text = [...host.querySelectorAll("span")].find((s) => s.children.length === 0 && (s.textContent ?? "").endsWith(size))?.textContent ?? "";
+  const fact = [...host.querySelectorAll("span")].find((s) => s.children.length === 0 && (s.textContent ?? "").endsWith(size));
+  const text = sizeWords === "shown" ? (fact?.textContent ?? "") : (fact?.getAttribute("title") ?? "");
   act(() => root.unmount());
   return text;
 }
@@ -49,5 +50,7 @@ describe("instance card size", () => {
     ["es", "mods y paquetes"],
   ])("%s names what the size counts", (language, words) => {
     expect(sizeText(language)).toBe(`${words} ${formatSize(language, entry.total_size_bytes)}`);
+    // The detail's header, short of room, keeps the words in the size's tooltip.
+    expect(sizeText(language, "tooltip")).toBe(`${words} ${formatSize(language, entry.total_size_bytes)}`);
   });
 });

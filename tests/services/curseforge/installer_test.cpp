@@ -285,6 +285,13 @@ TEST(CurseforgeInstaller, NewAndExistingInstances) {
                          progress_payload("files", 0, 0, "Нет модов для загрузки"),
                          progress_payload("done", 0, 0, "Установка CurseForge-сборки завершена")}));
   EXPECT_TRUE(fake.server.requests().empty());
+  // Installed again, beside the first: the second shows its folder's name.
+  auto again = installer::install_curseforge_zip_as_new_profile(app, zip.string());
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->first.name, "My Pack-1");
+  EXPECT_EQ(again->second.name, "My Pack");
+  EXPECT_EQ(Json::parse(fakes::read_file(fs::path(again->first.directory) / "config.json"))["name"],
+            "My Pack-1");
 
   auto existing = services::game::profiles::create_profile_impl({.name = "Old",
                                                                  .game_version = "1.16.5",

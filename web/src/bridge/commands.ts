@@ -21,6 +21,7 @@ import type {
   GameLaunched,
   IdentityLinkAnswer,
   InstanceProfileSummary,
+  MrpackFilesOutcome,
   MrpackImported,
   JavaArgsValidationResult,
   JavaIntegrityCheckResult,
@@ -133,6 +134,7 @@ export interface CommandMap {
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
   import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: MrpackImported };
+  import_mrpack: { args: { profileId: string; mrpackPath: string } & JobArgs; result: MrpackFilesOutcome };
   default_external_launcher_path: { args: { launcherType: ExternalLauncherType }; result: string | null };
   list_importable_instances: { args: { launcherType: ExternalLauncherType; basePath: string | null }; result: ImportableInstance[] | null };
   import_selected_external_instance: { args: { launcherType: ExternalLauncherType; basePath: string | null; instancePath: string; displayName: string; loader: string | null; gameVersion: string | null; iconPath: string | null }; result: InstanceProfileSummary };

@@ -61,10 +61,13 @@ export interface MrpackMissingFile {
   reason: string;
 }
 
-// A new instance from a .mrpack, with the pack's files that did not arrive in it.
-export interface MrpackImported extends InstanceProfileSummary {
+// What a .mrpack import into an instance brought: the files that did not arrive.
+export interface MrpackFilesOutcome {
   failed_files?: MrpackMissingFile[];
 }
+
+// A new instance from a .mrpack, with the pack's files that did not arrive in it.
+export interface MrpackImported extends InstanceProfileSummary, MrpackFilesOutcome {}
 
 // The active account as `get_profile` answers it and the sign-in events carry it: the identity
 // fields, and for each token only whether the account holds one. The tokens stay native.

@@ -266,6 +266,33 @@ describe("instance creation", () => {
   });
 });
 
+describe("a pack with missing files", () => {
+  it("names them on the new instance and fetches them again into it, then says they arrived", async () => {
+    const failed = [
+      { path: "mods/dead1.jar", url: "https://cdn.example/dead1.jar", reason: "Modrinth вернул ошибку 404 Not Found при скачивании https://cdn.example/dead1.jar" },
+      { path: "mods/dead2.jar", url: "https://cdn.example/dead2.jar", reason: "Modrinth вернул ошибку 404 Not Found при скачивании https://cdn.example/dead2.jar" },
+    ];
+    const imported = { ...PROFILES[1], id: "pack1", name: "Big Pack 300" };
+    const page = await harness.open(instanceAnswers({ import_mrpack_as_new_profile: ok({ ...imported, failed_files: failed }) }));
+    await page.getByTestId("screen-play").waitFor();
+    await answer(page, "get_profiles", ok([...PROFILES, imported]));
+    await emitEvent(page, "mrpack-open-request", { path: "/home/u/Big.mrpack" });
+    await page.getByTestId("missing-files").waitFor();
+    expect(await page.getByTestId("missing-files").textContent()).toContain("Сборка создана, но не скачались файлы (2): остальные на месте.");
+    expect(await page.getByTestId("missing-files").textContent()).toContain(`mods/dead2.jar: ${failed[1].reason}`);
+    await poll(() => toasts(page)).toContain(`Сборка создана, но не скачались файлы (2): остальные на месте.mods/dead1.jar: ${failed[0].reason}\nmods/dead2.jar: ${failed[1].reason}`);
+    await shot(page, "instance-missing-files");
+
+    await hold(page, "import_mrpack");
+    await page.getByTestId("missing-files-retry").click();
+    await poll(() => calls(page, "import_mrpack")).toEqual([{ profileId: "pack1", mrpackPath: "/home/u/Big.mrpack", jobId: expect.any(String) }]);
+    expect(await page.getByTestId("missing-files-retry").isDisabled()).toBe(true);
+    await release(page, "import_mrpack", ok({ failed_files: [] }));
+    await page.getByTestId("missing-files").waitFor({ state: "detached" });
+    await poll(() => toasts(page)).toContain("Недостающие файлы сборки скачаны.");
+  });
+});
+
 describe("requests from outside", () => {
   it("a .mrpack opened from outside switches to the screen and imports it; a launch request waits for its instance", async () => {
     const imported = { ...PROFILES[1], id: "pack1", name: "Pack" };

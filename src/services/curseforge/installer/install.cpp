@@ -13,6 +13,7 @@
 #include "services/curseforge/installer/overrides.hpp"
 #include "services/game/job_waits.hpp"
 #include "services/game/profiles/lifecycle.hpp"
+#include "services/game/profiles/shown_name.hpp"
 #include "services/game/profiles/summary.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/modrinth/download/file_path.hpp"
@@ -169,7 +170,12 @@ install_curseforge_zip_as_new_profile(app::EventSink& events, std::string_view z
                                      .initial_settings = {}},
                                     infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE)));
   const fs::path folder = TRY(game::settings::instance_dir(summary.id));
-  auto result = install_curseforge_zip(sink_of(events), zip, folder, MOD_DOWNLOAD_CONCURRENCY);
+  // A pack installed beside an instance that shows its name is told apart by its folder's.
+  Summary& made = summary;
+  auto result = [&]() -> std::expected<InstallationResult, std::string> {
+    TRY(profiles::tell_apart_by_folder(made));
+    return install_curseforge_zip(sink_of(events), zip, folder, MOD_DOWNLOAD_CONCURRENCY);
+  }();
   hold = {};
   if (!result) {
     // A half-filled instance is worse than none: the failure removes it whatever the cause.

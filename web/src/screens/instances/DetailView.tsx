@@ -13,6 +13,7 @@ import { ContentRows } from "./ContentRows";
 import { InstanceDialogs, type InstanceDialogKind } from "./dialogs/InstanceDialogs";
 import { InstanceFacts } from "./InstanceCard";
 import { ManageConsole, useSplit } from "./ManageConsole";
+import { MissingFilesBanner } from "./MissingFilesBanner";
 import { useScreen } from "./screen-context";
 import { UpdatesDialog } from "./UpdatesDialog";
 
@@ -85,7 +86,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
               </button>
             </div>
           )}
-          <InstanceFacts entry={entry} />
+          <InstanceFacts entry={entry} sizeWords="tooltip" />
         </div>
         <div className="flex items-center gap-2">
           <Button variant="ghost" onClick={() => screen.setView("list")} data-testid="back-to-list">
@@ -109,6 +110,7 @@ export function DetailView({ entry }: { entry: InstanceListEntry }) {
           </Button>
         </div>
       </div>
+      <MissingFilesBanner id={entry.id} />
       <div ref={row} className={`flex min-h-0 flex-1 gap-3 ${split.wide ? "flex-row" : "flex-col"}`}>
         {/* Over the console it keeps room for a few rows at least: the page scrolls before the
             list shrinks to nothing. */}

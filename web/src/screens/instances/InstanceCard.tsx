@@ -18,9 +18,13 @@ export function PlaytimeClock({ title }: { title: string }) {
   return <img src={CLOCKS[attempt]} alt="" title={title} className="h-3.5 w-3.5 opacity-70" onError={() => setAttempt(attempt + 1)} />;
 }
 
-export function InstanceFacts({ entry }: { entry: InstanceListEntry }) {
+// The size counts mods and packs only, and says so; where room is short (the detail's header
+// beside its buttons) the words go into the size's tooltip.
+export function InstanceFacts({ entry, sizeWords = "shown" }: { entry: InstanceListEntry; sizeWords?: "shown" | "tooltip" }) {
   const t = useT();
   const { language } = useStore(useLauncher().settings.state);
+  const size = formatSize(language, entry.total_size_bytes);
+  const contentSize = t("modpacks.list.contentSize", { size });
   return (
     <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-white/60">
       <span>
@@ -31,7 +35,7 @@ export function InstanceFacts({ entry }: { entry: InstanceListEntry }) {
         {formatPlaytimeShort(language, entry.play_time_seconds)}
       </span>
       <span>{t("common.format.modsCount", { count: entry.mods_count })}</span>
-      <span>{t("modpacks.list.contentSize", { size: formatSize(language, entry.total_size_bytes) })}</span>
+      {sizeWords === "shown" ? <span>{contentSize}</span> : <span title={contentSize}>{size}</span>}
       <span>{t("modpacks.list.lastPlayed", { date: lastPlayedText(language, entry.last_played_at) })}</span>
     </div>
   );

@@ -1,8 +1,9 @@
 // The import view: a .mrpack file (chosen, dropped or opened from outside) or an instance of
 // another launcher, each followed by opening the new instance.
 import { errorText } from "../../bridge/core";
-import type { ExternalLauncherType, ImportableInstance, ImportProgress, InstanceProfileSummary } from "../../bridge/records";
+import type { ExternalLauncherType, ImportableInstance, ImportProgress, InstanceProfileSummary, MrpackFilesOutcome, MrpackMissingFile } from "../../bridge/records";
 import { externalImportArgs } from "../external-import";
+import { reasonOf } from "../failure";
 import { missingFilesNotice } from "../mrpack-outcome";
 import { cancelJob } from "../job-waits";
 import { Store } from "../store";
@@ -24,6 +25,15 @@ export interface ImportState {
   sort: ResultSort;
   externalImporting: boolean;
   externalProgress: ImportProgress | null;
+  // The files a .mrpack left missing in the instance it made, until they are fetched again.
+  missing: MissingFiles | null;
+  retrying: boolean;
+}
+
+export interface MissingFiles {
+  id: string;
+  path: string;
+  files: MrpackMissingFile[];
 }
 
 export function sortedResults(list: ImportableInstance[], search: string, sort: ResultSort, locale: string): ImportableInstance[] {
@@ -50,6 +60,8 @@ export class ImportInstance {
     sort: "name",
     externalImporting: false,
     externalProgress: null,
+    missing: null,
+    retrying: false,
   });
   private job: string | null = null;
   private stopReason: "cancel" | null = null;
@@ -103,9 +115,8 @@ export class ImportInstance {
       const created = await deps.call("import_mrpack_as_new_profile", { mrpackPath: path, jobId: job });
       this.state.update({ progress: null });
       await this.openImported(created);
-      const missing = missingFilesNotice(created, this.screen.t);
-      if (missing) this.launcher.notify("warning", missing.key, missing.values, { detail: missing.detail });
-      else this.launcher.notify("success", "modpacks.import.finishedWithVersion");
+      if (created.failed_files?.length) this.state.update({ missing: { id: created.id, path, files: created.failed_files } });
+      if (!this.notifyMissing(created)) this.launcher.notify("success", "modpacks.import.finishedWithVersion");
     } catch (error) {
       this.state.update({ progress: null });
       const msg = errorText(error);
@@ -116,6 +127,35 @@ export class ImportInstance {
       if (this.job) jobs.finish(this.job);
       this.job = null;
       this.state.update({ importing: false });
+    }
+  }
+
+  // Whether the outcome left files missing; those are then told.
+  private notifyMissing(outcome: MrpackFilesOutcome): boolean {
+    const missing = missingFilesNotice(outcome, this.screen.t);
+    if (missing) this.launcher.notify("warning", missing.key, missing.values, { detail: missing.detail });
+    return missing !== null;
+  }
+
+  // The pack imported again into the instance it made: only what is missing or wrong is fetched.
+  async retryMissing(): Promise<void> {
+    const { missing, retrying } = this.state.get();
+    if (!missing || retrying) return;
+    const { deps, jobs } = this.launcher;
+    const job = jobs.makeId("modpack");
+    jobs.start(job, mrpackLabel(missing.path), "modpack");
+    this.state.update({ retrying: true });
+    try {
+      const outcome = await deps.call("import_mrpack", { profileId: missing.id, mrpackPath: missing.path, jobId: job });
+      const files = outcome?.failed_files ?? [];
+      this.state.update({ missing: files.length > 0 ? { ...missing, files } : null });
+      if (!this.notifyMissing({ failed_files: files })) this.launcher.notify("success", "modpacks.import.missingArrived");
+      await this.screen.load();
+    } catch (error) {
+      this.launcher.notify("error", "modpacks.import.retryFailed", undefined, { detail: reasonOf(error) });
+    } finally {
+      jobs.finish(job);
+      this.state.update({ retrying: false });
     }
   }
 
