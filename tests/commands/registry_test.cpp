@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 175> all_commands{{
+constexpr std::array<Expected, 176> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
@@ -115,6 +115,7 @@ constexpr std::array<Expected, 175> all_commands{{
     {"lan_bridge_start_host", Kind::async},
     {"lan_bridge_start_guest", Kind::async},
     {"lan_bridge_write", Kind::async},
+    {"lan_bridge_end_stream", Kind::async},
     {"lan_bridge_ack", Kind::sync},
     {"lan_bridge_stop", Kind::async},
     {"lan_bridge_guest_port", Kind::async},

@@ -61,6 +61,7 @@ bool take_over_writer(const std::string& id, std::uint64_t generation, ChunkSend
   if (!own) return false;
   std::deque<std::string> held = std::exchange(own->pending_chunks, {});
   own->pending_bytes = 0;
+  own->stream_ended = false;
   if (!held.empty()) {
     diagnostic(id, fill("guest flushing {} buffered chunks after accept", held.size()));
     for (auto& chunk : held) {
@@ -74,13 +75,14 @@ bool take_over_writer(const std::string& id, std::uint64_t generation, ChunkSend
   return true;
 }
 
-// After a connection ended: the session holds chunks again until the next accept, and the next
-// connection waits at a closed gate. False when the session was stopped or replaced.
+// After a connection ended: what the peer still sends for it is dropped until the next accept,
+// and the next connection waits at a closed gate. False when the session was stopped or replaced.
 bool release_writer(const std::string& id, std::uint64_t generation) {
   std::lock_guard guard(bridges().mutex);
   BridgeSession* own = own_entry(bridges(), id, generation);
   if (!own) return false;
   own->writer.reset();
+  own->stream_ended = true;
   if (own->forward_gate_tx) own->forward_gate_tx->set(false);
   return true;
 }
