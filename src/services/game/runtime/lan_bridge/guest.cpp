@@ -113,10 +113,11 @@ asio::awaitable<void> guest_task(app::EventSink& sink, std::string id, std::uint
     if (!accepted) continue;
     const std::string peer = peer_text(*accepted);
     diagnostic(id, fill("guest accepted from {}", peer));
-    emit_status(sink, id, "connected", peer);
-
+    // The connection takes the peer's bytes before the page hears of it: what the peer sends
+    // once told is this connection's, never dropped as the ended one's.
     ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY, WRITE_QUEUE_BYTES);
     if (!take_over_writer(id, generation, std::move(queue.sender))) break;
+    emit_status(sink, id, "connected", peer);
 
     const std::size_t first =
         co_await first_of(gate_opens(gate), sleep_for(forward_gate_wait()), next_change(running));

@@ -94,7 +94,7 @@ TEST_F(GuestSession, AStreamTheEitherSideEndsEndsHereAndNoneOfItReachesTheNextCo
   second.close();  // the game leaves on its own this time
   ASSERT_TRUE(wait_for_status("end", "listening", 3));
   ASSERT_EQ(write("end", "stale,"), Result(nullptr));
-  let_in(3, "new");
+  const fakes::TcpSocket third = let_in(3, "new");
   const std::string listening = "listening|127.0.0.1:" + std::to_string(port);
   const auto seen = statuses("end");
   ASSERT_EQ(seen.size(), 8u);
