@@ -333,7 +333,7 @@ describe("the bridge pump", () => {
     expect(t.statuses).toEqual(["connected"]);
   });
 
-  it("passes the end of a game's connection on in order with the bytes, each way, and never back", async () => {
+  it("passes the end of a game's connection on in order with the bytes, each way, never back, and ahead of what follows", async () => {
     const t = await pump(0, () => null);
     t.f.handlers.lan_bridge_end_stream = () => null;
     // The game's last bytes wait for room in the channel; its end goes after them.
@@ -341,12 +341,16 @@ describe("the bridge pump", () => {
     t.bridge([1]);
     t.bridge([2, 3]);
     t.f.emit("lan-bridge-status", { session_id: "peer-a", state: "closed", detail: "tcp eof" });
+    // The next connection's "tunnel:open" waits for that end.
+    let flushed = false;
+    void t.p.flushed().then(() => (flushed = true));
     t.f.clock.advance(80);
-    expect(t.connection.order).toEqual([]);
+    await flush();
+    expect([t.connection.order, flushed]).toEqual([[], false]);
     t.connection.room = true;
     t.f.clock.advance(8);
     await flush();
-    expect(t.connection.order).toEqual([[1], [2, 3], "end"]);
+    expect([t.connection.order, flushed]).toEqual([[[1], [2, 3], "end"], true]);
     // The peer's game ended: the bridge ends the session's connection after the bytes before it.
     const peer = (bytes: number[]) => t.connection.binary.forEach((h) => h(new Uint8Array(bytes)));
     peer([7]);

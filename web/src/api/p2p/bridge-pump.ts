@@ -85,6 +85,10 @@ const END = null;
 export class BridgePump {
   private queue: (Uint8Array | typeof END)[] = [];
   private queuedBytes = 0;
+  // Items put in the queue and items sent from it, over the pump's life, and who waits for a count.
+  private queuedItems = 0;
+  private sentItems = 0;
+  private flushWaiters: { upTo: number; resolve: () => void }[] = [];
   private draining = false;
   private stopped = false;
   private unacknowledged = 0;
@@ -114,6 +118,19 @@ export class BridgePump {
     return pump;
   }
 
+  // Resolves once what the bridge gave the pump so far is on the channel (at once when the pump
+  // stops), so that a control text sent then goes behind it.
+  flushed(): Promise<void> {
+    if (this.stopped || this.sentItems >= this.queuedItems) return Promise.resolve();
+    return new Promise((resolve) => this.flushWaiters.push({ upTo: this.queuedItems, resolve }));
+  }
+
+  private releaseFlushWaiters(all = false): void {
+    const due = this.flushWaiters.filter((w) => all || w.upTo <= this.sentItems);
+    this.flushWaiters = this.flushWaiters.filter((w) => !due.includes(w));
+    for (const w of due) w.resolve();
+  }
+
   detach(): void {
     if (this.stats.piped) this.connection.unpipeBridge?.();
     this.stats.piped = false;
@@ -121,6 +138,7 @@ export class BridgePump {
     this.queue = [];
     this.queuedBytes = 0;
     this.toBridge = [];
+    this.releaseFlushWaiters(true);
     for (const off of this.offs.splice(0)) off();
   }
 
@@ -139,6 +157,7 @@ export class BridgePump {
     if (this.stats.piped) this.connection.signalStreamEnd();
     else {
       this.queue.push(END);
+      this.queuedItems++;
       void this.drain();
     }
   }
@@ -159,6 +178,7 @@ export class BridgePump {
     const bytes = new Uint8Array(base64ToBuffer(dataB64));
     if (bytes.length === 0) return;
     this.queue.push(bytes);
+    this.queuedItems++;
     this.queuedBytes += bytes.length;
     this.stats.queuedBytes = this.queuedBytes;
     this.stats.peakQueuedBytes = Math.max(this.stats.peakQueuedBytes, this.queuedBytes);
@@ -180,6 +200,8 @@ export class BridgePump {
           continue;
         }
         this.queue.shift();
+        this.sentItems++;
+        this.releaseFlushWaiters();
         if (next === END) continue;
         const sent = next.length;
         this.queuedBytes -= sent;

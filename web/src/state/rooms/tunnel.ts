@@ -128,6 +128,9 @@ export class Tunnel {
   private async guestConnected(peer: string): Promise<void> {
     const connection = this.links.connection(peer);
     const sessionId = bridgeSessionId(peer);
+    // Behind the end of the game's previous connection, should that still wait for the channel:
+    // the host must not take the new connection's open for the old one's.
+    await this.pumps.get(sessionId)?.flushed();
     connection?.signalTunnelOpen();
     try {
       if (connection) await connection.waitTunnelReady();
