@@ -35,6 +35,11 @@ Result lan_bridge_write(const Args& args, const Context&) {
   return null_or(lan_bridge::write(session_id, data));
 }
 
+Result lan_bridge_end_stream(const Args& args, const Context&) {
+  auto session_id = TRY(args.required<std::string>("sessionId"));
+  return null_or(lan_bridge::end_stream(session_id));
+}
+
 Result lan_bridge_ack(const Args& args, const Context&) {
   auto session_id = TRY(args.required<std::string>("sessionId"));
   auto bytes = TRY(args.required<std::uint64_t>("bytes"));
@@ -72,6 +77,7 @@ void register_lan_bridge_commands(CommandTable& table) {
   table.add("lan_bridge_start_host", Kind::async, lan_bridge_start_host);
   table.add("lan_bridge_start_guest", Kind::async, lan_bridge_start_guest);
   table.add("lan_bridge_write", Kind::async, lan_bridge_write);
+  table.add("lan_bridge_end_stream", Kind::async, lan_bridge_end_stream);
   // Only a counter changes: it runs where the page's call arrives, behind no other work.
   table.add("lan_bridge_ack", Kind::sync, lan_bridge_ack);
   table.add("lan_bridge_stop", Kind::async, lan_bridge_stop);

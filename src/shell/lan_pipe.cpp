@@ -12,6 +12,8 @@ namespace {
 
 namespace lan_bridge = services::game::runtime::lan_bridge;
 
+constexpr std::string_view END_OF_STREAM = "";
+
 }  // namespace
 
 LanPipe::LanPipe(std::string session_id, Send send, Amount amount, Broken broken)
@@ -75,6 +77,8 @@ void LanPipe::settle(std::uint64_t buffered_amount, std::uint64_t added) {
 }
 
 void LanPipe::message(std::string bytes) {
+  // An empty message carries nothing, and an empty chunk is the end of the stream below.
+  if (bytes.empty()) return;
   bool overflow = false;
   {
     std::lock_guard guard(mutex_);
@@ -89,6 +93,15 @@ void LanPipe::message(std::string bytes) {
   inbound_ready_.notify_one();
 }
 
+void LanPipe::end_stream() {
+  {
+    std::lock_guard guard(mutex_);
+    if (ended_ || failed_) return;
+    inbound_.emplace_back(END_OF_STREAM);
+  }
+  inbound_ready_.notify_one();
+}
+
 void LanPipe::write_loop() {
   for (;;) {
     std::string chunk;
@@ -98,6 +111,11 @@ void LanPipe::write_loop() {
       if (failed_ || inbound_.empty()) return;
       chunk = std::move(inbound_.front());
       inbound_.pop_front();
+    }
+    if (chunk == END_OF_STREAM) {
+      // A session whose connection already went has nothing to end.
+      (void)lan_bridge::end_stream(session_id_);
+      continue;
     }
     const std::size_t size = chunk.size();
     std::expected<void, std::string> written;

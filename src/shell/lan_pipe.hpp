@@ -21,6 +21,9 @@
 
 namespace shell {
 
+// The channel's text for "my game's connection ended", which ends the peer's in turn.
+inline constexpr std::string_view TUNNEL_CLOSE = "tunnel:close";
+
 class LanPipe {
  public:
   // The channel's buffered amount, or why it cannot be had.
@@ -47,6 +50,8 @@ class LanPipe {
 
   // A binary message from the channel (the connection's thread).
   void message(std::string bytes);
+  // The peer's game connection ended: the session's ends after the messages before this one.
+  void end_stream();
   // The channel's buffered amount fell to its low-water mark. The event's own amount may be
   // older than sends made since, so the amount is read again.
   void drained();

@@ -118,8 +118,11 @@ class WindowEvents final : public peer::Events {
     send(ev::ChannelPayload::open_event, ev::ChannelPayload{id_, channel});
   }
   void channel_message(peer::ChannelId channel, std::string data, bool binary) override {
-    if (binary)
-      if (auto pipe = pipes_->find({id_, channel})) return pipe->message(std::move(data));
+    if (auto pipe = pipes_->find({id_, channel})) {
+      if (binary) return pipe->message(std::move(data));
+      // In the order of the piped messages before it; the page hears of it too.
+      if (data == TUNNEL_CLOSE) pipe->end_stream();
+    }
     ev::MessagePayload payload{id_, channel, std::nullopt, std::nullopt};
     if (binary)
       payload.data_b64 = infra::base64::encode(data);

@@ -116,6 +116,7 @@ constexpr std::array<Expected, 176> all_commands{{
     {"lan_bridge_start_host", Kind::async},
     {"lan_bridge_start_guest", Kind::async},
     {"lan_bridge_write", Kind::async},
+    {"lan_bridge_end_stream", Kind::async},
     {"lan_bridge_ack", Kind::sync},
     {"lan_bridge_stop", Kind::async},
     {"lan_bridge_guest_port", Kind::async},

@@ -5,7 +5,8 @@
 // address the guest's screen shows exchanges checked byte streams with the server through both
 // LAN bridges and the data channel. A guest leaving the room ends its own session at the host
 // while the other guest's streams keep flowing; a game that sends far more at once than the
-// tunnel holds is slowed, not cut.
+// tunnel holds is slowed, not cut. When either game ends its connection, the other's ends too,
+// and the guest's game joining again gets a connection of its own at the world.
 #include <gtest/gtest.h>
 
 #include "fakes/temp_dir.hpp"
@@ -40,7 +41,7 @@ class LanPlay : public testing::Test {
         << wait_for(*gina->app, text_of("room-link-status")) << gina->app->app_log();
     // The host's game opened its world to LAN on this port; the host shares it.
     ASSERT_TRUE(share_world(*host->app, lan_world.port())) << gui::toasts_shown(*host->app);
-    const std::uint16_t gina_port = join_world(*gina->app);
+    gina_port = join_world(*gina->app);
     ASSERT_NE(gina_port, 0) << gina->app->app_log();
     gina_game = connect_game(lan_world, gina_port);
     ASSERT_TRUE(gina_game.client.valid() && gina_game.server.valid())
@@ -54,6 +55,7 @@ class LanPlay : public testing::Test {
   std::unique_ptr<Player> host;
   std::unique_ptr<Player> gina;
   fakes::LoopbackListener lan_world;
+  std::uint16_t gina_port = 0;
   GameLink gina_game;
 };
 
@@ -126,6 +128,52 @@ TEST_F(LanPlay, AGameBurstOf64MiBPassesWholeThroughTheTunnel) {
   EXPECT_TRUE(seen(*host->app, text_of("room-bridge-status") + " === 'connected'"))
       << wait_for(*host->app, text_of("room-bridge-status"))
       << "\nhost's pumps: " << tunnel_stats(*host->app) << host->app->app_log();
+}
+
+// Each game connection through the tunnel is one stream: the world closing it is seen by the
+// guest's game, which joins again on a new connection of the world's (never the host's old one
+// spliced to it), and the guest's game leaving is seen by the world.
+TEST_F(LanPlay, TheEndOfEitherGamesConnectionEndsTheOthersAndAJoinAgainGetsANewOne) {
+  ASSERT_TRUE(gina_game.client.send_all("handshake-1"));
+  ASSERT_EQ(gina_game.server.read_exactly(11), "handshake-1");
+  ASSERT_TRUE(gina_game.server.send_all("greeting-1"));
+  ASSERT_EQ(gina_game.client.read_exactly(10), "greeting-1");
+
+  gina_game.server.close();  // the host's game closes the guest's connection
+  EXPECT_TRUE(gina_game.client.reads_end())
+      << "the guest's game stayed connected to a world that went\n"
+      << host->app->app_log() << gina->app->app_log();
+  EXPECT_TRUE(seen(*gina->app, text_of("room-bridge-status") + " === 'listening'"))
+      << wait_for(*gina->app, text_of("room-bridge-status"));
+
+  // The guest's game joins again: the world sees a new connection whose first bytes are the
+  // new handshake, and the game gets the world's new greeting first.
+  GameLink again = connect_game(lan_world, gina_port);
+  ASSERT_TRUE(again.client.valid() && again.server.valid());
+  ASSERT_TRUE(again.client.send_all("handshake-2"));
+  EXPECT_EQ(again.server.read_exactly(11), "handshake-2") << host->app->app_log();
+  ASSERT_TRUE(again.server.send_all("greeting-2"));
+  EXPECT_EQ(again.client.read_exactly(10), "greeting-2") << gina->app->app_log();
+  EXPECT_TRUE(seen(*host->app, text_of("room-bridge-status") + " === 'connected'"))
+      << wait_for(*host->app, text_of("room-bridge-status"));
+
+  again.client.close();  // the guest's game leaves
+  EXPECT_TRUE(again.server.reads_end()) << "the world kept the connection of a game that left\n"
+                                        << host->app->app_log();
+  EXPECT_TRUE(seen(*host->app, text_of("room-bridge-status") + " === 'ended'"))
+      << wait_for(*host->app, text_of("room-bridge-status"));
+  EXPECT_TRUE(seen(*gina->app, text_of("room-bridge-status") + " === 'listening'"))
+      << wait_for(*gina->app, text_of("room-bridge-status"));
+  ASSERT_TRUE(gui::save_screenshot(*host->app, "lan-play-host-guest-left-game"));
+
+  // And once more, the tunnel carries a third connection whole.
+  GameLink third = connect_game(lan_world, gina_port);
+  ASSERT_TRUE(third.client.valid() && third.server.valid());
+  GameTraffic traffic(third, 40, 1 * MiB);
+  EXPECT_TRUE(traffic.up.wait_received(1 * MiB)) << traffic.up.report();
+  EXPECT_TRUE(traffic.down.wait_received(1 * MiB)) << traffic.down.report();
+  EXPECT_EQ(traffic.up.corrupt_at(), std::nullopt);
+  EXPECT_EQ(traffic.down.corrupt_at(), std::nullopt);
 }
 
 }  // namespace

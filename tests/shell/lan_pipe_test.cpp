@@ -12,6 +12,7 @@
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/pattern_flow.hpp"
 #include "fakes/recording_app_handle.hpp"
+#include "infra/base64.hpp"
 #include "services/game/runtime/lan_bridge/lan_bridge.hpp"
 #include "shell/peer_links_fixture.hpp"
 
@@ -99,6 +100,29 @@ TEST_F(LanPipe, CarriesBothWaysIntactWithoutThePageAndGivesTheSessionBackWhenUnp
     for (const auto& e : events)
       if (e.name == "lan-bridge-data") return true;
     return false;
+  }));
+}
+
+// The peer's "my game's connection ended" comes as a text among the piped binary messages: the
+// game gets every byte sent before it, then sees its connection end; the page hears of it too.
+TEST_F(LanPipe, ThePeersEndOfTheStreamEndsTheGamesConnectionAfterTheBytesBeforeIt) {
+  join_world();
+  // Many messages, so that some still wait for the game when the end arrives.
+  std::string last;
+  for (int i = 0; i < 64; ++i) {
+    const std::string piece(16 * 1024, static_cast<char>('a' + i % 26));
+    last += piece;
+    ok("main", "send",
+       {{"connectionId", host},
+        {"channelId", host_channel},
+        {"dataB64", infra::base64::encode(piece)}});
+  }
+  ok("main", "send",
+     {{"connectionId", host}, {"channelId", host_channel}, {"text", "tunnel:close"}});
+  EXPECT_TRUE(game.read_exactly(last.size()) == last) << "the bytes before the end were cut";
+  EXPECT_TRUE(game.reads_end()) << "the game's connection outlived the peer's";
+  EXPECT_TRUE(windows.wait([](const Event& e) {
+    return e.name == "peer-channel-message" && e.payload.value("text", "") == "tunnel:close";
   }));
 }
 

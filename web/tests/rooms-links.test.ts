@@ -252,12 +252,17 @@ describe("the bridge pump", () => {
     sent: Uint8Array[] = [];
     binary = new Set<(b: Uint8Array) => void>();
     closeHandlers = new Set<() => void>();
+    streamEnds = new Set<() => void>();
     isChannelOpen = () => this.open;
     bufferedAmount = () => 0;
     canSendBinary = () => this.open && this.room;
-    sendBinary = (b: Uint8Array) => (this.canSendBinary() ? (this.sent.push(b), true) : false);
+    sendBinary = (b: Uint8Array) => (this.canSendBinary() ? (this.sent.push(b), this.order.push([...b]), true) : false);
     onBinary = (h: (b: Uint8Array) => void) => (this.binary.add(h), () => void this.binary.delete(h));
     onChannelClose = (h: () => void) => (this.closeHandlers.add(h), () => void this.closeHandlers.delete(h));
+    onStreamEnd = (h: () => void) => (this.streamEnds.add(h), () => void this.streamEnds.delete(h));
+    // What went over the channel, the end of the stream as "end".
+    order: (number[] | "end")[] = [];
+    signalStreamEnd = () => (this.canSendBinary() ? (this.order.push("end"), true) : false);
     close() {
       this.open = false;
       for (const h of [...this.closeHandlers]) h();
@@ -326,6 +331,50 @@ describe("the bridge pump", () => {
     await flush();
     expect(t.writes()).toEqual([bytesToBase64(new Uint8Array([7])), bytesToBase64(new Uint8Array([8]))]);
     expect(t.statuses).toEqual(["connected"]);
+  });
+
+  it("passes the end of a game's connection on in order with the bytes, each way, never back, and ahead of what follows", async () => {
+    const t = await pump(0, () => null);
+    t.f.handlers.lan_bridge_end_stream = () => null;
+    // The game's last bytes wait for room in the channel; its end goes after them.
+    t.connection.room = false;
+    t.bridge([1]);
+    t.bridge([2, 3]);
+    t.f.emit("lan-bridge-status", { session_id: "peer-a", state: "closed", detail: "tcp eof" });
+    // The next connection's "tunnel:open" waits for that end.
+    let flushed = false;
+    void t.p.flushed().then(() => (flushed = true));
+    t.f.clock.advance(80);
+    await flush();
+    expect([t.connection.order, flushed]).toEqual([[], false]);
+    t.connection.room = true;
+    t.f.clock.advance(8);
+    await flush();
+    expect([t.connection.order, flushed]).toEqual([[[1], [2, 3], "end"], true]);
+    // The peer's game ended: the bridge ends the session's connection after the bytes before it.
+    const peer = (bytes: number[]) => t.connection.binary.forEach((h) => h(new Uint8Array(bytes)));
+    peer([7]);
+    t.connection.streamEnds.forEach((h) => h());
+    peer([8]);
+    await flush();
+    const toBridge = t.f.calls.filter((c) => c.cmd === "lan_bridge_write" || c.cmd === "lan_bridge_end_stream").map((c) => (c.cmd === "lan_bridge_write" ? [...new Uint8Array(base64ToBuffer(c.args.dataB64 as string))] : c.cmd));
+    expect(toBridge).toEqual([[7], "lan_bridge_end_stream", [8]]);
+    // A connection the peer ended is not told back to it.
+    t.f.emit("lan-bridge-status", { session_id: "peer-a", state: "ended", detail: "by the peer" });
+    await flush();
+    expect(t.connection.order).toEqual([[1], [2, 3], "end"]);
+    expect(t.statuses).toEqual(["closed", "ended"]);
+
+    // Piped, the native side has handed every byte over before it tells of the end, and ends
+    // its own connection when the peer's end comes.
+    const native = Object.assign(new FakeConnection(), { pipeToBridge: async () => true, unpipeBridge: () => {} });
+    const deps = { call: t.f.deps.call, events: t.f.deps.events, timers: t.f.clock, log: () => {} };
+    await BridgePump.attach("peer-b", native, deps, { status: () => {}, broken: () => {} });
+    t.f.emit("lan-bridge-status", { session_id: "peer-b", state: "error", detail: "Connection reset by peer" });
+    native.streamEnds.forEach((h) => h());
+    await flush();
+    expect(native.order).toEqual(["end"]);
+    expect(t.f.named("lan_bridge_end_stream")).toEqual([{ sessionId: "peer-a" }]);
   });
 
   const joined = (parts: Uint8Array[]) => {

@@ -296,6 +296,8 @@ describe("the tunnel", () => {
       canSendBinary: () => true,
       sendBinary: () => true,
       onBinary: () => () => {},
+      onStreamEnd: () => () => {},
+      signalStreamEnd: () => (sent.push(`end ${peer}`), true),
       onChannelClose: (handler: () => void) => {
         const handlers = closeHandlers.get(peer) ?? new Set();
         closeHandlers.set(peer, handlers.add(handler));
@@ -338,16 +340,17 @@ describe("the tunnel", () => {
     expect(t.w.calls).toEqual([]);
   });
 
-  it("serves a tunnel:open that came before sharing once the port is set, and a leaving peer stops its session alone", async () => {
+  it("serves a tunnel:open that came before sharing once the port is set, starts anew for the next one, and a leaving peer stops its session alone", async () => {
     const t = tunnelWorld("host");
     t.tunnel.tunnelOpen("a");
     await flush();
     expect(t.w.named("lan_bridge_start_host")).toEqual([]);
     await t.tunnel.shareWorld();
     expect(t.w.named("lan_bridge_start_host")).toEqual([{ sessionId: "a", lanPort: 25565 }]);
+    // The guest's game connected again: its stream is a new one, never the ended one's.
     t.tunnel.tunnelOpen("a");
     await flush();
-    expect(t.w.named("lan_bridge_start_host")).toHaveLength(1);
+    expect(t.w.named("lan_bridge_start_host")).toEqual([{ sessionId: "a", lanPort: 25565 }, { sessionId: "a", lanPort: 25565 }]);
     t.status("a", "connected", "attempt=1");
     expect(t.sent).toEqual(["ready a"]);
     expect(t.tunnel.connectAddress("192.168.1.20")).toBe("192.168.1.20:25565");

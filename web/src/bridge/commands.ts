@@ -190,6 +190,7 @@ export interface CommandMap {
   lan_bridge_start_host: { args: { sessionId: string; lanPort: number }; result: null };
   lan_bridge_start_guest: { args: { sessionId: string }; result: number };
   lan_bridge_write: { args: { sessionId: string; dataB64: string }; result: null };
+  lan_bridge_end_stream: { args: { sessionId: string }; result: null };
   lan_bridge_ack: { args: { sessionId: string; bytes: number }; result: null };
   lan_bridge_stop: { args: { sessionId: string | null }; result: null };
   lan_bridge_guest_allow_forward: { args: { sessionId: string }; result: null };

@@ -9,6 +9,9 @@
 // on its way go to the bridge together in the next write, so that direction is not held to one
 // message per round trip of a call when the window is busy with the other.
 //
+// The end of the game's connection on either side travels in order with the bytes before it
+// ("tunnel:close"), so the other side's game sees its peer go after the last of them.
+//
 // Over one of the window's own channels the native side carries the bytes itself (the pump then
 // only passes the statuses on): through the page every chunk cost Base64 text, a script and a
 // call, more than a core of the web process for a few MiB/s.
@@ -39,7 +42,10 @@ interface BridgeDataPayload {
   data_b64: string;
 }
 
-export type PumpConnection = Pick<RoomPeerConnection, "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount"> &
+export type PumpConnection = Pick<
+  RoomPeerConnection,
+  "isChannelOpen" | "canSendBinary" | "sendBinary" | "onBinary" | "onChannelClose" | "bufferedAmount" | "onStreamEnd" | "signalStreamEnd"
+> &
   Partial<Pick<RoomPeerConnection, "pipeToBridge" | "unpipeBridge">>;
 
 export interface PumpDeps {
@@ -70,14 +76,24 @@ export interface PumpStats {
   piped: boolean;
 }
 
+// The native states that end a session's game connection on this side.
+const STREAM_END_STATES = new Set(["closed", "error"]);
+
+// In the pump's queues: the game's connection ended here (or, toward the bridge, at the peer).
+const END = null;
+
 export class BridgePump {
-  private queue: Uint8Array[] = [];
+  private queue: (Uint8Array | typeof END)[] = [];
   private queuedBytes = 0;
+  // Items put in the queue and items sent from it, over the pump's life, and who waits for a count.
+  private queuedItems = 0;
+  private sentItems = 0;
+  private flushWaiters: { upTo: number; resolve: () => void }[] = [];
   private draining = false;
   private stopped = false;
   private unacknowledged = 0;
   // The peer's messages waiting for the bridge, in order, and whether a write is on its way.
-  private toBridge: Uint8Array[] = [];
+  private toBridge: (Uint8Array | typeof END)[] = [];
   private writing = false;
   private offs: (() => void)[] = [];
   readonly stats: PumpStats = { queuedBytes: 0, peakQueuedBytes: 0, peakQueuedChunks: 0, peakBufferedAmount: 0, piped: false };
@@ -93,12 +109,26 @@ export class BridgePump {
     const pump = new BridgePump(sessionId, connection, deps, hooks);
     pump.offs.push(connection.onBinary((bytes) => pump.fromPeer(bytes)));
     pump.offs.push(connection.onChannelClose(() => pump.break("the data channel closed")));
+    pump.offs.push(connection.onStreamEnd(() => pump.peerStreamEnded()));
     const offData = await deps.events.listen<BridgeDataPayload>("lan-bridge-data", (p) => p?.session_id === sessionId && pump.fromBridge(p.data_b64));
-    const offStatus = await deps.events.listen<BridgeStatusPayload>("lan-bridge-status", (p) => p?.session_id === sessionId && !pump.stopped && hooks.status(p));
+    const offStatus = await deps.events.listen<BridgeStatusPayload>("lan-bridge-status", (p) => p?.session_id === sessionId && pump.status(p));
     pump.offs.push(offData, offStatus);
     if (!pump.stopped && connection.pipeToBridge) pump.stats.piped = await connection.pipeToBridge(sessionId).catch(() => false);
     if (pump.stopped) pump.detach();
     return pump;
+  }
+
+  // Resolves once what the bridge gave the pump so far is on the channel (at once when the pump
+  // stops), so that a control text sent then goes behind it.
+  flushed(): Promise<void> {
+    if (this.stopped || this.sentItems >= this.queuedItems) return Promise.resolve();
+    return new Promise((resolve) => this.flushWaiters.push({ upTo: this.queuedItems, resolve }));
+  }
+
+  private releaseFlushWaiters(all = false): void {
+    const due = this.flushWaiters.filter((w) => all || w.upTo <= this.sentItems);
+    this.flushWaiters = this.flushWaiters.filter((w) => !due.includes(w));
+    for (const w of due) w.resolve();
   }
 
   detach(): void {
@@ -108,6 +138,7 @@ export class BridgePump {
     this.queue = [];
     this.queuedBytes = 0;
     this.toBridge = [];
+    this.releaseFlushWaiters(true);
     for (const off of this.offs.splice(0)) off();
   }
 
@@ -116,6 +147,26 @@ export class BridgePump {
     this.deps.log(`[LanTunnel:${this.sessionId}] ${reason}: the tunnel stops`);
     this.detach();
     this.hooks.broken(reason);
+  }
+
+  private status(payload: BridgeStatusPayload): void {
+    if (this.stopped) return;
+    this.hooks.status(payload);
+    if (!STREAM_END_STATES.has(payload.state)) return;
+    // Piped, the native side handed every byte to the channel before it told of the end.
+    if (this.stats.piped) this.connection.signalStreamEnd();
+    else {
+      this.queue.push(END);
+      this.queuedItems++;
+      void this.drain();
+    }
+  }
+
+  // Piped, the native side ends the session's connection itself, in order with the bytes.
+  private peerStreamEnded(): void {
+    if (this.stopped || this.stats.piped) return;
+    this.toBridge.push(END);
+    void this.writeAll();
   }
 
   private sleep(ms: number): Promise<void> {
@@ -127,6 +178,7 @@ export class BridgePump {
     const bytes = new Uint8Array(base64ToBuffer(dataB64));
     if (bytes.length === 0) return;
     this.queue.push(bytes);
+    this.queuedItems++;
     this.queuedBytes += bytes.length;
     this.stats.queuedBytes = this.queuedBytes;
     this.stats.peakQueuedBytes = Math.max(this.stats.peakQueuedBytes, this.queuedBytes);
@@ -142,11 +194,16 @@ export class BridgePump {
     try {
       while (!this.stopped && this.queue.length) {
         if (!this.connection.isChannelOpen()) return this.break("the data channel closed");
-        if (!this.connection.canSendBinary() || !this.connection.sendBinary(this.queue[0])) {
+        const next = this.queue[0];
+        if (!this.connection.canSendBinary() || !(next === END ? this.connection.signalStreamEnd() : this.connection.sendBinary(next))) {
           await this.sleep(SEND_WAIT_MS);
           continue;
         }
-        const sent = this.queue.shift()!.length;
+        this.queue.shift();
+        this.sentItems++;
+        this.releaseFlushWaiters();
+        if (next === END) continue;
+        const sent = next.length;
         this.queuedBytes -= sent;
         this.stats.queuedBytes = this.queuedBytes;
         this.acknowledge(sent);
@@ -183,11 +240,21 @@ export class BridgePump {
     }
   }
 
-  private nextBatch(): Uint8Array {
+  // Every waiting message up to the batch size, or the end of the stream on its own.
+  private nextBatch(): Uint8Array | typeof END {
+    const first = this.toBridge[0];
+    if (first === END) {
+      this.toBridge.shift();
+      return END;
+    }
     let count = 1;
-    let size = this.toBridge[0].length;
-    while (count < this.toBridge.length && size + this.toBridge[count].length <= WRITE_BATCH_BYTES) size += this.toBridge[count++].length;
-    const taken = this.toBridge.splice(0, count);
+    let size = first.length;
+    for (; count < this.toBridge.length; count++) {
+      const next = this.toBridge[count];
+      if (next === END || size + next.length > WRITE_BATCH_BYTES) break;
+      size += next.length;
+    }
+    const taken = this.toBridge.splice(0, count) as Uint8Array[];
     if (count === 1) return taken[0];
     const batch = new Uint8Array(size);
     let at = 0;
@@ -198,7 +265,12 @@ export class BridgePump {
     return batch;
   }
 
-  private async write(bytes: Uint8Array): Promise<void> {
+  private async write(bytes: Uint8Array | typeof END): Promise<void> {
+    if (bytes === END) {
+      // A session whose connection already went has nothing to end.
+      await this.deps.call("lan_bridge_end_stream", { sessionId: this.sessionId }).catch((error) => this.deps.log(`[LanTunnel:${this.sessionId}] end of stream not passed on:`, error));
+      return;
+    }
     const dataB64 = bytesToBase64(bytes);
     for (let i = 0; i < WRITE_TRIES; i++) {
       if (this.stopped) return;

@@ -17,6 +17,7 @@ export const CHANNEL_LABEL = "qrnl";
 export const LOW_WATER_BYTES = 262_144;
 export const MAX_BUFFERED_BYTES = 2_097_152;
 export const TUNNEL_READY_WAIT_MS = 20_000;
+export const TUNNEL_CLOSE = "tunnel:close";
 
 // What the link layer uses of RTCPeerConnection and RTCDataChannel.
 export type PeerFactory = (configuration: RTCConfiguration & { iceCandidatePoolSize?: number }) => RTCPeerConnection;
@@ -72,6 +73,7 @@ export class RoomPeerConnection {
   private waiters: { resolve(): void; reject(error: Error): void; timer: number }[] = [];
   private readonly binaryHandlers = new Set<(bytes: Uint8Array) => void>();
   private readonly closeHandlers = new Set<() => void>();
+  private readonly streamEndHandlers = new Set<() => void>();
 
   constructor(private readonly o: PeerOptions) {}
 
@@ -142,6 +144,7 @@ export class RoomPeerConnection {
       const data: unknown = event.data;
       if (typeof data === "string") {
         if (data === "tunnel:open") this.o.callbacks.tunnelOpen();
+        else if (data === TUNNEL_CLOSE) for (const handler of [...this.streamEndHandlers]) handler();
         else if (data === "tunnel:ready") {
           this.ready = true;
           for (const w of this.waiters.splice(0)) {
@@ -278,6 +281,13 @@ export class RoomPeerConnection {
     return () => void this.binaryHandlers.delete(handler);
   }
 
+  // Runs when the peer says its game's connection ended ("tunnel:close"), in the order of the
+  // binary messages around it.
+  onStreamEnd(handler: () => void): () => void {
+    this.streamEndHandlers.add(handler);
+    return () => void this.streamEndHandlers.delete(handler);
+  }
+
   // Runs when the channel ends (the link's own close included).
   onChannelClose(handler: () => void): () => void {
     this.closeHandlers.add(handler);
@@ -303,6 +313,12 @@ export class RoomPeerConnection {
     return this.sendText("tunnel:ready");
   }
 
+  // This side's game connection ended; the peer ends its own. A peer that does not know the
+  // text ignores it, as it does every text it does not know.
+  signalStreamEnd(): boolean {
+    return this.sendText(TUNNEL_CLOSE);
+  }
+
   waitTunnelReady(ms = TUNNEL_READY_WAIT_MS): Promise<void> {
     if (this.ready) return Promise.resolve();
     return new Promise((resolve, reject) => {
@@ -322,6 +338,7 @@ export class RoomPeerConnection {
     if (this.closed) return;
     this.closed = true;
     this.binaryHandlers.clear();
+    this.streamEndHandlers.clear();
     for (const w of this.waiters.splice(0)) {
       this.o.timers.clearTimeout(w.timer);
       w.reject(new Error("closed"));

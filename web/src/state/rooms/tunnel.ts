@@ -63,7 +63,6 @@ export class Tunnel {
   readonly state = new Store<TunnelState>({ ...TUNNEL_IDLE });
   private pumps = new Map<string, BridgePump>();
   private attaching = new Map<string, Promise<BridgePump>>();
-  private started = new Set<string>();
   private waiting = new Set<string>();
   // Sessions the native side may hold (a stop is due when they go).
   private sessions = new Set<string>();
@@ -129,6 +128,9 @@ export class Tunnel {
   private async guestConnected(peer: string): Promise<void> {
     const connection = this.links.connection(peer);
     const sessionId = bridgeSessionId(peer);
+    // Behind the end of the game's previous connection, should that still wait for the channel:
+    // the host must not take the new connection's open for the old one's.
+    await this.pumps.get(sessionId)?.flushed();
     connection?.signalTunnelOpen();
     try {
       if (connection) await connection.waitTunnelReady();
@@ -142,7 +144,6 @@ export class Tunnel {
   private broken(peer: string): void {
     const sessionId = bridgeSessionId(peer);
     this.pumps.delete(sessionId);
-    this.started.delete(peer);
     this.stopSession(sessionId);
     // The others' running tunnels still show as connected.
     this.setPeer(peer, "broken");
@@ -153,7 +154,9 @@ export class Tunnel {
     void this.deps.call("lan_bridge_stop", { sessionId }).catch(() => {});
   }
 
-  // A peer's channel sent "tunnel:open": its bridge starts once the port is known.
+  // A peer's channel sent "tunnel:open" (its game connected): its bridge starts once the port is
+  // known, and starts anew for each of its game's connections, so that a new one never carries
+  // on an ended one's stream.
   tunnelOpen(peer: string): void {
     if (!this.isHost()) return;
     if (this.state.get().sharedPort === null) this.waiting.add(peer);
@@ -162,8 +165,7 @@ export class Tunnel {
 
   private async startHost(peer: string): Promise<void> {
     const lanPort = this.state.get().sharedPort;
-    if (lanPort === null || this.started.has(peer)) return;
-    this.started.add(peer);
+    if (lanPort === null) return;
     this.waiting.delete(peer);
     try {
       await this.attach(peer);
@@ -175,7 +177,6 @@ export class Tunnel {
       // cover a "connected" that already came.
       if (!this.reported.has(peer)) this.setPeer(peer, "connecting");
     } catch (error) {
-      this.started.delete(peer);
       this.hooks.notifyText("error", errorText(error));
     }
   }
@@ -189,7 +190,6 @@ export class Tunnel {
     const sessionId = bridgeSessionId(peer);
     this.pumps.get(sessionId)?.detach();
     this.pumps.delete(sessionId);
-    this.started.delete(peer);
     this.waiting.delete(peer);
     this.reported.delete(peer);
     this.stopSession(sessionId);
@@ -202,7 +202,6 @@ export class Tunnel {
     for (const pump of this.pumps.values()) pump.detach();
     this.pumps.clear();
     this.attaching.clear();
-    this.started.clear();
     this.waiting.clear();
     this.reported.clear();
     this.sessions.clear();

@@ -42,6 +42,8 @@ std::expected<void, std::string> write_bytes(std::string_view session_id, std::s
     BridgeSession& session = it->second;
     if (session.writer) {
       writer.emplace(*session.writer);
+    } else if (session.stream_ended) {
+      return {};
     } else if (session.role == GUEST_ROLE) {
       hold_pending_chunk(session, id, std::move(bytes));
       return {};
@@ -51,6 +53,24 @@ std::expected<void, std::string> write_bytes(std::string_view session_id, std::s
   }
   // Waits for room without the table lock, so the session's task can go on meanwhile.
   if (!writer->send(std::move(bytes))) return std::unexpected("lan bridge is not accepting data");
+  return {};
+}
+
+std::expected<void, std::string> end_stream(std::string_view session_id) {
+  const std::string id = normalize_session_id(session_id);
+  std::optional<ChunkSender> writer;
+  {
+    std::lock_guard guard(bridges().mutex);
+    const auto it = bridges().sessions.find(id);
+    if (it == bridges().sessions.end() || !it->second.role) return std::unexpected(not_running(id));
+    // Without a local connection there is nothing to end.
+    if (!it->second.writer) return {};
+    writer.emplace(*it->second.writer);
+  }
+  diagnostic(id, "the peer ended the stream");
+  // Behind the chunks already queued, so the game gets what the peer sent before it ended.
+  if (!writer->send(std::string(END_OF_STREAM)))
+    return std::unexpected("lan bridge is not accepting data");
   return {};
 }
 

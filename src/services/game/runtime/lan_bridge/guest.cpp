@@ -61,6 +61,7 @@ bool take_over_writer(const std::string& id, std::uint64_t generation, ChunkSend
   if (!own) return false;
   std::deque<std::string> held = std::exchange(own->pending_chunks, {});
   own->pending_bytes = 0;
+  own->stream_ended = false;
   if (!held.empty()) {
     diagnostic(id, fill("guest flushing {} buffered chunks after accept", held.size()));
     for (auto& chunk : held) {
@@ -74,13 +75,14 @@ bool take_over_writer(const std::string& id, std::uint64_t generation, ChunkSend
   return true;
 }
 
-// After a connection ended: the session holds chunks again until the next accept, and the next
-// connection waits at a closed gate. False when the session was stopped or replaced.
+// After a connection ended: what the peer still sends for it is dropped until the next accept,
+// and the next connection waits at a closed gate. False when the session was stopped or replaced.
 bool release_writer(const std::string& id, std::uint64_t generation) {
   std::lock_guard guard(bridges().mutex);
   BridgeSession* own = own_entry(bridges(), id, generation);
   if (!own) return false;
   own->writer.reset();
+  own->stream_ended = true;
   if (own->forward_gate_tx) own->forward_gate_tx->set(false);
   return true;
 }
@@ -111,10 +113,11 @@ asio::awaitable<void> guest_task(app::EventSink& sink, std::string id, std::uint
     if (!accepted) continue;
     const std::string peer = peer_text(*accepted);
     diagnostic(id, fill("guest accepted from {}", peer));
-    emit_status(sink, id, "connected", peer);
-
+    // The connection takes the peer's bytes before the page hears of it: what the peer sends
+    // once told is this connection's, never dropped as the ended one's.
     ChunkQueue queue = make_chunk_queue(WRITE_QUEUE_CAPACITY, WRITE_QUEUE_BYTES);
     if (!take_over_writer(id, generation, std::move(queue.sender))) break;
+    emit_status(sink, id, "connected", peer);
 
     const std::size_t first =
         co_await first_of(gate_opens(gate), sleep_for(forward_gate_wait()), next_change(running));

@@ -1,5 +1,5 @@
 // Host sessions: connect to the game's LAN port on 127.0.0.1, retrying until the game accepts,
-// pump the connection, and connect again whenever it ends, until the session is stopped.
+// and pump that one connection; when it ends the session waits to be started anew.
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -29,6 +29,7 @@ asio::awaitable<void> host_task(app::EventSink& sink, std::string id, std::uint1
   const auto ex = co_await asio::this_coro::executor;
   const std::string target = fill("127.0.0.1:{}", port);
   std::uint32_t attempt = 0;
+  bool ended = false;  // the game's connection ended while the session runs
   for (;;) {
     if (!is_running(running)) {
       emit_status(sink, id, "stopped");
@@ -51,12 +52,22 @@ asio::awaitable<void> host_task(app::EventSink& sink, std::string id, std::uint1
     emit_status(sink, id, "connected", fill("attempt={}", attempt));
     diagnostic(id, fill("host connected to {} on attempt {}", target, attempt));
     co_await run_stream_loop(sink, id, socket, running, queue, *page);
-    if (!is_running(running)) break;
-    emit_status(sink, id, "reconnecting", target);
-    diagnostic(id, fill("host stream ended, reconnecting to {}", target));
+    if (is_running(running)) ended = true;
+    break;
   }
   std::lock_guard guard(bridges().mutex);
-  if (BridgeSession* own = own_entry(bridges(), id, generation)) stop_session(*own);
+  if (BridgeSession* own = own_entry(bridges(), id, generation)) {
+    if (ended) {
+      // A new connection to the game would carry on the peer's old stream in the middle: the
+      // session stays, dropping what the peer still sends, until it is started anew for the
+      // peer's next game connection.
+      own->writer.reset();
+      own->stream_ended = true;
+      diagnostic(id, fill("host stream ended; {} waits for the peer's next connection", target));
+    } else {
+      stop_session(*own);
+    }
+  }
   diagnostic(id, "host task exited");
 }
 

@@ -31,6 +31,11 @@ std::expected<void, std::string> write(std::string_view session_id, std::string_
 // Queues raw bytes for the session's local connection, as `write` does Base64 text.
 std::expected<void, std::string> write_bytes(std::string_view session_id, std::string bytes);
 
+// The peer's game connection ended: the session's local connection ends once the chunks queued
+// before it are written (the game sees its peer go), and a host does not connect again until
+// it is started anew. Nothing happens to a session without a local connection.
+std::expected<void, std::string> end_stream(std::string_view session_id);
+
 // A carrier of a session's data in place of the page: it takes what the session reads from its
 // game (on the bridge's loop thread) and answers false when it cannot, which ends the session
 // with an error status. It tells what it has passed on through `acknowledge`, as the page does.

@@ -7,6 +7,7 @@
 #include "services/game/runtime/lan_bridge/first_of.hpp"
 #include "services/game/runtime/lan_bridge/notices.hpp"
 #include "services/game/runtime/lan_bridge/outlets.hpp"
+#include "services/game/runtime/lan_bridge/session_table.hpp"
 
 namespace services::game::runtime::lan_bridge {
 namespace {
@@ -57,6 +58,10 @@ asio::awaitable<void> queue_to_socket(app::EventSink& sink, const std::string& i
   for (;;) {
     auto chunk = co_await queue.receive();
     if (!chunk) co_return;  // no sender left: the session is over
+    if (*chunk == END_OF_STREAM) {
+      emit_status(sink, id, "ended", "by the peer");
+      co_return;
+    }
     auto [ec, n] = co_await asio::async_write(socket, asio::buffer(*chunk), as_result);
     if (ec == asio::error::operation_aborted) co_return;
     if (ec) {

@@ -38,6 +38,7 @@ void stop_session(BridgeSession& session) {
   session.page_window.reset();
   session.pending_chunks.clear();
   session.pending_bytes = 0;
+  session.stream_ended = false;
   session.role.reset();
   session.port.reset();
   session.generation = 0;

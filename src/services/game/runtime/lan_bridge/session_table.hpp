@@ -21,6 +21,9 @@ inline constexpr std::string_view GUEST_ROLE = "guest";
 // 1024 reads of the pump, so that the page's larger writes hold no more memory than its reads.
 inline constexpr std::size_t WRITE_QUEUE_CAPACITY = 1024;
 inline constexpr std::uint64_t WRITE_QUEUE_BYTES = 16 * 1024 * 1024;
+// What the write queue carries for "the peer ended the stream": writes never queue an empty
+// chunk, so it cannot be taken for data.
+inline constexpr std::string_view END_OF_STREAM = "";
 
 struct BridgeSession {
   std::optional<std::string_view> role;  // none in an emptied entry
@@ -32,6 +35,9 @@ struct BridgeSession {
   std::shared_ptr<PageWindow> page_window;
   std::deque<std::string> pending_chunks;  // a guest's chunks while it has no local connection
   std::uint64_t pending_bytes = 0;
+  // The local connection ended and the next has not come: what the peer still sends belongs to
+  // the ended one and is dropped, never handed to a later connection.
+  bool stream_ended = false;
   // Which start made the entry (0 once emptied), so that a task of a replaced session never
   // touches its successor's entry.
   std::uint64_t generation = 0;

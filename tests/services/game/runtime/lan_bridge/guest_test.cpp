@@ -58,11 +58,51 @@ TEST_F(GuestSession, HoldsChunksUntilTheGameConnectsAndLetsThemThroughAtTheGate)
   EXPECT_EQ(statuses("g"), (std::vector<std::string>{
                                "listening|127.0.0.1:" + std::to_string(port), peer,
                                "closed|tcp eof", "listening|127.0.0.1:" + std::to_string(port)}));
-  ASSERT_EQ(write("g", "held again"), Result(nullptr)) << "without connection chunks are held";
+  ASSERT_EQ(write("g", "late"), Result(nullptr)) << "the ended connection's chunks are dropped";
 
   ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "g"}}), Result(nullptr));
   ASSERT_TRUE(wait_for_status("g", "stopped"));
   EXPECT_EQ(call("lan_bridge_guest_port", {{"sessionId", "g"}}), Result(nullptr));
+}
+
+// The peer's game connection ends: the guest's game sees its server go after the bytes sent
+// before the end, and what belongs to an ended connection (the peer's late bytes, or bytes
+// that come after the game itself left) never reaches the next one.
+TEST_F(GuestSession, AStreamTheEitherSideEndsEndsHereAndNoneOfItReachesTheNextConnection) {
+  lan_bridge::set_pacing({.forward_gate_wait = std::chrono::hours(1)});
+  const std::uint16_t port = start_guest("end");
+  EXPECT_EQ(call("lan_bridge_end_stream", {{"sessionId", "end"}}), Result(nullptr))
+      << "a guest without a connection has nothing to end";
+  // The game's `nth` connection, let through with `bytes` written for it: it reads them first.
+  const auto let_in = [&](std::size_t nth, const std::string& bytes) {
+    fakes::TcpSocket game = fakes::connect_loopback(port);
+    EXPECT_TRUE(wait_for_status("end", "connected", nth));
+    EXPECT_EQ(write("end", bytes), Result(nullptr));
+    EXPECT_EQ(allow("end"), Result(nullptr));
+    EXPECT_EQ(game.read_exactly(bytes.size()), bytes) << "an ended stream's bytes came first";
+    return game;
+  };
+  fakes::TcpSocket first = let_in(1, "hello,");
+  ASSERT_EQ(write("end", "last words"), Result(nullptr));
+  ASSERT_EQ(call("lan_bridge_end_stream", {{"sessionId", "end"}}), Result(nullptr));
+  EXPECT_EQ(first.read_exactly(10), "last words");
+  EXPECT_TRUE(first.reads_end()) << "the game's connection stayed open after the peer's ended";
+  ASSERT_TRUE(wait_for_status("end", "listening", 2));
+  ASSERT_EQ(write("end", "stale,"), Result(nullptr));
+
+  fakes::TcpSocket second = let_in(2, "fresh");
+  second.close();  // the game leaves on its own this time
+  ASSERT_TRUE(wait_for_status("end", "listening", 3));
+  ASSERT_EQ(write("end", "stale,"), Result(nullptr));
+  const fakes::TcpSocket third = let_in(3, "new");
+  const std::string listening = "listening|127.0.0.1:" + std::to_string(port);
+  const auto seen = statuses("end");
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[2], "ended|by the peer");
+  EXPECT_EQ(seen[3], listening);
+  EXPECT_EQ(seen[5], "closed|tcp eof");
+  EXPECT_EQ(call("lan_bridge_end_stream", {{"sessionId", "gone"}}),
+            Result(std::unexpected("lan bridge is not running (gone)")));
 }
 
 // Holds the thread that prints a diagnostic line containing `text` until released (at the

@@ -1,3 +1,4 @@
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -13,9 +14,35 @@ using std::chrono::milliseconds;
 
 class HostSession : public BridgeTest {};
 
-TEST_F(HostSession, RelaysBothWaysAndReconnectsWithTheAttemptCountGoingOn) {
+// Tells once the bridge prints a diagnostic line containing `text`.
+class SeenDiagnostic {
+ public:
+  explicit SeenDiagnostic(std::string text) {
+    lan_bridge::set_diagnostic_observer(
+        [state = state_, text = std::move(text)](std::string_view line) {
+          if (line.find(text) != std::string_view::npos)
+            std::call_once(state->once, [&] { state->seen.set_value(); });
+        });
+  }
+  ~SeenDiagnostic() { lan_bridge::set_diagnostic_observer({}); }
+  bool seen() { return seen_.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+
+ private:
+  struct State {
+    std::promise<void> seen;
+    std::once_flag once;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::future<void> seen_ = state_->seen.get_future();
+};
+
+// When the game's connection ends the host does not connect again on its own: a new connection
+// would carry on the peer's old stream in the middle. What the peer still sends is dropped, and
+// a new start serves the peer's next game connection.
+TEST_F(HostSession, RelaysBothWaysAndWhenTheGameEndsWaitsForANewStartDroppingTheOldStream) {
   fakes::LoopbackListener game;
   const std::string target = "127.0.0.1:" + std::to_string(game.port());
+  SeenDiagnostic exited("host task exited");
   ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", " room-1\t"}, {"lanPort", game.port()}}),
             Result(nullptr));
 
@@ -30,22 +57,43 @@ TEST_F(HostSession, RelaysBothWaysAndReconnectsWithTheAttemptCountGoingOn) {
   ASSERT_EQ(write("room-1", "from the peer"), Result(nullptr));
   EXPECT_EQ(first.read_exactly(13), "from the peer");
 
-  first.close();  // the game ends the connection: the bridge connects again
+  first.close();  // the game ends the connection
+  ASSERT_TRUE(exited.seen());
+  EXPECT_EQ(statuses("room-1"), (std::vector<std::string>{"connecting|" + target + " attempt=1",
+                                                          "connected|attempt=1", "closed|tcp eof"}))
+      << "the host connected again on its own";
+  EXPECT_EQ(write("room-1", "mid-stream"), Result(nullptr)) << "the old stream's bytes are dropped";
+  EXPECT_EQ(call("lan_bridge_end_stream", {{"sessionId", "room-1"}}), Result(nullptr));
+
+  ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", "room-1"}, {"lanPort", game.port()}}),
+            Result(nullptr));
   fakes::TcpSocket second = game.accept();
   ASSERT_TRUE(second.valid());
-  ASSERT_TRUE(wait_for_status("room-1", "connected", 2));
-  EXPECT_EQ(statuses("room-1"), (std::vector<std::string>{
-                                    "connecting|" + target + " attempt=1", "connected|attempt=1",
-                                    "closed|tcp eof", "reconnecting|" + target,
-                                    "connecting|" + target + " attempt=2", "connected|attempt=2"}));
-
   ASSERT_EQ(write("room-1", "again"), Result(nullptr));
-  EXPECT_EQ(second.read_exactly(5), "again");
+  EXPECT_EQ(second.read_exactly(5), "again") << "the old stream's bytes reached the new game";
+
+  // The peer's game leaves: the world gets what came before, then sees the connection end.
+  ASSERT_EQ(write("room-1", "bye"), Result(nullptr));
+  ASSERT_EQ(call("lan_bridge_end_stream", {{"sessionId", "room-1"}}), Result(nullptr));
+  EXPECT_EQ(second.read_exactly(3), "bye");
+  EXPECT_TRUE(second.reads_end()) << "the world kept the connection of a guest that left";
+  ASSERT_TRUE(wait_for_status("room-1", "ended"));
+  EXPECT_EQ(statuses("room-1").back(), "ended|by the peer");
 
   ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "room-1"}}), Result(nullptr));
-  EXPECT_TRUE(second.reads_end()) << "a stopped session closes its connection";
-  ASSERT_TRUE(wait_for_status("room-1", "stopped"));
   EXPECT_EQ(write("room-1", "late"), Result(std::unexpected("lan bridge is not running (room-1)")));
+}
+
+TEST_F(HostSession, AStopEndsTheConnectionWithAStoppedStatus) {
+  fakes::LoopbackListener game;
+  ASSERT_EQ(call("lan_bridge_start_host", {{"sessionId", "s"}, {"lanPort", game.port()}}),
+            Result(nullptr));
+  fakes::TcpSocket world = game.accept();
+  ASSERT_TRUE(wait_for_status("s", "connected"));
+  ASSERT_EQ(call("lan_bridge_stop", {{"sessionId", "s"}}), Result(nullptr));
+  EXPECT_TRUE(world.reads_end()) << "a stopped session closes its connection";
+  ASSERT_TRUE(wait_for_status("s", "stopped"));
+  EXPECT_EQ(write("s", "late"), Result(std::unexpected("lan bridge is not running (s)")));
 }
 
 TEST_F(HostSession, ReadsTheGameOnlyWhileLessThanThePagesWindowIsUnacknowledged) {
