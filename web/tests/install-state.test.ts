@@ -1,6 +1,7 @@
 // The play logic's state transitions through a fake bridge: install runs, pause, resume and
 // cancel, launch and exit.
 import { describe, expect, it } from "vitest";
+import type { Loader } from "../src/bridge/records";
 import { Launcher } from "../src/state/launcher";
 import { isInstalled, isUnfinished } from "../src/state/play/catalogue";
 import { selectedEntry } from "../src/state/play/context";
@@ -136,7 +137,7 @@ describe("pause", () => {
     await settle();
   });
 
-  it.each([
+  it.each<[Loader, string, string, unknown]>([
     ["fabric", "fetch_fabric_loaders", "install_fabric", [{ version: "0.16.0" }]],
     ["neoforge", "fetch_neoforge_builds_for_game", "install_neoforge", [{ version: "21.1.5" }]],
   ])("a %s install paused during its loader list stops before its install call, and resumes whole", async (loader, list, install, answer) => {
