@@ -54,10 +54,12 @@ bool is_driver_error(const nlohmann::json& value);
 
 // WebDriver's codes of the keys the window tests press.
 namespace keys {
-inline const std::string tab = "\xEE\x80\x84";     // U+E004
-inline const std::string enter = "\xEE\x80\x87";   // U+E007
-inline const std::string shift = "\xEE\x80\x88";   // U+E008
-inline const std::string escape = "\xEE\x80\x8C";  // U+E00C
+inline const std::string tab = "\xEE\x80\x84";       // U+E004
+inline const std::string enter = "\xEE\x80\x87";     // U+E007
+inline const std::string shift = "\xEE\x80\x88";     // U+E008
+inline const std::string escape = "\xEE\x80\x8C";    // U+E00C
+inline const std::string arrow_up = "\xEE\x80\x93";  // U+E013
+inline const std::string f10 = "\xEE\x80\xBA";       // U+E03A
 }  // namespace keys
 
 class LauncherUnderTest {

@@ -1,6 +1,7 @@
 // The play logic's state transitions through a fake bridge: install runs, pause, resume and
 // cancel, launch and exit.
 import { describe, expect, it } from "vitest";
+import type { Loader } from "../src/bridge/records";
 import { Launcher } from "../src/state/launcher";
 import { isInstalled, isUnfinished } from "../src/state/play/catalogue";
 import { selectedEntry } from "../src/state/play/context";
@@ -134,6 +135,52 @@ describe("pause", () => {
     expect((named("install_version")[1] as { jobId?: string }).jobId).not.toBe(jobId);
     runs[1].resolve(null);
     await settle();
+  });
+
+  it.each<[Loader, string, string, unknown]>([
+    ["fabric", "fetch_fabric_loaders", "install_fabric", [{ version: "0.16.0" }]],
+    ["neoforge", "fetch_neoforge_builds_for_game", "install_neoforge", [{ version: "21.1.5" }]],
+  ])("a %s install paused during its loader list stops before its install call, and resumes whole", async (loader, list, install, answer) => {
+    const lists = [deferred<unknown>(), deferred<unknown>()];
+    let n = 0;
+    const { launcher, named } = await started({
+      list_installed_fabric_game_versions: [],
+      get_installed_fabric_profile_id: null,
+      // A game version without a build of its own: its first build is looked up at install.
+      fetch_neoforge_versions: [VERSION],
+      [list]: () => lists[n++].promise,
+      [install]: "fabric-loader-0.16.0-1.21.1",
+    });
+    launcher.setLoader(loader);
+    await settle();
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.pause();
+    // The list's answer comes all the same: the cancel found no download under way.
+    lists[0].resolve(answer);
+    await settle();
+    expect(named(install)).toEqual([]);
+    expect(launcher.play.get()).toMatchObject({ installing: false, paused: true });
+    expect(launcher.jobs.list.get()[0].status).toBe("paused");
+    launcher.installer.resume();
+    lists[1].resolve(answer);
+    await settle();
+    expect(named(install)).toHaveLength(1);
+    expect(launcher.play.get()).toMatchObject({ installing: false, paused: false });
+    expect(launcher.jobs.list.get()).toEqual([]);
+  });
+
+  it("an install that finishes although a pause was asked is shown finished, not paused", async () => {
+    const run = deferred<null>();
+    const { launcher } = await started({ install_version: () => run.promise });
+    void launcher.installer.install();
+    await settle();
+    launcher.installer.pause();
+    run.resolve(null);
+    await settle();
+    expect(launcher.play.get()).toMatchObject({ installing: false, paused: false, pausing: false, installedIds: ["1.21.1"] });
+    expect(launcher.jobs.list.get()).toEqual([]);
+    expect(launcher.installer.job()).toBeNull();
   });
 
   it("a pause the native side refuses gives the button back", async () => {

@@ -1,5 +1,6 @@
 import { createPortal } from "react-dom";
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { menuStep } from "./menu-keys";
 
 const MARGIN = 8;
 
@@ -19,17 +20,49 @@ export interface ContextMenuBoxProps {
   children: ReactNode;
 }
 
+const items = (box: HTMLElement) => [...box.querySelectorAll<HTMLElement>("[role=menuitem]:not(:disabled)")];
+
 export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", layer = 50, children }: ContextMenuBoxProps) {
   const box = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  // The menu takes the focus on its first item, and gives it back to what had it (the card that
+  // was right-clicked or pressed Shift+F10 on) when it closes, unless the focus went on elsewhere.
+  // A dialog that an item opens finds its opener there.
+  useLayoutEffect(() => {
+    const menu = box.current;
+    if (!menu) return;
+    const opener = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+    return () => {
+      const now = document.activeElement;
+      if (opener?.isConnected && (!now || now === document.body || menu.contains(now))) opener.focus({ preventScroll: true });
+    };
+  }, []);
   useLayoutEffect(() => {
     const r = box.current?.getBoundingClientRect();
     if (!r) return;
     setPlace({ left: placeMenu(x, r.width, window.innerWidth), top: placeMenu(y, r.height, window.innerHeight) });
   }, [x, y]);
+  // Placed, the box takes the focus on its first item.
+  const placed = place !== null;
+  useLayoutEffect(() => {
+    if (placed && box.current) items(box.current)[0]?.focus({ preventScroll: true });
+  }, [placed]);
   const close = (e: { preventDefault(): void }) => {
     e.preventDefault();
     onClose();
+  };
+  const onKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key === "Escape" || e.key === "Tab") {
+      e.preventDefault();
+      e.stopPropagation();
+      onClose();
+      return;
+    }
+    const list = items(e.currentTarget);
+    const next = menuStep(e.key, list.indexOf(document.activeElement as HTMLElement), list.length);
+    if (next === null) return;
+    e.preventDefault();
+    list[next].focus({ preventScroll: true });
   };
   return createPortal(
     <>
@@ -38,8 +71,10 @@ export function ContextMenuBox({ x, y, onClose, widthClass = "w-56", layer = 50,
         ref={box}
         role="menu"
         data-no-drag
+        onKeyDown={onKey}
         className={`glass-popover fixed flex flex-col p-1.5 ${widthClass}`}
-        style={{ left: place?.left ?? x, top: place?.top ?? y, visibility: place ? "visible" : "hidden", zIndex: layer }}
+        // Unseen until measured; not hidden, which the webview's focus still saw after the box showed.
+        style={{ left: place?.left ?? x, top: place?.top ?? y, opacity: place ? 1 : 0, pointerEvents: place ? undefined : "none", zIndex: layer }}
       >
         {children}
       </div>

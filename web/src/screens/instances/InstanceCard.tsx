@@ -7,6 +7,7 @@ import { useStore } from "../../state/react";
 import { Button } from "../../widgets/Button";
 import { InstanceAvatar } from "../../widgets/InstanceAvatar";
 import { InstanceBackdrop } from "../../widgets/InstanceBackdrop";
+import { asksForMenu, menuPointOf } from "../../widgets/menu-keys";
 import { useScreen } from "./screen-context";
 
 const CLOCKS = ["/launcher-assets/cllock.png", "/launcher-assets/clock.png"];
@@ -46,8 +47,33 @@ export function InstanceCard({ entry, selected, multi, pinned, refresh, onMenu }
   const t = useT();
   const { screen } = useScreen();
   const border = multi ? "border-sky-400/70" : selected ? "border-emerald-400/70" : "border-white/10";
+  const press = (e: { ctrlKey: boolean; metaKey: boolean }) => {
+    if (e.ctrlKey || e.metaKey) screen.toggleMulti(entry.id);
+    else screen.open(entry.id);
+  };
+  const menuAtCard = (card: HTMLElement) => {
+    const at = menuPointOf(card.getBoundingClientRect());
+    onMenu(at.x, at.y);
+  };
   return (
+    // The card is reached with Tab: Enter or Space opens it as a click does, the Menu key or
+    // Shift+F10 opens its menu as a right-click does.
     <div
+      tabIndex={0}
+      role="group"
+      aria-label={entry.name}
+      aria-haspopup="menu"
+      aria-keyshortcuts="Shift+F10"
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget) return;
+        if (asksForMenu(e)) {
+          e.preventDefault();
+          menuAtCard(e.currentTarget);
+        } else if (e.key === "Enter" || e.key === " ") {
+          e.preventDefault();
+          press(e);
+        }
+      }}
       data-card={entry.id}
       data-testid={`card-${entry.id}`}
       draggable
@@ -57,16 +83,15 @@ export function InstanceCard({ entry, selected, multi, pinned, refresh, onMenu }
         e.dataTransfer.effectAllowed = "move";
       }}
       onDragEnd={() => screen.endDrag()}
-      onClick={(e) => {
-        if (e.ctrlKey || e.metaKey) screen.toggleMulti(entry.id);
-        else screen.open(entry.id);
-      }}
+      onClick={press}
       onContextMenu={(e) => {
         e.preventDefault();
         e.stopPropagation();
-        onMenu(e.clientX, e.clientY);
+        // The window's own menu key sends a menu event without a pointer.
+        if (e.clientX === 0 && e.clientY === 0) menuAtCard(e.currentTarget);
+        else onMenu(e.clientX, e.clientY);
       }}
-      className={`interactive-press relative flex cursor-pointer items-center gap-3 overflow-hidden rounded-2xl border bg-black/30 p-3 ${border}`}
+      className={`interactive-press focus-ring relative flex cursor-pointer items-center gap-3 overflow-hidden rounded-2xl border bg-black/30 p-3 ${border}`}
     >
       <InstanceBackdrop id={entry.id} refreshKey={refresh} />
       <div className="relative">

@@ -10,6 +10,9 @@ import { installVersionId, isForgeEntry, isNeoForgeEntry, jobLabel } from "./cat
 import { selectedEntry, type PlayContext } from "./context";
 
 
+// What ends a run stopped between its calls; the pause or cancel that stopped it keeps it silent.
+const STOPPED_BETWEEN_CALLS = new Error("stopped between its calls");
+
 export class Installer {
   private run = 0;
   private activeRun = 0;
@@ -52,8 +55,10 @@ export class Installer {
     jobs.start(jobId, jobLabel(entry), "version", resume ? lastPercent : null);
     const runJob = newJobId("install");
     this.runJob = runJob;
+    let done = false;
     try {
-      await this.installEntry(entry, versionId, runJob);
+      await this.installEntry(entry, versionId, runJob, () => this.requestFor(run) !== null);
+      done = true;
     } catch (error) {
       if (this.requestFor(run) === null) {
         deps.log("Ошибка установки версии:", error);
@@ -63,7 +68,9 @@ export class Installer {
       const unfinishedIds = await deps.call("list_unfinished_versions").catch(() => null);
       if (unfinishedIds) state.update({ unfinishedIds });
     }
-    const request = this.requestFor(run);
+    // A pause that came too late to stop anything leaves a finished install, not a paused one.
+    const asked = this.requestFor(run);
+    const request = done && asked === "pause" ? null : asked;
     this.requests.delete(run);
     if (this.runJob === runJob) this.runJob = null;
     if (this.activeRun !== run) return;
@@ -118,8 +125,13 @@ export class Installer {
     return this.requests.get(run) ?? null;
   }
 
-  private async installEntry(entry: CatalogueEntry, versionId: string, jobId: string): Promise<void> {
+  // `stopped` tells whether a pause or cancel came for this run: a loader's install is two calls
+  // (its loader list, then the install), and one asked between them must not start the second.
+  private async installEntry(entry: CatalogueEntry, versionId: string, jobId: string, stopped: () => boolean): Promise<void> {
     const { state, deps } = this.ctx;
+    const next = () => {
+      if (stopped()) throw STOPPED_BETWEEN_CALLS;
+    };
     const loader = state.get().loader;
     const finished = () => this.ctx.notify("success", "app.toast.downloadFinished", undefined, { sound: true });
     const installedAs = (id: string) =>
@@ -133,6 +145,7 @@ export class Installer {
         const loaders = await deps.call("fetch_fabric_loaders", { gameVersion: entry.id, jobId });
         const first = loaders[0]?.version;
         if (!first) throw this.text("app.install.noFabricLoader");
+        next();
         profileId = await deps.call("install_fabric", { gameVersion: entry.id, loaderVersion: first, jobId });
       } else {
         profileId = await deps.call("install_quilt", { gameVersion: entry.id, loaderVersion: null, jobId });
@@ -159,6 +172,7 @@ export class Installer {
       const builds = await deps.call("fetch_neoforge_builds_for_game", { gameVersion: entry.id, jobId });
       const first = builds[0]?.version;
       if (!first) throw this.text("app.install.noNeoForgeLoader");
+      next();
       id = `${entry.id}-neoforge-${first}`;
       await deps.call("install_neoforge", { versionId: id, jobId });
     } else {
