@@ -17,7 +17,7 @@ struct Expected {
 
 // Every command the page may call, with its kind, written out here rather than taken from the
 // registry, so that a lost registration or a changed kind fails the test.
-constexpr std::array<Expected, 176> all_commands{{
+constexpr std::array<Expected, 177> all_commands{{
     {"take_pending_mrpack_open", Kind::sync},
     {"take_pending_profile_launch", Kind::sync},
     {"get_launcher_logs", Kind::sync},
