@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/move_journal.hpp"
+#include "infra/copy_meter.hpp"
 
 namespace app::tree_move {
 
@@ -25,7 +26,12 @@ class TreeMove {
   TreeMove(std::filesystem::path stop, std::vector<Step> steps)
       : stop_(std::move(stop)), steps_(std::move(steps)) {}
 
-  // `from` to `to`, where nothing may be; its missing parent folders are made.
+  // Each step told to `meter` (a rename moves its whole entry at once), whose cancel ends the
+  // move before its next step or within a copy (COPY_CANCELLED).
+  void set_meter(infra::CopyMeter* meter) { meter_ = meter; }
+
+  // `from` to `to`, where nothing may be; its missing parent folders are made. A link moves as a
+  // link, on one disk and across two.
   std::expected<void, std::string> move(const std::filesystem::path& from,
                                         const std::filesystem::path& to);
   // What the folder `to` lacks of the folder `from` moved into it, folder by folder.
@@ -47,6 +53,7 @@ class TreeMove {
 
   std::filesystem::path stop_;
   move_journal::Journal* journal_ = nullptr;
+  infra::CopyMeter* meter_ = nullptr;
   std::vector<Step> steps_;
 };
 
@@ -54,8 +61,8 @@ class TreeMove {
 std::expected<std::vector<std::filesystem::path>, std::string> entry_names(
     const std::filesystem::path& folder);
 
-// Whether `copy` holds every file and folder of `original` as the copy made it (links to folders
-// followed, but one leading back up the tree), each file at the same size; else what differs.
+// Whether `copy` holds every file, folder and link of `original` as the copy made it (each link a
+// link of the same text), each file at the same size; else what differs.
 std::expected<void, std::string> copy_is_whole(const std::filesystem::path& original,
                                                const std::filesystem::path& copy);
 

@@ -6,6 +6,7 @@
 #include "app/game_root_lock.hpp"
 #include "app/game_root_move.hpp"
 #include "infra/try.hpp"
+#include "services/game/copy_progress.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 
@@ -29,7 +30,8 @@ std::expected<infra::UniqueFd, std::string> hold_game_root_for_move() {
 // Saves `next`, whose game directory differs from `previous` as stored: where it names another
 // folder the game data moves there first, and the save is the move's last step, so a refused or
 // failed move leaves the settings (and the data) as they were.
-std::expected<void, std::string> save_with_game_root(const std::optional<std::string>& previous,
+std::expected<void, std::string> save_with_game_root(app::EventSink& events,
+                                                     const std::optional<std::string>& previous,
                                                      const Settings& next) {
   const auto old_root = TRY(migrate::game_root_from_directory_setting(previous));
   const auto new_root = TRY(migrate::game_root_from_directory_setting(next.game_directory));
@@ -38,18 +40,20 @@ std::expected<void, std::string> save_with_game_root(const std::optional<std::st
   // Refused before the game root is even held; the move checks again once it holds it.
   TRY(app::game_root_move::check_new_root(old_root, new_root));
   const auto moving = TRY(hold_game_root_for_move());
-  return app::game_root_move::move_game_root(old_root, new_root, save);
+  auto meter = copy_progress::job_meter(events, "game-folder-move", new_root.string());
+  return app::game_root_move::move_game_root(old_root, new_root, save, &meter);
 }
 
 }  // namespace
 
-std::expected<void, std::string> set_settings(const DesktopSync& desktop, const Settings& given) {
+std::expected<void, std::string> set_settings(app::EventSink& events, const DesktopSync& desktop,
+                                              const Settings& given) {
   const Settings current = load_settings_from_disk();
   Settings next = given;
   // Compared as stored: a root set before, relative or not, stays as it is while it is kept.
   if (current.game_directory != next.game_directory) {
     next.game_directory = TRY(migrate::absolute_game_directory(next.game_directory));
-    TRY(save_with_game_root(current.game_directory, next));
+    TRY(save_with_game_root(events, current.game_directory, next));
   } else {
     TRY(save_settings_to_disk(next));
   }
@@ -59,10 +63,11 @@ std::expected<void, std::string> set_settings(const DesktopSync& desktop, const 
   return {};
 }
 
-std::expected<Settings, std::string> reset_settings_to_default(const DesktopSync& desktop) {
+std::expected<Settings, std::string> reset_settings_to_default(app::EventSink& events,
+                                                               const DesktopSync& desktop) {
   const Settings current = load_settings_from_disk();
   const Settings defaults{};
-  TRY(save_with_game_root(current.game_directory, defaults));
+  TRY(save_with_game_root(events, current.game_directory, defaults));
   TRY(ensure_game_data_layout());
   if (desktop.sync_tray)
     desktop.sync_tray(defaults.minimize_to_tray_on_close, defaults.interface_language);

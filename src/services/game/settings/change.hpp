@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/event_sink.hpp"
 #include "models/settings.hpp"
 
 namespace services::game::settings {
@@ -17,13 +18,15 @@ struct DesktopSync {
   std::function<void(bool enabled)> sync_autostart;
 };
 
-// A changed game directory is saved absolute ("~" and a relative path taken in the home).
-std::expected<void, std::string> set_settings(const DesktopSync& desktop,
+// A changed game directory is saved absolute ("~" and a relative path taken in the home). A move
+// of the game data tells its figures as "copy-progress" events of the job "game-folder-move",
+// and the job's cancel puts it back.
+std::expected<void, std::string> set_settings(app::EventSink& events, const DesktopSync& desktop,
                                               const models::settings::Settings& next);
 
-// Saves the defaults and moves game data back to the default root; only settings.json (and
-// through it game_directory.json) changes.
+// Saves the defaults and moves game data back to the default root, as set_settings moves it;
+// only settings.json (and through it game_directory.json) changes.
 std::expected<models::settings::Settings, std::string> reset_settings_to_default(
-    const DesktopSync& desktop);
+    app::EventSink& events, const DesktopSync& desktop);
 
 }  // namespace services::game::settings

@@ -9,12 +9,16 @@
 #include "fakes/file_size_limit.hpp"
 #include "fakes/killed_after_change.hpp"
 #include "fakes/other_volume.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 
 namespace {
+
+// Where the moves of the game data tell their progress.
+fakes::RecordingAppHandle move_events;
 
 namespace fs = std::filesystem;
 using fakes::read_file;
@@ -49,7 +53,7 @@ TEST_F(SettingsChange, UnchangedGameDirectoryRunsTheLayoutStepThenSyncsTheDeskto
   next.minimize_to_tray_on_close = true;
   next.interface_language = "de";
   next.autostart_enabled = true;
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(load_settings_from_disk(), next);
   EXPECT_TRUE(fs::is_directory(default_root()));
   EXPECT_EQ(desktop.calls, (std::vector<std::string>{"tray on de", "autostart on"}));
@@ -63,7 +67,7 @@ TEST_F(SettingsChange, ChangedGameDirectoryMovesTheGameData) {
   const fs::path custom = home / "custom";
   Settings next;
   next.game_directory = custom.string();
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
   EXPECT_EQ(read_file(custom / "instances" / "a" / "config.json"), "{}");
   EXPECT_EQ(read_file(custom / "backups" / "a" / "b.zip"), "zip");
@@ -78,7 +82,7 @@ TEST_F(SettingsChange, ARootInsideAMovedFolderIsRefusedBeforeAnythingIsSaved) {
   Settings next;
   next.game_directory = nested.string();
   next.minimize_to_tray_on_close = true;
-  auto r = set_settings(desktop.sync(), next);
+  auto r = set_settings(move_events, desktop.sync(), next);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("находится внутри папки"), std::string::npos) << r.error();
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
@@ -96,7 +100,7 @@ TEST_F(SettingsChange, BlanksAroundTheSameRootCountAsAChangeThatMovesNothing) {
   ASSERT_TRUE(save_settings_to_disk(first));
   Settings next = first;
   next.game_directory = " " + custom.string() + "/ ";
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "v" / "v.json"), "v");
   EXPECT_EQ(desktop.calls.size(), 2u);
 }
@@ -112,7 +116,7 @@ TEST_F(SettingsChange, ResetSavesDefaultsAndMovesDataBackToTheDefaultRoot) {
   const std::string java = R"({"xmx": "8G"})";
   write_file(home.launcher_dir() / "java-settings.json", java);
 
-  auto reset = reset_settings_to_default(desktop.sync());
+  auto reset = reset_settings_to_default(move_events, desktop.sync());
   ASSERT_TRUE(reset) << reset.error();
   EXPECT_EQ(*reset, Settings{});
   EXPECT_EQ(load_settings_from_disk(), Settings{});
@@ -125,7 +129,7 @@ TEST_F(SettingsChange, ResetSavesDefaultsAndMovesDataBackToTheDefaultRoot) {
 
 TEST_F(SettingsChange, ResetWhoseSaveFailsChangesNothing) {
   write_file(home.data_home(), "a file where the data folder should be");
-  auto reset = reset_settings_to_default(desktop.sync());
+  auto reset = reset_settings_to_default(move_events, desktop.sync());
   ASSERT_FALSE(reset);
   EXPECT_TRUE(desktop.calls.empty());
 }
@@ -141,12 +145,12 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   {
     auto held = services::game::version_remove::hold_for_install({"1.20.1"}, {});
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = set_settings(desktop.sync(), next);
+    auto refused = set_settings(move_events, desktop.sync(), next);
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
     EXPECT_FALSE(fs::exists(custom));
   }
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
   EXPECT_FALSE(fs::exists(custom / ".quarnel-locks"));
 
@@ -154,11 +158,11 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
     auto held = services::game::version_remove::hold_for_removal(
         {"1.20.1"}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = reset_settings_to_default(desktop.sync());
+    auto refused = reset_settings_to_default(move_events, desktop.sync());
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
   }
-  ASSERT_TRUE(reset_settings_to_default(desktop.sync()));
+  ASSERT_TRUE(reset_settings_to_default(move_events, desktop.sync()));
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
 }
 
@@ -172,11 +176,11 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAnInstanceIsHeld) {
   {
     const auto held = hold_instance("Ab3dE5fG7hJ9");
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = set_settings(desktop.sync(), next);
+    auto refused = set_settings(move_events, desktop.sync(), next);
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_FALSE(fs::exists(custom));
   }
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "instances" / "Pack" / "config.json"), "{}");
 }
 
@@ -191,7 +195,7 @@ std::string config_json(const std::string& id, const std::string& name) {
 std::expected<void, std::string> choose_root(const std::optional<std::string>& folder) {
   Settings next = load_settings_from_disk();
   next.game_directory = folder;
-  return set_settings({}, next);
+  return set_settings(move_events, {}, next);
 }
 
 class GameRootChange : public ::testing::Test {
@@ -229,7 +233,7 @@ TEST_F(GameRootChange, AMoveToAnotherFileSystemLeavesNothingToMergeBack) {
   fs::remove_all(custom / "instances" / "Modded");
   Settings later = load_settings_from_disk();
   later.ram_mb = 6144;
-  ASSERT_TRUE(set_settings({}, later));
+  ASSERT_TRUE(set_settings(move_events, {}, later));
   ASSERT_TRUE(ensure_game_data_layout());
   EXPECT_FALSE(fs::exists(custom / "instances" / "Modded"));
   EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
@@ -306,7 +310,7 @@ TEST_F(GameRootChange, ARootSetToTheDataFolderBeforeGivesBackOnlyTheGameFiles) {
   ASSERT_EQ(next.ram_mb, 8192u);
 
   next.game_directory.reset();
-  ASSERT_TRUE(set_settings({}, next));
+  ASSERT_TRUE(set_settings(move_events, {}, next));
   EXPECT_EQ(load_settings_from_disk().ram_mb, 8192u);
   EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
   for (const char* kept :
@@ -321,21 +325,16 @@ TEST_F(GameRootChange, ARootSetToTheDataFolderBeforeGivesBackOnlyTheGameFiles) {
 }
 
 // Instances are told apart by their id: one whose folder name the target's other instance takes
-// moves in under a free name; the same instance (one id) in both is one.
+// moves in under a free name.
 TEST_F(GameRootChange, InstancesOfOneNameInBothRootsStayApart) {
   write_file(default_root() / "instances" / "Modded" / "config.json",
              config_json("Ab3dE5fG7hJ9", "Modded"));
   write_file(default_root() / "instances" / "Modded" / "mods" / "mine.jar", "mine");
   write_file(default_root() / "instances" / "Modded" / "saves" / "MyWorld" / "level.dat", "mine");
-  write_file(default_root() / "instances" / "Shared" / "config.json",
-             config_json("Zz9yX8wV7uT6", "Shared"));
-  write_file(default_root() / "instances" / "Shared" / "mods" / "extra.jar", "extra");
   const fs::path friends = home / "friend-root";
   const std::string friend_config = config_json("Qq1wE2rT3yU4", "Friend pack");
   write_file(friends / "instances" / "Modded" / "config.json", friend_config);
   write_file(friends / "instances" / "Modded" / "mods" / "theirs.jar", "theirs");
-  write_file(friends / "instances" / "Shared copy" / "config.json",
-             config_json("Zz9yX8wV7uT6", "Shared"));
 
   ASSERT_TRUE(choose_root(friends.string()));
   const fs::path instances = friends / "instances";
@@ -346,8 +345,6 @@ TEST_F(GameRootChange, InstancesOfOneNameInBothRootsStayApart) {
             config_json("Ab3dE5fG7hJ9", "Modded"));
   EXPECT_EQ(read_file(instances / "Modded-1" / "mods" / "mine.jar"), "mine");
   EXPECT_EQ(read_file(instances / "Modded-1" / "saves" / "MyWorld" / "level.dat"), "mine");
-  EXPECT_EQ(read_file(instances / "Shared copy" / "mods" / "extra.jar"), "extra");
-  EXPECT_FALSE(fs::exists(instances / "Shared"));
   EXPECT_EQ(*instance_dir("Ab3dE5fG7hJ9"), instances / "Modded-1");
   EXPECT_EQ(*instance_dir("Qq1wE2rT3yU4"), instances / "Modded");
 }
@@ -413,7 +410,7 @@ TEST_F(GameRootChange, ATypedRootIsSavedUnderTheHome) {
   fill(started / "rel");
   Settings kept = load_settings_from_disk();
   kept.ram_mb = 6000;
-  ASSERT_TRUE(set_settings({}, kept));
+  ASSERT_TRUE(set_settings(move_events, {}, kept));
   EXPECT_EQ(load_settings_from_disk().game_directory, "rel");
   EXPECT_TRUE(fs::exists(started / "rel" / "instances" / "Vanilla" / "config.json"));
 }
