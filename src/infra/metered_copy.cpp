@@ -49,12 +49,14 @@ std::string copy_error_text(int error) {
 std::expected<void, std::string> copy_file_metered(const std::filesystem::path& source,
                                                    const std::filesystem::path& target,
                                                    CopyMeter& meter) {
-  // Not blocking at the open: a pipe would wait there for a writer that never comes.
-  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!in) return failed(errno);
+  // Only a file's bytes are copied; a pipe, a socket or a device is no file of the tree (a pipe
+  // would hold the open until a writer came).
   struct stat st {};
+  if (::stat(source.c_str(), &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode)) return failed(EOPNOTSUPP);
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return failed(errno);
   if (::fstat(in.get(), &st) != 0) return failed(errno);
-  // Only a file's bytes are copied; a pipe, a socket or a device is no file of the tree.
   if (!S_ISREG(st.st_mode)) return failed(EOPNOTSUPP);
   const mode_t mode = st.st_mode & 07777;
   UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR));

@@ -152,6 +152,18 @@ export interface JobWaitingPayload {
   job_id?: string;
 }
 
+// "copy-progress": a long copy of a job the page started (an instance duplicated, the game folder
+// moved), its bytes and files done of the totals added up before it began.
+export interface CopyProgressPayload {
+  job: string;
+  subject: string;
+  bytes_done: number;
+  bytes_total: number;
+  files_done: number;
+  files_total: number;
+  job_id?: string;
+}
+
 // "catalogue-retrying": a list of the play screen got no answer and is tried again after
 // `wait_ms`.
 export interface CatalogueRetryingPayload {

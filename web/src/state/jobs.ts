@@ -1,8 +1,8 @@
-// Background jobs: long downloads that float at the bottom right until they finish.
+// Background jobs: long downloads and copies that float at the bottom right until they finish.
 import { newJobId } from "./job-waits";
 import { Store } from "./store";
 
-export type JobKind = "version" | "modpack" | "mod" | "file";
+export type JobKind = "version" | "modpack" | "mod" | "file" | "copy" | "move";
 
 export interface BackgroundJob {
   id: string;
@@ -15,12 +15,34 @@ export interface BackgroundJob {
   // The id of the native job whose waits for another's hold ("job-waiting") the card shows, with
   // the cancel that ends that job alone; null for none.
   waitsFor: string | null;
+  // A copy's figures beside its bar (files and bytes done of the totals); null for none.
+  detail?: string | null;
+  // The id of the native job that the card's own Cancel ends; absent where the card has none.
+  cancels?: string | null;
+  // Set once that Cancel was pressed.
+  cancelled?: boolean;
 }
 
 export class Jobs {
   readonly list = new Store<BackgroundJob[]>([]);
   start(id: string, label: string, kind: JobKind, percent: number | null = null, waitsFor: BackgroundJob["waitsFor"] = null): void {
     this.list.set((jobs) => [...jobs.filter((j) => j.id !== id), { id, label, kind, percent, status: "running", waiting: null, waitsFor }]);
+  }
+
+  // A long copy of the native job `id` (its card's id too), which the card's Cancel ends.
+  startCopy(id: string, label: string, kind: "copy" | "move"): void {
+    this.start(id, label, kind, null, id);
+    this.change(id, { cancels: id, detail: null });
+  }
+
+  // The card's Cancel was pressed: the job's end is then a cancel, not a failure.
+  markCancelled(id: string): void {
+    this.change(id, { cancelled: true });
+  }
+
+  // A copy's figures: the bar follows the bytes, the detail says both.
+  setCopyProgress(id: string, percent: number | null, detail: string | null): void {
+    this.change(id, { percent, detail, waiting: null });
   }
 
   // Each figure says whether the job waits: one without a wait ends it.

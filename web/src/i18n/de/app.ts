@@ -39,7 +39,13 @@ export const app: Section<"app"> = {
     paused: "pausiert",
     preparing: "Vorbereitung…",
     stopWaiting: "Warten abbrechen",
-    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei" },
+    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei", copy: "Kopie", move: "Umzug" },
+    // A copy's figures on its job card.
+    copied: "Dateien: {{files}} von {{filesTotal}} · {{size}} von {{sizeTotal}}",
+    // The job card's own button that stops a copy.
+    cancel: "Abbrechen",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "der Standard-Spielordner",
   },
   help: {
     title: "Über den Launcher",

@@ -258,5 +258,6 @@ export const modpacks: Section<"modpacks"> = {
     duplicating: "Wird dupliziert…",
     duplicated: "Dupliziert als „{{name}}“.",
     duplicateFailed: "Duplizieren fehlgeschlagen: {{msg}}",
+    duplicateCancelled: "Das Kopieren der Instanz wurde abgebrochen: es blieb nichts davon.",
   },
 };

@@ -39,7 +39,13 @@ export const app: Section<"app"> = {
     paused: "paused",
     preparing: "preparing…",
     stopWaiting: "Stop waiting",
-    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file" },
+    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file", copy: "copy", move: "move" },
+    // A copy's figures on its job card.
+    copied: "Files: {{files}} of {{filesTotal}} · {{size}} of {{sizeTotal}}",
+    // The job card's own button that stops a copy.
+    cancel: "Cancel",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "the default game folder",
   },
   help: {
     title: "About Launcher",

@@ -258,5 +258,6 @@ export const modpacks: Section<"modpacks"> = {
     duplicating: "Duplicating…",
     duplicated: "Duplicated as “{{name}}”.",
     duplicateFailed: "Failed to duplicate: {{msg}}",
+    duplicateCancelled: "The copy of the instance was cancelled: nothing was left of it.",
   },
 };

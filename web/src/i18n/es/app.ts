@@ -39,7 +39,13 @@ export const app: Section<"app"> = {
     paused: "en pausa",
     preparing: "preparando…",
     stopWaiting: "Dejar de esperar",
-    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo" },
+    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo", copy: "copia", move: "traslado" },
+    // A copy's figures on its job card.
+    copied: "Archivos: {{files}} de {{filesTotal}} · {{size}} de {{sizeTotal}}",
+    // The job card's own button that stops a copy.
+    cancel: "Cancelar",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "la carpeta de juego predeterminada",
   },
   help: {
     title: "Acerca del launcher",

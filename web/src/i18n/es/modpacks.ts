@@ -258,5 +258,6 @@ export const modpacks: Section<"modpacks"> = {
     duplicating: "Duplicando…",
     duplicated: "Duplicado como «{{name}}».",
     duplicateFailed: "No se pudo duplicar: {{msg}}",
+    duplicateCancelled: "Se canceló la copia de la instancia: no quedó nada de ella.",
   },
 };

@@ -46,7 +46,13 @@ export const app = {
     preparing: "подготовка…",
     // The button that ends a job's wait for another's hold.
     stopWaiting: "Прервать ожидание",
-    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл" },
+    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл", copy: "копия", move: "перенос" },
+    // A copy's figures on its job card.
+    copied: "Файлы: {{files}} из {{filesTotal}} · {{size}} из {{sizeTotal}}",
+    // The job card's own button that stops a copy.
+    cancel: "Отменить",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "папка игры по умолчанию",
   },
   help: {
     title: "О лаунчере",

@@ -259,5 +259,6 @@ export const modpacks = {
     duplicating: "Дублирование…",
     duplicated: "Создана копия: «{{name}}».",
     duplicateFailed: "Не удалось дублировать: {{msg}}",
+    duplicateCancelled: "Копирование сборки отменено: копии нет.",
   },
 };

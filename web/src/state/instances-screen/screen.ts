@@ -306,18 +306,26 @@ export class InstancesScreen {
     }
   }
 
-  // A copy of the instance beside it: the list shows the copy at once and is then read again,
-  // so it holds what the native side now has.
+  // A copy of the instance beside it, a job with a card of its own (its figures and its Cancel):
+  // the list shows the copy once it is whole and is then read again, so it holds what the native
+  // side now has. A cancelled copy leaves nothing, which the list then shows.
   async duplicate(id: string): Promise<void> {
     if (this.state.get().duplicating) return;
     this.state.update({ duplicating: id });
+    const jobId = this.launcher.jobs.makeId("duplicate");
+    const source = this.entry(id)?.name ?? id;
+    this.launcher.jobs.startCopy(jobId, source, "copy");
     let copy: InstanceProfileSummary;
     try {
-      copy = await this.deps.call("duplicate_profile", { profileId: id });
+      copy = await this.deps.call("duplicate_profile", { profileId: id, jobId });
     } catch (error) {
-      this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
+      const cancelled = this.launcher.jobs.list.get().some((j) => j.id === jobId && j.cancelled === true);
+      if (cancelled) this.launcher.notify("info", "modpacks.editor.duplicateCancelled");
+      else this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
+      await this.load(true);
       return;
     } finally {
+      this.launcher.jobs.finish(jobId);
       this.state.update({ duplicating: null });
     }
     const entry = toEntry(copy);

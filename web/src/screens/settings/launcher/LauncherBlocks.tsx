@@ -127,8 +127,10 @@ export function ResetButton({ save }: { save(patch: SettingsPatch): void }) {
   const reset = async () => {
     setRunning(true);
     await launcher.deps.call("set_background_image", { sourcePath: null }).catch(() => null);
+    // A custom game folder moves back to the default one: a job with a card and its Cancel.
+    const move = launcher.settings.state.get().settings?.game_directory ? launcher.startGameFolderMove(null) : null;
     try {
-      const defaults = await launcher.deps.call("reset_settings_to_default");
+      const defaults = await launcher.deps.call("reset_settings_to_default", move ? { jobId: move.jobId } : {}).finally(() => move?.end());
       save(defaults);
       launcher.setSidebarOrder([...MAIN_TABS]);
       for (const key of RESET_KEYS) launcher.deps.storage.remove(key);
