@@ -72,7 +72,10 @@ std::expected<void, std::string> merge_instances(TreeMove& move, const fs::path&
   for (const auto& name : TRY(tree_move::entry_names(from))) {
     const fs::path source = from / name;
     if (!is_folder(source)) {
-      if (!anything_at(to / name)) TRY(move.move(source, to / name));
+      if (!anything_at(to / name))
+        TRY(move.move(source, to / name));
+      else
+        move.note_left_behind(source);
       continue;
     }
     if (auto id = paths::instance_folder_id(source)) {
@@ -93,7 +96,10 @@ std::expected<void, std::string> carry(TreeMove& move, const fs::path& from, con
   if (!is_folder(from)) return {};
   if (!anything_at(to)) return move.move(from, to);
   // Something else under the folder's name wins (a root's move is refused before it).
-  if (!is_folder(to)) return {};
+  if (!is_folder(to)) {
+    move.note_left_behind(from);
+    return {};
+  }
   if (name == kInstances) return merge_instances(move, from, to);
   return move.merge(from, to);
 }
@@ -118,8 +124,11 @@ std::expected<void, std::string> carry_root(TreeMove& move, const fs::path& sour
     TRY(carry(move, source / folder, target / folder, name));
   }
   for (const auto& file : files) {
-    if (!infra::fs_query::is_file(source / file) || anything_at(target / file)) continue;
-    TRY(move.move(source / file, target / file));
+    if (!infra::fs_query::is_file(source / file)) continue;
+    if (anything_at(target / file))
+      move.note_left_behind(source / file);
+    else
+      TRY(move.move(source / file, target / file));
   }
   return {};
 }
@@ -240,13 +249,16 @@ std::expected<void, std::string> check_new_root(const fs::path& source, const fs
   return {};
 }
 
-std::expected<void, std::string> move_game_root(
+std::expected<MovedRoot, std::string> move_game_root(
     const fs::path& source, const fs::path& target,
     const std::function<std::expected<void, std::string>()>& commit, infra::CopyMeter* meter) {
   // A move that was cut short is dealt with before its journal gives way to this one's.
   TRY(recover_interrupted_move(source));
   TRY(check_new_root(source, target));
-  if (!is_folder(source) || game_data_migrate::same_root(source, target)) return commit();
+  if (!is_folder(source) || game_data_migrate::same_root(source, target)) {
+    TRY(commit());
+    return MovedRoot{};
+  }
   TRY(check_no_instance_in_both(source, target));
   const infra::CopyCount total = measure_root(source);
   TRY(check_room(source, target, total.bytes));
@@ -266,11 +278,11 @@ std::expected<void, std::string> move_game_root(
     if (auto undone = move.undo(); !undone)
       return std::unexpected(done.error() + "; " + undone.error());
     journal.remove();
-    return done;
+    return std::unexpected(done.error());
   }
   say_leftovers(move.finish());
   journal.remove();
-  return {};
+  return MovedRoot{.left_behind = move.left_behind()};
 }
 
 std::expected<void, std::string> recover_interrupted_move(const fs::path& current_root) {

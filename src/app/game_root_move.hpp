@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/tree_move.hpp"
 #include "infra/copy_meter.hpp"
@@ -33,7 +34,12 @@ std::expected<void, std::string> check_new_root(const std::filesystem::path& sou
 // What the move will copy is added up first and given to `meter` as its total; onto another disk
 // the move is refused before anything moves when the target has less room free, naming both
 // sizes. The meter's cancel puts every step back, as a failure does.
-std::expected<void, std::string> move_game_root(
+// The answer names what stayed in `source` because the target had entries of the same names
+// (its own files and other folders stay too, as always, and are not named).
+struct MovedRoot {
+  std::vector<std::filesystem::path> left_behind;
+};
+std::expected<MovedRoot, std::string> move_game_root(
     const std::filesystem::path& source, const std::filesystem::path& target,
     const std::function<std::expected<void, std::string>()>& commit,
     infra::CopyMeter* meter = nullptr);

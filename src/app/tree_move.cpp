@@ -140,8 +140,10 @@ std::expected<void, std::string> TreeMove::merge(const fs::path& from, const fs:
                !fs::is_symlink(target, ec)) {
       // Never through a link: the folder it leads to is not the move's.
       if (auto merged = merge(source, target); !merged) return merged;
+    } else {
+      // Anything else at the target wins; the source's entry stays, and the user is told.
+      note_left_behind(source);
     }
-    // Anything else at the target wins; the source's entry stays.
   }
   return {};
 }

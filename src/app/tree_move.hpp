@@ -34,11 +34,17 @@ class TreeMove {
   // link, on one disk and across two.
   std::expected<void, std::string> move(const std::filesystem::path& from,
                                         const std::filesystem::path& to);
-  // What the folder `to` lacks of the folder `from` moved into it, folder by folder.
+  // What the folder `to` lacks of the folder `from` moved into it, folder by folder; each entry
+  // the target has already stays in `from` and is noted (left_behind()).
   std::expected<void, std::string> merge(const std::filesystem::path& from,
                                          const std::filesystem::path& to);
   // `folder` with its missing parents, each a step.
   std::expected<void, std::string> make_folders(const std::filesystem::path& folder);
+
+  // The entries of the sources that stayed where they were, as the target had entries of their
+  // names, in the order met.
+  const std::vector<std::filesystem::path>& left_behind() const { return left_; }
+  void note_left_behind(std::filesystem::path entry) { left_.push_back(std::move(entry)); }
 
   // The sources of the copies removed, and the folders left empty; the first failure is said,
   // after every step was tried.
@@ -55,6 +61,7 @@ class TreeMove {
   move_journal::Journal* journal_ = nullptr;
   infra::CopyMeter* meter_ = nullptr;
   std::vector<Step> steps_;
+  std::vector<std::filesystem::path> left_;
 };
 
 // The names of a folder's entries; a failing listing is "Ошибка чтения {folder}: {error}".

@@ -21,7 +21,10 @@ Result get_settings(const Args&, const Context&) {
 
 Result set_settings(const Args& args, const Context& context) {
   auto next = TRY(args.required<Settings>("settings"));
-  return answer_of(settings::set_settings(context.app, context.desktop, next));
+  // Null, or what a move of the game data left in the old folder.
+  const auto left = TRY(settings::set_settings(context.app, context.desktop, next));
+  if (!left) return nullptr;
+  return json::to_document(*left);
 }
 
 Result get_effective_settings(const Args& args, const Context&) {

@@ -164,6 +164,14 @@ export interface CopyProgressPayload {
   job_id?: string;
 }
 
+// "game-folder-left-behind": what a move of the game data left in the old folder (the new one had
+// entries of the same names): the first entries, relative to it, and how many in all.
+export interface GameFolderLeftBehindPayload {
+  old_root: string;
+  entries: string[];
+  count: number;
+}
+
 // "catalogue-retrying": a list of the play screen got no answer and is tried again after
 // `wait_ms`.
 export interface CatalogueRetryingPayload {

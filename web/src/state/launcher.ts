@@ -1,6 +1,6 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
-import type { CatalogueRetryingPayload, ConsoleLinePayload, CopyProgressPayload, DownloadProgress, GameExitPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
+import type { CatalogueRetryingPayload, ConsoleLinePayload, CopyProgressPayload, DownloadProgress, GameExitPayload, GameFolderLeftBehindPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
 import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
@@ -367,6 +367,7 @@ export class Launcher {
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<JobWaitingPayload>("job-waiting", (p) => this.jobWaits.received(p)),
       listen<CopyProgressPayload>("copy-progress", (p) => this.copyProgress(p)),
+      listen<GameFolderLeftBehindPayload>("game-folder-left-behind", (p) => this.leftBehind(p)),
       listen<CatalogueRetryingPayload>("catalogue-retrying", (p) => this.catalogue.retrying(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
@@ -542,6 +543,15 @@ export class Launcher {
     const jobId = this.jobs.makeId("game-folder");
     this.jobs.startCopy(jobId, folder ?? this.t("app.downloads.defaultGameFolder"), "move");
     return { jobId, end: () => this.jobs.finish(jobId) };
+  }
+
+  // What a move of the game data left in the old folder: said where, with the entries beneath.
+  private leftBehind(payload: GameFolderLeftBehindPayload): void {
+    if (!payload || typeof payload !== "object" || typeof payload.old_root !== "string") return;
+    const entries = Array.isArray(payload.entries) ? payload.entries.filter((e) => typeof e === "string") : [];
+    const count = typeof payload.count === "number" ? payload.count : entries.length;
+    const more = count > entries.length ? ["…"] : [];
+    this.notify("warning", "app.toast.gameFolderLeftBehind", { folder: payload.old_root, count: String(count) }, { detail: [...entries, ...more].join("\n") });
   }
 
   // A copy's figures go to the card of its job (the card's id is the job's), if one shows it.

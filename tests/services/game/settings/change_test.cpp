@@ -192,7 +192,7 @@ std::string config_json(const std::string& id, const std::string& name) {
          R"(", "game_version": "1.20.1", "loader": "vanilla", "created_at": 1})";
 }
 
-std::expected<void, std::string> choose_root(const std::optional<std::string>& folder) {
+auto choose_root(const std::optional<std::string>& folder) {
   Settings next = load_settings_from_disk();
   next.game_directory = folder;
   return set_settings(move_events, {}, next);
@@ -349,6 +349,31 @@ TEST_F(GameRootChange, InstancesOfOneNameInBothRootsStayApart) {
   EXPECT_EQ(*instance_dir("Qq1wE2rT3yU4"), instances / "Modded");
 }
 
+// What a move leaves in the old folder, as the new one had it already, is the save's answer and
+// an event for the page: the old folder, the entries, how many.
+TEST_F(GameRootChange, WhatStaysInTheOldFolderIsSaid) {
+  fill(default_root());
+  const fs::path custom = home / "custom";
+  write_file(custom / "versions" / "1.20.1" / "1.20.1.json", "theirs");
+  write_file(custom / "launcher_profiles.json", "theirs");
+  const auto before = move_events.events_named("game-folder-left-behind").size();
+  auto chosen = choose_root(custom.string());
+  ASSERT_TRUE(chosen) << chosen.error();
+  ASSERT_TRUE(*chosen);
+  EXPECT_EQ((*chosen)->old_root, default_root().string());
+  EXPECT_EQ((*chosen)->entries,
+            (std::vector<std::string>{"versions/1.20.1/1.20.1.json", "launcher_profiles.json"}));
+  EXPECT_EQ((*chosen)->count, 2u);
+  const auto said = move_events.events_named("game-folder-left-behind");
+  ASSERT_EQ(said.size(), before + 1);
+  EXPECT_EQ(said.back().payload, models::events::to_json(**chosen));
+  // Nothing stays on the way back: no event, no record.
+  fs::remove_all(default_root());
+  auto back = choose_root(std::nullopt);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_FALSE(*back);
+}
+
 // A root that cannot hold the game folders is refused before anything is saved or moved.
 TEST_F(GameRootChange, ARootThatCannotHoldTheGameIsRefusedBeforeAnythingChanges) {
   fill(default_root());
@@ -377,7 +402,7 @@ TEST_F(GameRootChange, AMoveThatFailsPartWayIsPutBack) {
   write_file(default_root() / "instances" / "Vanilla" / "big.bin", std::string(1 << 20, 'b'));
   const auto before = fakes::tree_snapshot(default_root());
   const fs::path custom = other / "games";
-  std::expected<void, std::string> chosen;
+  decltype(choose_root(std::nullopt)) chosen;
   {
     fakes::FileSizeLimit full(256 << 10);
     chosen = choose_root(custom.string());

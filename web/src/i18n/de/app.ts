@@ -29,6 +29,8 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
     gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "Die Spieldaten wurden verschoben, aber {{count}} Einträge blieben im alten Ordner {{folder}}: der neue Ordner hatte schon Einträge mit denselben Namen.",
     downloadStarted: "Download gestartet!",
     downloadFinished: "Download abgeschlossen!",
     gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Die Konsole zeigt, warum.",

@@ -29,6 +29,8 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "¡Ajustes guardados!",
     gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "Los datos del juego se movieron, pero {{count}} elementos quedaron en la carpeta anterior {{folder}}: la nueva ya tenía elementos con los mismos nombres.",
     downloadStarted: "¡Descarga iniciada!",
     downloadFinished: "¡Descarga completada!",
     gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). La consola muestra por qué.",
