@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "fakes/file_size_limit.hpp"
@@ -11,6 +12,8 @@
 #include "fakes/other_volume.hpp"
 #include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/copy_meter.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove/version_holds.hpp"
@@ -372,6 +375,40 @@ TEST_F(GameRootChange, WhatStaysInTheOldFolderIsSaid) {
   auto back = choose_root(std::nullopt);
   ASSERT_TRUE(back) << back.error();
   EXPECT_FALSE(*back);
+}
+
+// A move onto another disk is a job of the page's: its figures name the job and the new folder,
+// and a cancel of the job by its id puts every entry back and keeps the settings as they were.
+TEST_F(GameRootChange, AMoveTellsItsJobsFiguresAndItsCancelPutsItBack) {
+  fakes::OtherVolume other(home.path());
+  SKIP_WITHOUT_OTHER_VOLUME(other);
+  fill(default_root());
+  const auto before = fakes::tree_snapshot(default_root());
+  const fs::path custom = other / "games";
+  fakes::RecordingAppHandle events;
+  events.before_emit = [](std::string_view event) {
+    if (event == "copy-progress") services::game::runtime::cancel_running_jobs_of("move-1");
+  };
+  Settings next = load_settings_from_disk();
+  next.game_directory = custom.string();
+  std::expected<std::optional<LeftBehind>, std::string> moved;
+  {
+    services::game::runtime::DownloadJob job("move-1");
+    const services::game::runtime::WorkingFor working(job.ref());
+    moved = set_settings(events, {}, next);
+  }
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), infra::COPY_CANCELLED);
+  EXPECT_EQ(load_settings_from_disk().game_directory, std::nullopt);
+  EXPECT_EQ(fakes::tree_snapshot(default_root()), before);
+  EXPECT_TRUE(!fs::exists(custom) || fakes::tree_snapshot(custom).empty());
+  const auto figures = events.events_named("copy-progress");
+  ASSERT_FALSE(figures.empty());
+  const auto first = nlohmann::json::parse(figures.front().payload);
+  EXPECT_EQ(first["job"], "game-folder-move");
+  EXPECT_EQ(first["subject"], custom.string());
+  EXPECT_EQ(first["job_id"], "move-1");
+  EXPECT_GT(first["files_total"].get<int>(), 0);
 }
 
 // A root that cannot hold the game folders is refused before anything is saved or moved.
