@@ -13,8 +13,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 RUNS_DIR="$WORK/duplicate-runs"
 SIZES_GB="${SIZES_GB:-1 5}"
-# generate_instance.py makes about 300 MB at scale 1.
-MB_PER_SCALE=300
+# generate_instance.py makes about 240 MB at scale 1.
+MB_PER_SCALE=240
 
 # Every instance folder but the source goes: the copy of the run before.
 remove_copies() {
