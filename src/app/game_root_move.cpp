@@ -1,5 +1,8 @@
 #include "app/game_root_move.hpp"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <array>
 #include <cstdio>
 #include <map>
@@ -9,6 +12,7 @@
 #include "app/game_data_migrate.hpp"
 #include "app/move_journal.hpp"
 #include "app/paths.hpp"
+#include "infra/fs_copy.hpp"
 #include "infra/fs_query.hpp"
 #include "infra/try.hpp"
 
@@ -68,7 +72,10 @@ std::expected<void, std::string> merge_instances(TreeMove& move, const fs::path&
   for (const auto& name : TRY(tree_move::entry_names(from))) {
     const fs::path source = from / name;
     if (!is_folder(source)) {
-      if (!anything_at(to / name)) TRY(move.move(source, to / name));
+      if (!anything_at(to / name))
+        TRY(move.move(source, to / name));
+      else
+        move.note_left_behind(source);
       continue;
     }
     if (auto id = paths::instance_folder_id(source)) {
@@ -89,7 +96,10 @@ std::expected<void, std::string> carry(TreeMove& move, const fs::path& from, con
   if (!is_folder(from)) return {};
   if (!anything_at(to)) return move.move(from, to);
   // Something else under the folder's name wins (a root's move is refused before it).
-  if (!is_folder(to)) return {};
+  if (!is_folder(to)) {
+    move.note_left_behind(from);
+    return {};
+  }
   if (name == kInstances) return merge_instances(move, from, to);
   return move.merge(from, to);
 }
@@ -114,8 +124,87 @@ std::expected<void, std::string> carry_root(TreeMove& move, const fs::path& sour
     TRY(carry(move, source / folder, target / folder, name));
   }
   for (const auto& file : files) {
-    if (!infra::fs_query::is_file(source / file) || anything_at(target / file)) continue;
-    TRY(move.move(source / file, target / file));
+    if (!infra::fs_query::is_file(source / file)) continue;
+    if (anything_at(target / file))
+      move.note_left_behind(source / file);
+    else
+      TRY(move.move(source / file, target / file));
+  }
+  return {};
+}
+
+// What the move carries out of `source`, as the copy onto another disk would write it.
+infra::CopyCount measure_root(const fs::path& source) {
+  infra::CopyCount total;
+  auto add = [&](const fs::path& entry) {
+    const auto count = infra::fs_copy::measure_entry(entry);
+    total.bytes += count.bytes;
+    total.files += count.files;
+  };
+  for (const auto& file : own_top_files(source))
+    if (infra::fs_query::is_file(source / file)) add(source / file);
+  for (auto name : kOwnFolders) add(source / std::string(name));
+  return total;
+}
+
+// The folder that will hold `target`: itself, or the nearest folder above it that is there.
+fs::path nearest_present(const fs::path& target) {
+  fs::path at = target;
+  while (!anything_at(at) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
+  return at;
+}
+
+// A size as the user reads it: "5.2 ГиБ", "340.0 МиБ".
+std::string room_text(std::uint64_t bytes) {
+  const char* units[] = {"байт", "КиБ", "МиБ", "ГиБ", "ТиБ"};
+  double value = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(units)) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[64];
+  if (unit == 0)
+    std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(bytes), units[0]);
+  else
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+  return text;
+}
+
+// Onto another disk every byte is copied before a source may go: a target with less room free
+// is refused before anything moves. On one disk the entries are renamed and need no room.
+std::expected<void, std::string> check_room(const fs::path& source, const fs::path& target,
+                                            std::uint64_t bytes) {
+  const fs::path holder = nearest_present(target);
+  struct stat a {
+  }, b{};
+  if (::stat(source.c_str(), &a) != 0 || ::stat(holder.c_str(), &b) != 0) return {};
+  if (a.st_dev == b.st_dev) return {};
+  struct statvfs room {};
+  if (::statvfs(holder.c_str(), &room) != 0) return {};
+  const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+  if (free >= bytes) return {};
+  return std::unexpected("Нельзя перенести данные игры в " + target.string() +
+                         ": на диске свободно " + room_text(free) + ", а нужно " +
+                         room_text(bytes) +
+                         ". Освободите место или выберите другую "
+                         "папку.");
+}
+
+// An instance that both roots hold (one an earlier move left behind) is not merged file by file:
+// an older world's files would mix with a newer one's. The user keeps one of the two.
+std::expected<void, std::string> check_no_instance_in_both(const fs::path& source,
+                                                           const fs::path& target) {
+  const auto there = instances_by_id(target / std::string(kInstances));
+  if (there.empty()) return {};
+  for (const auto& [id, folder] : instances_by_id(source / std::string(kInstances))) {
+    const auto same = there.find(id);
+    if (same == there.end()) continue;
+    return std::unexpected("Нельзя перенести данные игры: сборка «" + folder.filename().string() +
+                           "» уже есть в новой папке игры (" + same->second.string() +
+                           "), и одна копия заменила бы файлы другой. "
+                           "Оставьте одну из двух (" +
+                           folder.string() + " или " + same->second.string() + ") и повторите.");
   }
   return {};
 }
@@ -160,28 +249,40 @@ std::expected<void, std::string> check_new_root(const fs::path& source, const fs
   return {};
 }
 
-std::expected<void, std::string> move_game_root(
+std::expected<MovedRoot, std::string> move_game_root(
     const fs::path& source, const fs::path& target,
-    const std::function<std::expected<void, std::string>()>& commit) {
+    const std::function<std::expected<void, std::string>()>& commit, infra::CopyMeter* meter) {
   // A move that was cut short is dealt with before its journal gives way to this one's.
   TRY(recover_interrupted_move(source));
   TRY(check_new_root(source, target));
-  if (!is_folder(source) || game_data_migrate::same_root(source, target)) return commit();
+  if (!is_folder(source) || game_data_migrate::same_root(source, target)) {
+    TRY(commit());
+    return MovedRoot{};
+  }
+  TRY(check_no_instance_in_both(source, target));
+  const infra::CopyCount total = measure_root(source);
+  TRY(check_room(source, target, total.bytes));
 
   auto journal = TRY(move_journal::Journal::begin(TRY(journal_file()), source, target));
   TreeMove move(source, &journal);
+  if (meter) {
+    meter->set_total(total);
+    meter->report_now();
+    move.set_meter(meter);
+  }
   auto done = carry_root(move, source, target);
+  if (done && meter) meter->report_now();
   if (done) done = commit();
   if (!done) {
     // Kept when something could not be put back, so that the next start tries again.
     if (auto undone = move.undo(); !undone)
       return std::unexpected(done.error() + "; " + undone.error());
     journal.remove();
-    return done;
+    return std::unexpected(done.error());
   }
   say_leftovers(move.finish());
   journal.remove();
-  return {};
+  return MovedRoot{.left_behind = move.left_behind()};
 }
 
 std::expected<void, std::string> recover_interrupted_move(const fs::path& current_root) {

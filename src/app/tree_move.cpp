@@ -25,6 +25,14 @@ std::string differs(const fs::path& original, const fs::path& copy, std::string_
 
 std::expected<void, std::string> compare(const fs::path& original, const fs::path& copy,
                                          std::vector<infra::FolderId>& chain) {
+  std::error_code ec;
+  if (fs::is_symlink(original, ec)) {
+    std::error_code a, b;
+    if (!fs::is_symlink(copy, b) || fs::read_symlink(original, a) != fs::read_symlink(copy, b) ||
+        a || b)
+      return std::unexpected(differs(original, copy, "ссылки нет"));
+    return {};
+  }
   if (!is_folder(original)) {
     struct stat a {
     }, b{};
@@ -83,8 +91,11 @@ std::expected<void, std::string> TreeMove::make_folders(const fs::path& folder) 
 }
 
 std::expected<void, std::string> TreeMove::move(const fs::path& from, const fs::path& to) {
+  if (meter_ && meter_->cancelled()) return std::unexpected(std::string(infra::COPY_CANCELLED));
+  std::error_code link_error;
+  const bool link = fs::is_symlink(from, link_error);
   // A folder moved into itself would be copied into its own copy without end.
-  if (is_folder(from) && game_data_migrate::is_within(to, from))
+  if (!link && is_folder(from) && game_data_migrate::is_within(to, from))
     return std::unexpected("Нельзя переместить папку " + from.string() +
                            " внутрь неё самой: " + to.string());
   if (anything_at(to))
@@ -94,12 +105,17 @@ std::expected<void, std::string> TreeMove::move(const fs::path& from, const fs::
   if (auto taken = take({Step::Kind::moved, from, to}); !taken) return taken;
   std::error_code ec;
   fs::rename(from, to, ec);
-  if (!ec) return {};
+  if (!ec) {
+    if (meter_) meter_->add(infra::fs_copy::measure_entry(to));
+    return {};
+  }
   if (ec != std::errc::cross_device_link)
     return std::unexpected("Не удалось перенести " + from.string() + " → " + to.string() + ": " +
                            ec.message());
-  // Another file system: the copy must be whole before its source may go (at finish()).
-  auto copied = infra::fs_copy::copy_entry(from, to, {}, infra::fs_copy::Spellings::kept_apart);
+  // Another file system: the copy must be whole before its source may go (at finish()). Links
+  // stay links there, as a rename keeps them.
+  auto copied = infra::fs_copy::copy_entry(from, to, {}, infra::fs_copy::Spellings::kept_apart,
+                                           infra::fs_copy::Links::kept, meter_);
   if (copied) copied = copy_is_whole(from, to);
   if (!copied) {
     fs::remove_all(to, ec);
@@ -114,15 +130,20 @@ std::expected<void, std::string> TreeMove::merge(const fs::path& from, const fs:
                            " внутрь неё самой: " + to.string());
   auto names = entry_names(from);
   if (!names) return std::unexpected(names.error());
+  std::error_code ec;
   for (const auto& name : *names) {
     const fs::path source = from / name;
     const fs::path target = to / name;
     if (!anything_at(target)) {
       if (auto moved = move(source, target); !moved) return moved;
-    } else if (is_folder(source) && is_folder(target)) {
+    } else if (is_folder(source) && is_folder(target) && !fs::is_symlink(source, ec) &&
+               !fs::is_symlink(target, ec)) {
+      // Never through a link: the folder it leads to is not the move's.
       if (auto merged = merge(source, target); !merged) return merged;
+    } else {
+      // Anything else at the target wins; the source's entry stays, and the user is told.
+      note_left_behind(source);
     }
-    // Anything else at the target wins; the source's entry stays.
   }
   return {};
 }

@@ -15,8 +15,10 @@
 
 namespace commands {
 
-// Synchronous commands run inside the dispatch call; asynchronous ones on a worker thread.
-enum class Kind : std::uint8_t { sync, async };
+// Synchronous commands run inside the dispatch call; asynchronous ones on a worker thread;
+// `in_order` ones on a worker thread too, but one at a time in the order of their calls (saves
+// of one record, where a later call must not land before an earlier one).
+enum class Kind : std::uint8_t { sync, async, in_order };
 
 // A handler's answer: the JSON value for the page (null when there is nothing to say), or the
 // message the page's call fails with. Ordered, so records keep their declared key order.

@@ -53,10 +53,15 @@ bool Dispatcher::dispatch_command(Call call) const {
     call.resolve(std::move(result));
     return true;
   }
-  pool_.post([command, context = context_, call = std::move(call), job = std::move(job)]() mutable {
+  auto task = [command, context = context_, call = std::move(call),
+               job = std::move(job)]() mutable {
     Result result = run_as_job(*command, call.args, context, std::move(job));
     call.resolve(std::move(result));
-  });
+  };
+  if (command->kind == Kind::in_order)
+    in_order_.post(std::move(task));
+  else
+    pool_.post(std::move(task));
   return true;
 }
 

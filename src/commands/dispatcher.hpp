@@ -8,6 +8,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/context.hpp"
+#include "infra/serial_lane.hpp"
 #include "infra/worker_pool.hpp"
 
 namespace commands {
@@ -28,7 +29,7 @@ class Dispatcher {
  public:
   // The table, the shared state behind the context and the pool outlive the dispatcher.
   Dispatcher(const CommandTable& table, Context context, infra::WorkerPool& pool)
-      : table_(table), context_(context), pool_(pool) {}
+      : table_(table), context_(context), pool_(pool), in_order_(pool) {}
 
   // False when no command has this name; the call's resolver is then left to the caller.
   // Otherwise a synchronous command has been answered on return, an asynchronous one will be.
@@ -38,6 +39,7 @@ class Dispatcher {
   const CommandTable& table_;
   Context context_;
   infra::WorkerPool& pool_;
+  mutable infra::SerialLane in_order_;
 };
 
 }  // namespace commands

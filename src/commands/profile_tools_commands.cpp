@@ -10,11 +10,11 @@ namespace {
 
 namespace tools = services::game::profile_tools;
 
-Result duplicate_profile(const Args& args, const Context&) {
+Result duplicate_profile(const Args& args, const Context& context) {
   const auto id = TRY(args.required<std::string>("profileId"));
   // The page names the copy in its language; callers that give no word get the Russian one.
   const auto word = TRY(args.optional<std::string>("copyWord"));
-  return answer_of(tools::duplicate_profile(id, word));
+  return answer_of(tools::duplicate_profile(context.app, id, word));
 }
 
 Result cleanup_profile(const Args& args, const Context&) {
@@ -41,7 +41,8 @@ Result get_profile_instance_settings(const Args& args, const Context&) {
 }  // namespace
 
 void register_profile_tools_commands(CommandTable& table) {
-  table.add("duplicate_profile", Kind::sync, duplicate_profile);
+  // A copy of a large instance takes long: off the window's thread, as a job the page can stop.
+  table.add("duplicate_profile", Kind::async, duplicate_profile);
   table.add("cleanup_profile", Kind::sync, cleanup_profile);
   table.add("list_profile_worlds", Kind::sync, list_profile_worlds);
   table.add("get_profile_disk_usage", Kind::sync, get_profile_disk_usage);

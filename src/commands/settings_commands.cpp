@@ -21,7 +21,10 @@ Result get_settings(const Args&, const Context&) {
 
 Result set_settings(const Args& args, const Context& context) {
   auto next = TRY(args.required<Settings>("settings"));
-  return answer_of(settings::set_settings(context.desktop, next));
+  // Null, or what a move of the game data left in the old folder.
+  const auto left = TRY(settings::set_settings(context.app, context.desktop, next));
+  if (!left) return nullptr;
+  return json::to_document(*left);
 }
 
 Result get_effective_settings(const Args& args, const Context&) {
@@ -30,7 +33,7 @@ Result get_effective_settings(const Args& args, const Context&) {
 }
 
 Result reset_settings_to_default(const Args&, const Context& context) {
-  auto defaults = TRY(settings::reset_settings_to_default(context.desktop));
+  auto defaults = TRY(settings::reset_settings_to_default(context.app, context.desktop));
   return json::to_document(defaults);
 }
 
@@ -72,9 +75,11 @@ Result clear_launcher_cache(const Args&, const Context&) {
 
 void register_settings_commands(CommandTable& table) {
   table.add("get_settings", Kind::sync, get_settings);
-  table.add("set_settings", Kind::sync, set_settings);
+  // A changed game folder moves the game data, which takes long: off the window's thread, and
+  // in the order of the saves, so that an earlier save never lands over a later one.
+  table.add("set_settings", Kind::in_order, set_settings);
   table.add("get_effective_settings", Kind::sync, get_effective_settings);
-  table.add("reset_settings_to_default", Kind::sync, reset_settings_to_default);
+  table.add("reset_settings_to_default", Kind::in_order, reset_settings_to_default);
   table.add("get_system_memory_gb", Kind::sync, get_system_memory_gb);
   table.add("get_java_settings", Kind::sync, get_java_settings);
   table.add("set_java_settings", Kind::sync, set_java_settings);

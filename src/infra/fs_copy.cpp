@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/fs_query.hpp"
+#include "infra/metered_copy.hpp"
 #include "infra/temp_file.hpp"
 #include "infra/unpack_probe.hpp"
 
@@ -13,6 +15,7 @@ namespace infra::fs_copy {
 namespace {
 
 namespace fs = std::filesystem;
+using fs_query::anything_at;
 
 // Identity of a folder with links resolved; the chain of folders being copied holds these.
 struct FolderId {
@@ -27,23 +30,47 @@ std::optional<FolderId> folder_id(const fs::path& p) {
   return FolderId{st.st_dev, st.st_ino};
 }
 
-// One file of a tree: its folder made, the file copied over what is there.
-std::expected<void, std::string> copy_tree_file(const fs::path& from, const fs::path& to) {
+// One entry of a tree that is no folder: its folder made, then `copy` run; a failure names both.
+template <typename Copy>
+std::expected<void, std::string> copy_leaf(const fs::path& from, const fs::path& to, Copy copy) {
   std::error_code ec;
   const fs::path parent = to.parent_path();
   fs::create_directories(parent, ec);
   if (ec)
     return std::unexpected("Не удалось создать папку " + parent.string() + ": " + ec.message());
-  if (auto copied = copy_file_replacing(from, to); !copied)
+  if (std::expected<void, std::string> copied = copy(); !copied) {
+    if (copied.error() == COPY_CANCELLED) return copied;
     return std::unexpected("Не удалось скопировать " + from.string() + " → " + to.string() + ": " +
                            copied.error());
+  }
   return {};
+}
+
+// One file of a tree, copied over what is there.
+std::expected<void, std::string> copy_tree_file(const fs::path& from, const fs::path& to,
+                                                CopyMeter* meter) {
+  return copy_leaf(from, to, [&] { return copy_file_replacing(from, to, meter); });
+}
+
+// A link made anew with the same text, so that it leads where it led (relative or not).
+std::expected<void, std::string> copy_link(const fs::path& from, const fs::path& to,
+                                           CopyMeter* meter) {
+  return copy_leaf(from, to, [&]() -> std::expected<void, std::string> {
+    std::error_code ec;
+    const fs::path text = fs::read_symlink(from, ec);
+    if (!ec) fs::create_symlink(text, to, ec);
+    if (ec) return std::unexpected(ec.message());
+    if (meter) meter->add_file();
+    return {};
+  });
 }
 
 // What stays the same through one copy.
 struct CopyRules {
   const FolderLinkCheck& check_link;
   Spellings spellings;
+  Links links = Links::followed;
+  CopyMeter* meter = nullptr;
 };
 
 std::expected<void, std::string> copy_tree(const fs::path& source, const fs::path& target,
@@ -54,7 +81,9 @@ std::expected<void, std::string> copy_tree(const fs::path& source, const fs::pat
 std::expected<void, std::string> copy_item(const fs::path& from, const fs::path& to,
                                            std::vector<FolderId>& chain, const CopyRules& rules) {
   std::error_code type_error;
-  if (!fs::is_directory(from, type_error)) return copy_tree_file(from, to);
+  if (rules.links == Links::kept && fs::is_symlink(from, type_error))
+    return copy_link(from, to, rules.meter);
+  if (!fs::is_directory(from, type_error)) return copy_tree_file(from, to, rules.meter);
   auto id = folder_id(from);
   if (id && std::find(chain.begin(), chain.end(), *id) != chain.end()) return {};
   if (rules.check_link && fs::is_symlink(from, type_error))
@@ -112,10 +141,30 @@ std::expected<void, std::string> copy_dir_recursive(const fs::path& source, cons
 }
 
 std::expected<void, std::string> copy_entry(const fs::path& source, const fs::path& target,
-                                            const FolderLinkCheck& check_link,
-                                            Spellings spellings) {
+                                            const FolderLinkCheck& check_link, Spellings spellings,
+                                            Links links, CopyMeter* meter) {
   std::vector<FolderId> chain;
-  return copy_item(source, target, chain, {check_link, spellings});
+  return copy_item(source, target, chain, {check_link, spellings, links, meter});
+}
+
+CopyCount measure_entry(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec) return {};
+  if (fs::is_regular_file(status)) {
+    const auto size = fs::file_size(path, ec);
+    return {ec ? 0 : size, 1};
+  }
+  if (fs::is_symlink(status)) return {0, 1};
+  if (!fs::is_directory(status)) return {};
+  CopyCount count;
+  fs::directory_iterator it(path, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const CopyCount inner = measure_entry(it->path());
+    count.bytes += inner.bytes;
+    count.files += inner.files;
+  }
+  return count;
 }
 
 std::expected<void, std::string> check_names_kept_apart(const fs::path& source,
@@ -130,7 +179,8 @@ std::expected<void, std::string> check_names_kept_apart(const fs::path& source,
 }
 
 std::expected<void, std::string> copy_file_replacing(const std::filesystem::path& source,
-                                                     const std::filesystem::path& target) {
+                                                     const std::filesystem::path& target,
+                                                     CopyMeter* meter) {
   std::error_code ec;
   // Truncating the target first would empty a file copied onto itself.
   if (std::filesystem::equivalent(source, target, ec)) return {};
@@ -140,8 +190,18 @@ std::expected<void, std::string> copy_file_replacing(const std::filesystem::path
   std::filesystem::path temp;
   for (int i = 0; i < 64; ++i) {
     temp = temp_path_for(target);
-    std::filesystem::copy_file(source, temp, ec);
-    if (ec != std::errc::file_exists) break;
+    if (!anything_at(temp)) {
+      // Copied chunk by chunk even without a meter: the library's copy takes a disk that fills
+      // part way for an input/output error.
+      CopyMeter unmetered;
+      if (auto copied = copy_file_metered(source, temp, meter ? *meter : unmetered); !copied) {
+        remove_quietly(temp);
+        return copied;
+      }
+      ec.clear();
+      break;
+    }
+    ec = std::make_error_code(std::errc::file_exists);
   }
   if (ec == std::errc::file_exists) return std::unexpected(ec.message());
   if (!ec) std::filesystem::rename(temp, target, ec);

@@ -12,6 +12,8 @@ std::string to_json(const CurseforgeInstallProgressPayload& p) { return json::wr
 std::string to_json(const ExternalImportProgressPayload& p) { return json::write_compact(p); }
 std::string to_json(const RestoreProgressPayload& p) { return json::write_compact(p); }
 std::string to_json(const JobWaitingPayload& p) { return json::write_compact(p); }
+std::string to_json(const CopyProgressPayload& p) { return json::write_compact(p); }
+std::string to_json(const GameFolderLeftBehindPayload& p) { return json::write_compact(p); }
 std::string to_json(const CatalogueRetryingPayload& p) { return json::write_compact(p); }
 std::string to_json(const LanBridgeStatusPayload& p) { return json::write_compact(p); }
 std::string to_json(const LanBridgeDataPayload& p) { return json::write_compact(p); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "json/record.hpp"
 
@@ -165,6 +166,49 @@ struct JobWaitingPayload {
   }
 };
 
+// The progress of a long copy the page waits for (an instance duplicated, the game folder
+// moved): bytes and files done of the totals added up before it began. `job` names the kind of
+// job, `subject` what it works on (the instance's id, the new game folder), `job_id` the page's
+// id of the job (left out when its command gave none).
+struct CopyProgressPayload {
+  std::string job;  // "duplicate" or "game-folder-move"
+  std::string subject;
+  std::uint64_t bytes_done = 0;
+  std::uint64_t bytes_total = 0;
+  std::uint64_t files_done = 0;
+  std::uint64_t files_total = 0;
+  std::optional<std::string> job_id;
+
+  static constexpr std::string_view event_name = "copy-progress";
+  static constexpr std::string_view json_name = "CopyProgressPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("job", &CopyProgressPayload::job),
+                      json::field("subject", &CopyProgressPayload::subject),
+                      json::field("bytes_done", &CopyProgressPayload::bytes_done),
+                      json::field("bytes_total", &CopyProgressPayload::bytes_total),
+                      json::field("files_done", &CopyProgressPayload::files_done),
+                      json::field("files_total", &CopyProgressPayload::files_total),
+                      json::omitted_if_none("job_id", &CopyProgressPayload::job_id)};
+  }
+};
+
+// What a move of the game data left in the old game folder because the new one had entries of
+// the same names: the old folder, the first of those entries (relative to it) and how many there
+// are in all. Sent when the move ends, and the answer of the settings save that moved it.
+struct GameFolderLeftBehindPayload {
+  std::string old_root;
+  std::vector<std::string> entries;
+  std::uint64_t count = 0;
+
+  static constexpr std::string_view event_name = "game-folder-left-behind";
+  static constexpr std::string_view json_name = "GameFolderLeftBehindPayload";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("old_root", &GameFolderLeftBehindPayload::old_root),
+                      json::field("entries", &GameFolderLeftBehindPayload::entries),
+                      json::field("count", &GameFolderLeftBehindPayload::count)};
+  }
+};
+
 // A catalogue list of the play screen that got no answer and tries again: `catalogue` names the
 // list ("vanilla", "fabric", "quilt", "forge" or "neoforge"), `wait_ms` the pause before the next
 // attempt. The command's own answer, or its failure, ends the retries.
@@ -219,6 +263,8 @@ std::string to_json(const CurseforgeInstallProgressPayload& p);
 std::string to_json(const ExternalImportProgressPayload& p);
 std::string to_json(const RestoreProgressPayload& p);
 std::string to_json(const JobWaitingPayload& p);
+std::string to_json(const CopyProgressPayload& p);
+std::string to_json(const GameFolderLeftBehindPayload& p);
 std::string to_json(const CatalogueRetryingPayload& p);
 std::string to_json(const LanBridgeStatusPayload& p);
 std::string to_json(const LanBridgeDataPayload& p);

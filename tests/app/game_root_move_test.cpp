@@ -54,7 +54,11 @@ TEST(GameRootMove, WhatTheTargetHasWinsAndTheSourcesCopyStays) {
   write_file(t / "versions" / "1.20.1" / "1.20.1.json", "target json");
   write_file(s / "launcher_profiles.json", "source");
   write_file(t / "launcher_profiles.json", "target");
-  ASSERT_TRUE(move_game_root(s, t, committed));
+  const auto moved = move_game_root(s, t, committed);
+  ASSERT_TRUE(moved) << moved.error();
+  // What stayed is named, so that the user can look at it.
+  EXPECT_EQ(moved->left_behind, (std::vector<fs::path>{s / "versions" / "1.20.1" / "1.20.1.json",
+                                                       s / "launcher_profiles.json"}));
   EXPECT_EQ(read_file(t / "versions" / "1.20.1" / "1.20.1.json"), "target json");
   EXPECT_EQ(read_file(s / "versions" / "1.20.1" / "1.20.1.json"), "source json");
   EXPECT_EQ(read_file(t / "versions" / "1.20.1" / "only-source.txt"), "moved");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <latch>
 #include <optional>
 #include <stdexcept>
@@ -105,6 +106,40 @@ TEST_F(DispatcherTest, AsynchronousCommandsRunTogetherOffTheCallingThread) {
     ASSERT_TRUE(answers.results[i]);
   }
   EXPECT_EQ(answers.results[0]->get<int>() + answers.results[1]->get<int>(), 3);
+}
+
+TEST_F(DispatcherTest, InOrderCommandsRunOffTheCallingThreadOneAfterAnother) {
+  // The first save is held until the later ones were sent: none may start before it ends, and
+  // they answer in the order they were called.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex mutex;
+  std::vector<std::string> steps;
+  table.add("set_settings", Kind::in_order, [&](const Args& args, const Context&) -> Result {
+    const int n = args.json().at("n").get<int>();
+    {
+      const std::lock_guard lock(mutex);
+      steps.push_back("start " + std::to_string(n));
+    }
+    if (n == 1) released.wait();
+    const std::lock_guard lock(mutex);
+    steps.push_back("end " + std::to_string(n));
+    return n;
+  });
+  commands::Dispatcher d(table, Context{app, mrpack, profile}, *pool);
+  for (int n = 1; n <= 3; ++n)
+    ASSERT_TRUE(d.dispatch_command({"set_settings", {{"n", n}}, answers.resolver()}));
+  EXPECT_TRUE(answers.results.empty()) << "the calling thread never waits for a save";
+  release.set_value();
+  answers.wait_for(3);
+  drain();
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 3", "end 3"}));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(answers.threads[i], std::this_thread::get_id());
+    ASSERT_TRUE(answers.results[i]);
+    EXPECT_EQ(answers.results[i]->get<int>(), static_cast<int>(i) + 1);
+  }
 }
 
 TEST_F(DispatcherTest, ArgumentFailuresAnswerOnceAndRunNothing) {

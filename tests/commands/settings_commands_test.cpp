@@ -18,8 +18,10 @@ class SettingsCommands : public fakes::CommandTableFixture {
   SettingsCommands() : CommandTableFixture(commands::register_settings_commands) {}
 
   commands::Result call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
+    // No save of the settings runs beside another: each is answered in the window's thread or
+    // in the order of the calls.
     if (const commands::Command* command = table.find(name)) {
-      EXPECT_EQ(command->kind, commands::Kind::sync);
+      EXPECT_NE(command->kind, commands::Kind::async);
     }
     return CommandTableFixture::call(name, std::move(args));
   }

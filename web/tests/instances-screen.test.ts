@@ -161,4 +161,38 @@ describe("background refresh", () => {
     expect(screen.selected()?.name).toBe("Other");
     launcher.dispose();
   });
+
+  // A copy is a job with a card: its figures show there, and its stop ends it as a cancel (an
+  // information, not a failure), with the list read again; the card goes at the end either way.
+  it.each([
+    ["finishes", false],
+    ["is cancelled from its card", true],
+  ])("a duplicate that %s", async (_name, cancels) => {
+    const answer = deferred<unknown>();
+    const copy = { ...entry, id: "p3", name: "Test (копия)", directory: "/i/p3" };
+    const { world, launcher, screen } = await mounted({ duplicate_profile: () => answer.promise, cancel_download: null });
+    const done = screen.duplicate("p1");
+    await settle();
+    const jobId = world.named("duplicate_profile")[0].jobId as string;
+    expect(jobId).toMatch(/^duplicate-/);
+    expect(launcher.jobs.list.get()).toMatchObject([{ id: jobId, label: "Test", kind: "copy", stoppable: true, waitsFor: jobId }]);
+    world.emit("copy-progress", { job: "duplicate", subject: "p1", bytes_done: 512 << 20, bytes_total: 2048 << 20, files_done: 3, files_total: 12, job_id: jobId });
+    expect(launcher.jobs.list.get()[0]).toMatchObject({ percent: 25 });
+    expect(launcher.jobs.list.get()[0].detail).toContain("3");
+    expect(launcher.jobs.list.get()[0].detail).toContain("12");
+    if (cancels) {
+      launcher.jobs.stop(jobId);
+      answer.reject("Копирование отменено пользователем");
+    } else answer.resolve(copy);
+    await done;
+    await settle();
+    expect(launcher.jobs.list.get()).toEqual([]);
+    // The play screen's version list has no answer here: its failure is no part of the copy's.
+    const shown = launcher.notifications.state
+      .get()
+      .toasts.filter((t) => t.message !== "Не удалось загрузить список версий.")
+      .map((t) => [t.kind, t.message]);
+    expect(shown).toEqual([cancels ? ["info", "Копирование сборки отменено: копии нет."] : ["success", "Создана копия: «Test (копия)»."]]);
+    launcher.dispose();
+  });
 });

@@ -111,6 +111,29 @@ describe("settings saves", () => {
     expect(refused).toHaveLength(1);
   });
 
+  it("runs a save that changes the game folder as a job with a card, ended when its answer comes; other saves carry no job", async () => {
+    const { deps, named, clock } = fakeDeps({ get_settings: () => LAUNCHER, set_settings: null });
+    const moves: { folder: string | null; ended: boolean }[] = [];
+    const store = new SettingsStore(deps, {
+      saved: () => {},
+      patched: () => {},
+      gameFolderMove: (folder) => {
+        const move = { folder, ended: false };
+        moves.push(move);
+        return { jobId: `move-${moves.length}`, end: () => void (move.ended = true) };
+      },
+    });
+    await store.load();
+    store.save({ game_directory: "/mnt/games" });
+    clock.advance(200);
+    await settle();
+    store.save({ show_snapshots: true });
+    clock.advance(200);
+    await settle();
+    expect(moves).toEqual([{ folder: "/mnt/games", ended: true }]);
+    expect(named("set_settings").map((a) => a.jobId)).toEqual(["move-1", undefined]);
+  });
+
   it("keeps the fallback record when loading fails and drops a load that returns after a save began", async () => {
     const world = fakeDeps({ get_settings: () => Promise.reject("no file"), set_settings: null });
     const store = new SettingsStore(world.deps, { saved: () => {}, patched: () => {} });

@@ -10,6 +10,7 @@
 #include "platform/folders.hpp"
 #include "shell/gtk/error_text.hpp"
 #include "shell/gtk/icon_pixbuf.hpp"
+#include "shell/gtk/main_thread.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -47,6 +48,13 @@ class Indicator : public TrayIcon, public std::enable_shared_from_this<Indicator
   std::string id() const override { return spec_.id; }
 
   std::expected<void, std::string> set_menu(TrayMenu menu) override {
+    // A settings save runs off the window's thread; GTK is touched on the main thread only.
+    if (!on_main_thread()) {
+      run_on_main([self = weak_from_this(), menu = std::move(menu)]() mutable {
+        if (auto tray = self.lock()) (void)tray->set_menu(std::move(menu));
+      });
+      return {};
+    }
     GtkWidget* gtk_menu = gtk_menu_new();
     GtkWidget* first = nullptr;
     for (const auto& item : menu.items) {
@@ -66,6 +74,12 @@ class Indicator : public TrayIcon, public std::enable_shared_from_this<Indicator
   }
 
   std::expected<void, std::string> set_visible(bool visible) override {
+    if (!on_main_thread()) {
+      run_on_main([self = weak_from_this(), visible] {
+        if (auto tray = self.lock()) (void)tray->set_visible(visible);
+      });
+      return {};
+    }
     app_indicator_set_status(indicator_,
                              visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
     return {};

@@ -570,7 +570,7 @@ TEST_F(MrpackImport, AnImportHoldsItsInstanceWhileItsFilesCome) {
   fake.server.on("GET", "/files/m1.jar", [&](const fakes::RecordedRequest&) {
     in_folder = files_below(made->directory);
     in_tree = tree_of(made->id);
-    auto copy = services::game::profile_tools::duplicate_profile(made->id);
+    auto copy = services::game::profile_tools::duplicate_profile(app, made->id);
     copied = copy ? "copied" : copy.error();
     auto rename = services::game::profiles::rename_profile(made->id, "Renamed");
     renamed = rename ? "renamed" : rename.error();

@@ -50,7 +50,7 @@ export type ExportFormat = "mrpack" | "zip";
 export interface CommandMap {
   get_settings: { args: NoArgs; result: Settings };
   get_effective_settings: { args: { profileId: string }; result: Settings };
-  set_settings: { args: { settings: Settings }; result: null };
+  set_settings: { args: { settings: Settings; jobId?: string }; result: null };
   update_profile_settings: { args: { id: string; patch: Partial<Settings> }; result: unknown };
   get_system_memory_gb: { args: NoArgs; result: number };
   take_pending_profile_launch: { args: NoArgs; result: string | null };
@@ -95,7 +95,7 @@ export interface CommandMap {
   open_game_folder: { args: { profileId: string | null }; result: null };
   get_profile_icon_data_uri: { args: { profileId: string }; result: string | null };
   read_picked_icon: { args: { path: string }; result: string };
-  reset_settings_to_default: { args: NoArgs; result: Settings };
+  reset_settings_to_default: { args: { jobId?: string }; result: Settings };
   get_launcher_cache_size: { args: NoArgs; result: number };
   clear_launcher_cache: { args: NoArgs; result: ClearedCache };
   get_java_settings: { args: NoArgs; result: JavaSettings };
@@ -130,7 +130,7 @@ export interface CommandMap {
   create_profile_desktop_shortcut: { args: { profileId: string }; result: string | null };
   create_profile: { args: { name: string; gameVersion: string; loader: string; loaderVersion: string | null; iconSourcePath: string | null; initialSettings: null }; result: InstanceProfileSummary };
   rename_profile: { args: { id: string; name: string }; result: unknown };
-  duplicate_profile: { args: { profileId: string; copyWord?: string }; result: InstanceProfileSummary };
+  duplicate_profile: { args: { profileId: string; jobId?: string; copyWord?: string }; result: InstanceProfileSummary };
   set_profile_icon_from_file: { args: { profileId: string; iconSourcePath: string }; result: string | null };
   fetch_all_versions: { args: NoArgs; result: VersionSummary[] };
   import_mrpack_as_new_profile: { args: { mrpackPath: string } & JobArgs; result: MrpackImported };

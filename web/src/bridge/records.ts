@@ -188,6 +188,26 @@ export interface JobWaitingPayload {
   job_id?: string;
 }
 
+// "copy-progress": a long copy of a job the page started (an instance duplicated, the game folder
+// moved), its bytes and files done of the totals added up before it began.
+export interface CopyProgressPayload {
+  job: string;
+  subject: string;
+  bytes_done: number;
+  bytes_total: number;
+  files_done: number;
+  files_total: number;
+  job_id?: string;
+}
+
+// "game-folder-left-behind": what a move of the game data left in the old folder (the new one had
+// entries of the same names): the first entries, relative to it, and how many in all.
+export interface GameFolderLeftBehindPayload {
+  old_root: string;
+  entries: string[];
+  count: number;
+}
+
 // "catalogue-retrying": a list of the play screen got no answer and is tried again after
 // `wait_ms`.
 export interface CatalogueRetryingPayload {

@@ -2,7 +2,7 @@
 import { newJobId } from "./job-waits";
 import { Store } from "./store";
 
-export type JobKind = "version" | "modpack" | "mod" | "file" | "backup" | "restore";
+export type JobKind = "version" | "modpack" | "mod" | "file" | "backup" | "restore" | "copy" | "move";
 
 export interface BackgroundJob {
   id: string;
@@ -17,8 +17,10 @@ export interface BackgroundJob {
   // the cancel that ends that job alone; null for none.
   waitsFor: string | null;
   // The card's own stop, which cancels the native job `waitsFor` names: for jobs that have no
-  // other place to be stopped from (a backup or a restore whose dialog was closed).
+  // other place to be stopped from (a backup or a restore whose dialog was closed, a long copy).
   stoppable: boolean;
+  // A copy's figures beside its bar (files and bytes done of the totals); null for none.
+  detail?: string | null;
 }
 
 export class Jobs {
@@ -42,6 +44,17 @@ export class Jobs {
   // Whether the user stopped the job, so that its end reads as stopped rather than failed.
   stopped(id: string): boolean {
     return this.list.get().some((j) => j.id === id && j.status === "stopping");
+  }
+
+  // A long copy of the native job `id` (its card's id too), which the card's stop ends.
+  startCopy(id: string, label: string, kind: "copy" | "move"): void {
+    this.start(id, label, kind, null, id, true);
+    this.change(id, { detail: null });
+  }
+
+  // A copy's figures: the bar follows the bytes, the detail says both.
+  setCopyProgress(id: string, percent: number | null, detail: string | null): void {
+    this.change(id, { percent, detail, waiting: null });
   }
 
   // Each figure says whether the job waits: one without a wait ends it.

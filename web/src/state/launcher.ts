@@ -1,10 +1,10 @@
 // Everything the main window holds for its screens, built from injected dependencies. React
 // components read the stores; `MainWindowRoot` only composes them.
-import type { CatalogueRetryingPayload, ConsoleLinePayload, DownloadProgress, GameExitPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
+import type { CatalogueRetryingPayload, ConsoleLinePayload, CopyProgressPayload, DownloadProgress, GameExitPayload, GameFolderLeftBehindPayload, JobWaitingPayload, Loader, PlaytimePayload } from "../bridge/records";
 import { Online } from "../api/online";
 import { endpoints } from "../bridge/endpoints";
 import { openUrl } from "../bridge/opener";
-import { translate, type TextValues } from "../i18n";
+import { formatSize, translate, type TextValues } from "../i18n";
 import { Accounts } from "./accounts";
 import { GameConsole } from "./console/console";
 import { ManageConsolePanel } from "./console/manage-panel";
@@ -22,7 +22,7 @@ import { Catalogue, initialLoader } from "./play/catalogue-store";
 import type { PlayContext, PlayState } from "./play/context";
 import { Installer } from "./play/install";
 import { GameLauncher } from "./play/launch";
-import { SettingsStore } from "./settings";
+import { SettingsStore, type GameFolderMove } from "./settings";
 import { HeadCache } from "./skins/head-cache";
 import { Heads } from "./skins/heads";
 import { pageRaster } from "./skins/page-raster";
@@ -116,6 +116,7 @@ export class Launcher {
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
       gameDirectoryRefused: (msg) => this.notify("error", "app.toast.gameDirectoryRefused", { msg }),
+      gameFolderMove: (folder) => this.startGameFolderMove(folder),
       patched: (patch) => {
         if (patch.open_launcher_on_profiles_tab !== undefined) this.tabs.switchTo(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
       },
@@ -368,6 +369,8 @@ export class Launcher {
       }),
       listen<DownloadProgress>("download-progress", (p) => this.progress(p)),
       listen<JobWaitingPayload>("job-waiting", (p) => this.jobWaits.received(p)),
+      listen<CopyProgressPayload>("copy-progress", (p) => this.copyProgress(p)),
+      listen<GameFolderLeftBehindPayload>("game-folder-left-behind", (p) => this.leftBehind(p)),
       listen<CatalogueRetryingPayload>("catalogue-retrying", (p) => this.catalogue.retrying(p)),
       listen<{ path?: unknown }>("mrpack-open-request", (p) => this.openMrpack(p?.path)),
       listen<{ profile_id?: unknown }>("profile-launch-request", (p) => this.requestLaunch(p?.profile_id)),
@@ -536,6 +539,38 @@ export class Launcher {
     this.instanceDialogs.settings.flushMemory();
     this.console.dispose();
     this.consoleWindow.dispose();
+  }
+
+  // The card of a move of the game data to `folder` (null: the default folder), whose Cancel
+  // puts the data back where it was.
+  startGameFolderMove(folder: string | null): GameFolderMove {
+    const jobId = this.jobs.makeId("game-folder");
+    this.jobs.startCopy(jobId, folder ?? this.t("app.downloads.defaultGameFolder"), "move");
+    return { jobId, end: () => this.jobs.finish(jobId) };
+  }
+
+  // What a move of the game data left in the old folder: said where, with the entries beneath.
+  private leftBehind(payload: GameFolderLeftBehindPayload): void {
+    if (!payload || typeof payload !== "object" || typeof payload.old_root !== "string") return;
+    const entries = Array.isArray(payload.entries) ? payload.entries.filter((e) => typeof e === "string") : [];
+    const count = typeof payload.count === "number" ? payload.count : entries.length;
+    const more = count > entries.length ? ["…"] : [];
+    this.notify("warning", "app.toast.gameFolderLeftBehind", { folder: payload.old_root, count: String(count) }, { detail: [...entries, ...more].join("\n") });
+  }
+
+  // A copy's figures go to the card of its job (the card's id is the job's), if one shows it.
+  private copyProgress(payload: CopyProgressPayload): void {
+    if (!payload || typeof payload !== "object" || typeof payload.job_id !== "string") return;
+    const language = this.settings.state.get().language;
+    const { bytes_done, bytes_total, files_done, files_total } = payload;
+    const percent = bytes_total > 0 ? (bytes_done / bytes_total) * 100 : files_total > 0 ? (files_done / files_total) * 100 : null;
+    const detail = this.t("app.downloads.copied", {
+      files: String(files_done),
+      filesTotal: String(files_total),
+      size: formatSize(language, bytes_done, "bytes"),
+      sizeTotal: formatSize(language, bytes_total, "bytes"),
+    });
+    this.jobs.setCopyProgress(payload.job_id, percent, detail);
   }
 
   private progress(payload: DownloadProgress): void {

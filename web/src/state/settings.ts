@@ -37,6 +37,14 @@ export interface SettingsHooks {
   patched(patch: SettingsPatch): void;
   // A new game folder that the launcher refused (or could not move the data to): its message.
   gameDirectoryRefused?(message: string): void;
+  // A save that may move the game data to `folder` (null: the default one) begins: the job that
+  // shows it, and its end.
+  gameFolderMove?(folder: string | null): GameFolderMove;
+}
+
+export interface GameFolderMove {
+  jobId: string;
+  end(): void;
 }
 
 export class SettingsStore {
@@ -206,8 +214,11 @@ export class SettingsStore {
 
   private send(generation: number, patch: SettingsPatch): void {
     const record = this.launcher ?? FALLBACK_SETTINGS;
+    // A changed game folder moves the game data: a job with a card, which its Cancel stops.
+    const move = "game_directory" in patch ? this.hooks.gameFolderMove?.(record.game_directory ?? null) : undefined;
     this.deps
-      .call("set_settings", { settings: record })
+      .call("set_settings", move ? { settings: record, jobId: move.jobId } : { settings: record })
+      .finally(() => move?.end())
       .then(() => {
         if (generation === this.generation) this.saving = false;
         const keys = Object.keys(patch);

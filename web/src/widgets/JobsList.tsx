@@ -34,6 +34,11 @@ function JobCard({ job }: { job: BackgroundJob }) {
           )}
         </div>
       )}
+      {job.detail ? (
+        <div className="ui-caption mt-1.5 min-w-0 truncate" title={job.detail} data-tip-overflow data-testid="job-detail">
+          {job.detail}
+        </div>
+      ) : null}
     </div>
   );
 }

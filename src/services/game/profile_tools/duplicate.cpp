@@ -13,6 +13,7 @@
 #include "infra/try.hpp"
 #include "infra/utf8.hpp"
 #include "json/record.hpp"
+#include "services/game/copy_progress.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/lifecycle.hpp"
 #include "services/game/profiles/summary.hpp"
@@ -26,14 +27,19 @@ using models::profile::InstanceSettings;
 
 namespace {
 
+// The copy walks the tree twice with the same rules: first adding up what it will copy
+// (`meter` null, `count` filled), then copying it, each chunk told to the meter.
 struct Copy {
   std::optional<infra::FolderId> destination;
   std::vector<infra::FolderId> chain;
+  infra::CopyMeter* meter = nullptr;
+  infra::CopyCount count;
+  bool measuring = false;
 
   std::expected<void, std::string> folder(const fs::path& source, const fs::path& target,
                                           const std::vector<std::string>& leave_out) {
     std::error_code ec;
-    fs::create_directories(target, ec);
+    if (!measuring) fs::create_directories(target, ec);
     if (ec)
       return std::unexpected("Не удалось создать папку " + target.string() + ": " + ec.message());
     fs::directory_iterator it(source, ec);
@@ -66,13 +72,22 @@ struct Copy {
     // The program's own temporary files (a download in progress) are no part of the copy.
     if (!fs::is_regular_file(status) || infra::is_temporary_file_name(source.filename().native()))
       return {};
+    if (measuring) {
+      const auto size = fs::file_size(source, ec);
+      count.bytes += ec ? 0 : size;
+      count.files += 1;
+      return {};
+    }
+    if (meter && meter->cancelled()) return std::unexpected(std::string(infra::COPY_CANCELLED));
     fs::create_directories(target.parent_path(), ec);
     if (ec)
       return std::unexpected("Не удалось создать папку " + target.parent_path().string() + ": " +
                              ec.message());
-    if (auto copied = infra::fs_copy::copy_file_replacing(source, target); !copied)
+    if (auto copied = infra::fs_copy::copy_file_replacing(source, target, meter); !copied) {
+      if (copied.error() == infra::COPY_CANCELLED) return copied;
       return std::unexpected("Не удалось скопировать " + source.string() + " → " + target.string() +
                              ": " + copied.error());
+    }
     return {};
   }
 };
@@ -89,14 +104,25 @@ std::optional<InstanceSettings> settings_of(const fs::path& folder) {
 
 std::expected<void, std::string> copy_dir_filtered(const fs::path& source,
                                                    const fs::path& destination,
-                                                   const std::vector<std::string>& leave_out) {
+                                                   const std::vector<std::string>& leave_out,
+                                                   infra::CopyMeter* meter) {
   std::error_code ec;
   if (!fs::is_directory(source, ec)) return {};
   Copy copy;
   if (auto id = infra::folder_id(source)) copy.chain.push_back(*id);
   fs::create_directories(destination, ec);
   copy.destination = infra::folder_id(destination);
-  return copy.folder(source, destination, leave_out);
+  if (meter) {
+    copy.measuring = true;
+    TRY(copy.folder(source, destination, leave_out));
+    copy.measuring = false;
+    meter->set_total(copy.count);
+    meter->report_now();
+    copy.meter = meter;
+  }
+  TRY(copy.folder(source, destination, leave_out));
+  if (meter) meter->report_now();
+  return {};
 }
 
 std::string duplicate_name(std::string_view source_name,
@@ -106,7 +132,8 @@ std::string duplicate_name(std::string_view source_name,
 }
 
 std::expected<InstanceProfileSummary, std::string> duplicate_profile(
-    std::string_view profile_id, const std::optional<std::string>& copy_word) {
+    app::EventSink& events, std::string_view profile_id,
+    const std::optional<std::string>& copy_word) {
   // The source stays in place and unchanged while it is copied, and the copy is written whole
   // before another writer may change it. A command of the window's own thread cannot show a
   // wait: a writer that keeps the source refuses the copy instead.
@@ -133,9 +160,11 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(
   return profiles::fill_or_remove(
       std::move(created),
       [&](const fs::path& target) -> std::expected<InstanceProfileSummary, std::string> {
+        auto meter = copy_progress::job_meter(events, "duplicate", std::string(profile_id));
         TRY(copy_dir_filtered(
             source, target,
-            {"logs", "crash-reports", ".cache", "cache", "config.json", "config.json.bak"}));
+            {"logs", "crash-reports", ".cache", "cache", "config.json", "config.json.bak"},
+            &meter));
         auto copied = config;
         copied.id = summary.id;
         copied.name = summary.name;

@@ -49,7 +49,10 @@ WrittenRecords write_owed_record(const OwedRecord& record) {
 
 std::optional<WrittenRecords> OwedRecords::write_one(const std::string& id) {
   auto hold = hold_for_records(id);
-  if (hold && !*hold) return std::nullopt;  // still held by another writer
+  // Still held by another writer, or the hold failed (its disk not there): owed until it can be
+  // written.
+  if (!hold) std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
+  if (!hold || !*hold) return std::nullopt;
   OwedRecord owed{.profile_id = id, .play_time_seconds = 0, .last_played_at = std::nullopt};
   {
     // Taken once the hold is had: whatever was owed meanwhile goes with this write.
@@ -59,10 +62,6 @@ std::optional<WrittenRecords> OwedRecords::write_one(const std::string& id) {
     owed.play_time_seconds = found->second.seconds;
     owed.last_played_at = found->second.last_played_at;
     owed_.erase(found);
-  }
-  if (!hold) {
-    std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
-    return WrittenRecords{.profile_id = id, .play = std::nullopt, .last_played_at = std::nullopt};
   }
   return write_owed_record(owed);
 }

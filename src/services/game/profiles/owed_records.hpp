@@ -50,9 +50,10 @@ class OwedRecords {
   void owe(const OwedRecord& record);
   bool empty() const;
 
-  // Writes what is owed to each instance whose hold can be had now; the rest stays owed. Nothing
-  // waits. A write that fails for another reason (the instance is gone, its config broken) is
-  // printed and dropped, as a failed last step of a game is (write_owed_record).
+  // Writes what is owed to each instance whose hold can be had now; the rest stays owed, also
+  // where the hold fails (printed). Nothing waits. A write that fails for another reason (the
+  // instance is gone, its config broken) is printed and dropped, as a failed last step of a game
+  // is (write_owed_record).
   std::vector<WrittenRecords> write();
 
   // Everything still owed, taken out (to be kept for the next start): a write under way ends

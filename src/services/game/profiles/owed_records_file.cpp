@@ -110,9 +110,10 @@ std::expected<KeptRecordsWrite, std::string> write_kept_owed_records() {
   std::vector<OwedRecord> rest;
   for (OwedRecord& record : read_kept(at.file)) {
     auto hold = hold_for_records(record.profile_id);
-    if (!hold)
-      std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
-    else if (!*hold)
+    // A hold that fails (the game folder's disk not mounted yet) keeps the record for a later
+    // try, as one another writer holds.
+    if (!hold) std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
+    if (!hold || !*hold)
       rest.push_back(std::move(record));
     else
       ready.emplace_back(std::move(record), std::move(**hold));

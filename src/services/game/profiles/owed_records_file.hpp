@@ -24,7 +24,8 @@ struct KeptRecordsWrite {
   bool rest = false;  // records still kept: their instances are held, or the file was busy
 };
 
-// Writes the kept records whose instances can be had now; the others stay kept. The file goes
+// Writes the kept records whose instances can be had now; the others stay kept, those whose hold
+// failed (printed) too. The file goes
 // once nothing is left in it. Nothing waits: a file another process is changing is left for the
 // next try.
 std::expected<KeptRecordsWrite, std::string> write_kept_owed_records();

@@ -71,4 +71,32 @@ TEST(OwedAtExit, AnExitUnderAnotherJobsHoldEndsAndTheNextStartWritesWhatItOwed) 
             1000);
 }
 
+// A kept record whose instance cannot be held for an error (the game folder's disk not mounted
+// at this start) stays in the file, with the others, until a later start can write it.
+TEST(OwedAtExit, ARecordWhoseHoldFailsStaysKeptUntilItCanBeWritten) {
+  profiles_test::Instances instances;
+  instances.add("inst", profiles_test::config_json("inst"));
+  const fs::path kept = instances.home.launcher_dir() / "owed_records.json";
+  ASSERT_TRUE(profiles::keep_owed_records(
+      {{.profile_id = "inst", .play_time_seconds = 30, .last_played_at = std::nullopt}}));
+  // The instances' locks cannot be made: a file where their folder goes.
+  const fs::path locks = instances.home.launcher_dir() / "game" / ".quarnel-locks";
+  fs::remove_all(locks);
+  fakes::write_file(locks, "not a folder");
+
+  auto first = profiles::write_kept_owed_records();
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_TRUE(first->written.empty());
+  EXPECT_TRUE(first->rest);
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_EQ(json::parse(fakes::read_file(kept))["records"][0]["play_time_seconds"], 30);
+
+  fs::remove(locks);
+  auto later = profiles::write_kept_owed_records();
+  ASSERT_TRUE(later) << later.error();
+  ASSERT_EQ(later->written.size(), 1u);
+  EXPECT_EQ(later->written[0].play->delta_seconds, 30u);
+  EXPECT_FALSE(fs::exists(kept));
+}
+
 }  // namespace

@@ -24,6 +24,9 @@
 
 namespace {
 
+// Where the moves of the game data tell their progress.
+fakes::RecordingAppHandle held_root_events;
+
 namespace fs = std::filesystem;
 namespace vr = services::game::version_remove;
 using namespace std::chrono_literals;
@@ -68,7 +71,9 @@ class RunningGameHold : public ::testing::Test {
   std::expected<void, std::string> move_game_root() {
     models::settings::Settings next;
     next.game_directory = (home / "elsewhere").string();
-    return services::game::settings::set_settings({}, next);
+    auto saved = services::game::settings::set_settings(held_root_events, {}, next);
+    if (!saved) return std::unexpected(saved.error());
+    return {};
   }
 
   fakes::MachineGameLock game_lock;  // a launch refuses beside another test run's game

@@ -2,14 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/command_job.hpp"
 #include "fakes/file_size_limit.hpp"
 #include "fakes/killed_after_change.hpp"
 #include "fakes/long_names.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/tiny_device.hpp"
 #include "services/game/profile_tools/duplicate.hpp"
 #include "services/game/profile_tools/maintenance.hpp"
 #include "services/game/profiles/config_file.hpp"
 #include "services/game/profiles/instance_fixture.hpp"
+#include "services/game/runtime/cancel.hpp"
 
 namespace {
 
@@ -25,6 +28,7 @@ class ProfileTools : public ::testing::Test {
   }
   profiles_test::Instances instances;
   fs::path folder;
+  fakes::RecordingAppHandle app;
 };
 
 TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
@@ -37,7 +41,7 @@ TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
   fakes::write_file(folder / "config.json.bak", profiles_test::config_json("inst", "Alpha"));
   fs::create_directory_symlink(instances.root(), folder / "all-instances");
 
-  auto copy = tools::duplicate_profile("inst");
+  auto copy = tools::duplicate_profile(app, "inst");
   ASSERT_TRUE(copy) << copy.error();
   EXPECT_EQ(copy->name, "Alpha (копия)");
   EXPECT_NE(copy->id, "inst");
@@ -54,7 +58,7 @@ TEST_F(ProfileTools, DuplicateCopiesAllButLogsAndCaches) {
   EXPECT_FALSE(fs::exists(target / "config.json.bak"));
   EXPECT_EQ(services::game::profiles::read_instance_config(target / "config.json")->id, copy->id);
   EXPECT_FALSE(fs::exists(target / "all-instances" / target.filename() / "all-instances"));
-  EXPECT_EQ(tools::duplicate_profile("ghost").error(), "Папка сборки не найдена");
+  EXPECT_EQ(tools::duplicate_profile(app, "ghost").error(), "Папка сборки не найдена");
 }
 
 TEST_F(ProfileTools, DuplicateNamesTheCopyWithTheCallersWord) {
@@ -70,7 +74,7 @@ TEST_F(ProfileTools, DuplicateNamesTheCopyWithTheCallersWord) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tools::duplicate_name("Alpha", c.word), c.expected);
   }
-  auto copy = tools::duplicate_profile("inst", "copy");
+  auto copy = tools::duplicate_profile(app, "inst", "copy");
   ASSERT_TRUE(copy) << copy.error();
   EXPECT_EQ(copy->name, "Alpha (copy)");
   EXPECT_EQ(
@@ -81,7 +85,7 @@ TEST_F(ProfileTools, DuplicateNamesTheCopyWithTheCallersWord) {
 
 TEST_F(ProfileTools, DuplicateCopiesNamesAsLongAsTheFileSystemAllows) {
   for (const std::string& name : fakes::longest_file_names()) file("mods/" + name, name);
-  auto copy = tools::duplicate_profile("inst");
+  auto copy = tools::duplicate_profile(app, "inst");
   ASSERT_TRUE(copy) << copy.error();
   std::size_t copied = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(copy->directory) / "mods")) {
@@ -99,7 +103,7 @@ TEST_F(ProfileTools, ACopyThatCannotFinishLeavesNothing) {
   {
     // No file may grow past 256 KiB, as on a full disk.
     fakes::FileSizeLimit limit(256 * 1024);
-    copy = tools::duplicate_profile("inst");
+    copy = tools::duplicate_profile(app, "inst");
   }
   ASSERT_FALSE(copy);
   EXPECT_TRUE(copy.error().starts_with("Не удалось скопировать ")) << copy.error();
@@ -112,9 +116,58 @@ TEST_F(ProfileTools, ACopyOnAReallyFullDiskLeavesNothing) {
   if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
   folder = instances.add("inst", profiles_test::config_json("inst", "Alpha"));
   file("saves/w/region.mca", std::string(40 * 1024, 'r'));
-  auto copy = tools::duplicate_profile("inst");
+  auto copy = tools::duplicate_profile(app, "inst");
   ASSERT_FALSE(copy);
   EXPECT_TRUE(copy.error().starts_with("Не удалось скопировать ")) << copy.error();
+  EXPECT_EQ(fakes::entry_names(instances.root()), (std::vector<std::string>{"inst"}));
+}
+
+// The copy adds up what it copies before it begins and tells the page its figures, the last
+// with everything done; a cancel of its job stops it and removes the copy, so nothing is listed
+// but the source.
+TEST_F(ProfileTools, ADuplicateTellsItsProgressAndItsCancelLeavesNothing) {
+  file("mods/a.jar", std::string(3 << 20, 'a'));
+  file("saves/w/region.mca", std::string(20 << 20, 'r'));
+  file("logs/latest.log", "left out");
+  const auto progress = [&] {
+    std::vector<nlohmann::json> figures;
+    for (const auto& e : app.events_named("copy-progress"))
+      figures.push_back(nlohmann::json::parse(e.payload));
+    return figures;
+  };
+  {
+    fakes::CommandJob job;
+    auto copy = tools::duplicate_profile(app, "inst");
+    ASSERT_TRUE(copy) << copy.error();
+  }
+  auto figures = progress();
+  ASSERT_GE(figures.size(), 2u);
+  const std::uint64_t bytes = (3 << 20) + (20 << 20);
+  for (const auto& f : figures) {
+    EXPECT_EQ(f["job"], "duplicate");
+    EXPECT_EQ(f["subject"], "inst");
+    EXPECT_EQ(f["bytes_total"], bytes);
+    EXPECT_EQ(f["files_total"], 2);
+  }
+  EXPECT_EQ(figures.front()["bytes_done"], 0);
+  EXPECT_EQ(figures.back()["bytes_done"], bytes);
+  EXPECT_EQ(figures.back()["files_done"], 2);
+  const auto listed = fakes::entry_names(instances.root());
+  ASSERT_EQ(listed.size(), 2u);
+  fs::remove_all(instances.root() / (listed[0] == "inst" ? listed[1] : listed[0]));
+
+  // Cancelled as its first figure comes, before a byte is copied.
+  fakes::RecordingAppHandle cancelling;
+  cancelling.before_emit = [](std::string_view event) {
+    if (event == "copy-progress") services::game::runtime::cancel_running_jobs();
+  };
+  std::expected<models::profile::InstanceProfileSummary, std::string> cancelled;
+  {
+    fakes::CommandJob job;
+    cancelled = tools::duplicate_profile(cancelling, "inst");
+  }
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error(), infra::COPY_CANCELLED);
   EXPECT_EQ(fakes::entry_names(instances.root()), (std::vector<std::string>{"inst"}));
 }
 
@@ -137,8 +190,8 @@ TEST_F(ProfileTools, ACopyCutShortNeverClaimsTheSourcesId) {
   };
   for (int change = 1;; ++change) {
     ASSERT_LT(change, 5000) << "the copy never finished";
-    const auto end =
-        fakes::run_killed_after_change(change, [] { (void)tools::duplicate_profile("inst"); });
+    const auto end = fakes::run_killed_after_change(
+        change, [&] { (void)tools::duplicate_profile(app, "inst"); });
     std::vector<std::string> claiming;
     for (const std::string& name : fakes::entry_names(instances.root()))
       if (claims_source_id(instances.root() / name)) claiming.push_back(name);

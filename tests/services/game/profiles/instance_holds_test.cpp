@@ -135,7 +135,7 @@ TEST(InstanceHolds, ANewInstanceIsHeldFromItsFolderOn) {
   const fs::path root = services::game::settings::game_root_dir().value();
   const fs::path instances = services::game::settings::instances_root_dir().value();
   const std::pair<const char*, std::function<void()>> cases[] = {
-      {"a copy", [&] { (void)services::game::profile_tools::duplicate_profile(id); }},
+      {"a copy", [&] { (void)services::game::profile_tools::duplicate_profile(app, id); }},
       {"a restore", [&] {
          (void)services::game::profile_backups::restore_profile_backup_as_new(app, id, backup->id);
        }}};

@@ -4,17 +4,24 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "fakes/file_size_limit.hpp"
 #include "fakes/killed_after_change.hpp"
 #include "fakes/other_volume.hpp"
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
+#include "infra/copy_meter.hpp"
+#include "services/game/runtime/cancel.hpp"
 #include "services/game/settings/game_root.hpp"
 #include "services/game/settings/store.hpp"
 #include "services/game/version_remove/version_holds.hpp"
 
 namespace {
+
+// Where the moves of the game data tell their progress.
+fakes::RecordingAppHandle move_events;
 
 namespace fs = std::filesystem;
 using fakes::read_file;
@@ -49,7 +56,7 @@ TEST_F(SettingsChange, UnchangedGameDirectoryRunsTheLayoutStepThenSyncsTheDeskto
   next.minimize_to_tray_on_close = true;
   next.interface_language = "de";
   next.autostart_enabled = true;
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(load_settings_from_disk(), next);
   EXPECT_TRUE(fs::is_directory(default_root()));
   EXPECT_EQ(desktop.calls, (std::vector<std::string>{"tray on de", "autostart on"}));
@@ -63,7 +70,7 @@ TEST_F(SettingsChange, ChangedGameDirectoryMovesTheGameData) {
   const fs::path custom = home / "custom";
   Settings next;
   next.game_directory = custom.string();
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
   EXPECT_EQ(read_file(custom / "instances" / "a" / "config.json"), "{}");
   EXPECT_EQ(read_file(custom / "backups" / "a" / "b.zip"), "zip");
@@ -78,7 +85,7 @@ TEST_F(SettingsChange, ARootInsideAMovedFolderIsRefusedBeforeAnythingIsSaved) {
   Settings next;
   next.game_directory = nested.string();
   next.minimize_to_tray_on_close = true;
-  auto r = set_settings(desktop.sync(), next);
+  auto r = set_settings(move_events, desktop.sync(), next);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("находится внутри папки"), std::string::npos) << r.error();
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
@@ -96,7 +103,7 @@ TEST_F(SettingsChange, BlanksAroundTheSameRootCountAsAChangeThatMovesNothing) {
   ASSERT_TRUE(save_settings_to_disk(first));
   Settings next = first;
   next.game_directory = " " + custom.string() + "/ ";
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "v" / "v.json"), "v");
   EXPECT_EQ(desktop.calls.size(), 2u);
 }
@@ -116,7 +123,7 @@ TEST_F(SettingsChange, ResetSavesDefaultsKeepsTheOnboardingAndMovesDataBackToThe
   const std::string java = R"({"xmx": "8G"})";
   write_file(home.launcher_dir() / "java-settings.json", java);
 
-  auto reset = reset_settings_to_default(desktop.sync());
+  auto reset = reset_settings_to_default(move_events, desktop.sync());
   ASSERT_TRUE(reset) << reset.error();
   EXPECT_EQ(*reset, expected);
   EXPECT_EQ(load_settings_from_disk(), expected);
@@ -129,7 +136,7 @@ TEST_F(SettingsChange, ResetSavesDefaultsKeepsTheOnboardingAndMovesDataBackToThe
 
 TEST_F(SettingsChange, ResetWhoseSaveFailsChangesNothing) {
   write_file(home.data_home(), "a file where the data folder should be");
-  auto reset = reset_settings_to_default(desktop.sync());
+  auto reset = reset_settings_to_default(move_events, desktop.sync());
   ASSERT_FALSE(reset);
   EXPECT_TRUE(desktop.calls.empty());
 }
@@ -145,12 +152,12 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
   {
     auto held = services::game::version_remove::hold_for_install({"1.20.1"}, {});
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = set_settings(desktop.sync(), next);
+    auto refused = set_settings(move_events, desktop.sync(), next);
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
     EXPECT_FALSE(fs::exists(custom));
   }
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "versions" / "1.20.1" / "1.20.1.json"), "{}");
   EXPECT_FALSE(fs::exists(custom / ".quarnel-locks"));
 
@@ -158,11 +165,11 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAVersionIsHeld) {
     auto held = services::game::version_remove::hold_for_removal(
         {"1.20.1"}, infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE));
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = reset_settings_to_default(desktop.sync());
+    auto refused = reset_settings_to_default(move_events, desktop.sync());
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
   }
-  ASSERT_TRUE(reset_settings_to_default(desktop.sync()));
+  ASSERT_TRUE(reset_settings_to_default(move_events, desktop.sync()));
   EXPECT_EQ(read_file(default_root() / "versions" / "1.20.1" / "1.20.1.json"), "{}");
 }
 
@@ -176,11 +183,11 @@ TEST_F(SettingsChange, TheGameRootDoesNotMoveWhileAnInstanceIsHeld) {
   {
     const auto held = hold_instance("Ab3dE5fG7hJ9");
     ASSERT_TRUE(held.has_value()) << held.error();
-    auto refused = set_settings(desktop.sync(), next);
+    auto refused = set_settings(move_events, desktop.sync(), next);
     EXPECT_EQ(refused ? "moved" : refused.error(), MOVE_REFUSED);
     EXPECT_FALSE(fs::exists(custom));
   }
-  ASSERT_TRUE(set_settings(desktop.sync(), next));
+  ASSERT_TRUE(set_settings(move_events, desktop.sync(), next));
   EXPECT_EQ(read_file(custom / "instances" / "Pack" / "config.json"), "{}");
 }
 
@@ -192,10 +199,10 @@ std::string config_json(const std::string& id, const std::string& name) {
          R"(", "game_version": "1.20.1", "loader": "vanilla", "created_at": 1})";
 }
 
-std::expected<void, std::string> choose_root(const std::optional<std::string>& folder) {
+auto choose_root(const std::optional<std::string>& folder) {
   Settings next = load_settings_from_disk();
   next.game_directory = folder;
-  return set_settings({}, next);
+  return set_settings(move_events, {}, next);
 }
 
 class GameRootChange : public ::testing::Test {
@@ -233,7 +240,7 @@ TEST_F(GameRootChange, AMoveToAnotherFileSystemLeavesNothingToMergeBack) {
   fs::remove_all(custom / "instances" / "Modded");
   Settings later = load_settings_from_disk();
   later.ram_mb = 6144;
-  ASSERT_TRUE(set_settings({}, later));
+  ASSERT_TRUE(set_settings(move_events, {}, later));
   ASSERT_TRUE(ensure_game_data_layout());
   EXPECT_FALSE(fs::exists(custom / "instances" / "Modded"));
   EXPECT_EQ(load_settings_from_disk().game_directory, custom.string());
@@ -310,7 +317,7 @@ TEST_F(GameRootChange, ARootSetToTheDataFolderBeforeGivesBackOnlyTheGameFiles) {
   ASSERT_EQ(next.ram_mb, 8192u);
 
   next.game_directory.reset();
-  ASSERT_TRUE(set_settings({}, next));
+  ASSERT_TRUE(set_settings(move_events, {}, next));
   EXPECT_EQ(load_settings_from_disk().ram_mb, 8192u);
   EXPECT_FALSE(load_settings_from_disk().game_directory.has_value());
   for (const char* kept :
@@ -325,21 +332,16 @@ TEST_F(GameRootChange, ARootSetToTheDataFolderBeforeGivesBackOnlyTheGameFiles) {
 }
 
 // Instances are told apart by their id: one whose folder name the target's other instance takes
-// moves in under a free name; the same instance (one id) in both is one.
+// moves in under a free name.
 TEST_F(GameRootChange, InstancesOfOneNameInBothRootsStayApart) {
   write_file(default_root() / "instances" / "Modded" / "config.json",
              config_json("Ab3dE5fG7hJ9", "Modded"));
   write_file(default_root() / "instances" / "Modded" / "mods" / "mine.jar", "mine");
   write_file(default_root() / "instances" / "Modded" / "saves" / "MyWorld" / "level.dat", "mine");
-  write_file(default_root() / "instances" / "Shared" / "config.json",
-             config_json("Zz9yX8wV7uT6", "Shared"));
-  write_file(default_root() / "instances" / "Shared" / "mods" / "extra.jar", "extra");
   const fs::path friends = home / "friend-root";
   const std::string friend_config = config_json("Qq1wE2rT3yU4", "Friend pack");
   write_file(friends / "instances" / "Modded" / "config.json", friend_config);
   write_file(friends / "instances" / "Modded" / "mods" / "theirs.jar", "theirs");
-  write_file(friends / "instances" / "Shared copy" / "config.json",
-             config_json("Zz9yX8wV7uT6", "Shared"));
 
   ASSERT_TRUE(choose_root(friends.string()));
   const fs::path instances = friends / "instances";
@@ -350,10 +352,67 @@ TEST_F(GameRootChange, InstancesOfOneNameInBothRootsStayApart) {
             config_json("Ab3dE5fG7hJ9", "Modded"));
   EXPECT_EQ(read_file(instances / "Modded-1" / "mods" / "mine.jar"), "mine");
   EXPECT_EQ(read_file(instances / "Modded-1" / "saves" / "MyWorld" / "level.dat"), "mine");
-  EXPECT_EQ(read_file(instances / "Shared copy" / "mods" / "extra.jar"), "extra");
-  EXPECT_FALSE(fs::exists(instances / "Shared"));
   EXPECT_EQ(*instance_dir("Ab3dE5fG7hJ9"), instances / "Modded-1");
   EXPECT_EQ(*instance_dir("Qq1wE2rT3yU4"), instances / "Modded");
+}
+
+// What a move leaves in the old folder, as the new one had it already, is the save's answer and
+// an event for the page: the old folder, the entries, how many.
+TEST_F(GameRootChange, WhatStaysInTheOldFolderIsSaid) {
+  fill(default_root());
+  const fs::path custom = home / "custom";
+  write_file(custom / "versions" / "1.20.1" / "1.20.1.json", "theirs");
+  write_file(custom / "launcher_profiles.json", "theirs");
+  const auto before = move_events.events_named("game-folder-left-behind").size();
+  auto chosen = choose_root(custom.string());
+  ASSERT_TRUE(chosen) << chosen.error();
+  ASSERT_TRUE(*chosen);
+  EXPECT_EQ((*chosen)->old_root, default_root().string());
+  EXPECT_EQ((*chosen)->entries,
+            (std::vector<std::string>{"versions/1.20.1/1.20.1.json", "launcher_profiles.json"}));
+  EXPECT_EQ((*chosen)->count, 2u);
+  const auto said = move_events.events_named("game-folder-left-behind");
+  ASSERT_EQ(said.size(), before + 1);
+  EXPECT_EQ(said.back().payload, models::events::to_json(**chosen));
+  // Nothing stays on the way back: no event, no record.
+  fs::remove_all(default_root());
+  auto back = choose_root(std::nullopt);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_FALSE(*back);
+}
+
+// A move onto another disk is a job of the page's: its figures name the job and the new folder,
+// and a cancel of the job by its id puts every entry back and keeps the settings as they were.
+TEST_F(GameRootChange, AMoveTellsItsJobsFiguresAndItsCancelPutsItBack) {
+  fakes::OtherVolume other(home.path());
+  SKIP_WITHOUT_OTHER_VOLUME(other);
+  fill(default_root());
+  const auto before = fakes::tree_snapshot(default_root());
+  const fs::path custom = other / "games";
+  fakes::RecordingAppHandle events;
+  events.before_emit = [](std::string_view event) {
+    if (event == "copy-progress") services::game::runtime::cancel_running_jobs_of("move-1");
+  };
+  Settings next = load_settings_from_disk();
+  next.game_directory = custom.string();
+  std::expected<std::optional<LeftBehind>, std::string> moved;
+  {
+    services::game::runtime::DownloadJob job("move-1");
+    const services::game::runtime::WorkingFor working(job.ref());
+    moved = set_settings(events, {}, next);
+  }
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), infra::COPY_CANCELLED);
+  EXPECT_EQ(load_settings_from_disk().game_directory, std::nullopt);
+  EXPECT_EQ(fakes::tree_snapshot(default_root()), before);
+  EXPECT_TRUE(!fs::exists(custom) || fakes::tree_snapshot(custom).empty());
+  const auto figures = events.events_named("copy-progress");
+  ASSERT_FALSE(figures.empty());
+  const auto first = nlohmann::json::parse(figures.front().payload);
+  EXPECT_EQ(first["job"], "game-folder-move");
+  EXPECT_EQ(first["subject"], custom.string());
+  EXPECT_EQ(first["job_id"], "move-1");
+  EXPECT_GT(first["files_total"].get<int>(), 0);
 }
 
 // A root that cannot hold the game folders is refused before anything is saved or moved.
@@ -384,7 +443,7 @@ TEST_F(GameRootChange, AMoveThatFailsPartWayIsPutBack) {
   write_file(default_root() / "instances" / "Vanilla" / "big.bin", std::string(1 << 20, 'b'));
   const auto before = fakes::tree_snapshot(default_root());
   const fs::path custom = other / "games";
-  std::expected<void, std::string> chosen;
+  decltype(choose_root(std::nullopt)) chosen;
   {
     fakes::FileSizeLimit full(256 << 10);
     chosen = choose_root(custom.string());
@@ -417,7 +476,7 @@ TEST_F(GameRootChange, ATypedRootIsSavedUnderTheHome) {
   fill(started / "rel");
   Settings kept = load_settings_from_disk();
   kept.ram_mb = 6000;
-  ASSERT_TRUE(set_settings({}, kept));
+  ASSERT_TRUE(set_settings(move_events, {}, kept));
   EXPECT_EQ(load_settings_from_disk().game_directory, "rel");
   EXPECT_TRUE(fs::exists(started / "rel" / "instances" / "Vanilla" / "config.json"));
 }

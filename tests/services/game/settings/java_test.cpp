@@ -4,10 +4,14 @@
 
 #include <filesystem>
 
+#include "fakes/recording_app_handle.hpp"
 #include "fakes/temp_dir.hpp"
 #include "services/game/settings/change.hpp"
 
 namespace {
+
+// Where the moves of the game data tell their progress.
+fakes::RecordingAppHandle java_reset_events;
 
 namespace fs = std::filesystem;
 using fakes::read_file;
@@ -165,7 +169,7 @@ TEST_F(JavaSettingsStore, ResettingLauncherSettingsLeavesJavaSettingsAlone) {
   JavaSettings j;
   j.xmx = "5G";
   ASSERT_TRUE(save_java_settings(j));
-  ASSERT_TRUE(reset_settings_to_default(DesktopSync{}));
+  ASSERT_TRUE(reset_settings_to_default(java_reset_events, DesktopSync{}));
   EXPECT_EQ(load_java_settings(), j);
 }
 

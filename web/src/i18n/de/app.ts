@@ -29,6 +29,8 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
     gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "Die Spieldaten wurden verschoben, aber {{count}} Einträge blieben im alten Ordner {{folder}}: der neue Ordner hatte schon Einträge mit denselben Namen.",
     downloadStarted: "Download gestartet!",
     downloadFinished: "Download abgeschlossen!",
     gameExitedEarly: "Das Spiel wurde direkt nach dem Start beendet (Code {{code}}). Die Konsole zeigt, warum.",
@@ -42,7 +44,11 @@ export const app: Section<"app"> = {
     // The button of a job card that ends its job.
     stop: "Stoppen",
     stopping: "wird gestoppt…",
-    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei", backup: "Backup", restore: "Wiederherstellung" },
+    kind: { version: "Version", modpack: "Modpack", mod: "Mod", file: "Datei", backup: "Backup", restore: "Wiederherstellung", copy: "Kopie", move: "Umzug" },
+    // A copy's figures on its job card.
+    copied: "Dateien: {{files}} von {{filesTotal}} · {{size}} von {{sizeTotal}}",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "der Standard-Spielordner",
   },
   help: {
     title: "Über den Launcher",

@@ -265,5 +265,6 @@ export const modpacks: Section<"modpacks"> = {
     copyWord: "Kopie",
     duplicated: "Dupliziert als „{{name}}“.",
     duplicateFailed: "Duplizieren fehlgeschlagen: {{msg}}",
+    duplicateCancelled: "Das Kopieren der Instanz wurde abgebrochen: es blieb nichts davon.",
   },
 };

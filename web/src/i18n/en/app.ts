@@ -29,6 +29,8 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "Settings saved!",
     gameDirectoryRefused: "The game folder was not changed: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "The game data moved, but {{count}} items stayed in the old folder {{folder}}: the new folder already had items of the same names.",
     downloadStarted: "Download started!",
     downloadFinished: "Download finished!",
     gameExitedEarly: "The game exited right after launch (code {{code}}). The console shows why.",
@@ -42,7 +44,11 @@ export const app: Section<"app"> = {
     // The button of a job card that ends its job.
     stop: "Stop",
     stopping: "stopping…",
-    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file", backup: "backup", restore: "restore" },
+    kind: { version: "version", modpack: "modpack", mod: "mod", file: "file", backup: "backup", restore: "restore", copy: "copy", move: "move" },
+    // A copy's figures on its job card.
+    copied: "Files: {{files}} of {{filesTotal}} · {{size}} of {{sizeTotal}}",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "the default game folder",
   },
   help: {
     title: "About Launcher",

@@ -265,5 +265,6 @@ export const modpacks: Section<"modpacks"> = {
     copyWord: "copy",
     duplicated: "Duplicated as “{{name}}”.",
     duplicateFailed: "Failed to duplicate: {{msg}}",
+    duplicateCancelled: "The copy of the instance was cancelled: nothing was left of it.",
   },
 };

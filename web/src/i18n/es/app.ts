@@ -29,6 +29,8 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "¡Ajustes guardados!",
     gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "Los datos del juego se movieron, pero {{count}} elementos quedaron en la carpeta anterior {{folder}}: la nueva ya tenía elementos con los mismos nombres.",
     downloadStarted: "¡Descarga iniciada!",
     downloadFinished: "¡Descarga completada!",
     gameExitedEarly: "El juego se cerró justo después de iniciarse (código {{code}}). La consola muestra por qué.",
@@ -42,7 +44,11 @@ export const app: Section<"app"> = {
     // The button of a job card that ends its job.
     stop: "Detener",
     stopping: "deteniendo…",
-    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo", backup: "copia", restore: "restauración" },
+    kind: { version: "versión", modpack: "modpack", mod: "mod", file: "archivo", backup: "copia", restore: "restauración", copy: "copia", move: "traslado" },
+    // A copy's figures on its job card.
+    copied: "Archivos: {{files}} de {{filesTotal}} · {{size}} de {{sizeTotal}}",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "la carpeta de juego predeterminada",
   },
   help: {
     title: "Acerca del launcher",

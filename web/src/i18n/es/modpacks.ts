@@ -265,5 +265,6 @@ export const modpacks: Section<"modpacks"> = {
     copyWord: "copia",
     duplicated: "Duplicado como «{{name}}».",
     duplicateFailed: "No se pudo duplicar: {{msg}}",
+    duplicateCancelled: "Se canceló la copia de la instancia: no quedó nada de ella.",
   },
 };

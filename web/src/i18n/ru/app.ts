@@ -35,6 +35,8 @@ export const app = {
   toast: {
     settingsSaved: "Настройки сохранены!",
     gameDirectoryRefused: "Папка игры не изменена: {{msg}}",
+    // What a move of the game data left in the old folder; the entries follow beneath.
+    gameFolderLeftBehind: "Данные игры перенесены, но в старой папке {{folder}} остались файлы ({{count}}): в новой папке уже были файлы с такими же именами.",
     downloadStarted: "Загрузка началась!",
     downloadFinished: "Загрузка завершена!",
     gameExitedEarly: "Игра завершилась сразу после запуска (код {{code}}). Почему — смотрите в консоли.",
@@ -49,7 +51,11 @@ export const app = {
     // The button of a job card that ends its job.
     stop: "Остановить",
     stopping: "остановка…",
-    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл", backup: "бэкап", restore: "восстановление" },
+    kind: { version: "версия", modpack: "сборка", mod: "мод", file: "файл", backup: "бэкап", restore: "восстановление", copy: "копия", move: "перенос" },
+    // A copy's figures on its job card.
+    copied: "Файлы: {{files}} из {{filesTotal}} · {{size}} из {{sizeTotal}}",
+    // The label of a move of the game data back to the default folder.
+    defaultGameFolder: "папка игры по умолчанию",
   },
   help: {
     title: "О лаунчере",

@@ -267,5 +267,6 @@ export const modpacks = {
     copyWord: "копия",
     duplicated: "Создана копия: «{{name}}».",
     duplicateFailed: "Не удалось дублировать: {{msg}}",
+    duplicateCancelled: "Копирование сборки отменено: копии нет.",
   },
 };

@@ -306,18 +306,27 @@ export class InstancesScreen {
     }
   }
 
-  // A copy of the instance beside it, named in the interface's language: the list shows the copy
-  // at once and is then read again, so it holds what the native side now has.
+  // A copy of the instance beside it, named in the interface's language, a job with a card of its
+  // own (its figures and its stop): the list shows the copy once it is whole and is then read
+  // again, so it holds what the native side now has. A stopped copy leaves nothing, which the
+  // list then shows.
   async duplicate(id: string): Promise<void> {
     if (this.state.get().duplicating) return;
     this.state.update({ duplicating: id });
+    const jobId = this.launcher.jobs.makeId("duplicate");
+    const source = this.entry(id)?.name ?? id;
+    this.launcher.jobs.startCopy(jobId, source, "copy");
     let copy: InstanceProfileSummary;
     try {
-      copy = await this.deps.call("duplicate_profile", { profileId: id, copyWord: this.t("modpacks.editor.copyWord") });
+      copy = await this.deps.call("duplicate_profile", { profileId: id, jobId, copyWord: this.t("modpacks.editor.copyWord") });
     } catch (error) {
-      this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
+      const cancelled = this.launcher.jobs.stopped(jobId);
+      if (cancelled) this.launcher.notify("info", "modpacks.editor.duplicateCancelled");
+      else this.launcher.notify("error", "modpacks.editor.duplicateFailed", { msg: errorText(error) });
+      await this.load(true);
       return;
     } finally {
+      this.launcher.jobs.finish(jobId);
       this.state.update({ duplicating: null });
     }
     const entry = toEntry(copy);

@@ -1,0 +1,108 @@
+// A duplicate of a large instance (over 1 GiB) in the real window, in Russian and English: the
+// copy runs as a job whose card shows its figures, the window answers the page's calls within
+// 200 ms while the copy runs, the card's Cancel stops it, and nothing of the copy is left.
+// Screenshots of the card go to the build folder as long-copy-<language>-card.png.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fakes/stalled_file.hpp"
+#include "fakes/temp_dir.hpp"
+#include "gui/game_home.hpp"
+#include "gui/launcher_under_test.hpp"
+#include "gui/page_steps.hpp"
+
+// Named, so that its helpers keep to themselves when the window tests are compiled together.
+namespace long_copy {
+namespace {
+
+namespace fs = std::filesystem;
+using gui::LauncherUnderTest;
+using gui::seen;
+using nlohmann::json;
+
+struct LanguageCase {
+  const char* code;
+  const char* duplicate;  // the menu's item
+  const char* total;      // the card's figures name the copy's whole size
+  const char* cancelled;  // the notice of the cancelled copy
+};
+void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
+
+const LanguageCase RUSSIAN = {"ru", "Дублировать", "из 1.0 ГБ", "Копирование сборки отменено"};
+const LanguageCase ENGLISH = {"en", "Duplicate", "of 1.0 GB",
+                              "The copy of the instance was cancelled"};
+
+// Real blocks, not a sparse file: the copy has a gigabyte to read and write.
+void allocated_file(const fs::path& file, off_t size) {
+  fs::create_directories(file.parent_path());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << file;
+  ASSERT_EQ(::posix_fallocate(fd, 0, size), 0) << file;
+  ::close(fd);
+}
+
+// The fastest of a few round trips of a command the window's own thread answers: one call may
+// meet a pause of the page, but a window whose thread is busy makes every call slow.
+double fastest_round_trip_ms(LauncherUnderTest& app) {
+  const json measured = app.run_async(
+      "(async () => { let best = Infinity;"
+      " for (let i = 0; i < 3; i++) { const t = performance.now();"
+      " await window.__QUARNEL_BRIDGE__.invoke('get_settings', {});"
+      " best = Math.min(best, performance.now() - t); }"
+      " done(best); })();");
+  return measured.is_number() ? measured.get<double>() : 1e9;
+}
+
+class LongCopy : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing) {
+  const LanguageCase language = GetParam();
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), language.code);
+  gui::add_fabric_instance(home.launcher_dir(), "mod bytes");
+  const fs::path instances = home.launcher_dir() / "game" / "instances";
+  const fs::path source = instances / "fab";
+  for (int i = 0; i < 4; ++i)
+    allocated_file(source / "saves" / "World" / "region" / ("r." + std::to_string(i) + ".mca"),
+                   off_t{256} << 20);
+  // The copy stops at this file's opening until the test lets it go: the job is caught running,
+  // whatever order the disk lists the files in.
+  fakes::write_file(source / "options.txt", "fov:90");
+  fakes::StalledFile stalled(source / "options.txt");
+
+  LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
+  ASSERT_TRUE(gui::open_context_menu(app, "[data-testid=card-fab]")) << app.app_log();
+  ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", language.duplicate));
+
+  // The card of the job, with the copy's figures of the whole size, while the copy runs.
+  ASSERT_TRUE(stalled.wait_for_reader(std::chrono::seconds(60))) << app.app_log();
+  ASSERT_TRUE(seen(app,
+                   "(document.querySelector('[data-testid=job-detail]')?.textContent ?? '')"
+                   ".includes(" +
+                       json(language.total).dump() + ")"))
+      << app.run_async("done(document.querySelector('[data-testid=jobs]')?.textContent ?? '')");
+  ASSERT_TRUE(
+      gui::save_settled_screenshot(app, "long-copy-" + std::string(language.code) + "-card"));
+  EXPECT_LT(fastest_round_trip_ms(app), 200.0) << "the window stalls while the copy runs";
+
+  ASSERT_TRUE(gui::click(app, "[data-testid=job-stop]"));
+  ASSERT_TRUE(seen(app, "document.querySelector('[data-testid=job-stop]')?.disabled === true"));
+  stalled.release();
+  EXPECT_TRUE(seen(app, gui::toast_with(language.cancelled))) << gui::toasts_shown(app);
+  EXPECT_TRUE(seen(app, "!document.querySelector('[data-testid=job]')"));
+
+  // Nothing of the copy: no listed instance, no folder.
+  EXPECT_EQ(gui::invoke_outside(app, "get_profiles").size(), 1u);
+  EXPECT_EQ(fakes::entry_names(instances), (std::vector<std::string>{"fab"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LongCopy, testing::Values(RUSSIAN, ENGLISH),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+}  // namespace
+}  // namespace long_copy
