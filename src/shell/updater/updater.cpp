@@ -250,9 +250,17 @@ std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release
                       std::uint64_t from) { progress.started(total, from); },
       .on_chunk = [&](std::span<const char> chunk) { progress.chunk(chunk.size()); },
   };
-  auto package = fetch_package_file(client_, fetch, destination);
+  std::optional<PartialPackage> from;
+  if (partial_ && partial_->url == release.url && partial_->signature == release.signature)
+    from.emplace(std::move(partial_->partial));
+  partial_.reset();
+  auto package = fetch_package_file(client_, fetch, destination, std::move(from));
   progress.flush();
-  if (!package) return std::unexpected(download_failure(package.error(), release.url));
+  if (!package) {
+    if (auto& partial = package.error().partial)
+      partial_.emplace(KeptPartial{release.url, release.signature, std::move(*partial)});
+    return std::unexpected(download_failure(package.error().error, release.url));
+  }
   if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
     return refused(folder, release, std::move(verified.error()));
   forget_refusal(*folder, release);

@@ -273,6 +273,50 @@ TEST_F(UpdaterService, ABrokenDownloadGoesOnFromWhatArrivedWhereTheServerAllowsR
   }
 }
 
+// A download that stopped for good (the line gone for longer than its attempts wait) leaves what
+// arrived for the next download of the same package, which goes on from there; another package
+// starts anew.
+TEST_F(UpdaterService, TheNextDownloadOfAStoppedPackageGoesOnFromWhatArrived) {
+  const std::string program = noise(600 * 1024);
+  const std::string package = package_of("3.2.13", program);
+  const fs::path file = dir / "quarnel-3.2.13.tar.gz";
+  fakes::write_file(file, package);
+  const std::string url = endpoints.repository.url("/download/p.tar.gz");
+  endpoints.serve_manifest(fakes::release_manifest("3.2.13", url, key.sign_base64(file)));
+  constexpr std::size_t CUT = 200 * 1024;
+  std::vector<std::string> asked;
+  bool line_back = false;
+  endpoints.repository.on("GET", "/download/p.tar.gz", [&](const fakes::RecordedRequest& r) {
+    asked.push_back(r.header("Range"));
+    if (endpoints.repository.count("GET", "/download/p.tar.gz") == 1)
+      return Reply::short_body(package, CUT);
+    if (!line_back) return Reply::dropped();
+    Reply rest = Reply::ok(package);
+    rest.status = 206;  // the loopback server answers the range asked for
+    return rest;
+  });
+  auto u = updater(key.public_key_base64());
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto stopped = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().starts_with("the download stopped: ")) << stopped.error();
+  ASSERT_EQ(fakes::entry_names(packages).size(), 1u) << "what arrived is kept";
+
+  line_back = true;
+  asked.clear();
+  auto again = u.check();
+  ASSERT_TRUE(again && *again);
+  std::vector<json> events;
+  auto downloaded = u.download((*again)->rid, [&](const json& e) { events.push_back(e); });
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  EXPECT_EQ(asked, std::vector<std::string>{"bytes=" + std::to_string(CUT) + "-"});
+  EXPECT_EQ(counted(events),
+            std::make_pair(std::uint64_t{package.size()}, std::uint64_t{package.size()}));
+  ASSERT_TRUE(u.install((*again)->rid));
+  EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), program);
+}
+
 // A slow line takes longer than the client's whole time-out for the package: the download goes
 // on while bytes keep coming. One that breaks off for good says it stopped.
 TEST_F(UpdaterService, ADownloadThatKeepsMovingOutlastsTheClientsTotalTimeOut) {
