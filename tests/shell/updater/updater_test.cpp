@@ -12,6 +12,7 @@
 #include "env/overlay.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/tiny_device.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "shell/config.hpp"
 #include "shell/updater/package.hpp"
@@ -315,6 +316,22 @@ TEST_F(UpdaterService, TheNextDownloadOfAStoppedPackageGoesOnFromWhatArrived) {
             std::make_pair(std::uint64_t{package.size()}, std::uint64_t{package.size()}));
   ASSERT_TRUE(u.install((*again)->rid));
   EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), program);
+}
+
+TEST_F(UpdaterService, AFullDiskSaysSoAndLeavesNothing) {
+  fakes::TinyDevice device(packages);
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  auto u = updater(key.public_key_base64());
+  publish("3.2.13", package_of("3.2.13", noise(600 * 1024)), key);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto downloaded = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error(),
+            "the disk is full: writing the package: " + infra::system_text(ENOSPC));
+  EXPECT_TRUE(fs::is_empty(packages));
+  EXPECT_EQ(endpoints.repository.count("GET", "/download/quarnel-3.2.13.tar.gz"), 1u)
+      << "not tried again";
 }
 
 // A slow line takes longer than the client's whole time-out for the package: the download goes
