@@ -69,12 +69,17 @@ std::string failure_text(const downloads::OnceError& error, const std::string& u
   return url + ": " + error.message;
 }
 
-// What a package download that gave no whole package says; its first step tells its kind.
-std::string download_failure(const downloads::OnceError& error, const std::string& url) {
+// What a package download that gave no whole package says; its first step tells its kind. A
+// server that never answered is no download that stopped, unless part of the package came
+// before.
+std::string download_failure(const downloads::OnceError& error, const std::string& url,
+                             bool part_arrived) {
   switch (error.kind) {
     case downloads::OnceFailure::status:
       return "downloading the update: " + infra::http::status_text(error.status) + " for " + url;
     case downloads::OnceFailure::no_response:
+      if (!part_arrived) return "downloading the update: " + url + ": " + error.message;
+      return std::string(STOPPED_STEP) + url + ": " + error.message;
     case downloads::OnceFailure::broken:
       return std::string(STOPPED_STEP) + url + ": " + error.message;
     case downloads::OnceFailure::create:
@@ -257,9 +262,10 @@ std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release
   auto package = fetch_package_file(client_, fetch, destination, std::move(from));
   progress.flush();
   if (!package) {
-    if (auto& partial = package.error().partial)
-      partial_.emplace(KeptPartial{release.url, release.signature, std::move(*partial)});
-    return std::unexpected(download_failure(package.error().error, release.url));
+    auto& partial = package.error().partial;
+    const bool part_arrived = partial.has_value();
+    if (partial) partial_.emplace(KeptPartial{release.url, release.signature, std::move(*partial)});
+    return std::unexpected(download_failure(package.error().error, release.url, part_arrived));
   }
   if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
     return refused(folder, release, std::move(verified.error()));

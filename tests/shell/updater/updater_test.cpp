@@ -363,6 +363,17 @@ TEST_F(UpdaterService, ADownloadThatKeepsMovingOutlastsTheClientsTotalTimeOut) {
                                           endpoints.repository.url("/download/slow.tar.gz")))
       << stopped.error();
   EXPECT_EQ(endpoints.repository.count("GET", "/download/slow.tar.gz"), 7u) << "1 + 6 attempts";
+
+  // A server that never answers gave nothing that could stop.
+  const std::string nowhere =
+      "http://127.0.0.1:" + std::to_string(fakes::unused_loopback_port()) + "/p.tar.gz";
+  endpoints.serve_manifest(fakes::release_manifest("3.2.13", nowhere, key.sign_base64(file)));
+  auto unanswered = u.check();
+  ASSERT_TRUE(unanswered && *unanswered);
+  auto refused = u.download((*unanswered)->rid, [](const json&) {});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("downloading the update: " + nowhere + ": "))
+      << refused.error();
 }
 
 // Partial packages of processes that no longer run go, at start and before a download of the
