@@ -47,7 +47,8 @@ struct Request {
   std::string url{};
   Headers headers{};
   std::optional<std::string> body{};
-  // Replaces the client's total time-out for this request.
+  // Replaces the client's total time-out for this request; zero leaves it without one (a long
+  // download that its stall time-out guards instead).
   std::optional<std::chrono::milliseconds> timeout{};
   // When given, a transfer that receives (or sends) nothing for this long is broken off as
   // interrupted; it is noticed within about a second more.

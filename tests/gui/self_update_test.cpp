@@ -378,4 +378,44 @@ TEST_F(SelfUpdate, ClosingTheWindowDuringADownloadAsksFirstAndTheNextStartSweeps
   }
 }
 
+// With automatic install on, a package refused at one start is not fetched again at the next:
+// the settings' block says why it was not installed, and the user may still install it.
+TEST_F(SelfUpdate, APackageRefusedAtOneStartIsNotFetchedAgainAtTheNext) {
+  fakes::write_file(home.launcher_dir() / "settings.json", json{{"onboarding_completed", true},
+                                                                {"animations_disabled", true},
+                                                                {"check_updates_on_start", true},
+                                                                {"auto_install_updates", true}}
+                                                               .dump());
+  publish("3.2.13",
+          fakes::tar_gz_of_folder(release_folder(installed, root / "newer", "3.2.13", "3.2.13")),
+          true);
+  const std::string not_genuine =
+      "Обновление не установлено: пакет не прошёл проверку подлинности.";
+  {
+    LauncherUnderTest app(home.path(), options());
+    ASSERT_EQ(gui::wait_for(app, gui::toast_with(not_genuine)), true)
+        << app.app_log() << gui::toasts_shown(app);
+    EXPECT_EQ(package_requests(), 1u);
+    EXPECT_EQ(app.invoke("plugin:window|close"), (json{{"ok", nullptr}}));
+    EXPECT_EQ(app.wait_for_exit(), 0) << app.app_log();
+  }
+  LauncherUnderTest app(home.path(), options());
+  open_updates_block(app);
+  ASSERT_EQ(gui::wait_for(app, status_is("available")), true) << app.app_log();
+  EXPECT_EQ(gui::wait_for(app, gui::text_of("update-failure") + "?.startsWith(" +
+                                   json(not_genuine + "the package did not verify: ").dump() + ")"),
+            true)
+      << gui::wait_for(app, gui::text_of("update-failure"));
+  EXPECT_EQ(gui::wait_for(app, "!!document.querySelector('[data-testid=update-refused-before]')"),
+            true);
+  // The start-up check has run and offered it, in its popup as an update not installed would be;
+  // nothing more was fetched.
+  EXPECT_EQ(package_requests(), 1u);
+  ASSERT_TRUE(gui::press(app, "[data-testid=update-popup-close]"));
+  ASSERT_EQ(gui::wait_for(app, "!document.querySelector('[data-testid=update-popup]')"), true);
+  screenshot(app, "update-block-refused-before");
+  EXPECT_TRUE(app.running());
+  expect_unchanged();
+}
+
 }  // namespace

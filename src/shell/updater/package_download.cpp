@@ -112,8 +112,8 @@ class PackageSink final : public infra::http::BodySink {
   std::optional<std::string> write_error_;
 };
 
-std::unexpected<OnceError> failed(OnceFailure kind, std::string message = {}, int status = 0) {
-  return std::unexpected(OnceError{kind, std::move(message), status});
+std::unexpected<PackageFailure> failed(OnceFailure kind, std::string message = {}) {
+  return std::unexpected(PackageFailure{OnceError{kind, std::move(message), 0}, std::nullopt});
 }
 
 // How an attempt that gave no whole body ended, and whether another one may get it.
@@ -135,15 +135,22 @@ Ending ending_of(const infra::http::TransferError& error, const PackageSink& sin
 
 }  // namespace
 
-std::expected<infra::TempFile, OnceError> fetch_package_file(const infra::http::Client& client,
-                                                             const PackageFetch& fetch,
-                                                             const fs::path& destination) {
-  auto made = infra::TempFile::create_beside(destination);
-  if (!made) return failed(OnceFailure::create, std::move(made.error()));
-  std::optional<infra::TempFile> file(std::move(*made));
+std::expected<infra::TempFile, PackageFailure> fetch_package_file(
+    const infra::http::Client& client, const PackageFetch& fetch, const fs::path& destination,
+    std::optional<PartialPackage> from) {
+  std::optional<infra::TempFile> file;
   std::uint64_t have = 0;
   std::optional<std::string> validator;
-  OnceError last;
+  if (from) {
+    file.emplace(std::move(from->file));
+    have = from->have;
+    validator = std::move(from->validator);
+  } else {
+    auto made = infra::TempFile::create_beside(destination);
+    if (!made) return failed(OnceFailure::create, std::move(made.error()));
+    file.emplace(std::move(*made));
+  }
+  Ending last;
   for (unsigned attempt = 0; attempt < fetch.max_attempts; ++attempt) {
     if (attempt > 0) fetch.sleep(infra::retry::retry_wait(attempt - 1));
     // No bound on the whole transfer: the stall time-out ends one that stopped moving.
@@ -170,10 +177,13 @@ std::expected<infra::TempFile, OnceError> fetch_package_file(const infra::http::
         return failed(OnceFailure::write, std::move(restarted.error()));
       ending.retried = true;
     }
-    last = std::move(ending.error);
-    if (!ending.retried) break;
+    last = std::move(ending);
+    if (!last.retried) break;
   }
-  return std::unexpected(std::move(last));
+  PackageFailure failure{std::move(last.error), std::nullopt};
+  if (last.retried && have > 0)
+    failure.partial.emplace(PartialPackage{std::move(*file), have, std::move(validator)});
+  return std::unexpected(std::move(failure));
 }
 
 }  // namespace shell::updater

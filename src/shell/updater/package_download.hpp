@@ -31,11 +31,27 @@ struct PackageFetch {
   std::function<void(std::span<const char>)> on_chunk = {};
 };
 
-// The whole package, closed, in a temporary file beside `destination`. Retried: no response, a
-// break or stall on the way, and the statuses worth another attempt; the error is the last
-// attempt's.
-std::expected<infra::TempFile, services::game::runtime::downloads::OnceError> fetch_package_file(
+// What arrived of a package whose download stopped on the way, for a later download of the same
+// package to go on from.
+struct PartialPackage {
+  infra::TempFile file;
+  std::uint64_t have = 0;
+  // What the server named the file by (a strong ETag or Last-Modified), sent as If-Range.
+  std::optional<std::string> validator;
+};
+
+struct PackageFailure {
+  services::game::runtime::downloads::OnceError error;
+  // What arrived, when the download stopped (no response, a break, a status worth another try)
+  // after some bytes.
+  std::optional<PartialPackage> partial;
+};
+
+// The whole package, closed, in a temporary file beside `destination`, going on from `from` when
+// given. Retried: no response, a break or stall on the way, and the statuses worth another
+// attempt; the error is the last attempt's.
+std::expected<infra::TempFile, PackageFailure> fetch_package_file(
     const infra::http::Client& client, const PackageFetch& fetch,
-    const std::filesystem::path& destination);
+    const std::filesystem::path& destination, std::optional<PartialPackage> from = std::nullopt);
 
 }  // namespace shell::updater

@@ -69,12 +69,17 @@ std::string failure_text(const downloads::OnceError& error, const std::string& u
   return url + ": " + error.message;
 }
 
-// What a package download that gave no whole package says; its first step tells its kind.
-std::string download_failure(const downloads::OnceError& error, const std::string& url) {
+// What a package download that gave no whole package says; its first step tells its kind. A
+// server that never answered is no download that stopped, unless part of the package came
+// before.
+std::string download_failure(const downloads::OnceError& error, const std::string& url,
+                             bool part_arrived) {
   switch (error.kind) {
     case downloads::OnceFailure::status:
       return "downloading the update: " + infra::http::status_text(error.status) + " for " + url;
     case downloads::OnceFailure::no_response:
+      if (!part_arrived) return "downloading the update: " + url + ": " + error.message;
+      return std::string(STOPPED_STEP) + url + ": " + error.message;
     case downloads::OnceFailure::broken:
       return std::string(STOPPED_STEP) + url + ": " + error.message;
     case downloads::OnceFailure::create:
@@ -250,9 +255,18 @@ std::expected<infra::TempFile, std::string> Updater::fetch_package(const Release
                       std::uint64_t from) { progress.started(total, from); },
       .on_chunk = [&](std::span<const char> chunk) { progress.chunk(chunk.size()); },
   };
-  auto package = fetch_package_file(client_, fetch, destination);
+  std::optional<PartialPackage> from;
+  if (partial_ && partial_->url == release.url && partial_->signature == release.signature)
+    from.emplace(std::move(partial_->partial));
+  partial_.reset();
+  auto package = fetch_package_file(client_, fetch, destination, std::move(from));
   progress.flush();
-  if (!package) return std::unexpected(download_failure(package.error(), release.url));
+  if (!package) {
+    auto& partial = package.error().partial;
+    const bool part_arrived = partial.has_value();
+    if (partial) partial_.emplace(KeptPartial{release.url, release.signature, std::move(*partial)});
+    return std::unexpected(download_failure(package.error().error, release.url, part_arrived));
+  }
   if (auto verified = verify_package(package->path(), release, settings_.public_key); !verified)
     return refused(folder, release, std::move(verified.error()));
   forget_refusal(*folder, release);

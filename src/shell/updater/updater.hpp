@@ -21,6 +21,7 @@
 #include "infra/temp_file.hpp"
 #include "shell/updater/failure_steps.hpp"
 #include "shell/updater/install.hpp"
+#include "shell/updater/package_download.hpp"
 #include "shell/updater/release_manifest.hpp"
 
 namespace shell::updater {
@@ -98,6 +99,14 @@ class Updater {
   int next_rid_ = 1;
   std::map<int, Pending> offers_;
   bool busy_ = false;
+  // What arrived of the last package whose download stopped on the way: a later download of the
+  // same package goes on from it. Touched only by the one download that runs (busy_).
+  struct KeptPartial {
+    std::string url;
+    std::string signature;
+    PartialPackage partial;
+  };
+  std::optional<KeptPartial> partial_;
 };
 
 // The two release endpoints in their order: the configured release endpoint (the variable

@@ -12,6 +12,7 @@
 #include "env/overlay.hpp"
 #include "fakes/loopback_tcp.hpp"
 #include "fakes/temp_dir.hpp"
+#include "fakes/tiny_device.hpp"
 #include "fakes/update_release_fake.hpp"
 #include "shell/config.hpp"
 #include "shell/updater/package.hpp"
@@ -273,6 +274,66 @@ TEST_F(UpdaterService, ABrokenDownloadGoesOnFromWhatArrivedWhereTheServerAllowsR
   }
 }
 
+// A download that stopped for good (the line gone for longer than its attempts wait) leaves what
+// arrived for the next download of the same package, which goes on from there; another package
+// starts anew.
+TEST_F(UpdaterService, TheNextDownloadOfAStoppedPackageGoesOnFromWhatArrived) {
+  const std::string program = noise(600 * 1024);
+  const std::string package = package_of("3.2.13", program);
+  const fs::path file = dir / "quarnel-3.2.13.tar.gz";
+  fakes::write_file(file, package);
+  const std::string url = endpoints.repository.url("/download/p.tar.gz");
+  endpoints.serve_manifest(fakes::release_manifest("3.2.13", url, key.sign_base64(file)));
+  constexpr std::size_t CUT = 200 * 1024;
+  std::vector<std::string> asked;
+  bool line_back = false;
+  endpoints.repository.on("GET", "/download/p.tar.gz", [&](const fakes::RecordedRequest& r) {
+    asked.push_back(r.header("Range"));
+    if (endpoints.repository.count("GET", "/download/p.tar.gz") == 1)
+      return Reply::short_body(package, CUT);
+    if (!line_back) return Reply::dropped();
+    Reply rest = Reply::ok(package);
+    rest.status = 206;  // the loopback server answers the range asked for
+    return rest;
+  });
+  auto u = updater(key.public_key_base64());
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto stopped = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().starts_with("the download stopped: ")) << stopped.error();
+  ASSERT_EQ(fakes::entry_names(packages).size(), 1u) << "what arrived is kept";
+
+  line_back = true;
+  asked.clear();
+  auto again = u.check();
+  ASSERT_TRUE(again && *again);
+  std::vector<json> events;
+  auto downloaded = u.download((*again)->rid, [&](const json& e) { events.push_back(e); });
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  EXPECT_EQ(asked, std::vector<std::string>{"bytes=" + std::to_string(CUT) + "-"});
+  EXPECT_EQ(counted(events),
+            std::make_pair(std::uint64_t{package.size()}, std::uint64_t{package.size()}));
+  ASSERT_TRUE(u.install((*again)->rid));
+  EXPECT_EQ(fakes::read_file(folder / "bin/quarnel"), program);
+}
+
+TEST_F(UpdaterService, AFullDiskSaysSoAndLeavesNothing) {
+  fakes::TinyDevice device(packages);
+  if (!device.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  auto u = updater(key.public_key_base64());
+  publish("3.2.13", package_of("3.2.13", noise(600 * 1024)), key);
+  auto offer = u.check();
+  ASSERT_TRUE(offer && *offer);
+  auto downloaded = u.download((*offer)->rid, [](const json&) {});
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error(),
+            "the disk is full: writing the package: " + infra::system_text(ENOSPC));
+  EXPECT_TRUE(fs::is_empty(packages));
+  EXPECT_EQ(endpoints.repository.count("GET", "/download/quarnel-3.2.13.tar.gz"), 1u)
+      << "not tried again";
+}
+
 // A slow line takes longer than the client's whole time-out for the package: the download goes
 // on while bytes keep coming. One that breaks off for good says it stopped.
 TEST_F(UpdaterService, ADownloadThatKeepsMovingOutlastsTheClientsTotalTimeOut) {
@@ -302,6 +363,17 @@ TEST_F(UpdaterService, ADownloadThatKeepsMovingOutlastsTheClientsTotalTimeOut) {
                                           endpoints.repository.url("/download/slow.tar.gz")))
       << stopped.error();
   EXPECT_EQ(endpoints.repository.count("GET", "/download/slow.tar.gz"), 7u) << "1 + 6 attempts";
+
+  // A server that never answers gave nothing that could stop.
+  const std::string nowhere =
+      "http://127.0.0.1:" + std::to_string(fakes::unused_loopback_port()) + "/p.tar.gz";
+  endpoints.serve_manifest(fakes::release_manifest("3.2.13", nowhere, key.sign_base64(file)));
+  auto unanswered = u.check();
+  ASSERT_TRUE(unanswered && *unanswered);
+  auto refused = u.download((*unanswered)->rid, [](const json&) {});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("downloading the update: " + nowhere + ": "))
+      << refused.error();
 }
 
 // Partial packages of processes that no longer run go, at start and before a download of the
