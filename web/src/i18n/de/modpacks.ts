@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Auswählen",
     loading: "Wird geladen...",
+    retrying: "Keine Verbindung, neuer Versuch…",
     backToList: "Zurück zur Liste",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Profil gelöscht.",
     deleteProfileFailedWithMsg: "Profil konnte nicht gelöscht werden: {{msg}}",
-    loadLoaderVersionsFailed: "Loader-Versionen konnten nicht geladen werden: {{msg}}",
+    loadLoaderVersionsFailed: "Loader-Versionen konnten nicht geladen werden.",
     manifestUrlFailed: "Manifest-URL für Version {{version}} konnte nicht ermittelt werden.",
     versionNotInstalled: "Version {{version}} ist nicht installiert. Download startet…",
     versionInstalled: "Version {{version}} installiert.",

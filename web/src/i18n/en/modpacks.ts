@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Select",
     loading: "Loading...",
+    retrying: "No connection, retrying…",
     backToList: "Back to list",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Profile deleted.",
     deleteProfileFailedWithMsg: "Failed to delete profile: {{msg}}",
-    loadLoaderVersionsFailed: "Failed to load loader versions: {{msg}}",
+    loadLoaderVersionsFailed: "Failed to load loader versions.",
     manifestUrlFailed: "Failed to resolve manifest URL for version {{version}}.",
     versionNotInstalled: "Version {{version}} is not installed. Starting download…",
     versionInstalled: "Version {{version}} installed.",

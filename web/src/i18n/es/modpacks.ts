@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Seleccionar",
     loading: "Cargando...",
+    retrying: "Sin conexión, reintentando…",
     backToList: "Volver a la lista",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Perfil eliminado.",
     deleteProfileFailedWithMsg: "No se pudo eliminar el perfil: {{msg}}",
-    loadLoaderVersionsFailed: "No se pudieron cargar las versiones del cargador: {{msg}}",
+    loadLoaderVersionsFailed: "No se pudieron cargar las versiones del cargador.",
     manifestUrlFailed: "No se pudo obtener la URL del manifiesto de la versión {{version}}.",
     versionNotInstalled: "La versión {{version}} no está instalada. Iniciando descarga…",
     versionInstalled: "Versión {{version}} instalada.",

@@ -7,6 +7,7 @@ export const modpacks = {
   common: {
     select: "Выберите",
     loading: "Загрузка...",
+    retrying: "Нет связи, повторяем…",
     backToList: "Назад к списку",
   },
   actions: {
@@ -45,7 +46,7 @@ export const modpacks = {
   toast: {
     profileDeleted: "Сборка удалена.",
     deleteProfileFailedWithMsg: "Не удалось удалить сборку: {{msg}}",
-    loadLoaderVersionsFailed: "Не удалось загрузить версии загрузчика: {{msg}}",
+    loadLoaderVersionsFailed: "Не удалось загрузить версии загрузчика.",
     manifestUrlFailed: "Не удалось определить URL манифеста версии {{version}}.",
     versionNotInstalled: "Версия {{version}} не установлена. Начинаю загрузку…",
     versionInstalled: "Версия {{version}} установлена.",
