@@ -185,7 +185,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Nach Updates suchen",
     checking: "Suche nach Updates…",
-    checkFailed: "Updates konnten nicht geprüft werden: {{msg}}",
+    checkFailed: "Updates konnten nicht geprüft werden.",
     noneFound: "Alle Dateien auf diesem Tab sind aktuell (Modrinth und CurseForge).",
     found: "{{count}} Update(s) verfügbar",
     modalTitle: "Updates",
@@ -196,7 +196,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Alle aktualisieren",
     updating: "Updates werden geladen…",
     applied: "{{count}} Datei(en) aktualisiert",
-    applyFailed: "Update fehlgeschlagen: {{msg}}",
+    applyFailed: "Update fehlgeschlagen.",
     selectAtLeastOne: "Wähle mindestens eine Datei zum Aktualisieren.",
     notOnModrinth: "Dateien, die auf Modrinth oder CurseForge nicht gefunden werden, werden übersprungen.",
     noneFoundForItem: "Für diese Datei gibt es keine Updates.",

@@ -185,7 +185,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Check for updates",
     checking: "Checking for updates…",
-    checkFailed: "Could not check for updates: {{msg}}",
+    checkFailed: "Could not check for updates.",
     noneFound: "All files on this tab are up to date (Modrinth and CurseForge).",
     found: "{{count}} update(s) available",
     modalTitle: "Updates",
@@ -196,7 +196,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Update all",
     updating: "Downloading updates…",
     applied: "Updated {{count}} file(s)",
-    applyFailed: "Update failed: {{msg}}",
+    applyFailed: "Update failed.",
     selectAtLeastOne: "Select at least one file to update.",
     notOnModrinth: "Files not found on Modrinth or CurseForge are skipped.",
     noneFoundForItem: "No updates for this file.",

@@ -185,7 +185,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Buscar actualizaciones",
     checking: "Buscando actualizaciones…",
-    checkFailed: "No se pudieron buscar actualizaciones: {{msg}}",
+    checkFailed: "No se pudieron buscar actualizaciones.",
     noneFound: "Todos los archivos de esta pestaña están al día (Modrinth y CurseForge).",
     found: "{{count}} actualización(es) disponible(s)",
     modalTitle: "Actualizaciones",
@@ -196,7 +196,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Actualizar todo",
     updating: "Descargando actualizaciones…",
     applied: "{{count}} archivo(s) actualizado(s)",
-    applyFailed: "Error al actualizar: {{msg}}",
+    applyFailed: "Error al actualizar.",
     selectAtLeastOne: "Selecciona al menos un archivo para actualizar.",
     notOnModrinth: "Los archivos que no están en Modrinth ni CurseForge se omiten.",
     noneFoundForItem: "No hay actualizaciones para este archivo.",

@@ -186,7 +186,7 @@ export const modpacks = {
   contentUpdates: {
     check: "Проверить обновления",
     checking: "Проверка обновлений…",
-    checkFailed: "Не удалось проверить обновления: {{msg}}",
+    checkFailed: "Не удалось проверить обновления.",
     noneFound: "Все файлы на этой вкладке актуальны (Modrinth и CurseForge).",
     found: "Доступно обновлений: {{count}}",
     modalTitle: "Обновления",
@@ -197,7 +197,7 @@ export const modpacks = {
     updateAll: "Обновить все",
     updating: "Загрузка обновлений…",
     applied: "Обновлено файлов: {{count}}",
-    applyFailed: "Не удалось обновить: {{msg}}",
+    applyFailed: "Не удалось обновить.",
     selectAtLeastOne: "Выберите хотя бы один файл для обновления.",
     notOnModrinth: "Файлы, не найденные в Modrinth или CurseForge, пропускаются.",
     noneFoundForItem: "Для этого файла обновления не найдены.",
