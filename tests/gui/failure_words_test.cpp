@@ -40,6 +40,7 @@ struct LanguageCase {
   const char* ely_failed;
   const char* loaders_retrying;  // the loader version picker while its list is tried again
   const char* loaders_failed;
+  const char* change_failed;  // a version change whose install failed
 };
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
@@ -51,7 +52,8 @@ const LanguageCase RUSSIAN = {"ru",
                               "Поиск на CurseForge не удался.",
                               "Не удалось войти через Ely.by.",
                               "Нет связи, повторяем…",
-                              "Не удалось загрузить версии загрузчика."};
+                              "Не удалось загрузить версии загрузчика.",
+                              "Не удалось изменить версию сборки."};
 const LanguageCase ENGLISH = {"en",
                               "No connection, retrying…",
                               "Failed to load the versions list.",
@@ -60,7 +62,8 @@ const LanguageCase ENGLISH = {"en",
                               "CurseForge search failed.",
                               "Failed to sign in with Ely.by.",
                               "No connection, retrying…",
-                              "Failed to load loader versions."};
+                              "Failed to load loader versions.",
+                              "Failed to change profile version."};
 
 constexpr const char* MANIFEST = "/mc/game/version_manifest_v2.json";
 
@@ -270,6 +273,47 @@ TEST_P(LoaderListFails, TheLoaderPickerSaysItRetriesAndTheFailureSaysWhy) {
       << gui::toasts_shown(app);
   ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "loaders-failed"));
 }
+
+class VersionChangeFails : public testing::TestWithParam<LanguageCase> {};
+
+// A version change whose version the service does not serve says that the change failed, in the
+// interface's language, with the native reason beneath.
+TEST_P(VersionChangeFails, TheNoticeLeadsWithThePagesWordsAndTheReasonBeneath) {
+  const LanguageCase& lang = GetParam();
+  fakes::FakeServer services;
+  json manifest = one_release_manifest(services, "1.0");
+  manifest["versions"].push_back({{"id", "1.1"},
+                                  {"type", "release"},
+                                  {"url", services.url("/missing.json")},
+                                  {"releaseTime", "2024-02-01T00:00:00+00:00"}});
+  services.on_get(MANIFEST, {fakes::Reply::ok(manifest.dump())});
+  fakes::IsolatedHome home;
+  const auto data = home.launcher_dir();
+  gui::write_onboarded_home(data, lang.code);
+  fakes::write_file(data / "game" / "instances" / "vd" / "config.json",
+                    json{{"id", "vd"},
+                         {"name", "Vanilla Days"},
+                         {"game_version", "1.0"},
+                         {"loader", "vanilla"},
+                         {"created_at", 1}}
+                        .dump());
+  fakes::write_file(data / "selected_profile.json", json{{"id", "vd"}}.dump());
+  fakes::write_file(data / "game" / "versions" / "1.0" / "1.0.json",
+                    json{{"id", "1.0"}, {"mainClass", "fakegame.Main"}}.dump());
+  LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", services.base_url()}},
+                                      .window_width = 1280,
+                                      .window_height = 720});
+  ASSERT_TRUE(gui::click(app, "[data-testid=instance-pill-settings]")) << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=change-version-open]"));
+  ASSERT_TRUE(gui::choose_option(app, "change-version-game", "1.1")) << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=change-version-confirm]"));
+  EXPECT_TRUE(seen(app, toast_leading(lang.change_failed, "404")))
+      << gui::toasts_shown(app) << app.app_log();
+  ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "version-change-failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VersionChangeFails, testing::Values(RUSSIAN, ENGLISH),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, LoaderListFails, testing::Values(RUSSIAN, ENGLISH),
                          [](const auto& info) { return std::string(info.param.code); });
