@@ -57,11 +57,14 @@ Result fetch_vanilla_releases(const Args&, const Context&) {
   return answer(versions::fetch_vanilla_releases(Fetcher{}));
 }
 
-// The loader-build commands that take one game version.
+// The loader-build commands that take one game version; a dialog waits for their list, named
+// `catalogue` in its retries.
 template <auto Operation>
-Result for_game_version(const Args& args, const Context&) {
-  auto game = TRY(args.required<std::string>("gameVersion"));
-  return answer(Operation(Fetcher{}, game));
+Handler for_game_version(std::string catalogue) {
+  return [catalogue = std::move(catalogue)](const Args& args, const Context& context) -> Result {
+    auto game = TRY(args.required<std::string>("gameVersion"));
+    return answer(Operation(telling_retries(context, catalogue), game));
+  };
 }
 
 Result fetch_forge_versions(const Args&, const Context& context) {
@@ -144,13 +147,15 @@ void register_versions_commands(CommandTable& table) {
   table.add("fetch_all_versions", Kind::async, fetch_all_versions);
   table.add("fetch_versions_for_loader", Kind::async, fetch_versions_for_loader);
   table.add("fetch_vanilla_releases", Kind::async, fetch_vanilla_releases);
-  table.add("fetch_fabric_loaders", Kind::async, for_game_version<versions::fetch_fabric_loaders>);
-  table.add("fetch_quilt_loaders", Kind::async, for_game_version<versions::fetch_quilt_loaders>);
+  table.add("fetch_fabric_loaders", Kind::async,
+            for_game_version<versions::fetch_fabric_loaders>("fabric-loaders"));
+  table.add("fetch_quilt_loaders", Kind::async,
+            for_game_version<versions::fetch_quilt_loaders>("quilt-loaders"));
   table.add("fetch_forge_versions", Kind::async, fetch_forge_versions);
   table.add("fetch_forge_builds_for_game", Kind::async, fetch_forge_builds_for_game);
   table.add("fetch_neoforge_versions", Kind::async, fetch_neoforge_versions);
   table.add("fetch_neoforge_builds_for_game", Kind::async,
-            for_game_version<versions::fetch_neoforge_builds_for_game>);
+            for_game_version<versions::fetch_neoforge_builds_for_game>("neoforge-loaders"));
 
   table.add("import_custom_version", Kind::sync, import_custom_version);
   table.add("get_game_root_dir", Kind::sync, get_game_root_dir);

@@ -210,8 +210,9 @@ struct GameFolderLeftBehindPayload {
 };
 
 // A catalogue list of the play screen that got no answer and tries again: `catalogue` names the
-// list ("vanilla", "fabric", "quilt", "forge" or "neoforge"), `wait_ms` the pause before the next
-// attempt. The command's own answer, or its failure, ends the retries.
+// list ("vanilla", "fabric", "quilt", "forge" or "neoforge"; a loader's builds for one game
+// version "fabric-loaders", "quilt-loaders" or "neoforge-loaders"), `wait_ms` the pause before
+// the next attempt. The command's own answer, or its failure, ends the retries.
 struct CatalogueRetryingPayload {
   std::string catalogue;
   std::uint64_t wait_ms = 0;

@@ -121,9 +121,20 @@ TEST_F(VersionsCommands, AListWhoseServiceIsRetriedSaysSoBeforeItAnswers) {
                      {{"loader", "vanilla"}, {"showSnapshots", false}, {"showAlpha", false}});
   ASSERT_TRUE(listed) << listed.error();
   EXPECT_EQ(listed->size(), 1u);
-  const auto retries = app.events_named("catalogue-retrying");
+  auto retries = app.events_named("catalogue-retrying");
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_EQ(retries[0].payload, R"({"catalogue":"vanilla","wait_ms":1000})");
+
+  // A loader's builds for one game version, which a dialog waits for, say so under their own name.
+  setenv("QUARNEL_FABRIC_META_URL", server.base_url().c_str(), 1);
+  server.on_get("/v2/versions/loader/1.20.1",
+                {Reply::status_only(503, "busy"),
+                 Reply::ok(R"([{"loader": {"version": "0.15.11", "stable": true}}])")});
+  auto loaders = call("fetch_fabric_loaders", {{"gameVersion", "1.20.1"}});
+  ASSERT_TRUE(loaders) << loaders.error();
+  retries = app.events_named("catalogue-retrying");
+  ASSERT_EQ(retries.size(), 2u);
+  EXPECT_EQ(retries[1].payload, R"({"catalogue":"fabric-loaders","wait_ms":1000})");
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ struct LanguageCase {
   const char* modrinth_failed;
   const char* curseforge_failed;
   const char* ely_failed;
+  const char* loaders_retrying;  // the loader version picker while its list is tried again
+  const char* loaders_failed;
+  const char* change_failed;  // a version change whose install failed
 };
 void PrintTo(const LanguageCase& language, std::ostream* out) { *out << language.code; }
 
@@ -47,14 +50,20 @@ const LanguageCase RUSSIAN = {"ru",
                               "Версии не загрузились",
                               "Поиск на Modrinth не удался.",
                               "Поиск на CurseForge не удался.",
-                              "Не удалось войти через Ely.by."};
+                              "Не удалось войти через Ely.by.",
+                              "Нет связи, повторяем…",
+                              "Не удалось загрузить версии загрузчика.",
+                              "Не удалось изменить версию сборки."};
 const LanguageCase ENGLISH = {"en",
                               "No connection, retrying…",
                               "Failed to load the versions list.",
                               "Versions did not load",
                               "Modrinth search failed.",
                               "CurseForge search failed.",
-                              "Failed to sign in with Ely.by."};
+                              "Failed to sign in with Ely.by.",
+                              "No connection, retrying…",
+                              "Failed to load loader versions.",
+                              "Failed to change profile version."};
 
 constexpr const char* MANIFEST = "/mc/game/version_manifest_v2.json";
 
@@ -64,6 +73,15 @@ std::string toast_leading(const std::string& text, const std::string& detail) {
          " t.querySelector('[data-testid=message-detail]'); return !!d &&"
          " d.previousElementSibling?.textContent === " +
          json(text).dump() + " && d.textContent.includes(" + json(detail).dump() + "); })";
+}
+
+// A version manifest that lists the one release `id`.
+json one_release_manifest(const fakes::FakeServer& server, const std::string& id) {
+  return {{"latest", {{"release", id}}},
+          {"versions", json::array({{{"id", id},
+                                     {"type", "release"},
+                                     {"url", server.url("/v.json")},
+                                     {"releaseTime", "2024-01-01T00:00:00+00:00"}}})}};
 }
 
 // Both window sizes, each picture taken once the page has settled at it.
@@ -188,12 +206,7 @@ TEST_P(VersionListBack, ARetryBesideThePickerAndAnotherLookBringTheListBack) {
   fakes::FakeServer versions;
   std::atomic<int> asked{0};
   std::atomic<bool> answers{false};
-  const json manifest = {
-      {"latest", {{"release", "1.0"}}},
-      {"versions", json::array({{{"id", "1.0"},
-                                 {"type", "release"},
-                                 {"url", versions.url("/v.json")},
-                                 {"releaseTime", "2024-01-01T00:00:00+00:00"}}})}};
+  const json manifest = one_release_manifest(versions, "1.0");
   versions.on("GET", MANIFEST, [&](const fakes::RecordedRequest&) {
     ++asked;
     return answers ? fakes::Reply::ok(manifest.dump())
@@ -228,6 +241,82 @@ TEST_P(VersionListBack, ARetryBesideThePickerAndAnotherLookBringTheListBack) {
   EXPECT_TRUE(seen(app, "!" + query("[data-testid=version-retry]")));
   ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "versions-back"));
 }
+
+class LoaderListFails : public testing::TestWithParam<LanguageCase> {};
+
+// A Fabric loader list that its service refuses says that it retries while it does, in place of
+// loading, and its failure leads with the page's words, the native reason beneath.
+TEST_P(LoaderListFails, TheLoaderPickerSaysItRetriesAndTheFailureSaysWhy) {
+  const LanguageCase& lang = GetParam();
+  fakes::FakeServer services;
+  const json manifest = one_release_manifest(services, "1.20.1");
+  services.on_get(MANIFEST, {fakes::Reply::ok(manifest.dump())});
+  services.on("GET", "/v2/versions/loader/1.20.1", [](const fakes::RecordedRequest&) {
+    return fakes::Reply::status_only(404, R"({"error": "no loader"})");
+  });
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), lang.code);
+  LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", services.base_url()},
+                                              {"QUARNEL_FABRIC_META_URL", services.base_url()}},
+                                      .window_width = 1280,
+                                      .window_height = 720});
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
+  ASSERT_TRUE(gui::press(app, "[data-testid=open-create]")) << app.app_log();
+  ASSERT_TRUE(gui::choose_option(app, "create-game-version", "1.20.1")) << app.app_log();
+  ASSERT_TRUE(gui::press(app, "[data-testid=loader-fabric]"));
+  const std::string picker = gui::text_of("create-loader-version");
+  EXPECT_TRUE(seen(app, picker + "?.includes(" + json(lang.loaders_retrying).dump() + ")"))
+      << gui::wait_for(app, picker);
+  ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "loaders-retrying"));
+  EXPECT_TRUE(
+      seen(app, toast_leading(lang.loaders_failed, "Ошибка запроса списка Fabric: HTTP 404")))
+      << gui::toasts_shown(app);
+  ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "loaders-failed"));
+}
+
+class VersionChangeFails : public testing::TestWithParam<LanguageCase> {};
+
+// A version change whose version the service does not serve says that the change failed, in the
+// interface's language, with the native reason beneath.
+TEST_P(VersionChangeFails, TheNoticeLeadsWithThePagesWordsAndTheReasonBeneath) {
+  const LanguageCase& lang = GetParam();
+  fakes::FakeServer services;
+  json manifest = one_release_manifest(services, "1.0");
+  manifest["versions"].push_back({{"id", "1.1"},
+                                  {"type", "release"},
+                                  {"url", services.url("/missing.json")},
+                                  {"releaseTime", "2024-02-01T00:00:00+00:00"}});
+  services.on_get(MANIFEST, {fakes::Reply::ok(manifest.dump())});
+  fakes::IsolatedHome home;
+  const auto data = home.launcher_dir();
+  gui::write_onboarded_home(data, lang.code);
+  fakes::write_file(data / "game" / "instances" / "vd" / "config.json",
+                    json{{"id", "vd"},
+                         {"name", "Vanilla Days"},
+                         {"game_version", "1.0"},
+                         {"loader", "vanilla"},
+                         {"created_at", 1}}
+                        .dump());
+  fakes::write_file(data / "selected_profile.json", json{{"id", "vd"}}.dump());
+  fakes::write_file(data / "game" / "versions" / "1.0" / "1.0.json",
+                    json{{"id", "1.0"}, {"mainClass", "fakegame.Main"}}.dump());
+  LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", services.base_url()}},
+                                      .window_width = 1280,
+                                      .window_height = 720});
+  ASSERT_TRUE(gui::click(app, "[data-testid=instance-pill-settings]")) << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=change-version-open]"));
+  ASSERT_TRUE(gui::choose_option(app, "change-version-game", "1.1")) << app.app_log();
+  ASSERT_TRUE(gui::click(app, "[data-testid=change-version-confirm]"));
+  EXPECT_TRUE(seen(app, toast_leading(lang.change_failed, "404")))
+      << gui::toasts_shown(app) << app.app_log();
+  ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "version-change-failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VersionChangeFails, testing::Values(RUSSIAN, ENGLISH),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoaderListFails, testing::Values(RUSSIAN, ENGLISH),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, VersionListBack, testing::Values(RUSSIAN, ENGLISH),
                          [](const auto& info) { return std::string(info.param.code); });

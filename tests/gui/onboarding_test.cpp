@@ -227,4 +227,51 @@ TEST(Onboarding, FirstStartImportsFromPrismTakesTheTourThenTheNextStartShowsTheS
   shot(app, "theme-violet");
 }
 
+struct ScanCase {
+  std::string language;
+  std::string failed;  // the page's words for a scan that failed
+};
+void PrintTo(const ScanCase& param, std::ostream* out) { *out << param.language; }
+
+class OnboardingScan : public testing::TestWithParam<ScanCase> {};
+
+// A folder typed on the import step stays when a launcher is then picked from the list, and a
+// scan of a folder that is not there leads with the page's words in the chosen language, the
+// native reason beneath.
+TEST_P(OnboardingScan, AFailedScanSaysSoInTheChosenLanguageAndKeepsTheTypedFolder) {
+  const ScanCase& c = GetParam();
+  fakes::IsolatedHome home;
+  LauncherUnderTest app(home.path());
+  ASSERT_TRUE(seen(app, onboarding_at("welcome"))) << app.app_log();
+  press_id(app, "onboarding-start");
+  press_id(app, "onboarding-language-" + c.language);
+  press_id(app, "onboarding-next");
+  ASSERT_TRUE(seen(app, onboarding_at("account-select")));
+  press_id(app, "onboarding-skip");
+  ASSERT_TRUE(seen(app, onboarding_at("import-migration")));
+  ASSERT_TRUE(seen(app, "!!document.querySelector('[data-testid=import-empty]')")) << app.app_log();
+
+  const std::string missing = (home.path() / "no launcher here").string();
+  ASSERT_TRUE(gui::fill(app, "[data-testid=import-path]", missing));
+  press_id(app, "import-launcher");
+  press_id(app, "import-launcher-prism_launcher");
+  ASSERT_TRUE(seen(app,
+                   "document.querySelector('[data-testid=import-launcher]')"
+                   "?.textContent.includes('Prism Launcher')"));
+  EXPECT_EQ(gui::wait_for(app, "document.querySelector('[data-testid=import-path]').value"),
+            missing);
+  press_id(app, "import-scan");
+  const std::string box = "document.querySelector('[data-testid=onboarding-error]')";
+  const std::string reason = box + "?.querySelector('[data-testid=message-detail]')";
+  ASSERT_TRUE(seen(app, "!!" + reason)) << gui::wait_for(app, box + "?.textContent");
+  EXPECT_EQ(gui::wait_for(app, reason + ".previousElementSibling.textContent"), c.failed);
+  EXPECT_TRUE(seen(app, reason + ".textContent.trim().length > 0"));
+  shot(app, "onboarding-scan-" + c.language + "-failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingScan,
+                         testing::Values(ScanCase{"en", "Could not scan that path"},
+                                         ScanCase{"ru", "Не удалось просканировать путь"}),
+                         [](const auto& info) { return info.param.language; });
+
 }  // namespace

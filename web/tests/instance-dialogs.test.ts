@@ -52,12 +52,12 @@ const ENTRY: InstanceListEntry = {
 
 function world(handlers: Record<string, Handler | unknown>, entry: InstanceListEntry = ENTRY) {
   const w = fakeDeps(handlers);
-  const notes: { kind: string; key: string; values?: Record<string, unknown> }[] = [];
+  const notes: { kind: string; key: string; values?: Record<string, unknown>; detail?: string }[] = [];
   const replaced: unknown[] = [];
   const host: DialogHost = {
     deps: w.deps,
     jobs: new Jobs(),
-    notify: (kind, key, values) => void notes.push({ kind, key, values }),
+    notify: (kind, key, values, options) => void notes.push({ kind, key, values, ...(options ? { detail: options.detail } : {}) }),
     text: (key, values) => `${key}${values ? JSON.stringify(values) : ""}`,
     language: () => "ru",
     instance: (id) => (id === entry.id ? entry : undefined),
@@ -323,6 +323,30 @@ describe("version change", () => {
     expect(w.named("change_profile_version")).toHaveLength(0);
     expect(w.notes.at(-1)).toMatchObject({ kind: "error", key: "modpacks.changeVersion.failed" });
     expect(change.state.get().running).toBe(false);
+  });
+
+  // While its service is tried again the loader list says so; its failure, as a failed change's,
+  // leads with the page's words, the native reason beneath.
+  it("says while the loader list is retried, and a failure leads with the page's words, the reason beneath", async () => {
+    const list = deferred<unknown>();
+    const w = world({ ...base, fetch_fabric_loaders: () => list.promise, install_version: Promise.reject("HTTP 404 Not Found для http://meta/1.21.1.json") });
+    const change = new VersionChange(w.host, () => {});
+    change.open("p1");
+    await settle();
+    w.emit("catalogue-retrying", { catalogue: "fabric", wait_ms: 1000 });
+    expect(change.state.get().retryingLoaders).toBe(false);
+    w.emit("catalogue-retrying", { catalogue: "fabric-loaders", wait_ms: 1000 });
+    expect(change.state.get()).toMatchObject({ loadingLoaders: true, retryingLoaders: true });
+    const native = 'Ошибка запроса списка Fabric: HTTP 404 Not Found: {"error": "no"}';
+    list.reject(native);
+    await settle();
+    expect(change.state.get()).toMatchObject({ loadingLoaders: false, retryingLoaders: false });
+    expect(w.notes.at(-1)).toEqual({ kind: "error", key: "modpacks.toast.loadLoaderVersionsFailed", values: undefined, detail: native });
+    change.setGameVersion("1.21.1");
+    await settle();
+    change.setLoaderVersion("0.15.0");
+    await change.confirm();
+    expect(w.notes.at(-1)).toEqual({ kind: "error", key: "modpacks.changeVersion.failed", values: undefined, detail: "HTTP 404 Not Found для http://meta/1.21.1.json" });
   });
 
   it("words the outcome by what happened", () => {

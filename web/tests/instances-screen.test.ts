@@ -3,6 +3,7 @@ import { dropIndex, hasTabExtension, readSplit } from "../src/state/instances-sc
 import { createGroup, editGroup, moveToGroup, newGroupId, readGroups, type InstanceGroup } from "../src/state/instances-screen/groups";
 import { autoName, isCancelMessage, mrpackLabel, pickLoaderVersion } from "../src/state/instances-screen/names";
 import { InstancesScreen } from "../src/state/instances-screen/screen";
+import { InstanceDetail } from "../src/state/instances-screen/detail";
 import { Launcher } from "../src/state/launcher";
 import { FALLBACK_SETTINGS } from "../src/state/settings-record";
 import { IDLE_TIMEOUT_MS } from "../src/widgets/idle-task";
@@ -193,6 +194,25 @@ describe("background refresh", () => {
       .toasts.filter((t) => t.message !== "Не удалось загрузить список версий.")
       .map((t) => [t.kind, t.message]);
     expect(shown).toEqual([cancels ? ["info", "Копирование сборки отменено: копии нет."] : ["success", "Создана копия: «Test (копия)»."]]);
+    launcher.dispose();
+  });
+});
+
+describe("content updates of the instance shown", () => {
+  const entry = { id: "p1", name: "Test", game_version: "1.20.1", loader: "fabric", loader_version: "0.16.0", created_at: 1, mods_count: 0, resourcepacks_count: 0, shaderpacks_count: 0, total_size_bytes: 0, directory: "/i/p1" };
+
+  // A service's answer that did not read ("missing field") is the reason beneath the page's words.
+  it("a failed check leads with the page's words, the native reason beneath", async () => {
+    const native = "Modrinth: ошибка разбора JSON: missing field `id`";
+    const world = fakeDeps({ get_settings: FALLBACK_SETTINGS, set_settings: null, list_launcher_accounts: [], get_profile: { nickname: "Alex" }, get_selected_profile: entry, get_profiles: [entry], list_profile_items: [], check_profile_content_updates: () => Promise.reject(native) });
+    const launcher = new Launcher(world.deps);
+    await launcher.start();
+    const screen = new InstancesScreen(launcher, async () => null);
+    await screen.mount();
+    screen.open("p1");
+    await settle();
+    await new InstanceDetail(screen).check();
+    expect(launcher.notifications.state.get().toasts.map((t) => [t.kind, t.message, t.detail])).toContainEqual(["error", "Не удалось проверить обновления.", native]);
     launcher.dispose();
   });
 });

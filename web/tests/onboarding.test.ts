@@ -124,7 +124,7 @@ describe("onboarding's import step", () => {
       default_external_launcher_path: ({ launcherType }: Record<string, unknown>) => lookup ?? (launcherType === "multi_m_c" ? "/home/u/.local/share/multimc" : null),
       list_importable_instances: ({ launcherType }: Record<string, unknown>) => {
         if (launcherType === "multi_m_c") return slow.promise;
-        throw "";
+        throw "Путь не найден. Укажите папку лаунчера";
       },
     });
     await step.chooseLauncher("multi_m_c");
@@ -137,7 +137,8 @@ describe("onboarding's import step", () => {
     step.setPath("  /atl  ");
     await step.scan();
     expect(named("list_importable_instances").at(-1)).toEqual({ launcherType: "a_t_launcher", basePath: "/atl" });
-    expect(step.state.get().error).toBe("onboarding.import.scanFailed");
+    // The page's words lead, the native reason beneath them.
+    expect(step.state.get().error).toEqual({ text: "onboarding.import.scanFailed", detail: "Путь не найден. Укажите папку лаунчера" });
 
     // A folder typed while the default place is still being looked up stays.
     const late = deferred<string | null>();
@@ -147,6 +148,10 @@ describe("onboarding's import step", () => {
     late.resolve("/home/u/.local/share/multimc");
     await choosing;
     expect(step.state.get().path).toBe("/typed");
+    // Nor does another launcher picked from the list empty it.
+    await step.chooseLauncher("prism_launcher");
+    await step.scan();
+    expect([step.state.get().path, named("list_importable_instances").at(-1)]).toEqual(["/typed", { launcherType: "prism_launcher", basePath: "/typed" }]);
   });
 
   it("imports three in list order; the second failing stops the run, keeps the first imported and shows the error", async () => {
@@ -170,7 +175,7 @@ describe("onboarding's import step", () => {
     ]);
     expect(progress).toEqual(['onboarding.import.progress {"current":1,"total":3,"name":"A"}', 'onboarding.import.progress {"current":2,"total":3,"name":"B"}']);
     const s = step.state.get();
-    expect([s.error, s.importing, s.progress, events]).toEqual(["Папка сборки не найдена", false, null, ["imported"]]);
+    expect([s.error, s.importing, s.progress, events]).toEqual([{ text: "onboarding.import.errorGeneric", detail: "Папка сборки не найдена" }, false, null, ["imported"]]);
     // What was imported leaves the selection: trying again goes on with the rest.
     expect(s.selected).toEqual(["prism_launcher::/x/B", "multi_m_c::/x/C"]);
   });

@@ -1,6 +1,7 @@
 // The install sequence an instance needs before it can start: the game version when it is not
 // installed yet (as a background job), then the loader at the chosen version. Shared by the
 // creation of an instance and by the change of its version.
+import type { CatalogueRetryingPayload, LoaderVersionOption } from "../bridge/records";
 import type { Deps } from "./deps";
 import type { Jobs } from "./jobs";
 import { FORGE_MIRROR } from "./settings-screen/build-config";
@@ -77,6 +78,26 @@ export function loaderVersionsCommand(loader: string) {
       return "fetch_neoforge_builds_for_game" as const;
     default:
       return null;
+  }
+}
+
+// A loader's versions for one game version; `retrying` hears each pause while the service gets
+// another attempt, so that the picker says so in place of loading. Forge's builds tell nothing.
+export async function fetchLoaderVersions(deps: Pick<Deps, "call" | "events">, loader: string, gameVersion: string, retrying: () => void): Promise<LoaderVersionOption[]> {
+  const command = loaderVersionsCommand(loader);
+  if (!command) return [];
+  const catalogue = `${loader}-loaders`;
+  const unlisten = deps.events.listen<CatalogueRetryingPayload>("catalogue-retrying", (payload) => {
+    if (payload?.catalogue === catalogue) retrying();
+  });
+  try {
+    const list = await deps.call(command, { gameVersion });
+    return Array.isArray(list) ? list : [];
+  } finally {
+    unlisten.then(
+      (stop) => stop(),
+      () => {},
+    );
   }
 }
 

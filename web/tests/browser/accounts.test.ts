@@ -18,18 +18,18 @@ describe("saved accounts", () => {
     await poll(() => viewerMode(page)).toBe("model");
     await shot(page, "accounts-offline");
 
-    const three = [...OFFLINE_LIST.map((a) => ({ ...a, is_active: false })), { id: "la_3", label: "Игрок 3", kind: "offline", is_active: true }];
+    const three = [...OFFLINE_LIST.map((a) => ({ ...a, is_active: false })), { id: "la_3", label: "Player3", kind: "offline", is_active: true }];
     await answerAfter(page, "add_launcher_account", "list_launcher_accounts", ok(three));
-    await answerAfter(page, "add_launcher_account", "get_profile", ok({ nickname: "Игрок 3" }));
+    await answerAfter(page, "add_launcher_account", "get_profile", ok({ nickname: "Player3" }));
     await page.getByTestId("add-account").click();
-    await poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Игрок 3" }]);
-    await poll(() => page.getByTestId("nickname-shown").textContent()).toBe("Игрок 3");
+    await poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Player3" }]);
+    await poll(() => page.getByTestId("nickname-shown").textContent()).toBe("Player3");
     await poll(() => toasts(page)).toContain("Создан новый аккаунт и выбран.");
 
     await rows(page).filter({ hasText: "Alex" }).click();
     await poll(() => calls(page, "switch_launcher_account")).toEqual([{ accountId: "la_1" }]);
     // The active row does not switch to itself.
-    await rows(page).filter({ hasText: "Игрок 3" }).click();
+    await rows(page).filter({ hasText: "Player3" }).click();
     expect(await calls(page, "switch_launcher_account")).toHaveLength(1);
 
     await answerAfter(page, "remove_launcher_account", "list_launcher_accounts", ok([]));

@@ -142,7 +142,7 @@ describe("title bar and tabs", () => {
     await expect.poll(() => page.getByTestId("account-menu").count()).toBe(0);
     await page.getByTestId("account-switcher").click();
     await page.getByText("Добавить аккаунт").click();
-    await expect.poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Игрок 3" }]);
+    await expect.poll(() => calls(page, "add_launcher_account")).toEqual([{ nickname: "Player3" }]);
   });
 
   it("launches a pinned instance and unpins it from its context menu", async () => {

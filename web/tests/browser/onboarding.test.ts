@@ -111,7 +111,9 @@ describe("onboarding", () => {
     await releaseOne(page, "import_selected_external_instance", ok({ id: "a" }));
     await poll(() => page.getByTestId("import-progress").textContent()).toBe("2/3 · Beta");
     await releaseOne(page, "import_selected_external_instance", fail("Не удалось скопировать файл: нет места"));
-    await poll(() => page.getByTestId("onboarding-error").textContent()).toBe("Не удалось скопировать файл: нет места");
+    // The page's words lead, the native reason beneath them.
+    await poll(() => page.getByTestId("onboarding-error").getByTestId("message-detail").textContent()).toBe("Не удалось скопировать файл: нет места");
+    expect(await page.getByTestId("onboarding-error").textContent()).toMatch(/^Could not import the instance/);
     const imported = await calls(page, "import_selected_external_instance");
     expect(imported.map((c) => c.displayName)).toEqual(["Alpha", "Beta"]);
     expect(imported[0]).toEqual({ launcherType: "prism_launcher", basePath: "/home/u/.local/share/PrismLauncher", instancePath: "/p/A", displayName: "Alpha", loader: "fabric", gameVersion: "1.20.1", iconPath: null });

@@ -26,7 +26,7 @@ export const instanceDialogs: InstanceDialogTexts = {
     successWithIncompatible: "Profilversion geändert. Keine Version für das neue Minecraft (deaktiviert): {{mods}}{{more}}",
     successWithUpdatesAndIncompatible: "Profilversion geändert. Aktualisierte Dateien: {{count}}. Keine Version für das neue Minecraft (deaktiviert): {{mods}}{{more}}",
     incompatibleMore: " und {{count}} weitere",
-    failed: "Profilversion konnte nicht geändert werden: {{msg}}",
+    failed: "Profilversion konnte nicht geändert werden.",
     sameVersion: "Wähle eine andere Minecraft- oder Loader-Version.",
     selectLoaderVersion: "Wähle eine Loader-Version.",
   },

@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Auswählen",
     loading: "Wird geladen...",
+    retrying: "Keine Verbindung, neuer Versuch…",
     backToList: "Zurück zur Liste",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Profil gelöscht.",
     deleteProfileFailedWithMsg: "Profil konnte nicht gelöscht werden: {{msg}}",
-    loadLoaderVersionsFailed: "Loader-Versionen konnten nicht geladen werden: {{msg}}",
+    loadLoaderVersionsFailed: "Loader-Versionen konnten nicht geladen werden.",
     manifestUrlFailed: "Manifest-URL für Version {{version}} konnte nicht ermittelt werden.",
     versionNotInstalled: "Version {{version}} ist nicht installiert. Download startet…",
     versionInstalled: "Version {{version}} installiert.",
@@ -185,7 +186,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Nach Updates suchen",
     checking: "Suche nach Updates…",
-    checkFailed: "Updates konnten nicht geprüft werden: {{msg}}",
+    checkFailed: "Updates konnten nicht geprüft werden.",
     noneFound: "Alle Dateien auf diesem Tab sind aktuell (Modrinth und CurseForge).",
     found: "{{count}} Update(s) verfügbar",
     modalTitle: "Updates",
@@ -196,7 +197,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Alle aktualisieren",
     updating: "Updates werden geladen…",
     applied: "{{count}} Datei(en) aktualisiert",
-    applyFailed: "Update fehlgeschlagen: {{msg}}",
+    applyFailed: "Update fehlgeschlagen.",
     selectAtLeastOne: "Wähle mindestens eine Datei zum Aktualisieren.",
     notOnModrinth: "Dateien, die auf Modrinth oder CurseForge nicht gefunden werden, werden übersprungen.",
     noneFoundForItem: "Für diese Datei gibt es keine Updates.",

@@ -26,7 +26,7 @@ export const instanceDialogs: InstanceDialogTexts = {
     successWithIncompatible: "Profile version changed. No release for the new Minecraft version (disabled): {{mods}}{{more}}",
     successWithUpdatesAndIncompatible: "Profile version changed. Files updated: {{count}}. No release for the new Minecraft version (disabled): {{mods}}{{more}}",
     incompatibleMore: " and {{count}} more",
-    failed: "Failed to change profile version: {{msg}}",
+    failed: "Failed to change profile version.",
     sameVersion: "Choose a different Minecraft or loader version.",
     selectLoaderVersion: "Select a loader version.",
   },

@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Select",
     loading: "Loading...",
+    retrying: "No connection, retrying…",
     backToList: "Back to list",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Profile deleted.",
     deleteProfileFailedWithMsg: "Failed to delete profile: {{msg}}",
-    loadLoaderVersionsFailed: "Failed to load loader versions: {{msg}}",
+    loadLoaderVersionsFailed: "Failed to load loader versions.",
     manifestUrlFailed: "Failed to resolve manifest URL for version {{version}}.",
     versionNotInstalled: "Version {{version}} is not installed. Starting download…",
     versionInstalled: "Version {{version}} installed.",
@@ -185,7 +186,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Check for updates",
     checking: "Checking for updates…",
-    checkFailed: "Could not check for updates: {{msg}}",
+    checkFailed: "Could not check for updates.",
     noneFound: "All files on this tab are up to date (Modrinth and CurseForge).",
     found: "{{count}} update(s) available",
     modalTitle: "Updates",
@@ -196,7 +197,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Update all",
     updating: "Downloading updates…",
     applied: "Updated {{count}} file(s)",
-    applyFailed: "Update failed: {{msg}}",
+    applyFailed: "Update failed.",
     selectAtLeastOne: "Select at least one file to update.",
     notOnModrinth: "Files not found on Modrinth or CurseForge are skipped.",
     noneFoundForItem: "No updates for this file.",

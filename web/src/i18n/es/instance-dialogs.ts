@@ -26,7 +26,7 @@ export const instanceDialogs: InstanceDialogTexts = {
     successWithIncompatible: "Versión del perfil cambiada. Sin versión para el nuevo Minecraft (desactivados): {{mods}}{{more}}",
     successWithUpdatesAndIncompatible: "Versión del perfil cambiada. Archivos actualizados: {{count}}. Sin versión para el nuevo Minecraft (desactivados): {{mods}}{{more}}",
     incompatibleMore: " y {{count}} más",
-    failed: "No se pudo cambiar la versión del perfil: {{msg}}",
+    failed: "No se pudo cambiar la versión del perfil.",
     sameVersion: "Elige otra versión de Minecraft o del cargador.",
     selectLoaderVersion: "Elige una versión del cargador.",
   },

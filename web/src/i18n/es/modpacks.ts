@@ -6,6 +6,7 @@ export const modpacks: Section<"modpacks"> = {
   common: {
     select: "Seleccionar",
     loading: "Cargando...",
+    retrying: "Sin conexión, reintentando…",
     backToList: "Volver a la lista",
   },
   actions: {
@@ -44,7 +45,7 @@ export const modpacks: Section<"modpacks"> = {
   toast: {
     profileDeleted: "Perfil eliminado.",
     deleteProfileFailedWithMsg: "No se pudo eliminar el perfil: {{msg}}",
-    loadLoaderVersionsFailed: "No se pudieron cargar las versiones del cargador: {{msg}}",
+    loadLoaderVersionsFailed: "No se pudieron cargar las versiones del cargador.",
     manifestUrlFailed: "No se pudo obtener la URL del manifiesto de la versión {{version}}.",
     versionNotInstalled: "La versión {{version}} no está instalada. Iniciando descarga…",
     versionInstalled: "Versión {{version}} instalada.",
@@ -185,7 +186,7 @@ export const modpacks: Section<"modpacks"> = {
   contentUpdates: {
     check: "Buscar actualizaciones",
     checking: "Buscando actualizaciones…",
-    checkFailed: "No se pudieron buscar actualizaciones: {{msg}}",
+    checkFailed: "No se pudieron buscar actualizaciones.",
     noneFound: "Todos los archivos de esta pestaña están al día (Modrinth y CurseForge).",
     found: "{{count}} actualización(es) disponible(s)",
     modalTitle: "Actualizaciones",
@@ -196,7 +197,7 @@ export const modpacks: Section<"modpacks"> = {
     updateAll: "Actualizar todo",
     updating: "Descargando actualizaciones…",
     applied: "{{count}} archivo(s) actualizado(s)",
-    applyFailed: "Error al actualizar: {{msg}}",
+    applyFailed: "Error al actualizar.",
     selectAtLeastOne: "Selecciona al menos un archivo para actualizar.",
     notOnModrinth: "Los archivos que no están en Modrinth ni CurseForge se omiten.",
     noneFoundForItem: "No hay actualizaciones para este archivo.",

@@ -28,7 +28,7 @@ export const instanceDialogs = {
     successWithIncompatible: "Версия сборки изменена. Нет версии под новую Minecraft (отключены): {{mods}}{{more}}",
     successWithUpdatesAndIncompatible: "Версия сборки изменена. Обновлено файлов: {{count}}. Нет версии под новую Minecraft (отключены): {{mods}}{{more}}",
     incompatibleMore: " и ещё {{count}}",
-    failed: "Не удалось изменить версию сборки: {{msg}}",
+    failed: "Не удалось изменить версию сборки.",
     sameVersion: "Выберите другую версию Minecraft или загрузчика.",
     selectLoaderVersion: "Выберите версию загрузчика.",
   },

@@ -7,6 +7,7 @@ export const modpacks = {
   common: {
     select: "Выберите",
     loading: "Загрузка...",
+    retrying: "Нет связи, повторяем…",
     backToList: "Назад к списку",
   },
   actions: {
@@ -45,7 +46,7 @@ export const modpacks = {
   toast: {
     profileDeleted: "Сборка удалена.",
     deleteProfileFailedWithMsg: "Не удалось удалить сборку: {{msg}}",
-    loadLoaderVersionsFailed: "Не удалось загрузить версии загрузчика: {{msg}}",
+    loadLoaderVersionsFailed: "Не удалось загрузить версии загрузчика.",
     manifestUrlFailed: "Не удалось определить URL манифеста версии {{version}}.",
     versionNotInstalled: "Версия {{version}} не установлена. Начинаю загрузку…",
     versionInstalled: "Версия {{version}} установлена.",
@@ -186,7 +187,7 @@ export const modpacks = {
   contentUpdates: {
     check: "Проверить обновления",
     checking: "Проверка обновлений…",
-    checkFailed: "Не удалось проверить обновления: {{msg}}",
+    checkFailed: "Не удалось проверить обновления.",
     noneFound: "Все файлы на этой вкладке актуальны (Modrinth и CurseForge).",
     found: "Доступно обновлений: {{count}}",
     modalTitle: "Обновления",
@@ -197,7 +198,7 @@ export const modpacks = {
     updateAll: "Обновить все",
     updating: "Загрузка обновлений…",
     applied: "Обновлено файлов: {{count}}",
-    applyFailed: "Не удалось обновить: {{msg}}",
+    applyFailed: "Не удалось обновить.",
     selectAtLeastOne: "Выберите хотя бы один файл для обновления.",
     notOnModrinth: "Файлы, не найденные в Modrinth или CurseForge, пропускаются.",
     noneFoundForItem: "Для этого файла обновления не найдены.",

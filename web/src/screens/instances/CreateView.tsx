@@ -86,7 +86,7 @@ export function CreateView() {
               disabled={f.loaderVersionsLoading}
               label={
                 <>
-                  <CutText text={f.loaderVersionsLoading ? t("modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")} />
+                  <CutText text={f.loaderVersionsLoading ? t(f.loaderVersionsRetrying ? "modpacks.common.retrying" : "modpacks.common.loading") : f.loaderVersion || t("modpacks.common.select")} />
                   {channel && !f.loaderVersionsLoading && <span className={`rounded-full px-2 text-[10px] ${CHANNEL_STYLE[channel] ?? "bg-amber-500/20 text-amber-200"}`}>{t(`modpacks.create.loaderChannel.${channel}`)}</span>}
                 </>
               }

@@ -78,7 +78,7 @@ export function ImportMigrationStep({ t }: { t: T }) {
           })
         )}
       </div>
-      <ErrorBox text={s.error} tone="amber" />
+      <ErrorBox text={s.error?.text ?? null} detail={s.error?.detail} tone="amber" />
       {s.progress && (
         <div className="text-center text-xs text-white/60" data-testid="import-progress">
           {s.progress}

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { MessageLines } from "../../widgets/MessageLines";
 import { ArrowLeft } from "lucide-react";
 
 // Pieces the steps share: the app icon tile, the heading, a back link, the error box.
@@ -28,12 +29,13 @@ export function BackLink({ label, onClick, disabled }: { label: string; onClick(
   );
 }
 
-export function ErrorBox({ text, tone = "red" }: { text: string | null; tone?: "red" | "amber" }) {
+// A failure of a step: the page's words, and what the native side said beneath them when given.
+export function ErrorBox({ text, detail, tone = "red" }: { text: string | null; detail?: string; tone?: "red" | "amber" }) {
   if (!text) return null;
   const look = tone === "red" ? "border-red-400/30 bg-red-500/15 text-red-100" : "border-amber-300/30 bg-amber-500/10 text-amber-100";
   return (
-    <div className={`whitespace-pre-line rounded-xl border px-3 py-2 text-sm ${look}`} role="alert" data-testid="onboarding-error">
-      {text}
+    <div className={`rounded-xl border px-3 py-2 text-sm ${look}`} role="alert" data-testid="onboarding-error">
+      <MessageLines message={text} detail={detail} />
     </div>
   );
 }

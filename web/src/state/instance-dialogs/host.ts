@@ -10,7 +10,8 @@ export type NoticeKind = "info" | "success" | "error" | "warning";
 
 export interface DialogHost {
   deps: Deps;
-  notify(kind: NoticeKind, key: string, values?: TextValues): void;
+  // `detail` is the native reason, shown beneath the page's words.
+  notify(kind: NoticeKind, key: string, values?: TextValues, options?: { detail?: string }): void;
   text(key: string, values?: TextValues): string;
   language(): string;
   instance(id: string): InstanceListEntry | undefined;

@@ -11,7 +11,7 @@ export function launcherDialogHost(launcher: Launcher): DialogHost {
   return {
     deps: launcher.deps,
     jobs: launcher.jobs,
-    notify: (kind, key, values) => launcher.notify(kind, key, values),
+    notify: (kind, key, values, options) => launcher.notify(kind, key, values, options),
     text: (key, values) => launcher.t(key, values),
     language: () => launcher.settings.state.get().language,
     instance: (id) => instances.state.get().list.find((e) => e.id === id),

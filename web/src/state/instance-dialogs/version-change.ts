@@ -1,9 +1,9 @@
 // Moving an instance to another game or loader version: pick the versions, install what is
 // missing, switch the instance, then bring its content along (updates where they exist, the
 // mods that have no build for the new version switched off) and say what happened.
-import { errorText } from "../../bridge/core";
 import type { LoaderVersionOption, VersionSummary } from "../../bridge/records";
-import { followLoaderChoice, installForInstance, loaderVersionsCommand } from "../instance-install";
+import { reasonOf } from "../failure";
+import { fetchLoaderVersions, followLoaderChoice, installForInstance, loaderVersionsCommand } from "../instance-install";
 import { Store } from "../store";
 import type { DialogHost } from "./host";
 
@@ -20,6 +20,8 @@ export interface VersionChangeState {
   loadingVersions: boolean;
   loaderVersions: LoaderVersionOption[];
   loadingLoaders: boolean;
+  // The loader list being loaded got no answer and its service is tried again.
+  retryingLoaders: boolean;
   running: boolean;
 }
 
@@ -49,6 +51,7 @@ export class VersionChange {
     loadingVersions: false,
     loaderVersions: [],
     loadingLoaders: false,
+    retryingLoaders: false,
     running: false,
   });
   private loaderRun = 0;
@@ -71,6 +74,7 @@ export class VersionChange {
       loadingVersions: false,
       loaderVersions: [],
       loadingLoaders: false,
+      retryingLoaders: false,
       running: false,
     });
     void this.loadVersions();
@@ -117,20 +121,18 @@ export class VersionChange {
   async loadLoaderVersions(): Promise<void> {
     const s = this.state.get();
     const loader = s.profileId ? this.host.instance(s.profileId)?.loader : undefined;
-    const command = loader ? loaderVersionsCommand(loader) : null;
-    if (!s.open || !command) return;
+    if (!s.open || !loader || !loaderVersionsCommand(loader)) return;
     const run = ++this.loaderRun;
     const gameVersion = s.gameVersion;
-    this.state.update({ loadingLoaders: true });
+    this.state.update({ loadingLoaders: true, retryingLoaders: false });
     try {
-      const list = await this.host.deps.call(command, { gameVersion });
+      const versions = await fetchLoaderVersions(this.host.deps, loader, gameVersion, () => run === this.loaderRun && this.state.update({ retryingLoaders: true }));
       if (run !== this.loaderRun) return;
-      const versions = Array.isArray(list) ? list : [];
-      this.state.update({ loaderVersions: versions, loaderVersion: followLoaderChoice(this.state.get().loaderVersion, versions), loadingLoaders: false });
+      this.state.update({ loaderVersions: versions, loaderVersion: followLoaderChoice(this.state.get().loaderVersion, versions), loadingLoaders: false, retryingLoaders: false });
     } catch (error) {
       if (run !== this.loaderRun) return;
-      this.state.update({ loaderVersions: [], loaderVersion: "", loadingLoaders: false });
-      this.host.notify("error", "modpacks.toast.loadLoaderVersionsFailed", { msg: errorText(error) });
+      this.state.update({ loaderVersions: [], loaderVersion: "", loadingLoaders: false, retryingLoaders: false });
+      this.host.notify("error", "modpacks.toast.loadLoaderVersionsFailed", undefined, { detail: reasonOf(error) });
     }
   }
 
@@ -163,7 +165,7 @@ export class VersionChange {
       const outcome = outcomeOf(updated, incompatible, (count) => this.host.text("modpacks.changeVersion.incompatibleMore", { count }));
       this.host.notify(outcome.kind, outcome.key, outcome.values);
     } catch (error) {
-      this.host.notify("error", "modpacks.changeVersion.failed", { msg: errorText(error) });
+      this.host.notify("error", "modpacks.changeVersion.failed", undefined, { detail: reasonOf(error) });
     } finally {
       if (this.state.get().running) this.state.update({ running: false });
     }

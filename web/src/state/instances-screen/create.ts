@@ -4,7 +4,8 @@ import { errorText } from "../../bridge/core";
 import type { LoaderVersionOption, VersionSummary } from "../../bridge/records";
 import { Store } from "../store";
 import { autoName, NAME_LIMIT, pickLoaderVersion, type ScreenLoader } from "./names";
-import { installForInstance } from "../instance-install";
+import { reasonOf } from "../failure";
+import { fetchLoaderVersions, installForInstance } from "../instance-install";
 import type { InstancesScreen } from "./screen";
 
 export interface CreateForm {
@@ -22,15 +23,10 @@ export interface CreateForm {
   loaderVersions: LoaderVersionOption[];
   loaderVersion: string;
   loaderVersionsLoading: boolean;
+  // The loader list being loaded got no answer and its service is tried again.
+  loaderVersionsRetrying: boolean;
   creating: boolean;
 }
-
-const LOADER_LISTS = {
-  fabric: "fetch_fabric_loaders",
-  quilt: "fetch_quilt_loaders",
-  forge: "fetch_forge_builds_for_game",
-  neoforge: "fetch_neoforge_builds_for_game",
-} as const;
 
 export class CreateInstance {
   readonly form = new Store<CreateForm>({
@@ -46,6 +42,7 @@ export class CreateInstance {
     loaderVersions: [],
     loaderVersion: "",
     loaderVersionsLoading: false,
+    loaderVersionsRetrying: false,
     creating: false,
   });
   private loaderRequest = 0;
@@ -126,15 +123,15 @@ export class CreateInstance {
       this.form.update({ loaderVersions: [], loaderVersion: "", loaderVersionsLoading: false });
       return;
     }
-    this.form.update({ loaderVersionsLoading: true });
+    this.form.update({ loaderVersionsLoading: true, loaderVersionsRetrying: false });
     try {
-      const list = await this.deps.call(LOADER_LISTS[loader], { gameVersion });
+      const list = await fetchLoaderVersions(this.deps, loader, gameVersion, () => request === this.loaderRequest && this.form.update({ loaderVersionsRetrying: true }));
       if (request !== this.loaderRequest) return;
-      this.form.update({ loaderVersions: list, loaderVersion: pickLoaderVersion(list, this.form.get().loaderVersion), loaderVersionsLoading: false });
+      this.form.update({ loaderVersions: list, loaderVersion: pickLoaderVersion(list, this.form.get().loaderVersion), loaderVersionsLoading: false, loaderVersionsRetrying: false });
     } catch (error) {
       if (request !== this.loaderRequest) return;
-      this.form.update({ loaderVersions: [], loaderVersion: "", loaderVersionsLoading: false });
-      this.screen.launcher.notify("error", "modpacks.toast.loadLoaderVersionsFailed", { msg: errorText(error) });
+      this.form.update({ loaderVersions: [], loaderVersion: "", loaderVersionsLoading: false, loaderVersionsRetrying: false });
+      this.screen.launcher.notify("error", "modpacks.toast.loadLoaderVersionsFailed", undefined, { detail: reasonOf(error) });
     }
   }
 

@@ -1,6 +1,6 @@
 // The instance detail: the content items of the current tab, their metadata and update offers,
 // switching, deleting, adding (dialog or dropped files), updates and the resource-pack order.
-import { errorText } from "../../bridge/core";
+import { reasonOf } from "../failure";
 import type { ContentCategory, ContentUpdateChoice, ProfileContentUpdate, ProfileItemEntry, ProfileItemMetadata } from "../../bridge/records";
 import { newJobId } from "../job-waits";
 import { Store } from "../store";
@@ -71,8 +71,8 @@ export class InstanceDetail {
     return this.screen.deps;
   }
 
-  private notify(kind: "success" | "error" | "warning" | "info", key: string, values?: Record<string, unknown>) {
-    this.screen.launcher.notify(kind, key, values as never);
+  private notify(kind: "success" | "error" | "warning" | "info", key: string, values?: Record<string, unknown>, detail?: string) {
+    this.screen.launcher.notify(kind, key, values as never, detail === undefined ? undefined : { detail });
   }
 
   // Mods a dialog changed for the shown instance show here at once.
@@ -270,7 +270,7 @@ export class InstanceDetail {
         this.notify("info", "modpacks.contentUpdates.found", { count: offers.length });
       }
     } catch (error) {
-      this.notify("error", "modpacks.contentUpdates.checkFailed", { msg: errorText(error) });
+      this.notify("error", "modpacks.contentUpdates.checkFailed", undefined, reasonOf(error));
     } finally {
       this.state.update({ checkingUser: false });
     }
@@ -300,7 +300,7 @@ export class InstanceDetail {
       this.state.update({ updatesOpen: false, offers: [], chosen: [] });
       await this.loadItems();
     } catch (error) {
-      this.notify("error", "modpacks.contentUpdates.applyFailed", { msg: errorText(error) });
+      this.notify("error", "modpacks.contentUpdates.applyFailed", undefined, reasonOf(error));
     } finally {
       this.state.update({ applying: false, applyingJob: null });
     }
@@ -325,7 +325,7 @@ export class InstanceDetail {
       await this.loadItems();
       leave();
     } catch (error) {
-      this.notify("error", "modpacks.contentUpdates.applyFailed", { msg: errorText(error) });
+      this.notify("error", "modpacks.contentUpdates.applyFailed", undefined, reasonOf(error));
     } finally {
       this.state.update({ updatingOne: null, updatingJob: null });
     }

@@ -1,9 +1,9 @@
 // Onboarding's import step: find instances of other launchers (every known launcher's default
 // place, or one folder), then import the chosen ones one after another.
-import { errorText } from "../../bridge/core";
 import type { ExternalLauncherType, ImportableInstance } from "../../bridge/records";
 import type { Deps } from "../deps";
 import { externalImportArgs } from "../external-import";
+import { failure, type Failure } from "../failure";
 import { Store } from "../store";
 
 export const LAUNCHER_CHOICES: ExternalLauncherType[] = ["auto", "prism_launcher", "multi_m_c", "curse_forge", "a_t_launcher", "g_d_launcher"];
@@ -39,7 +39,7 @@ export interface ImportStepState {
   scanned: boolean;
   scanning: boolean;
   importing: boolean;
-  error: string | null;
+  error: Failure | null;
   progress: string | null;
 }
 
@@ -67,8 +67,10 @@ export class ImportStep {
   });
   // Only the newest scan's answer is shown: one for a launcher chosen before is dropped.
   private scanGeneration = 0;
-  // A path the user typed or picked is never replaced by a default that answers later.
+  // A path the user typed or picked is never replaced by a default that answers later, nor
+  // emptied by the choice of a launcher.
   private pathEdits = 0;
+  private pathTyped = false;
 
   constructor(
     private readonly deps: Deps,
@@ -82,8 +84,8 @@ export class ImportStep {
 
   async chooseLauncher(launcher: ExternalLauncherType): Promise<void> {
     this.scanGeneration++;
-    this.state.update({ launcher, instances: [], selected: [], scanned: false, scanning: false, error: null, path: "" });
-    if (launcher === "auto" || !LAUNCHER_NAMES[launcher]) return;
+    this.state.update({ launcher, instances: [], selected: [], scanned: false, scanning: false, error: null, ...(this.pathTyped ? {} : { path: "" }) });
+    if (this.pathTyped || launcher === "auto" || !LAUNCHER_NAMES[launcher]) return;
     const edits = this.pathEdits;
     const path = await this.deps.call("default_external_launcher_path", { launcherType: launcher }).catch(() => null);
     if (this.state.get().launcher === launcher && this.pathEdits === edits) this.state.update({ path: typeof path === "string" ? path : "" });
@@ -91,6 +93,7 @@ export class ImportStep {
 
   setPath(path: string): void {
     this.pathEdits++;
+    this.pathTyped = path.trim() !== "";
     this.state.update({ path, scanned: false, error: null });
   }
 
@@ -106,7 +109,7 @@ export class ImportStep {
     const path = this.state.get().path.trim();
     this.state.update({ scanning: true, error: null, scanned: true });
     let found: ImportableInstance[] = [];
-    let error: string | null = null;
+    let error: Failure | null = null;
     try {
       if (launcher === "auto" && !path) {
         const lists: ImportableInstance[][] = [];
@@ -118,7 +121,7 @@ export class ImportStep {
         found = (await this.deps.call("list_importable_instances", { launcherType: launcher, basePath: path || null })) ?? [];
       }
     } catch (e) {
-      error = errorText(e) || this.hooks.t("onboarding.import.scanFailed");
+      error = failure(this.hooks.t("onboarding.import.scanFailed"), e);
     }
     if (generation !== this.scanGeneration) return;
     this.state.update({ instances: found, selected: found.map(instanceKey), error, scanning: false });
@@ -137,7 +140,7 @@ export class ImportStep {
     const chosen = s.instances.filter((i) => s.selected.includes(instanceKey(i)));
     const basePath = s.path.trim() || null;
     this.state.update({ importing: true, error: null });
-    let failure: string | null = null;
+    let failed: Failure | null = null;
     let imported = 0;
     for (const [index, instance] of chosen.entries()) {
       this.state.update({ progress: this.hooks.t("onboarding.import.progress", { current: index + 1, total: chosen.length, name: instance.display_name }) });
@@ -147,12 +150,12 @@ export class ImportStep {
         // An imported instance leaves the selection, so trying again does not import it twice.
         this.state.update({ selected: this.state.get().selected.filter((k) => k !== instanceKey(instance)) });
       } catch (e) {
-        failure = errorText(e) || this.hooks.t("onboarding.import.errorGeneric");
+        failed = failure(this.hooks.t("onboarding.import.errorGeneric"), e);
         break;
       }
     }
-    this.state.update({ importing: false, progress: null, error: failure });
+    this.state.update({ importing: false, progress: null, error: failed });
     if (imported > 0) this.hooks.imported();
-    if (failure === null) this.hooks.done();
+    if (failed === null) this.hooks.done();
   }
 }

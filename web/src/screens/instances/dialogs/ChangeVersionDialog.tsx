@@ -76,7 +76,7 @@ export function ChangeVersionDialog({ loader }: { loader: string }) {
                 buttonClass="font-semibold"
                 label={
                   s.loadingLoaders ? (
-                    t("modpacks.common.loading")
+                    t(s.retryingLoaders ? "modpacks.common.retrying" : "modpacks.common.loading")
                   ) : s.loaderVersion ? (
                     <>
                       {s.loaderVersion}
