@@ -329,7 +329,7 @@ describe("version change", () => {
   // leads with the page's words, the native reason beneath.
   it("says while the loader list is retried, and a failure leads with the page's words, the reason beneath", async () => {
     const list = deferred<unknown>();
-    const w = world({ ...base, fetch_fabric_loaders: () => list.promise, install_version: Promise.reject("HTTP 404 Not Found для http://meta/1.21.1.json") });
+    const w = world({ ...base, fetch_fabric_loaders: () => list.promise, install_version: () => Promise.reject("HTTP 404 Not Found для http://meta/1.21.1.json") });
     const change = new VersionChange(w.host, () => {});
     change.open("p1");
     await settle();
