@@ -290,16 +290,7 @@ TEST_P(VersionChangeFails, TheNoticeLeadsWithThePagesWordsAndTheReasonBeneath) {
   fakes::IsolatedHome home;
   const auto data = home.launcher_dir();
   gui::write_onboarded_home(data, lang.code);
-  fakes::write_file(data / "game" / "instances" / "vd" / "config.json",
-                    json{{"id", "vd"},
-                         {"name", "Vanilla Days"},
-                         {"game_version", "1.0"},
-                         {"loader", "vanilla"},
-                         {"created_at", 1}}
-                        .dump());
-  fakes::write_file(data / "selected_profile.json", json{{"id", "vd"}}.dump());
-  fakes::write_file(data / "game" / "versions" / "1.0" / "1.0.json",
-                    json{{"id", "1.0"}, {"mainClass", "fakegame.Main"}}.dump());
+  gui::add_selected_vanilla_instance(data, {"1.0"});
   LauncherUnderTest app(home.path(), {.env = {{"QUARNEL_MOJANG_META_URL", services.base_url()}},
                                       .window_width = 1280,
                                       .window_height = 720});

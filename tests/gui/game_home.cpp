@@ -29,6 +29,21 @@ void add_fabric_instance(const fs::path& data, const std::string& mod_bytes) {
   fakes::write_file(folder / "mods" / "sodium.jar", mod_bytes);
 }
 
+void add_selected_vanilla_instance(const fs::path& data,
+                                   std::initializer_list<const char*> installed) {
+  fakes::write_file(data / "game" / "instances" / "vd" / "config.json",
+                    json{{"id", "vd"},
+                         {"name", "Vanilla Days"},
+                         {"game_version", "1.0"},
+                         {"loader", "vanilla"},
+                         {"created_at", 1}}
+                        .dump());
+  fakes::write_file(data / "selected_profile.json", json{{"id", "vd"}}.dump());
+  for (const char* id : installed)
+    fakes::write_file(data / "game" / "versions" / id / (std::string(id) + ".json"),
+                      json{{"id", id}, {"mainClass", "fakegame.Main"}}.dump());
+}
+
 void add_java8_runtime_slot(const fs::path& data) {
   const fs::path runtime = data / "game" / "runtimes" / "jre-legacy-java8";
   fakes::write_file(runtime / "bin" / "java", "#!/bin/sh\nexec /usr/bin/java \"$@\"\n");

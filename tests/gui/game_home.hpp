@@ -2,6 +2,7 @@
 // Pieces of a launcher home the window tests start from: a user past onboarding, an instance,
 // and what lets the program run the small Java test game. `data` is the launcher's data folder.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace gui {
@@ -13,6 +14,11 @@ void write_onboarded_home(const std::filesystem::path& data, const std::string& 
 // The Fabric 1.20.1 instance "fab", named "Fabric Evenings" (loader 0.15.0), with the one mod
 // sodium.jar of `mod_bytes`; it is not selected.
 void add_fabric_instance(const std::filesystem::path& data, const std::string& mod_bytes);
+
+// The vanilla 1.0 instance "vd", named "Vanilla Days" and selected, with the version record of
+// each of `installed` (versions that run the test game's main class).
+void add_selected_vanilla_instance(const std::filesystem::path& data,
+                                   std::initializer_list<const char*> installed);
 
 // The Java 8 runtime slot, marked complete, whose java hands over to the machine's JDK: what a
 // test version that names no Java runs on.

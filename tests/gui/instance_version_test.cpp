@@ -35,18 +35,7 @@ TEST_P(OtherVersionWindow, PlayingAnotherVersionInTheSelectedInstanceAsksFirst) 
   fakes::IsolatedHome home;
   const fs::path data = home.launcher_dir();
   gui::write_onboarded_home(data, c.language);
-  // The instance "Vanilla Days" on 1.0, selected; both versions installed.
-  fakes::write_file(data / "game" / "instances" / "vd" / "config.json",
-                    json{{"id", "vd"},
-                         {"name", "Vanilla Days"},
-                         {"game_version", "1.0"},
-                         {"loader", "vanilla"},
-                         {"created_at", 1}}
-                        .dump());
-  fakes::write_file(data / "selected_profile.json", json{{"id", "vd"}}.dump());
-  for (const char* id : {"1.0", "1.1"})
-    fakes::write_file(data / "game" / "versions" / id / (std::string(id) + ".json"),
-                      json{{"id", id}, {"mainClass", "fakegame.Main"}}.dump());
+  gui::add_selected_vanilla_instance(data, {"1.0", "1.1"});
   LauncherUnderTest app(home.path());
 
   ASSERT_TRUE(seen(app, BUTTON + "?.dataset.state === 'installed' && " + PICKER + " === '1.0'"))
