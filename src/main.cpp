@@ -14,6 +14,7 @@
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
 #include "env/files.hpp"
+#include "lifecycle/end_jobs.hpp"
 #include "lifecycle/run_events.hpp"
 #include "lifecycle/setup.hpp"
 #include "platform/diagnostics.hpp"
@@ -126,6 +127,7 @@ int run(const std::vector<std::string>& argv) {
   const int code = app.run([mrpack, &hooks](gtk::Application& a, shell::RunEvent& event) {
     lifecycle::on_run_event(a, *mrpack, event, hooks);
   });
+  lifecycle::end_running_jobs(std::chrono::seconds(10));
   // Asynchronous commands still running hold the application handle: end without unwinding.
   std::fflush(nullptr);
   std::_Exit(code);

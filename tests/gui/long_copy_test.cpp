@@ -11,6 +11,7 @@
 
 #include "fakes/stalled_file.hpp"
 #include "fakes/temp_dir.hpp"
+#include "gui/eventually.hpp"
 #include "gui/game_home.hpp"
 #include "gui/launcher_under_test.hpp"
 #include "gui/page_steps.hpp"
@@ -45,6 +46,16 @@ void allocated_file(const fs::path& file, off_t size) {
   ::close(fd);
 }
 
+// The Fabric instance "fab" grown past a gigabyte by a world, with an options.txt.
+void add_large_instance(const fs::path& data) {
+  gui::add_fabric_instance(data, "mod bytes");
+  const fs::path source = data / "game" / "instances" / "fab";
+  for (int i = 0; i < 4; ++i)
+    allocated_file(source / "saves" / "World" / "region" / ("r." + std::to_string(i) + ".mca"),
+                   off_t{256} << 20);
+  fakes::write_file(source / "options.txt", "fov:90");
+}
+
 // The fastest of a few round trips of a command the window's own thread answers: one call may
 // meet a pause of the page, but a window whose thread is busy makes every call slow.
 double fastest_round_trip_ms(LauncherUnderTest& app) {
@@ -63,16 +74,11 @@ TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing
   const LanguageCase language = GetParam();
   fakes::IsolatedHome home;
   gui::write_onboarded_home(home.launcher_dir(), language.code);
-  gui::add_fabric_instance(home.launcher_dir(), "mod bytes");
   const fs::path instances = home.launcher_dir() / "game" / "instances";
-  const fs::path source = instances / "fab";
-  for (int i = 0; i < 4; ++i)
-    allocated_file(source / "saves" / "World" / "region" / ("r." + std::to_string(i) + ".mca"),
-                   off_t{256} << 20);
+  add_large_instance(home.launcher_dir());
   // The copy stops at this file's opening until the test lets it go: the job is caught running,
   // whatever order the disk lists the files in.
-  fakes::write_file(source / "options.txt", "fov:90");
-  fakes::StalledFile stalled(source / "options.txt");
+  fakes::StalledFile stalled(instances / "fab" / "options.txt");
 
   LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
   ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
@@ -98,6 +104,31 @@ TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing
 
   // Nothing of the copy: no listed instance, no folder.
   EXPECT_EQ(gui::invoke_outside(app, "get_profiles").size(), 1u);
+  EXPECT_EQ(fakes::entry_names(instances), (std::vector<std::string>{"fab"}));
+}
+
+// Closing the window ends a duplicate still running as its cancel does: the next start finds no
+// half-made copy among the instances.
+TEST(LongCopyAtExit, ClosingTheWindowDuringADuplicateLeavesNoCopy) {
+  fakes::IsolatedHome home;
+  gui::write_onboarded_home(home.launcher_dir(), "en");
+  const fs::path instances = home.launcher_dir() / "game" / "instances";
+  add_large_instance(home.launcher_dir());
+  fakes::StalledFile stalled(instances / "fab" / "options.txt");
+
+  LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
+  ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
+  ASSERT_TRUE(gui::open_context_menu(app, "[data-testid=card-fab]")) << app.app_log();
+  ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", ENGLISH.duplicate));
+  ASSERT_TRUE(stalled.wait_for_reader(std::chrono::seconds(60))) << app.app_log();
+
+  app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
+  // The copy goes on once the program, its window gone, has cancelled its jobs.
+  ASSERT_TRUE(gui::eventually([&] {
+    return app.app_log().find("exit: stopping the jobs still running") != std::string::npos;
+  })) << app.app_log();
+  stalled.release();
+  EXPECT_EQ(app.wait_for_exit(), 0);
   EXPECT_EQ(fakes::entry_names(instances), (std::vector<std::string>{"fab"}));
 }
 

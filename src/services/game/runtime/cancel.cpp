@@ -23,6 +23,7 @@ namespace {
 // The jobs begun and not yet ended: the ones a cancel pressed now reaches.
 struct RunningJobs {
   std::mutex mutex;
+  std::condition_variable ended;
   std::vector<JobState*> jobs;
 };
 
@@ -74,6 +75,12 @@ void cancel_running_jobs_of(std::string_view id) {
     if (job->id == id) cancel(*job);
 }
 
+bool wait_until_no_running_jobs(std::chrono::milliseconds limit) {
+  RunningJobs& running = running_jobs();
+  std::unique_lock lock(running.mutex);
+  return running.ended.wait_for(lock, limit, [&] { return running.jobs.empty(); });
+}
+
 DownloadJob::DownloadJob(std::string id) {
   if (current) {
     job_ = current;
@@ -94,6 +101,7 @@ DownloadJob::~DownloadJob() {
   RunningJobs& running = running_jobs();
   std::lock_guard guard(running.mutex);
   std::erase(running.jobs, job_.get());
+  running.ended.notify_all();
 }
 
 DownloadJob::DownloadJob(DownloadJob&& other) noexcept

@@ -35,6 +35,9 @@ void cancel_running_jobs();
 // command of the page that carried it), and no other.
 void cancel_running_jobs_of(std::string_view id);
 
+// Blocks until no job is running, or `limit` has passed; true if none is.
+bool wait_until_no_running_jobs(std::chrono::milliseconds limit);
+
 // One job, begun when this is made unless the thread making it works for one already: inner
 // work joins the job it runs within (and `id` is then the outer job's). A job ends when the one
 // that began it goes. `id` is the page's id of the job, empty for none.
