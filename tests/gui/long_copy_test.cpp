@@ -56,6 +56,15 @@ void add_large_instance(const fs::path& data) {
   fakes::write_file(source / "options.txt", "fov:90");
 }
 
+// Duplicates "fab" from its card's menu item `item`, and waits until the copy stalls at the file.
+bool duplicate_until_stalled(LauncherUnderTest& app, fakes::StalledFile& stalled,
+                             const char* item) {
+  return gui::click(app, "[data-testid=tab-modpacks]") &&
+         gui::open_context_menu(app, "[data-testid=card-fab]") &&
+         gui::click_button_text(app, "[role=menu]", item) &&
+         stalled.wait_for_reader(std::chrono::seconds(60));
+}
+
 // The fastest of a few round trips of a command the window's own thread answers: one call may
 // meet a pause of the page, but a window whose thread is busy makes every call slow.
 double fastest_round_trip_ms(LauncherUnderTest& app) {
@@ -81,12 +90,9 @@ TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing
   fakes::StalledFile stalled(instances / "fab" / "options.txt");
 
   LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
-  ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
-  ASSERT_TRUE(gui::open_context_menu(app, "[data-testid=card-fab]")) << app.app_log();
-  ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", language.duplicate));
+  ASSERT_TRUE(duplicate_until_stalled(app, stalled, language.duplicate)) << app.app_log();
 
   // The card of the job, with the copy's figures of the whole size, while the copy runs.
-  ASSERT_TRUE(stalled.wait_for_reader(std::chrono::seconds(60))) << app.app_log();
   ASSERT_TRUE(seen(app,
                    "(document.querySelector('[data-testid=job-detail]')?.textContent ?? '')"
                    ".includes(" +
@@ -117,10 +123,7 @@ TEST(LongCopyAtExit, ClosingTheWindowDuringADuplicateLeavesNoCopy) {
   fakes::StalledFile stalled(instances / "fab" / "options.txt");
 
   LauncherUnderTest app(home.path(), {.window_width = 1280, .window_height = 720});
-  ASSERT_TRUE(gui::click(app, "[data-testid=tab-modpacks]")) << app.app_log();
-  ASSERT_TRUE(gui::open_context_menu(app, "[data-testid=card-fab]")) << app.app_log();
-  ASSERT_TRUE(gui::click_button_text(app, "[role=menu]", ENGLISH.duplicate));
-  ASSERT_TRUE(stalled.wait_for_reader(std::chrono::seconds(60))) << app.app_log();
+  ASSERT_TRUE(duplicate_until_stalled(app, stalled, ENGLISH.duplicate)) << app.app_log();
 
   app.run_async("window.__QUARNEL_BRIDGE__.window.getCurrentWindow().close(); done(null);");
   // The copy goes on once the program, its window gone, has cancelled its jobs.
