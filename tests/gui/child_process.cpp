@@ -181,6 +181,13 @@ bool ChildProcess::running() {
   return true;
 }
 
+bool ChildProcess::has_ended() const {
+  siginfo_t info{};
+  // Fails once the owner has reaped it.
+  if (::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+  return info.si_pid == pid_;
+}
+
 std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {

@@ -43,6 +43,9 @@ class ChildProcess {
   bool run_until_call(long number, const std::function<bool()>& ready,
                       const std::function<void()>& there);
   bool running();
+  // Whether the process has ended, asked without reaping it: another thread may ask while the
+  // owner waits on the process or asks running().
+  bool has_ended() const;
   // The exit status (128 + signal when killed) once the process has ended, waiting at most
   // `limit`; nothing while it still runs.
   std::optional<int> wait_for(std::chrono::milliseconds limit);

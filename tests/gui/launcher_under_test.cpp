@@ -151,6 +151,14 @@ void LauncherUnderTest::attach() {
 
   const nlohmann::json capabilities = {
       {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
+  // A session or a script asked for while the program ends waits in the driver for a page that
+  // never comes: the request is given up when the program has ended.
+  std::atomic<bool> program_ended{false};
+  const std::jthread watch([this, &program_ended](const std::stop_token& stop) {
+    while (!stop.stop_requested() && !app_->has_ended())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    program_ended = true;
+  });
   nlohmann::json answer;
   int attempts = 0;
   for (StartDeadline deadline; deadline.open() && session_.empty(); ++attempts) {
@@ -158,7 +166,7 @@ void LauncherUnderTest::attach() {
     if (!driver_->running())
       throw std::runtime_error("WebKitWebDriver ended at start:\n" +
                                fakes::read_file(home_ / "driver.log"));
-    answer = webdriver("POST", "/session", capabilities);
+    answer = webdriver("POST", "/session", capabilities, &program_ended);
     if (answer.contains("value") && answer["value"].contains("sessionId"))
       session_ = answer["value"]["sessionId"].get<std::string>();
     else
@@ -174,7 +182,8 @@ void LauncherUnderTest::attach() {
     if (!app_->running()) throw std::runtime_error(ended("before its page's bridge appeared"));
     auto ready = webdriver("POST", "/session/" + session_ + "/execute/sync",
                            {{"script", "return typeof window.__QUARNEL_BRIDGE__ === 'object'"},
-                            {"args", nlohmann::json::array()}});
+                            {"args", nlohmann::json::array()}},
+                           &program_ended);
     if (ready.value("value", nlohmann::json()) == true) return;
     pause();
   }
@@ -231,7 +240,8 @@ int LauncherUnderTest::wait_for_exit() {
 }
 
 nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std::string& path,
-                                            const nlohmann::json& body) {
+                                            const nlohmann::json& body,
+                                            const std::atomic<bool>* cancel) {
   static const auto client = infra::http::Client::plain();
   infra::http::Request request;
   request.method = method == "GET"      ? infra::http::Method::get
@@ -241,6 +251,7 @@ nlohmann::json LauncherUnderTest::webdriver(const std::string& method, const std
   request.headers = {{"Content-Type", "application/json"}};
   if (method == "POST") request.body = body.dump();
   request.timeout = REQUEST_LIMIT;
+  request.cancel = cancel;
   // A screenshot is the largest answer, some MiB of Base64.
   auto response = client.send(request, infra::body_bounds::Whole::document);
   if (!response) return nlohmann::json{{"transport_error", response.error().message}};

@@ -2,6 +2,7 @@
 // The real launcher in a virtual display, driven by WebKitWebDriver: each instance starts its own
 // Xvfb, the program (with automation allowed) and a driver attached to it, all inside the
 // test's isolated home.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -113,8 +114,10 @@ class LauncherUnderTest {
   std::string app_log() const;
 
  private:
+  // A request to the driver; one whose `cancel` is set is given up (answered as a transport
+  // error).
   nlohmann::json webdriver(const std::string& method, const std::string& path,
-                           const nlohmann::json& body);
+                           const nlohmann::json& body, const std::atomic<bool>* cancel = nullptr);
   // Starts the driver and waits for a session and the page's bridge.
   void attach();
   // The failure of a program that has ended: when, its status and its log.
