@@ -251,8 +251,12 @@ TEST_P(LoaderListFails, TheLoaderPickerSaysItRetriesAndTheFailureSaysWhy) {
   fakes::FakeServer services;
   const json manifest = one_release_manifest(services, "1.20.1");
   services.on_get(MANIFEST, {fakes::Reply::ok(manifest.dump())});
-  services.on("GET", "/v2/versions/loader/1.20.1", [](const fakes::RecordedRequest&) {
-    return fakes::Reply::status_only(404, R"({"error": "no loader"})");
+  // Busy while the test watches the picker say it retries, then a refusal that ends the tries at
+  // once, so the failure comes without the whole schedule of waits.
+  std::atomic<bool> refuse{false};
+  services.on("GET", "/v2/versions/loader/1.20.1", [&refuse](const fakes::RecordedRequest&) {
+    return refuse ? fakes::Reply::status_only(403, R"({"error": "no loader"})")
+                  : fakes::Reply::status_only(503, "busy");
   });
   fakes::IsolatedHome home;
   gui::write_onboarded_home(home.launcher_dir(), lang.code);
@@ -268,8 +272,9 @@ TEST_P(LoaderListFails, TheLoaderPickerSaysItRetriesAndTheFailureSaysWhy) {
   EXPECT_TRUE(seen(app, picker + "?.includes(" + json(lang.loaders_retrying).dump() + ")"))
       << gui::wait_for(app, picker);
   ASSERT_NO_FATAL_FAILURE(shots(app, lang.code, "loaders-retrying"));
+  refuse = true;
   EXPECT_TRUE(
-      seen(app, toast_leading(lang.loaders_failed, "Ошибка запроса списка Fabric: HTTP 404")))
+      seen(app, toast_leading(lang.loaders_failed, "Ошибка запроса списка Fabric: HTTP 403")))
       << gui::toasts_shown(app);
   ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "loaders-failed"));
 }
@@ -287,6 +292,9 @@ TEST_P(VersionChangeFails, TheNoticeLeadsWithThePagesWordsAndTheReasonBeneath) {
                                   {"url", services.url("/missing.json")},
                                   {"releaseTime", "2024-02-01T00:00:00+00:00"}});
   services.on_get(MANIFEST, {fakes::Reply::ok(manifest.dump())});
+  // Gone for good: the install fails at its first request, without the retries a 404 gets.
+  services.on("GET", "/missing.json",
+              [](const fakes::RecordedRequest&) { return fakes::Reply::status_only(410, "gone"); });
   fakes::IsolatedHome home;
   const auto data = home.launcher_dir();
   gui::write_onboarded_home(data, lang.code);
@@ -298,7 +306,7 @@ TEST_P(VersionChangeFails, TheNoticeLeadsWithThePagesWordsAndTheReasonBeneath) {
   ASSERT_TRUE(gui::click(app, "[data-testid=change-version-open]"));
   ASSERT_TRUE(gui::choose_option(app, "change-version-game", "1.1")) << app.app_log();
   ASSERT_TRUE(gui::click(app, "[data-testid=change-version-confirm]"));
-  EXPECT_TRUE(seen(app, toast_leading(lang.change_failed, "404")))
+  EXPECT_TRUE(seen(app, toast_leading(lang.change_failed, "410")))
       << gui::toasts_shown(app) << app.app_log();
   ASSERT_NO_FATAL_FAILURE(toast_shot(app, lang.code, "version-change-failed"));
 }
