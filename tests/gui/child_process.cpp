@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -181,13 +185,6 @@ bool ChildProcess::running() {
   return true;
 }
 
-bool ChildProcess::has_ended() const {
-  siginfo_t info{};
-  // Fails once the owner has reaped it.
-  if (::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
-  return info.si_pid == pid_;
-}
-
 std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {
@@ -213,6 +210,32 @@ int ChildProcess::stop(std::chrono::milliseconds grace) {
   }
   record(status);
   return *status_;
+}
+
+EndedFlag::EndedFlag(pid_t pid)
+    : process_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))),
+      stop_(::eventfd(0, EFD_CLOEXEC)) {
+  // No such process any more: it has ended and been reaped.
+  if (process_ < 0 || stop_ < 0) {
+    ended_ = true;
+    return;
+  }
+  watcher_ = std::thread([this] {
+    pollfd fds[2] = {{process_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents != 0) ended_ = true;
+  });
+}
+
+EndedFlag::~EndedFlag() {
+  if (watcher_.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stop_, &one, sizeof one);
+    watcher_.join();
+  }
+  if (process_ >= 0) ::close(process_);
+  if (stop_ >= 0) ::close(stop_);
 }
 
 }  // namespace gui

@@ -5,12 +5,14 @@
 // next one.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gui {
@@ -43,9 +45,6 @@ class ChildProcess {
   bool run_until_call(long number, const std::function<bool()>& ready,
                       const std::function<void()>& there);
   bool running();
-  // Whether the process has ended, asked without reaping it: another thread may ask while the
-  // owner waits on the process or asks running().
-  bool has_ended() const;
   // The exit status (128 + signal when killed) once the process has ended, waiting at most
   // `limit`; nothing while it still runs.
   std::optional<int> wait_for(std::chrono::milliseconds limit);
@@ -68,6 +67,25 @@ class ChildProcess {
   std::string name_;
   std::optional<int> status_;
   bool killed_ = false;
+};
+
+// A flag that is set when the process `pid` ends, by a thread that waits for it (on the
+// process's pidfd, without reaping it) while this lives: for a request that must be given up
+// once the process has gone.
+class EndedFlag {
+ public:
+  explicit EndedFlag(pid_t pid);
+  ~EndedFlag();
+  EndedFlag(const EndedFlag&) = delete;
+  EndedFlag& operator=(const EndedFlag&) = delete;
+
+  const std::atomic<bool>& flag() const { return ended_; }
+
+ private:
+  std::atomic<bool> ended_{false};
+  int process_ = -1;  // the pidfd
+  int stop_ = -1;     // an eventfd that ends the wait
+  std::thread watcher_;
 };
 
 }  // namespace gui

@@ -153,12 +153,7 @@ void LauncherUnderTest::attach() {
       {"capabilities", {{"alwaysMatch", nlohmann::json::object()}}}};
   // A session or a script asked for while the program ends waits in the driver for a page that
   // never comes: the request is given up when the program has ended.
-  std::atomic<bool> program_ended{false};
-  const std::jthread watch([this, &program_ended](const std::stop_token& stop) {
-    while (!stop.stop_requested() && !app_->has_ended())
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    program_ended = true;
-  });
+  const EndedFlag program_ended(app_->pid());
   nlohmann::json answer;
   int attempts = 0;
   for (StartDeadline deadline; deadline.open() && session_.empty(); ++attempts) {
@@ -166,7 +161,7 @@ void LauncherUnderTest::attach() {
     if (!driver_->running())
       throw std::runtime_error("WebKitWebDriver ended at start:\n" +
                                fakes::read_file(home_ / "driver.log"));
-    answer = webdriver("POST", "/session", capabilities, &program_ended);
+    answer = webdriver("POST", "/session", capabilities, &program_ended.flag());
     if (answer.contains("value") && answer["value"].contains("sessionId"))
       session_ = answer["value"]["sessionId"].get<std::string>();
     else
@@ -183,7 +178,7 @@ void LauncherUnderTest::attach() {
     auto ready = webdriver("POST", "/session/" + session_ + "/execute/sync",
                            {{"script", "return typeof window.__QUARNEL_BRIDGE__ === 'object'"},
                             {"args", nlohmann::json::array()}},
-                           &program_ended);
+                           &program_ended.flag());
     if (ready.value("value", nlohmann::json()) == true) return;
     pause();
   }
