@@ -223,6 +223,9 @@ void route_standard_error() {
         nullptr, "w", {.read = nullptr, .write = &write_routed, .seek = nullptr, .close = nullptr});
     if (!routed) return;
     std::setvbuf(routed, nullptr, _IOLBF, LINE_BUFFER_BYTES);
+    // Built before the handler is registered, so that they are destroyed after it has run.
+    held_tail();
+    registry();
     std::atexit(write_held_tail);
     std::fflush(stderr);
     stderr = routed;
