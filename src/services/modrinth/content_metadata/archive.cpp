@@ -92,7 +92,9 @@ std::optional<std::string> jar_icon(const OpenedArchive& archive, const FabricNa
   for (const char* common : {"logo.png", "icon.png"})
     if (archive.lists(common))
       if (auto uri = archive.icon(common)) return uri;
-  if (auto found = archive.assets_icon()) return std::move(found->second);
+  // A Fabric mod with a name has had its assets looked through above.
+  if (!fabric.title)
+    if (auto found = archive.assets_icon()) return std::move(found->second);
   return std::nullopt;
 }
 
