@@ -120,7 +120,7 @@ describe("settings saves", () => {
       gameFolderMove: (folder) => {
         const move = { folder, ended: false };
         moves.push(move);
-        return { jobId: `move-${moves.length}`, end: () => void (move.ended = true) };
+        return { jobId: `move-${moves.length}`, stopped: () => false, end: () => void (move.ended = true) };
       },
     });
     await store.load();
@@ -132,6 +132,33 @@ describe("settings saves", () => {
     await settle();
     expect(moves).toEqual([{ folder: "/mnt/games", ended: true }]);
     expect(named("set_settings").map((a) => a.jobId)).toEqual(["move-1", undefined]);
+  });
+
+  it("tells a game-folder move that the user stopped as stopped, in a save and in a reset", async () => {
+    const stoppedText = "Копирование отменено пользователем";
+    const { deps, clock } = fakeDeps({
+      get_settings: () => ({ ...LAUNCHER, game_directory: "/games" }),
+      set_settings: () => Promise.reject(stoppedText),
+      reset_settings_to_default: () => Promise.reject(stoppedText),
+    });
+    const told: [string, boolean][] = [];
+    let stopped = false;
+    const store = new SettingsStore(deps, {
+      saved: () => {},
+      patched: () => {},
+      gameDirectoryRefused: (message, wasStopped) => void told.push([message, wasStopped]),
+      gameFolderMove: () => ({ jobId: "move", stopped: () => stopped, end: () => void (stopped = false) }),
+    });
+    await store.load();
+    stopped = true;
+    store.save({ game_directory: "/mnt/games" });
+    clock.advance(200);
+    await settle();
+    expect(told).toEqual([[stoppedText, true]]);
+    stopped = true;
+    await expect(store.reset()).resolves.toBe("stopped");
+    // A reset that fails otherwise says its own failure.
+    await expect(store.reset()).rejects.toBe(stoppedText);
   });
 
   it("keeps the fallback record when loading fails and drops a load that returns after a save began", async () => {

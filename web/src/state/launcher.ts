@@ -115,7 +115,8 @@ export class Launcher {
     this.jobWaits = new JobWaits(deps);
     this.settings = new SettingsStore(deps, {
       saved: () => this.notify("success", "app.toast.settingsSaved"),
-      gameDirectoryRefused: (msg) => this.notify("error", "app.toast.gameDirectoryRefused", { msg }),
+      gameDirectoryRefused: (msg, stopped) =>
+        stopped ? this.notify("info", "app.toast.gameFolderMoveStopped") : this.notify("error", "app.toast.gameDirectoryRefused", { msg }),
       gameFolderMove: (folder) => this.startGameFolderMove(folder),
       patched: (patch) => {
         if (patch.open_launcher_on_profiles_tab !== undefined) this.tabs.switchTo(patch.open_launcher_on_profiles_tab ? "modpacks" : "play");
@@ -546,7 +547,7 @@ export class Launcher {
   startGameFolderMove(folder: string | null): GameFolderMove {
     const jobId = this.jobs.makeId("game-folder");
     this.jobs.startCopy(jobId, folder ?? this.t("app.downloads.defaultGameFolder"), "move");
-    return { jobId, end: () => this.jobs.finish(jobId) };
+    return { jobId, stopped: () => this.jobs.stopped(jobId), end: () => this.jobs.finish(jobId) };
   }
 
   // What a move of the game data left in the old folder: said where, with the entries beneath.

@@ -35,8 +35,9 @@ function instanceKeysOf(record: SettingsPatch): SettingsPatch {
 export interface SettingsHooks {
   saved(patch: SettingsPatch): void;
   patched(patch: SettingsPatch): void;
-  // A new game folder that the launcher refused (or could not move the data to): its message.
-  gameDirectoryRefused?(message: string): void;
+  // A new game folder that the launcher refused (or could not move the data to): its message;
+  // `stopped` when the user stopped the move, which then put the data back.
+  gameDirectoryRefused?(message: string, stopped: boolean): void;
   // A save that may move the game data to `folder` (null: the default one) begins: the job that
   // shows it, and its end.
   gameFolderMove?(folder: string | null): GameFolderMove;
@@ -44,6 +45,8 @@ export interface SettingsHooks {
 
 export interface GameFolderMove {
   jobId: string;
+  // Whether the user stopped it from its card; asked before end().
+  stopped(): boolean;
   end(): void;
 }
 
@@ -178,6 +181,23 @@ export class SettingsStore {
   // The record a reset saved: the launcher's, shown at once (an instance followed keeps its own
   // values over it), with the window's language kept, so the window and the setting agree. A
   // save still waiting would bring back what the reset replaced, so it is dropped.
+  // The launcher's reset: a custom game folder moves back to the default one as a job with a card,
+  // and the record the reset saved is shown. "stopped" when the user stopped that move, which
+  // leaves the settings as they were.
+  async reset(): Promise<"reset" | "stopped"> {
+    const move = this.current().game_directory?.trim() ? this.hooks.gameFolderMove?.(null) : undefined;
+    try {
+      const record = await this.deps.call("reset_settings_to_default", move ? { jobId: move.jobId } : {});
+      this.applyReset(record);
+      return "reset";
+    } catch (error) {
+      if (move?.stopped()) return "stopped";
+      throw error;
+    } finally {
+      move?.end();
+    }
+  }
+
   applyReset(record: Settings): void {
     if (this.timer !== undefined) this.deps.clock.clearTimeout(this.timer);
     this.timer = undefined;
@@ -218,23 +238,26 @@ export class SettingsStore {
     const move = "game_directory" in patch ? this.hooks.gameFolderMove?.(record.game_directory ?? null) : undefined;
     this.deps
       .call("set_settings", move ? { settings: record, jobId: move.jobId } : { settings: record })
-      .finally(() => move?.end())
       .then(() => {
+        move?.end();
         if (generation === this.generation) this.saving = false;
         const keys = Object.keys(patch);
         if (!(keys.length === 1 && keys[0] === "interface_language")) this.hooks.saved(patch);
       })
       .catch((error) => {
+        // Asked before the card goes: a move the user stopped is no refusal.
+        const stopped = move?.stopped() ?? false;
+        move?.end();
         this.saving = false;
         this.deps.log("Не удалось сохранить настройки:", errorText(error));
-        if ("game_directory" in patch) void this.gameDirectoryRefused(generation, errorText(error));
+        if ("game_directory" in patch) void this.gameDirectoryRefused(generation, errorText(error), stopped);
       });
   }
 
   // A refused game folder is said, and the field shows the folder in force again: a record that
   // kept the refused one would ask for the move anew at every later save.
-  private async gameDirectoryRefused(generation: number, message: string): Promise<void> {
-    this.hooks.gameDirectoryRefused?.(message);
+  private async gameDirectoryRefused(generation: number, message: string, stopped: boolean): Promise<void> {
+    this.hooks.gameDirectoryRefused?.(message, stopped);
     let stored: Settings;
     try {
       stored = await this.deps.call("get_settings");

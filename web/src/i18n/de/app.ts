@@ -29,6 +29,7 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "Einstellungen gespeichert!",
     gameDirectoryRefused: "Der Spielordner wurde nicht geändert: {{msg}}",
+    gameFolderMoveStopped: "Der Spielordner wurde nicht geändert: das Verschieben wurde angehalten, die Daten bleiben, wo sie waren.",
     // What a move of the game data left in the old folder; the entries follow beneath.
     gameFolderLeftBehind: "Die Spieldaten wurden verschoben, aber {{count}} Einträge blieben im alten Ordner {{folder}}: der neue Ordner hatte schon Einträge mit denselben Namen.",
     downloadStarted: "Download gestartet!",

@@ -29,6 +29,7 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "Settings saved!",
     gameDirectoryRefused: "The game folder was not changed: {{msg}}",
+    gameFolderMoveStopped: "The game folder was not changed: its move was stopped, and the data stays where it was.",
     // What a move of the game data left in the old folder; the entries follow beneath.
     gameFolderLeftBehind: "The game data moved, but {{count}} items stayed in the old folder {{folder}}: the new folder already had items of the same names.",
     downloadStarted: "Download started!",

@@ -29,6 +29,7 @@ export const app: Section<"app"> = {
   toast: {
     settingsSaved: "¡Ajustes guardados!",
     gameDirectoryRefused: "La carpeta del juego no se cambió: {{msg}}",
+    gameFolderMoveStopped: "La carpeta del juego no se cambió: el traslado se detuvo y los datos siguen donde estaban.",
     // What a move of the game data left in the old folder; the entries follow beneath.
     gameFolderLeftBehind: "Los datos del juego se movieron, pero {{count}} elementos quedaron en la carpeta anterior {{folder}}: la nueva ya tenía elementos con los mismos nombres.",
     downloadStarted: "¡Descarga iniciada!",

@@ -35,6 +35,7 @@ export const app = {
   toast: {
     settingsSaved: "Настройки сохранены!",
     gameDirectoryRefused: "Папка игры не изменена: {{msg}}",
+    gameFolderMoveStopped: "Папка игры не изменена: перенос остановлен, данные остались на месте.",
     // What a move of the game data left in the old folder; the entries follow beneath.
     gameFolderLeftBehind: "Данные игры перенесены, но в старой папке {{folder}} остались файлы ({{count}}): в новой папке уже были файлы с такими же именами.",
     downloadStarted: "Загрузка началась!",

@@ -134,11 +134,11 @@ export function ResetButton() {
     setAsking(false);
     setRunning(true);
     await launcher.deps.call("set_background_image", { sourcePath: null }).catch(() => null);
-    // A custom game folder moves back to the default one: a job with a card and its stop.
-    const move = launcher.settings.state.get().settings?.game_directory ? launcher.startGameFolderMove(null) : null;
     try {
-      const defaults = await launcher.deps.call("reset_settings_to_default", move ? { jobId: move.jobId } : {}).finally(() => move?.end());
-      launcher.settings.applyReset(defaults);
+      if ((await launcher.settings.reset()) === "stopped") {
+        launcher.notifications.show("info", t("app.toast.gameFolderMoveStopped"));
+        return;
+      }
       launcher.setSidebarOrder([...MAIN_TABS]);
       for (const key of RESET_KEYS) launcher.deps.storage.remove(key);
       launcher.notifications.show("success", t("settings.launcher.resetSettings.success"));
