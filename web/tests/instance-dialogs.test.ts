@@ -443,7 +443,7 @@ describe("backups", () => {
     expect(w.store.state.get().creatingPercent).toBe(25);
 
     w.store.close();
-    expect(w.store.state.get()).toMatchObject({ profileId: null, creating: true });
+    expect(w.store.state.get()).toMatchObject({ profileId: null, creatingFor: "p1" });
     w.host.jobs.stop(jobId);
     w.host.jobs.stop(jobId);
     expect(w.named("cancel_download")).toEqual([{ jobId }]);
@@ -452,7 +452,7 @@ describe("backups", () => {
     await created;
     expect(w.notes).toEqual([{ kind: "info", key: "modpacks.backups.cancelled", values: undefined }]);
     expect(w.host.jobs.list.get()).toEqual([]);
-    expect(w.store.state.get()).toMatchObject({ creating: false, creatingJob: null, creatingPercent: null });
+    expect(w.store.state.get()).toMatchObject({ creatingFor: null, creatingJob: null, creatingPercent: null });
     // Figures after the end reach no card.
     w.emit("profile-backup-progress", { bytes_written: 1, total_bytes: 2, current_file: "a", profile_id: "p1", job_id: jobId });
     expect(w.host.jobs.list.get()).toEqual([]);

@@ -230,13 +230,25 @@ describe("backups dialog", () => {
     expect(await page.getByTestId("backup-delete").first().isDisabled()).toBe(false);
     expect(await page.getByTestId("job").textContent()).toContain("бэкап");
     await shot(page, "instance-backups-creating");
+    // Another instance's dialog shows nothing of it; its own shows it again.
+    await page.keyboard.press("Escape");
+    await page.getByTestId("backups-dialog").waitFor({ state: "detached" });
+    await openDialog(page, "backups", PROFILES[0].id);
+    await page.getByTestId("backups-dialog").waitFor();
+    expect(await page.getByTestId("backup-create").textContent()).toBe("Создать бэкап");
+    expect(await page.getByTestId("backup-progress").count()).toBe(0);
+    await page.keyboard.press("Escape");
+    await page.getByTestId("backups-dialog").waitFor({ state: "detached" });
+    await openDialog(page, "backups");
+    await page.getByTestId("backup-progress").waitFor();
+    await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(3);
     await release(page, "create_profile_backup", ok(BACKUPS[0]));
     await expect.poll(() => toasts(page)).toContain("Бэкап создан.");
-    await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(2);
+    await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(4);
 
     await page.getByTestId("backup-delete").last().click();
     await expect.poll(() => calls(page, "delete_profile_backup")).toEqual([{ profileId: FABRIC.id, backupId: "20240201-090000" }]);
-    await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(3);
+    await expect.poll(async () => (await calls(page, "list_profile_backups")).length).toBe(5);
 
     await answer(page, "get_profiles", ok([PROFILES[0], FABRIC, PROFILES[2], restored]));
     // The native selection follows the page's, as the program's does: a refresh that asks for it

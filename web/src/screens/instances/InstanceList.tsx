@@ -51,7 +51,7 @@ export function InstanceList({ onCreate }: { onCreate(): void }) {
   });
   // One backup store for the list's menu and the backups dialog: one create at a time.
   const backupStore = launcher.instanceDialogs.backups;
-  const { creating: backingUp } = useStore(backupStore.state);
+  const backingUp = useStore(backupStore.state).creatingFor !== null;
   const backup = (id: string) => backupStore.create(id);
   const card = (entry: InstanceListEntry) => (
     <InstanceCard

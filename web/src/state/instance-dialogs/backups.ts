@@ -18,7 +18,8 @@ export interface BackupsState {
   profileId: string | null;
   list: ProfileBackupInfo[];
   loading: boolean;
-  creating: boolean;
+  // The instance whose backup is being made (one at a time), whose dialog alone shows it.
+  creatingFor: string | null;
   // The id of the creation's native job while it runs, whose wait the dialog shows.
   creatingJob: string | null;
   // How far the creation is, in percent; null before its first figure.
@@ -27,7 +28,7 @@ export interface BackupsState {
 }
 
 export class Backups {
-  readonly state = new Store<BackupsState>({ profileId: null, list: [], loading: false, creating: false, creatingJob: null, creatingPercent: null, restoringId: null });
+  readonly state = new Store<BackupsState>({ profileId: null, list: [], loading: false, creatingFor: null, creatingJob: null, creatingPercent: null, restoringId: null });
   private load = 0;
 
   constructor(private readonly host: DialogHost) {}
@@ -59,10 +60,10 @@ export class Backups {
   }
 
   async create(profileId: string): Promise<void> {
-    if (this.state.get().creating) return;
+    if (this.state.get().creatingFor !== null) return;
     const jobId = newJobId("backup");
     const jobs = this.host.jobs;
-    this.state.update({ creating: true, creatingJob: jobId, creatingPercent: null });
+    this.state.update({ creatingFor: profileId, creatingJob: jobId, creatingPercent: null });
     jobs.start(jobId, this.label(profileId), "backup", null, jobId, true);
     const off = await this.follow<ProfileBackupProgressPayload>("profile-backup-progress", jobId, (p) => {
       const creatingPercent = share(p.bytes_written, p.total_bytes);
@@ -79,7 +80,7 @@ export class Backups {
     } finally {
       off();
       jobs.finish(jobId);
-      this.state.update({ creating: false, creatingJob: null, creatingPercent: null });
+      this.state.update({ creatingFor: null, creatingJob: null, creatingPercent: null });
     }
   }
 

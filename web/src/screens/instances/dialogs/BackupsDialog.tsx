@@ -21,8 +21,11 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
     backups.open(profileId);
     return () => void backups.close();
   }, [backups, profileId]);
-  const held = useJobWait(s.creatingJob);
-  const stopping = useStore(launcher.jobs.list).some((j) => j.id === s.creatingJob && j.status === "stopping");
+  // Another instance's backup in the making shows on its card only.
+  const creating = s.creatingFor === profileId;
+  const creatingJob = creating ? s.creatingJob : null;
+  const held = useJobWait(creatingJob);
+  const stopping = useStore(launcher.jobs.list).some((j) => j.id === creatingJob && j.status === "stopping");
   // A creation or a restore goes on when the dialog closes: its job card carries it.
   const close = () => {
     backups.close();
@@ -32,7 +35,7 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
     <Modal open title={t("modpacks.backups.title")} subtitle={t("modpacks.backups.hint", { name })} onClose={close} closeLabel={t("common.close")} widthClass="w-[min(96vw,36rem)]">
       <div className="flex flex-col gap-3" data-testid="backups-dialog">
         <div className="flex gap-2">
-          <Button variant="primary" loading={s.creating} loadingLabel={t("modpacks.backups.creating")} disabled={s.creating} onClick={() => void backups.create(profileId)} data-testid="backup-create">
+          <Button variant="primary" loading={creating} loadingLabel={t("modpacks.backups.creating")} disabled={s.creatingFor !== null} onClick={() => void backups.create(profileId)} data-testid="backup-create">
             {t("modpacks.backups.create")}
           </Button>
           <Button onClick={() => void backups.openFolder()}>
@@ -40,8 +43,8 @@ export function BackupsDialog({ profileId, onClose }: { profileId: string; onClo
             {t("modpacks.backups.openFolder")}
           </Button>
         </div>
-        <JobWait jobId={s.creatingJob} />
-        {s.creating && !held && (
+        <JobWait jobId={creatingJob} />
+        {creating && !held && (
           <div className="glass-inset flex flex-col gap-2 p-3" data-testid="backup-progress">
             <div className="flex items-center gap-3">
               <JobProgress percent={s.creatingPercent} waiting={null} preparing={t("app.downloads.preparing")} waitingTestId="backup-waiting" percentTestId="backup-percent" className="flex-1" />
