@@ -103,7 +103,7 @@ describe("the socket", () => {
     let ended = 0;
     f.client.onSessionEnded(() => ended++);
     f.last().drop();
-    await reconnectAfter(f).catch(() => 0);
+    await reconnectAfter(f);
     f.last().drop();
     await until(() => f.tokens.access() === null, "signed out");
     expect(ended).toBe(1);
