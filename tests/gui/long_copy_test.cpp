@@ -65,18 +65,6 @@ bool duplicate_until_stalled(LauncherUnderTest& app, fakes::StalledFile& stalled
          stalled.wait_for_reader(std::chrono::seconds(60));
 }
 
-// The fastest of a few round trips of a command the window's own thread answers: one call may
-// meet a pause of the page, but a window whose thread is busy makes every call slow.
-double fastest_round_trip_ms(LauncherUnderTest& app) {
-  const json measured = app.run_async(
-      "(async () => { let best = Infinity;"
-      " for (let i = 0; i < 3; i++) { const t = performance.now();"
-      " await window.__QUARNEL_BRIDGE__.invoke('get_settings', {});"
-      " best = Math.min(best, performance.now() - t); }"
-      " done(best); })();");
-  return measured.is_number() ? measured.get<double>() : 1e9;
-}
-
 class LongCopy : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing) {
@@ -100,7 +88,7 @@ TEST_P(LongCopy, ADuplicateOfALargeInstanceShowsItsCardAndItsCancelLeavesNothing
       << app.run_async("done(document.querySelector('[data-testid=jobs]')?.textContent ?? '')");
   ASSERT_TRUE(
       gui::save_settled_screenshot(app, "long-copy-" + std::string(language.code) + "-card"));
-  EXPECT_LT(fastest_round_trip_ms(app), 200.0) << "the window stalls while the copy runs";
+  EXPECT_LT(gui::fastest_round_trip_ms(app), 200.0) << "the window stalls while the copy runs";
 
   ASSERT_TRUE(gui::click(app, "[data-testid=job-stop]"));
   ASSERT_TRUE(seen(app, "document.querySelector('[data-testid=job-stop]')?.disabled === true"));

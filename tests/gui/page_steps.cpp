@@ -179,6 +179,16 @@ bool save_settled_screenshot(LauncherUnderTest& app, const std::string& name) {
          save_screenshot(app, name);
 }
 
+double fastest_round_trip_ms(LauncherUnderTest& app) {
+  const nlohmann::json measured = app.run_async(
+      "(async () => { let best = Infinity;"
+      " for (let i = 0; i < 3; i++) { const t = performance.now();"
+      " await window.__QUARNEL_BRIDGE__.invoke('get_settings', {});"
+      " best = Math.min(best, performance.now() - t); }"
+      " done(best); })().catch((e) => done(String(e)));");
+  return measured.is_number() ? measured.get<double>() : 1e9;
+}
+
 nlohmann::json invoke_outside(LauncherUnderTest& app, const std::string& command,
                               const nlohmann::json& args) {
   const std::filesystem::path tool =

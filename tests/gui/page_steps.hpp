@@ -55,6 +55,10 @@ bool save_screenshot(LauncherUnderTest& app, const std::string& name);
 // ended (endless ones aside).
 bool save_settled_screenshot(LauncherUnderTest& app, const std::string& name);
 
+// The fastest of a few round trips of a command the window's own thread answers: one call may
+// meet a pause of the page, but a window whose thread is busy makes every call slow.
+double fastest_round_trip_ms(LauncherUnderTest& app);
+
 // Runs `command` with `args` through quarnel-invoke in the program's environment and home: its
 // answer (the output line that is not an event), or null after a failed run, which also fails
 // the test with the tool's output.
