@@ -87,6 +87,8 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
   const game = gameLabel(room);
   const address = store.tunnel?.connectAddress(s.lanIp) ?? null;
   const code = owner && room.visibility === "private" ? room.join_code?.trim() : null;
+  // Everyone in the room but its host, by the longer of the two counts the server gives.
+  const guests = Math.max(0, Math.max(room.members?.length ?? 0, room.member_count) - 1);
   const openMember = (m: RoomMember) => setProfile({ user_id: m.user_id, nickname: m.nickname, is_sponsor: m.is_sponsor, ely_username: m.ely_username, mc_uuid: m.mc_uuid, online: m.online });
   return (
     <div className="flex min-h-0 flex-col gap-3" data-testid="room-view">
@@ -123,7 +125,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
                 variant="danger"
                 loading={s.busy.includes("close")}
                 // Guests inside would be sent out: that is asked first.
-                onClick={() => (Math.max(room.members?.length ?? 0, room.member_count) >= 2 ? setClosing(true) : void store.close())}
+                onClick={() => (guests > 0 ? setClosing(true) : void store.close())}
                 data-testid="room-close"
               >
                 {t("rooms.close")}
@@ -177,7 +179,7 @@ export function RoomView({ accountKind, language }: { accountKind: string; langu
           </>
         }
       >
-        <p className="text-sm text-white/80">{t("rooms.closeConfirmBody", { count: Math.max(0, room.member_count - 1) })}</p>
+        <p className="text-sm text-white/80">{t("rooms.closeConfirmBody", { count: guests })}</p>
       </Modal>
       {profile && (
         <ProfileCard
