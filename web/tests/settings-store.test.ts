@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Settings } from "../src/bridge/records";
 import { SettingsStore } from "../src/state/settings";
 import { FALLBACK_SETTINGS } from "../src/state/settings-record";
-import { fakeDeps, settle } from "./fake-deps";
+import { deferred, fakeDeps, settle } from "./fake-deps";
 
 const LAUNCHER: Settings = { ...FALLBACK_SETTINGS, ram_mb: 4096, show_snapshots: false };
 const INSTANCE: Settings = { ...LAUNCHER, ram_mb: 12288, show_console_on_launch: true };
@@ -132,6 +132,31 @@ describe("settings saves", () => {
     await settle();
     expect(moves).toEqual([{ folder: "/mnt/games", ended: true }]);
     expect(named("set_settings").map((a) => a.jobId)).toEqual(["move-1", undefined]);
+  });
+
+  it("holds other saves while a game-folder move runs, then sends them with the folder in force", async () => {
+    const move = deferred<unknown>();
+    const { deps, named, clock } = fakeDeps({
+      get_settings: () => ({ ...LAUNCHER, game_directory: "/games" }),
+      set_settings: (args: Record<string, unknown>) =>
+        (args.settings as Settings).game_directory === "/mnt/games" ? move.promise : null,
+    });
+    const store = new SettingsStore(deps, { saved: () => {}, patched: () => {}, gameFolderMove: () => ({ jobId: "move", stopped: () => true, end: () => {} }) });
+    await store.load();
+    store.save({ game_directory: "/mnt/games" });
+    clock.advance(200);
+    await settle();
+    store.save({ ram_mb: 8192 });
+    clock.advance(500);
+    await settle();
+    // Sent now, its record would ask for the move again once this one is stopped.
+    expect(named("set_settings")).toHaveLength(1);
+    move.reject("Копирование отменено пользователем");
+    await settle();
+    const sent = named("set_settings").map((a) => a.settings as Settings);
+    expect(sent).toHaveLength(2);
+    expect(sent[1]).toMatchObject({ game_directory: "/games", ram_mb: 8192 });
+    expect(store.current().game_directory).toBe("/games");
   });
 
   it("tells a game-folder move that the user stopped as stopped, in a save and in a reset", async () => {

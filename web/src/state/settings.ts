@@ -60,6 +60,10 @@ export class SettingsStore {
   private timer: number | undefined;
   private languageDecided = false;
   private followed: string | null = null;
+  // Saves of other settings wait while a game-folder save runs: sent before its answer, their
+  // record would carry the new folder and start the move again after a stop or a refusal.
+  private folderSaves = 0;
+  private afterFolderSave: { patch: SettingsPatch | null; quiet: boolean } = { patch: null, quiet: false };
 
   constructor(
     private readonly deps: Deps,
@@ -233,9 +237,16 @@ export class SettingsStore {
   }
 
   private send(generation: number, patch: SettingsPatch): void {
+    const changesFolder = "game_directory" in patch;
+    if (this.folderSaves > 0 && !changesFolder) {
+      this.afterFolderSave.patch = { ...this.afterFolderSave.patch, ...patch };
+      return;
+    }
     const record = this.launcher ?? FALLBACK_SETTINGS;
+    const tried = record.game_directory ?? null;
     // A changed game folder moves the game data: a job with a card, which its Cancel stops.
-    const move = "game_directory" in patch ? this.hooks.gameFolderMove?.(record.game_directory ?? null) : undefined;
+    const move = changesFolder ? this.hooks.gameFolderMove?.(tried) : undefined;
+    if (changesFolder) this.folderSaves++;
     this.deps
       .call("set_settings", move ? { settings: record, jobId: move.jobId } : { settings: record })
       .then(() => {
@@ -244,19 +255,31 @@ export class SettingsStore {
         const keys = Object.keys(patch);
         if (!(keys.length === 1 && keys[0] === "interface_language")) this.hooks.saved(patch);
       })
-      .catch((error) => {
+      .catch(async (error) => {
         // Asked before the card goes: a move the user stopped is no refusal.
         const stopped = move?.stopped() ?? false;
         move?.end();
         this.saving = false;
         this.deps.log("Не удалось сохранить настройки:", errorText(error));
-        if ("game_directory" in patch) void this.gameDirectoryRefused(generation, errorText(error), stopped);
+        if (changesFolder) await this.gameDirectoryRefused(tried, errorText(error), stopped);
+      })
+      .finally(() => {
+        if (changesFolder) this.folderSaveEnded(generation);
       });
+  }
+
+  // The saves that waited for the folder's save go now, with the folder in force.
+  private folderSaveEnded(generation: number): void {
+    if (--this.folderSaves > 0) return;
+    const { patch, quiet } = this.afterFolderSave;
+    this.afterFolderSave = { patch: null, quiet: false };
+    if (patch) this.send(Math.max(generation, this.generation), patch);
+    else if (quiet) this.sendQuietly();
   }
 
   // A refused game folder is said, and the field shows the folder in force again: a record that
   // kept the refused one would ask for the move anew at every later save.
-  private async gameDirectoryRefused(generation: number, message: string, stopped: boolean): Promise<void> {
+  private async gameDirectoryRefused(tried: string | null, message: string, stopped: boolean): Promise<void> {
     this.hooks.gameDirectoryRefused?.(message, stopped);
     let stored: Settings;
     try {
@@ -264,7 +287,8 @@ export class SettingsStore {
     } catch {
       return;
     }
-    if (generation !== this.generation || !this.launcher) return;
+    // A folder chosen since is the user's newer word.
+    if (!this.launcher || (this.launcher.game_directory ?? null) !== tried) return;
     const game_directory = stored.game_directory;
     this.launcher = { ...this.launcher, game_directory };
     const shown = this.state.get().settings;
@@ -273,6 +297,10 @@ export class SettingsStore {
 
   private sendQuietly(): void {
     if (!this.launcher) return;
+    if (this.folderSaves > 0) {
+      this.afterFolderSave.quiet = true;
+      return;
+    }
     this.deps.call("set_settings", { settings: this.launcher }).catch(() => {});
   }
 
