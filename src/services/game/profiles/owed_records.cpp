@@ -9,6 +9,7 @@ namespace services::game::profiles {
 void OwedRecords::owe_play_time(std::string_view id, std::uint64_t seconds) {
   if (seconds == 0) return;
   std::lock_guard lock(mutex_);
+  unreachable_.erase(std::string(id));
   auto& owed = owed_[std::string(id)];
   const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
   owed.seconds = seconds > max - owed.seconds ? max : owed.seconds + seconds;
@@ -16,6 +17,7 @@ void OwedRecords::owe_play_time(std::string_view id, std::uint64_t seconds) {
 
 void OwedRecords::owe_last_played(std::string_view id, std::uint64_t at) {
   std::lock_guard lock(mutex_);
+  unreachable_.erase(std::string(id));
   auto& owed = owed_[std::string(id)];
   owed.last_played_at = std::max(owed.last_played_at.value_or(0), at);
 }
@@ -28,6 +30,12 @@ void OwedRecords::owe(const OwedRecord& record) {
 bool OwedRecords::empty() const {
   std::lock_guard lock(mutex_);
   return owed_.empty();
+}
+
+bool OwedRecords::waiting() const {
+  std::lock_guard lock(mutex_);
+  return std::ranges::any_of(
+      owed_, [&](const auto& entry) { return !unreachable_.contains(entry.first); });
 }
 
 WrittenRecords write_owed_record(const OwedRecord& record) {
@@ -51,8 +59,13 @@ std::optional<WrittenRecords> OwedRecords::write_one(const std::string& id) {
   auto hold = hold_for_records(id);
   // Still held by another writer, or the hold failed (its disk not there): owed until it can be
   // written.
-  if (!hold) std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
-  if (!hold || !*hold) return std::nullopt;
+  if (!hold) {
+    std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
+    const std::lock_guard lock(mutex_);
+    unreachable_.insert(id);
+    return std::nullopt;
+  }
+  if (!*hold) return std::nullopt;
   OwedRecord owed{.profile_id = id, .play_time_seconds = 0, .last_played_at = std::nullopt};
   {
     // Taken once the hold is had: whatever was owed meanwhile goes with this write.

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -49,6 +50,10 @@ class OwedRecords {
   void owe_last_played(std::string_view id, std::uint64_t at);
   void owe(const OwedRecord& record);
   bool empty() const;
+  // Whether something is owed that a later try of this run may write: not only records whose
+  // hold failed for an error at the last try (their game folder's disk not there), which wait
+  // for a new debt of their instance or the next start.
+  bool waiting() const;
 
   // Writes what is owed to each instance whose hold can be had now; the rest stays owed, also
   // where the hold fails (printed). Nothing waits. A write that fails for another reason (the
@@ -70,6 +75,7 @@ class OwedRecords {
   std::mutex writing_;        // one write pass, or a take, at a time
   mutable std::mutex mutex_;  // the map only: never held while a hold or a file is waited on
   std::map<std::string, Owed, std::less<>> owed_;
+  std::set<std::string, std::less<>> unreachable_;  // their hold failed at the last try
 };
 
 // The process's owed records.

@@ -110,16 +110,16 @@ std::expected<KeptRecordsWrite, std::string> write_kept_owed_records() {
   std::vector<OwedRecord> rest;
   for (OwedRecord& record : read_kept(at.file)) {
     auto hold = hold_for_records(record.profile_id);
-    // A hold that fails (the game folder's disk not mounted yet) keeps the record for a later
-    // try, as one another writer holds.
+    // A hold that fails (the game folder's disk not mounted yet) keeps the record for the next
+    // start; one another writer holds, for a later try.
     if (!hold) std::cerr << "[Playtime] flush failed: " << hold.error() << '\n';
+    if (hold && !*hold) out.rest = true;
     if (!hold || !*hold)
       rest.push_back(std::move(record));
     else
       ready.emplace_back(std::move(record), std::move(**hold));
   }
   TRY(store_kept(at.file, rest));
-  out.rest = !rest.empty();
   for (auto& [record, hold] : ready) {
     WrittenRecords written = write_owed_record(record);
     hold = {};

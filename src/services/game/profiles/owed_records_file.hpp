@@ -21,7 +21,9 @@ bool owed_records_kept();
 
 struct KeptRecordsWrite {
   std::vector<WrittenRecords> written;
-  bool rest = false;  // records still kept: their instances are held, or the file was busy
+  // Records still kept that a later try may write: their instances are held, or the file was
+  // busy. Those whose hold failed for an error stay kept for the next start.
+  bool rest = false;
 };
 
 // Writes the kept records whose instances can be had now; the others stay kept, those whose hold

@@ -87,7 +87,8 @@ TEST(OwedAtExit, ARecordWhoseHoldFailsStaysKeptUntilItCanBeWritten) {
   auto first = profiles::write_kept_owed_records();
   ASSERT_TRUE(first) << first.error();
   EXPECT_TRUE(first->written.empty());
-  EXPECT_TRUE(first->rest);
+  // Kept for a later start, not tried again and again in this one.
+  EXPECT_FALSE(first->rest);
   ASSERT_TRUE(fs::exists(kept));
   EXPECT_EQ(json::parse(fakes::read_file(kept))["records"][0]["play_time_seconds"], 30);
 

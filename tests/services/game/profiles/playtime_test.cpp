@@ -77,6 +77,7 @@ TEST_F(Playtime, StepsBehindAnotherWritersHoldWaitForNobodyAndLoseNothing) {
   EXPECT_TRUE(owed.write().empty());
   EXPECT_EQ(stored(), 0u);
   EXPECT_FALSE(owed.empty());
+  EXPECT_TRUE(owed.waiting()) << "a hold another writer has is tried again";
 
   other = infra::UniqueFd();
   const auto written = owed.write();
@@ -87,6 +88,25 @@ TEST_F(Playtime, StepsBehindAnotherWritersHoldWaitForNobodyAndLoseNothing) {
   EXPECT_EQ(written[0].last_played_at, 1000u);
   EXPECT_EQ(stored(), 42u);
   EXPECT_EQ(profiles::read_instance_config(folder / "config.json")->last_played_at, 1000u);
+  EXPECT_TRUE(owed.empty());
+}
+
+// An instance whose hold fails for an error (its locks cannot be made, as on a disk not there):
+// its seconds stay owed, but nothing tries them again until a new debt of it comes.
+TEST_F(Playtime, ARecordWhoseHoldFailsStaysOwedWithoutBeingTriedAgainAndAgain) {
+  owed.owe_play_time("inst", 30);
+  const fs::path locks = home.launcher_dir() / "game" / ".quarnel-locks";
+  fs::remove_all(locks);
+  fakes::write_file(locks, "not a folder");
+  EXPECT_TRUE(owed.write().empty());
+  EXPECT_FALSE(owed.empty());
+  EXPECT_FALSE(owed.waiting());
+  owed.owe_play_time("inst", 5);
+  EXPECT_TRUE(owed.waiting());
+  fs::remove(locks);
+  const auto written = owed.write();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].play->delta_seconds, 35u);
   EXPECT_TRUE(owed.empty());
 }
 

@@ -35,7 +35,7 @@ void write_while_owed(app::EventSink& app) {
       // Checked under the mutex a new debt's start takes: a debt owed after this look starts
       // a thread of its own.
       std::lock_guard lock(WRITER_MUTEX);
-      if (owed.empty() && !kept_left) {
+      if (!owed.waiting() && !kept_left) {
         WRITER_RUNS = false;
         return;
       }
@@ -48,7 +48,7 @@ void write_while_owed(app::EventSink& app) {
 
 void write_owed_records_later(app::EventSink& app) {
   std::lock_guard lock(WRITER_MUTEX);
-  if (WRITER_RUNS || (profiles::owed_records().empty() && !profiles::owed_records_kept())) return;
+  if (WRITER_RUNS || (!profiles::owed_records().waiting() && !profiles::owed_records_kept())) return;
   WRITER_RUNS = true;
   std::thread([&app] { write_while_owed(app); }).detach();
 }

@@ -43,7 +43,7 @@ void finish_playtime_at_exit(app::EventSink& app, std::chrono::milliseconds wait
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
     announce_written(app, owed.write());
-    if (owed.empty() || std::chrono::steady_clock::now() >= until) break;
+    if (!owed.waiting() || std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(infra::file_lock::WATCHED_RETRY);
   }
   if (auto kept = profiles::keep_owed_records(owed.take()); !kept)
