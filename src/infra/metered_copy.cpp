@@ -77,8 +77,9 @@ std::expected<void, std::string> copy_file_metered(const std::filesystem::path& 
   if (::fchmod(out.get(), mode) != 0) return failed(errno);
   if (auto closed = out.close(); !closed) {
     // A delayed write error (NFS, a full disk seen at close) is the copy's failure.
-    return std::unexpected(closed.error() == system_text(ENOSPC) ? std::string(DISK_FULL)
-                                                                 : closed.error());
+    const bool full =
+        closed.error() == system_text(ENOSPC) || closed.error() == system_text(EDQUOT);
+    return std::unexpected(full ? std::string(DISK_FULL) : closed.error());
   }
   meter.add_file();
   return {};

@@ -135,8 +135,8 @@ std::expected<InstanceProfileSummary, std::string> duplicate_profile(
     app::EventSink& events, std::string_view profile_id,
     const std::optional<std::string>& copy_word) {
   // The source stays in place and unchanged while it is copied, and the copy is written whole
-  // before another writer may change it. A command of the window's own thread cannot show a
-  // wait: a writer that keeps the source refuses the copy instead.
+  // before another writer may change it. A writer that keeps the source refuses the copy after a
+  // brief wait.
   const auto brief = infra::file_lock::brief_wait(infra::file_lock::BRIEF_GRACE);
   const auto source_hold = TRY(game::settings::hold_instance_for_reading(profile_id, brief));
   const fs::path source = TRY(profiles::existing_instance_folder(profile_id));
